@@ -1,0 +1,10 @@
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    PrepareTestProcessEnvironment();
+    QCoreApplication app(argc, argv);
+    return RunAllTests(argc, argv);
+}
