@@ -91,6 +91,11 @@ public:
     Variant(const QString& v) : FType(varUString), FString(v) {}
     Variant(const char* v) : FType(varUString), FString(QString::fromUtf8(v)) {}
     Variant(QChar v) : FType(varUString), FString(v) {}
+    // A pointer would silently become a Boolean; an object's address goes in
+    // as an integer.
+    template <class T>
+    Variant(T*) = delete;
+    Variant(std::nullptr_t) = delete;
 
     static Variant Null();
     static Variant FromDateTime(TDateTime value);

@@ -1,4 +1,5 @@
 #include "FormatSettings.h"
+#include "Object.h"
 #include "Variant.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@ void PrintTo(const Variant& v, std::ostream* os)
 }
 
 namespace {
+
+static_assert(!std::is_constructible_v<Variant, TObject*>);
+static_assert(!std::is_constructible_v<Variant, std::nullptr_t>);
+static_assert(std::is_constructible_v<Variant, const char*>);
 
 TFormatSettings commaDecimals()
 {
