@@ -570,7 +570,9 @@ void TPersaStream::WriteObjectRes(const QString& resName, TPersistent* object)
     data.WriteObject(object);
     const int64_t dataSize = data.Size();
     WriteResourceHeader(UpperCase(resName), int(dataSize));
-    Source()->CopyFrom(*data.Source(), dataSize);
+    data.SetPosition(0);
+    if (dataSize > 0)
+        Source()->CopyFrom(data, dataSize);
     AlignStream();
 }
 
