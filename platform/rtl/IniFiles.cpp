@@ -412,6 +412,13 @@ QString TMemIniFile::ReadString(const QString& section, const QString& ident,
     return line && line->hasValue ? unquoted(line->value) : defaultValue;
 }
 
+QString TMemIniFile::ReadRawValue(const QString& section, const QString& ident,
+                                  const QString& defaultValue)
+{
+    const TIniLine* line = FData->FindKey(trimBlanks(section), trimBlanks(ident));
+    return line && line->hasValue ? line->value : defaultValue;
+}
+
 void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
     checkEntry(FileName(), section, ident, value);

@@ -89,6 +89,9 @@ public:
     void DeleteKey(const QString& section, const QString& ident) override;
     void UpdateFile() override;
 
+    // The value as it stands in the file, surrounding quotes included.
+    QString ReadRawValue(const QString& section, const QString& ident,
+                         const QString& defaultValue);
     // The names of the sections, also of those without keys.
     QStringList SectionNames();
     // True when a "[section]" line is present, with keys or without.
