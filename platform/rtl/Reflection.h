@@ -566,8 +566,10 @@ public:
         return *this;
     }
     // The class's own test, e.g. `&TFoo::IsNameStored`.
-    TPropertyBuilder& Stored(bool (T::*test)() const)
+    template <class C>
+    TPropertyBuilder& Stored(bool (C::*test)() const)
     {
+        static_assert(std::is_base_of_v<C, T>);
         FProp.FStoredProc = [test](const TObject& o) { return (static_cast<const T&>(o).*test)(); };
         return *this;
     }
@@ -685,7 +687,11 @@ bool IsDefaultPropValue(const TObject& instance, const TPropInfo& prop);
 
 // Typed access. A property of another kind raises EPropertyError "Invalid
 // property type: %s"; writing one without setter EPropertyError
-// "Property %s is read-only".
+// "Property %s is read-only". SetOrdProp refuses an ordinal outside an
+// enumeration, character or set type (EPropertyConvertError "Invalid
+// property value"); an Integer property keeps the low 32 bits, as the
+// original does. Class-typed properties are never read as numbers: pass
+// objects as handles (ObjectHandles.h).
 int64_t GetOrdProp(const TObject& instance, const TPropInfo& prop);
 int64_t GetOrdProp(const TObject& instance, const QString& propName);
 void SetOrdProp(TObject& instance, const TPropInfo& prop, int64_t value);

@@ -22,6 +22,7 @@ class TPart : public TPersistent
 
 public:
     QString Label;
+    TPart* Next = nullptr;
 };
 
 class TGadget : public TPersistent
@@ -80,7 +81,8 @@ const TClassInfo& TPart::ClassInfo()
     static const TClassInfo info(TClassInfoBuilder<TPart>("TPart")
                                      .Parent<TPersistent>()
                                      .Factory()
-                                     .Property("Label", &TPart::Label, &TPart::Label));
+                                     .Property("Label", &TPart::Label, &TPart::Label)
+                                     .Property("Next", &TPart::Next, &TPart::Next));
     return info;
 }
 
@@ -223,6 +225,15 @@ TEST(Reflection, KindsAndTypeNames)
     EXPECT_FALSE(IsPublishedProp(&g, QStringLiteral("Colour")));
     EXPECT_FALSE(IsPublishedProp(static_cast<const TObject*>(nullptr), QStringLiteral("Name")));
     EXPECT_TRUE(PropIsType(g, "Code", TTypeKind::tkLString));
+
+    // A class may publish a property of its own type.
+    const TPropInfo& next = FindPropInfo(TPart::ClassInfo(), "Next");
+    EXPECT_EQ(next.PropType().Name(), "TPart");
+    EXPECT_EQ(GetObjectPropClass(next), &TPart::ClassInfo());
+    TPart first;
+    TPart second;
+    SetObjectProp(first, next, &second);
+    EXPECT_EQ(first.Next, &second);
 }
 
 TEST(Reflection, TypedAccessReadsAndWritesThroughTheAccessors)
