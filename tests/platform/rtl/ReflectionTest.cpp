@@ -39,6 +39,8 @@ public:
     TShape Shape() const { return FShape; }
     void SetShape(TShape v) { FShape = v; }
     bool IsShapeStored() const { return FCount > 0; }
+    static QString Describe(const TClassInfo& cls) { return QStringLiteral("gadget ") + cls.Name(); }
+    static int Size(const TClassInfo&) { return 1; }
 
     QString FName;
     int FCount = 0;
@@ -54,6 +56,8 @@ class TFancyGadget : public TGadget
 
 public:
     QString Describe(const QString& prefix) const { return prefix + FName; }
+    static int FancySize(const TClassInfo&) { return 2; }
+    std::function<void(TObject*)> OnChange;
 
     int64_t Big = 0;
     TTraits Traits;
@@ -100,7 +104,9 @@ const TClassInfo& TGadget::ClassInfo()
                                      .Default(TShape::shCircle)
                                      .Stored(&TGadget::IsShapeStored)
                                      .Property("Kind", &TGadget::Kind)
-                                     .Field("_Description", &TGadget::_Description));
+                                     .Field("_Description", &TGadget::_Description)
+                                     .ClassMethod("Describe", &TGadget::Describe)
+                                     .ClassMethod("Size", &TGadget::Size));
     return info;
 }
 
@@ -125,8 +131,10 @@ const TClassInfo& TFancyGadget::ClassInfo()
             .Stored(false)
             .Property("Initial", &TFancyGadget::Initial, &TFancyGadget::Initial)
             .Property("Buddy", &TFancyGadget::Buddy, &TFancyGadget::Buddy)
+            .Property("OnChange", &TFancyGadget::OnChange, &TFancyGadget::OnChange)
             .Field("_Extra", &TFancyGadget::_Extra)
-            .Method("Describe", &TFancyGadget::Describe));
+            .Method("Describe", &TFancyGadget::Describe)
+            .ClassMethod("Size", &TFancyGadget::FancySize));
     return info;
 }
 
@@ -163,7 +171,7 @@ TEST(Reflection, PropertiesComeInDeclarationOrderAncestorsFirst)
               QStringList({"Name", "Count", "Active", "Shape", "Kind"}));
     EXPECT_EQ(names(TFancyGadget::ClassInfo().Properties()),
               QStringList({"Name", "Count", "Active", "Shape", "Kind", "Big", "Traits", "Weight", "Price",
-                           "Born", "Alarm", "Stamp", "Code", "Initial", "Buddy"}));
+                           "Born", "Alarm", "Stamp", "Code", "Initial", "Buddy", "OnChange"}));
     EXPECT_EQ(names(TFancyGadget::ClassInfo().OwnProperties()).first(), "Big");
 
     // The redeclared Count is the descendant's, in the ancestor's place.
@@ -205,6 +213,7 @@ TEST(Reflection, KindsAndTypeNames)
         {"Code", TTypeKind::tkLString, "AnsiString"},
         {"Initial", TTypeKind::tkWChar, "Char"},
         {"Buddy", TTypeKind::tkClass, "TGadget"},
+        {"OnChange", TTypeKind::tkMethod, "TMethod"},
     };
     TFancyGadget g;
     for (const Case& c : cases) {
@@ -434,6 +443,42 @@ TEST(Reflection, PublishedMethodsAreCalledByName)
     TStone stone;
     EXPECT_THROW((describe->Invoke<QString, const QString&>(stone, QString())), EPropertyError);
     EXPECT_EQ(TFancyGadget::ClassInfo().FindMethod(QStringLiteral("Nothing")), nullptr);
+    EXPECT_EQ(TGadget::ClassInfo().FindMethod(QStringLiteral("Describe")), nullptr);
+}
+
+TEST(Reflection, EventPropertiesHoldHandlers)
+{
+    using TNotify = std::function<void(TObject*)>;
+    TFancyGadget g;
+    const TPropInfo& onChange = FindPropInfo(g, "OnChange");
+    EXPECT_TRUE(IsDefaultPropValue(g, onChange));
+    TObject* seen = nullptr;
+    SetMethodProp<TNotify>(g, onChange, [&](TObject* sender) { seen = sender; });
+    EXPECT_FALSE(IsDefaultPropValue(g, onChange));
+    GetMethodProp<TNotify>(g, onChange)(&g);
+    EXPECT_EQ(seen, &g);
+    using TOther = std::function<int()>;
+    EXPECT_THROW(GetMethodProp<TOther>(g, onChange), EPropertyError);
+    EXPECT_THROW(SetMethodProp<TOther>(g, onChange, [] { return 1; }), EPropertyError);
+    EXPECT_THROW(GetMethodProp<TNotify>(g, FindPropInfo(g, "Name")), EPropertyError);
+    EXPECT_EQ(GetPropList(TFancyGadget::ClassInfo(), {TTypeKind::tkMethod}).size(), 1);
+}
+
+TEST(Reflection, ClassMethodsAreVirtualThroughTheClassReference)
+{
+    const TClassInfo* classRef = &TFancyGadget::ClassInfo();
+    const TMethodInfo* describe = classRef->FindClassMethod(QStringLiteral("DESCRIBE"));
+    ASSERT_TRUE(describe);
+    EXPECT_TRUE(describe->IsClassMethod());
+    EXPECT_EQ(&describe->DeclaringClass(), &TGadget::ClassInfo());
+    // Inherited: called on the descendant, it sees the descendant.
+    EXPECT_EQ(describe->InvokeClass<QString>(*classRef), "gadget TFancyGadget");
+    EXPECT_EQ(classRef->FindClassMethod(QStringLiteral("Size"))->InvokeClass<int>(*classRef), 2);
+    EXPECT_EQ(TGadget::ClassInfo().FindClassMethod(QStringLiteral("Size"))->InvokeClass<int>(TGadget::ClassInfo()), 1);
+    EXPECT_THROW(describe->InvokeClass<QString>(TStone::ClassInfo()), EPropertyError);
+    EXPECT_THROW(describe->InvokeClass<int>(*classRef), EPropertyError);
+    EXPECT_EQ(TStone::ClassInfo().FindClassMethod(QStringLiteral("Describe")), nullptr);
+    // Class methods are not instance methods.
     EXPECT_EQ(TGadget::ClassInfo().FindMethod(QStringLiteral("Describe")), nullptr);
 }
 
