@@ -336,7 +336,11 @@ bool TPropInfo::IsWritable() const
 
 bool TPropInfo::IsStored(const TObject& instance) const
 {
-    return FStoredProc ? FStoredProc(instance) : FStored;
+    if (!FStoredProc)
+        return FStored;
+    if (!instance.InheritsFrom(*FDeclaringClass))
+        raiseUnknownProperty(FName);
+    return FStoredProc(instance);
 }
 
 void TFieldInfo::CheckInstance(const TObject& instance) const

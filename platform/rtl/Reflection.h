@@ -12,14 +12,19 @@
 //           .Property("Name", &TFoo::Name, &TFoo::SetName)
 //           .Property("Count", &TFoo::Count, &TFoo::SetCount).Default(0)
 //           .Property<TDateType>("Born", &TFoo::Born, &TFoo::SetBorn)
+//           .Property("OnChange", &TFoo::OnChange, &TFoo::OnChange)
 //           .Field("_Description", &TFoo::_Description)
-//           .Method("Describe", &TFoo::Describe));
+//           .Method("Describe", &TFoo::Describe)
+//           .ClassMethod("GetKind", &TFoo::GetKind));
 //       return info;
 //   }
 //
 // A getter is a const member function, a data member or a callable taking
 // `const TFoo&`; a setter a member function, a data member or a callable
 // taking `TFoo&` and the value; no setter makes the property read-only.
+// Default and Stored apply to the property declared just before them. An
+// event is a std::function member; a class method a static function whose
+// first argument is the class it is called on.
 
 #include "Currency.h"
 #include "DateTime.h"
