@@ -43,7 +43,8 @@ public:
 
     // The virtual constructors that take arguments (a component's owner, a
     // collection item's collection): nullptr when this class declares none
-    // with exactly these argument types.
+    // with exactly these argument types, so name them:
+    // CreateWith<TComponent*>(owner).
     template <class... A>
     bool CanCreateWith() const
     {
