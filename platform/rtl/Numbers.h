@@ -16,7 +16,9 @@
 // nothing may follow. Floating-point and currency texts take an optional
 // sign, digits with the settings' decimal separator and an optional exponent
 // ("1,5E3" under a comma separator); blanks around the number are ignored,
-// thousands separators are not accepted.
+// thousands separators are not accepted. StrToFloat also reads the texts
+// FloatToStr writes for NaN and the infinities ("NAN", "INF", "-INF", in any
+// letter case).
 //
 // Printing: every float is first rounded to 15 significant digits; the
 // requested digits are then rounded half away from zero ("0.00" of 2.675 is
