@@ -1,6 +1,8 @@
 #include "PzMultiLanguage.h"
 
 #include "PzMultiLanguageMessages.h"
+#include "Format.h"
+#include "Registry.h"
 #include "StringList.h"
 
 #include <QDir>
@@ -65,6 +67,17 @@ bool FindMessage(TUnitTranslationFile& file, const QString& idMessage, const QSt
         file.UpdateMessageRow(updated);
     return true;
 }
+
+// Opens (and creates) the key of the program's language setting.
+void OpenLanguageKey(TRegistry& registry, const QString& company, const QString& appKey)
+{
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    const QString key = Format(QStringLiteral("\\Software\\%s\\%s"), {company, appKey});
+    if (!registry.OpenKey(key, true))
+        throw ERegistryException(Format(QStringLiteral("Failed to create key %s"), {key}));
+}
+
+const QString LanguageValueName = QStringLiteral("Language");
 
 QString PathDelimiter()
 {
@@ -383,6 +396,23 @@ bool IsAppLanguageEnabled(TAppLanguage language)
 bool IsMultiLanguageEnabled()
 {
     return EnabledLanguages.contains(u';');
+}
+
+TAppLanguage ReadAppLanguage(const QString& company, const QString& appKey)
+{
+    TRegistry registry;
+    OpenLanguageKey(registry, company, appKey);
+    const QString code = registry.ReadString(LanguageValueName);
+    if (code.isEmpty())
+        return CurrentLanguage;
+    return LanguageCodeToAppLanguage(code);
+}
+
+void WriteAppLanguage(const QString& company, const QString& appKey, TAppLanguage language)
+{
+    TRegistry registry;
+    OpenLanguageKey(registry, company, appKey);
+    registry.WriteString(LanguageValueName, AppLanguageCode(language));
 }
 
 void RegisterPzLibClasses()

@@ -158,4 +158,11 @@ bool IsLanguageEnabled(const QString& code);
 bool IsAppLanguageEnabled(TAppLanguage language);
 bool IsMultiLanguageEnabled();
 
+// The language chosen by the user, kept in the settings store under
+// HKEY_CURRENT_USER "\Software\<Company>\<AppKey>", value "Language" (the
+// three-letter code). A missing or empty value reads as the current language.
+TAppLanguage ReadAppLanguage(const QString& company, const QString& appKey);
+void WriteAppLanguage(const QString& company, const QString& appKey, TAppLanguage language);
+
+// Registers the reflected classes of the library; called once at start-up.
 void RegisterPzLibClasses();

@@ -1,4 +1,5 @@
 #include "PzMultiLanguage.h"
+#include "Registry.h"
 #include "StringList.h"
 
 #include <QDir>
@@ -317,4 +318,28 @@ TEST_F(PzMultiLanguageTest, EnabledLanguages)
     FinishPzMultiLanguage();
     EXPECT_TRUE(EnabledLanguages.isEmpty());
     StartPzMultiLanguage();
+}
+
+TEST_F(PzMultiLanguageTest, LanguageInTheSettingsStore)
+{
+    const QString app = FDir.path() + QStringLiteral("/bin/tavorin");
+    // Start-up reads with English current, so a missing value means English.
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    EXPECT_EQ(ReadAppLanguage("Varunel", app), TAppLanguage::mlEnglish);
+    SetCurrentLanguage(TAppLanguage::mlItalian);
+    EXPECT_EQ(ReadAppLanguage("Varunel", app), TAppLanguage::mlItalian);
+
+    WriteAppLanguage("Varunel", app, TAppLanguage::mlEnglish);
+    EXPECT_EQ(ReadAppLanguage("Varunel", app), TAppLanguage::mlEnglish);
+    WriteAppLanguage("Varunel", app, TAppLanguage::mlGerman);
+    EXPECT_EQ(ReadAppLanguage("Varunel", app), TAppLanguage::mlGerman);
+    EXPECT_EQ(ReadAppLanguage("Varunel", app + QStringLiteral("2")), TAppLanguage::mlItalian)
+        << "each installation has its own key";
+
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software\\Varunel\\") + app, false));
+    EXPECT_EQ(registry.ReadString("Language"), QStringLiteral("DEU"));
+    registry.WriteString("Language", "deu");
+    EXPECT_THROW(ReadAppLanguage("Varunel", app), EMultiLanguageException);
 }
