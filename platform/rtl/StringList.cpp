@@ -248,7 +248,8 @@ QString TStrings::DelimitedText() const
         const QString s = Get(i);
         bool needsQuotes = false;
         for (const QChar c : s)
-            if (c == FDelimiter || c == FQuoteChar || (!FStrictDelimiter && c.unicode() <= u' ')) {
+            if (c == FDelimiter || c == FQuoteChar || c.unicode() == 0
+                || (!FStrictDelimiter && c.unicode() <= u' ')) {
                 needsQuotes = true;
                 break;
             }

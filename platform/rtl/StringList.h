@@ -70,8 +70,8 @@ public:
     virtual void SetTextStr(const QString& text);
 
     // Delimited text. Writing quotes (QuoteChar, doubling it inside) every
-    // item that holds the delimiter, the quote character or, unless
-    // StrictDelimiter, a character up to the blank; a single empty item is
+    // item that holds the delimiter, the quote character, a NUL or, unless
+    // StrictDelimiter, any other character up to the blank; a single empty item is
     // written as two quote characters. Reading splits at the delimiter and,
     // unless StrictDelimiter, also at blanks and control characters, which
     // are skipped around items; a quoted item may hold anything.
