@@ -2,6 +2,7 @@
 
 #include "PzMultiLanguageMessages.h"
 #include "Format.h"
+#include "Reflection.h"
 #include "Registry.h"
 #include "StringList.h"
 
@@ -111,12 +112,13 @@ void SetUnitTranslationFileOpener(TUnitTranslationFileOpener opener)
 
 const TClassInfo& TMessageTranslator::ClassInfo()
 {
-    static const TClassInfo info(QStringLiteral("TMessageTranslator"), &TObject::ClassInfo(),
-                                 [] { return new TMessageTranslator; });
+    static const TClassInfo info(TClassInfoBuilder<TMessageTranslator>("TMessageTranslator")
+                                     .Parent<TComponent>()
+                                     .Factory<TComponent*>());
     return info;
 }
 
-TMessageTranslator::TMessageTranslator() = default;
+TMessageTranslator::TMessageTranslator(TComponent* owner) : TComponent(owner) {}
 
 TMessageTranslator::~TMessageTranslator()
 {

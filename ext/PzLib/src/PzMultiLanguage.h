@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Component.h"
 #include "Exceptions.h"
 #include "Object.h"
 #include "Set.h"
@@ -87,11 +88,11 @@ void SetUnitTranslationFileOpener(TUnitTranslationFileOpener opener);
 
 // The message translator: opens and caches the unit translation file of each
 // message unit for the current language.
-class TMessageTranslator : public TObject
+class TMessageTranslator : public TComponent
 {
     TAVORIN_CLASS_INFO
 public:
-    TMessageTranslator();
+    explicit TMessageTranslator(TComponent* owner = nullptr);
     ~TMessageTranslator() override;
 
     TAppLanguage CurrentLanguage() const;
