@@ -166,7 +166,9 @@ void InitTranslatorClient(const QString& key)
             made->Tls.addCaCertificates(extra);
         }
         made->Http = std::make_unique<QNetworkAccessManager>();
-        made->Http->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        // A redirect would carry the key header to another address: never
+        // followed, it is a reply other than 200.
+        made->Http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         client = std::move(made);
         subscriptionKey = key;
         tokenTime.reset();
@@ -205,7 +207,10 @@ void GetTranslatorAccessToken()
         QNetworkRequest request(ServiceUrl(client->Settings.TokenHost, QStringLiteral("/sts/v1.0/issueToken")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         request.setRawHeader("Ocp-Apim-Subscription-Key", subscriptionKey.toUtf8());
-        accessToken = QString::fromUtf8(Post(request, QByteArray()).Body);
+        const THttpReply reply = Post(request, QByteArray());
+        if (reply.Status != 200)
+            throw Exception(Format(QStringLiteral("%s\r\n%s"), {reply.Reason, QString::fromUtf8(reply.Body)}));
+        accessToken = QString::fromUtf8(reply.Body);
         if (accessToken.isEmpty())
             throw Exception(QStringLiteral("Login to Microsoft Azure Translation service failed!"));
         // The age counts from the token's issue, not from its last use, so a

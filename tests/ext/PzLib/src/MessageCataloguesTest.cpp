@@ -1,3 +1,4 @@
+#include "Format.h"
 #include "PzCommonMessages.h"
 #include "PzLibMessages.h"
 #include "PzMultiLanguage.h"
@@ -269,4 +270,15 @@ TEST_F(MessageCataloguesTest, LanguageDisplayNamesFollowTheCurrentLanguage)
     SetCurrentLanguage(TAppLanguage::mlItalian);
     for (int i = 0; i < AppLanguageCount; ++i)
         EXPECT_EQ(GetLanguageDisplayName(TAppLanguage(i)), QString::fromLatin1(LanguageNames[0][i]));
+}
+
+TEST_F(MessageCataloguesTest, PlaceholdersAreFilledAfterTheLookup)
+{
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    EXPECT_EQ(Format(PzCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {"Memo"}), QStringLiteral("Datatype not supported"));
+    EXPECT_EQ(Format(PzLibMessages::IMAGE_NOT_FOUND(), {"a.png"}), QStringLiteral("?\"a.png\"?"));
+    SetCurrentLanguage(TAppLanguage::mlItalian);
+    EXPECT_EQ(Format(PzCommonMessages::TIPO_CAMPO_NON_SUPPORTATO(), {"Memo"}),
+              QStringLiteral("Tipo del campo Memo non supportato"));
+    EXPECT_EQ(Format(PzLibMessages::STR_VERSION(), {8, 7, 0, 123}), QStringLiteral("Versione 8.7 (Build 0.123)"));
 }

@@ -146,6 +146,7 @@ private:
             if (response.Silent)
                 continue;
             socket.write("HTTP/1.1 " + QByteArray::number(response.Status) + ' ' + response.Reason
+                         + (response.Status == 302 ? "\r\nLocation: /elsewhere" : "")
                          + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: "
                          + QByteArray::number(response.Body.size()) + "\r\n\r\n" + response.Body);
         }
@@ -324,6 +325,14 @@ TEST_F(PzMSAzureTranslatorTest, TokenRefused)
     TokenReply = [](const HttpRequest&) { return Reply(200, "OK", ""); };
     EXPECT_EQ(ErrorOf([] { TranslateTexts("x", "it", "en"); }),
               QStringLiteral("Exception: Login to Microsoft Azure Translation service failed!"));
+    // A redirect is not followed, so the key goes nowhere else.
+    TokenReply = [](const HttpRequest& r) {
+        if (r.Target.startsWith("/sts/v1.0/issueToken"))
+            return Reply(302, "Found", "moved");
+        return Reply(200, "OK", "stolen");
+    };
+    EXPECT_EQ(ErrorOf([] { TranslateTexts("x", "it", "en"); }), QStringLiteral("Exception: Found\r\nmoved"));
+    EXPECT_TRUE(RequestsTo("/elsewhere").isEmpty());
     TokenReply = {};
     EXPECT_EQ(TranslateTexts("x", "it", "en"), QStringLiteral("Hello")) << "the next call asks again";
 }
