@@ -300,38 +300,65 @@ void TMemoryStream::SaveToFile(const QString& fileName)
 
 // TStringStream
 
-TStringStream::TStringStream(const QString& text, TStringStreamEncoding encoding)
-    : FEncoding(encoding)
+TStringStream::TStringStream(const QString& text, TTextEncoding encoding) : FEncoding(encoding)
 {
     WriteString(text);
     FPosition = 0;
 }
 
+QString TStringStream::Decode(const QByteArray& bytes) const
+{
+    switch (FEncoding) {
+    case TTextEncoding::teUtf16LE:
+        return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+    case TTextEncoding::teUtf16BE: {
+        QString text(bytes.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(char16_t((quint8(bytes[2 * i]) << 8) | quint8(bytes[2 * i + 1])));
+        return text;
+    }
+    case TTextEncoding::teCp1252: return DecodeCp1252(bytes);
+    case TTextEncoding::teUtf8:
+    case TTextEncoding::teUtf8Bom: break;
+    }
+    return QString::fromUtf8(bytes);
+}
+
 QString TStringStream::DataString() const
 {
-    if (FEncoding == TStringStreamEncoding::seUTF16LE)
-        return QString(reinterpret_cast<const QChar*>(FData.constData()), FData.size() / 2);
-    return QString::fromUtf8(FData);
+    return Decode(FData);
 }
 
 QString TStringStream::ReadString(int64_t count)
 {
-    const int64_t n = std::clamp<int64_t>(count, 0, FData.size() - FPosition);
+    const int64_t n = std::clamp<int64_t>(count, 0, std::max<int64_t>(0, FData.size() - FPosition));
     const QByteArray bytes = FData.mid(qsizetype(FPosition), qsizetype(n));
     FPosition += n;
-    if (FEncoding == TStringStreamEncoding::seUTF16LE)
-        return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
-    return QString::fromUtf8(bytes);
+    return Decode(bytes);
 }
 
 void TStringStream::WriteString(const QString& text)
 {
-    if (FEncoding == TStringStreamEncoding::seUTF16LE) {
+    switch (FEncoding) {
+    case TTextEncoding::teUtf16LE:
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UTF-16LE is the memory form of QString");
         WriteBuffer(text.constData(), int64_t(text.size()) * 2);
-    } else {
-        WriteBuffer(text.toUtf8());
+        return;
+    case TTextEncoding::teUtf16BE: {
+        QByteArray bytes;
+        bytes.reserve(text.size() * 2);
+        for (QChar c : text) {
+            bytes += char(c.unicode() >> 8);
+            bytes += char(c.unicode() & 0xFF);
+        }
+        WriteBuffer(bytes);
+        return;
     }
+    case TTextEncoding::teCp1252: WriteBuffer(EncodeCp1252(text)); return;
+    case TTextEncoding::teUtf8:
+    case TTextEncoding::teUtf8Bom: break;
+    }
+    WriteBuffer(text.toUtf8());
 }
 
 // TResourceStream

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodePage1252.h"
 #include "Exceptions.h"
 #include "Object.h"
 #include "Set.h"
@@ -117,18 +118,16 @@ public:
     const QByteArray& Bytes() const { return FData; }
 };
 
-// The byte form of the text of a string stream.
-enum class TStringStreamEncoding { seUTF8, seUTF16LE };
-TAVORIN_ENUM_NAMES(TStringStreamEncoding, "seUTF8", "seUTF16LE");
-
-// A bytes stream holding a text in one encoding, positioned at its start.
+// A bytes stream holding a text in one encoding (UTF-8 unless told
+// otherwise), positioned at its start. The bytes never carry a byte-order
+// mark: teUtf8Bom is plain UTF-8 here.
 class TStringStream : public TBytesStream
 {
 public:
     explicit TStringStream(const QString& text = QString(),
-                           TStringStreamEncoding encoding = TStringStreamEncoding::seUTF8);
+                           TTextEncoding encoding = TTextEncoding::teUtf8);
 
-    TStringStreamEncoding Encoding() const { return FEncoding; }
+    TTextEncoding Encoding() const { return FEncoding; }
     // All bytes of the stream decoded with the encoding.
     QString DataString() const;
     // Reads `count` bytes from the position and decodes them.
@@ -137,7 +136,9 @@ public:
     void WriteString(const QString& text);
 
 private:
-    TStringStreamEncoding FEncoding;
+    QString Decode(const QByteArray& bytes) const;
+
+    TTextEncoding FEncoding;
 };
 
 // A read-only stream over a resource compiled into the program (the Qt

@@ -194,12 +194,12 @@ TEST(Streams, StringStreamEncodings)
 {
     const QString text = QString::fromUtf8("Città €");
     TStringStream utf8(text);
-    EXPECT_EQ(utf8.Encoding(), TStringStreamEncoding::seUTF8);
+    EXPECT_EQ(utf8.Encoding(), TTextEncoding::teUtf8);
     EXPECT_EQ(utf8.Bytes(), text.toUtf8());
     EXPECT_EQ(utf8.Position(), 0);
     EXPECT_EQ(utf8.DataString(), text);
 
-    TStringStream utf16(text, TStringStreamEncoding::seUTF16LE);
+    TStringStream utf16(text, TTextEncoding::teUtf16LE);
     EXPECT_EQ(utf16.Size(), text.size() * 2);
     EXPECT_EQ(utf16.Bytes().left(4), QByteArray("C\0i\0", 4));
     EXPECT_EQ(utf16.Bytes().mid(12, 2), QByteArray("\xAC\x20", 2)); // € is U+20AC
@@ -208,6 +208,12 @@ TEST(Streams, StringStreamEncodings)
     utf16.Seek(0, TSeekOrigin::soEnd);
     utf16.WriteString("!");
     EXPECT_EQ(utf16.DataString(), text + "!");
+
+    TStringStream ansi(text, TTextEncoding::teCp1252);
+    EXPECT_EQ(ansi.Bytes(), QByteArray("Citt\xE0 \x80"));
+    EXPECT_EQ(ansi.DataString(), text);
+    TStringStream bom("x", TTextEncoding::teUtf8Bom);
+    EXPECT_EQ(bom.Bytes(), "x"); // a string stream never holds a BOM
 
     TStringStream empty;
     EXPECT_EQ(empty.Size(), 0);
