@@ -7,6 +7,7 @@
 #include "QelValue.h"
 
 #include "FileUtils.h"
+#include "DateUtils.h"
 #include "Numbers.h"
 #include "StringList.h"
 #include "Strings.h"
@@ -242,9 +243,9 @@ void TQelSysMacroExpander::InternalExpand(QString& AString)
         return;
     const TFormatSettings fs = GetFormatSettings();
     auto date = [&](double offset) {
-        return QelConvert::FormatDateTime(fs.ShortDateFormat, std::floor(CurrentDateTime()) + offset, FormatSettings);
+        return FormatDateTime(fs.ShortDateFormat, std::floor(CurrentDateTime()) + offset, FormatSettings);
     };
-    auto time = [&] { return QelConvert::FormatDateTime(fs.ShortTimeFormat, CurrentDateTime(), FormatSettings); };
+    auto time = [&] { return FormatDateTime(fs.ShortTimeFormat, CurrentDateTime(), FormatSettings); };
     if (has(AString, QStringLiteral("DATE")))
         replaceMacro(AString, QStringLiteral("DATE"), date(0));
     if (has(AString, QStringLiteral("YESTERDAY")))
@@ -256,8 +257,8 @@ void TQelSysMacroExpander::InternalExpand(QString& AString)
     if (has(AString, QStringLiteral("DATETIME"))) {
         const TDateTime now = CurrentDateTime();
         replaceMacro(AString, QStringLiteral("DATETIME"),
-                     QelConvert::FormatDateTime(fs.ShortDateFormat, now, FormatSettings) + u' '
-                         + QelConvert::FormatDateTime(fs.ShortTimeFormat, now, FormatSettings));
+                     FormatDateTime(fs.ShortDateFormat, now, FormatSettings) + u' '
+                         + FormatDateTime(fs.ShortTimeFormat, now, FormatSettings));
     }
     if (has(AString, QStringLiteral("PROCESS_ID")))
         replaceMacro(AString, QStringLiteral("PROCESS_ID"), QString::number(QCoreApplication::applicationPid()));
@@ -325,7 +326,7 @@ void TQelDateTimeStrMacroExpander::InternalExpand(QString& AString)
             continue;
         const TDateTime now = CurrentDateTime();
         const TDateTime moment = m.usesTime ? now : std::floor(now) + m.dayOffset;
-        replaceMacro(AString, name, QelConvert::FormatDateTime(QLatin1String(m.pattern), moment, FormatSettings));
+        replaceMacro(AString, name, FormatDateTime(QLatin1String(m.pattern), moment, FormatSettings));
     }
     if (has(AString, QStringLiteral("WEEKDAYNR")) || has(AString, QStringLiteral("ISOWEEKDAYNR"))) {
         const int iso = DateOf(CurrentDateTime()).dayOfWeek(); // 1 Monday .. 7 Sunday

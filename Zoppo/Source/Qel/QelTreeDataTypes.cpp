@@ -5,6 +5,7 @@
 #include "QelStrUtils.h"
 #include "QelXML.h"
 
+#include "DateUtils.h"
 #include "Numbers.h"
 #include "Strings.h"
 
@@ -63,7 +64,7 @@ TDateTime isoDateTime(const QString& text, bool withTime)
 {
     static const TFormatSettings fs = isoSettings();
     TDateTime v = 0;
-    const bool ok = withTime ? QelConvert::TryStrToDateTime(text, v, fs) : QelConvert::TryStrToDate(text, v, fs);
+    const bool ok = withTime ? TryStrToDateTime(text, v, fs) : TryStrToDate(text, v, fs);
     if (!ok)
         convertError(text, withTime ? "date and time" : "date");
     return v;
@@ -292,11 +293,11 @@ void TQelDataType::SetNodeDataTypeAndValueFromYaml(const QString& AYamlValue, TQ
             return ANode->SetAsInteger(i);
         if (TryStrToFloat(AYamlValue, d, fs))
             return ANode->SetAsFloat(d);
-        if (!isShort && QelConvert::TryStrToDateTime(AYamlValue, dt, fs))
+        if (!isShort && TryStrToDateTime(AYamlValue, dt, fs))
             return ANode->SetAsDateTime(dt);
-        if (!isShort && QelConvert::TryStrToDate(AYamlValue, dt, fs))
+        if (!isShort && TryStrToDate(AYamlValue, dt, fs))
             return ANode->SetAsDate(dt);
-        if (!isShort && QelConvert::TryStrToTime(AYamlValue, dt, fs))
+        if (!isShort && TryStrToTime(AYamlValue, dt, fs))
             return ANode->SetAsTime(dt);
         if (SameText(AYamlValue, QStringLiteral("True")) || SameText(AYamlValue, QStringLiteral("False"))) {
             TryStrToBool(AYamlValue, b);
@@ -304,11 +305,11 @@ void TQelDataType::SetNodeDataTypeAndValueFromYaml(const QString& AYamlValue, TQ
         }
         return ANode->SetAsString(AYamlValue);
     }
-    if (!isShort && QelConvert::TryStrToDateTime(AYamlValue, dt, fs))
+    if (!isShort && TryStrToDateTime(AYamlValue, dt, fs))
         return ANode->SetAsDateTime(dt);
-    if (!isShort && QelConvert::TryStrToDate(AYamlValue, dt, fs))
+    if (!isShort && TryStrToDate(AYamlValue, dt, fs))
         return ANode->SetAsDate(dt);
-    if (!isShort && QelConvert::TryStrToTime(AYamlValue, dt, fs))
+    if (!isShort && TryStrToTime(AYamlValue, dt, fs))
         return ANode->SetAsTime(dt);
     ANode->SetAsString(AYamlValue);
 }
@@ -349,7 +350,7 @@ TDateTime jsDate(const QString& v, bool useJS, const TFormatSettings& fs)
     if (useJS)
         return ParseJSDateTime(v);
     TDateTime dt = 0;
-    if (!QelConvert::TryStrToDateTime(v, dt, fs))
+    if (!TryStrToDateTime(v, dt, fs))
         convertError(v, "date and time");
     return dt;
 }
@@ -365,9 +366,9 @@ QString formatDate(const TQelValue& v, int kind)
         return v.ToString();
     }
     switch (kind) {
-    case 0: return QelConvert::DateToStr(d, FormatSettings);
-    case 1: return QelConvert::TimeToStr(d, FormatSettings);
-    default: return QelConvert::DateTimeToStr(d, FormatSettings);
+    case 0: return DateToStr(d, FormatSettings);
+    case 1: return TimeToStr(d, FormatSettings);
+    default: return DateTimeToStr(d, FormatSettings);
     }
 }
 } // namespace
@@ -375,13 +376,13 @@ QString formatDate(const TQelValue& v, int kind)
 void TQelDateDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
 {
     TDateTime dt = 0;
-    if (!QelConvert::TryStrToDate(v, dt, fs))
+    if (!TryStrToDate(v, dt, fs))
         convertError(v, "date");
     n->SetAsDate(dt);
 }
 QString TQelDateDataType::InternalFormatNodeValue(bool, TQelNode* n, const TFormatSettings& fs)
 {
-    return QelConvert::DateToStr(n->AsDate(), fs);
+    return DateToStr(n->AsDate(), fs);
 }
 void TQelDateDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool js, const TFormatSettings& fs)
 {
@@ -392,7 +393,7 @@ QString TQelDateDataType::ValueToString(const TQelValue& v) { return formatDate(
 void TQelTimeDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
 {
     TDateTime dt = 0;
-    if (!QelConvert::TryStrToTime(v, dt, fs))
+    if (!TryStrToTime(v, dt, fs))
         convertError(v, "time");
     n->SetAsTime(dt);
 }
@@ -400,7 +401,7 @@ QString TQelTimeDataType::InternalFormatNodeValue(bool, TQelNode* n, const TForm
 {
     TFormatSettings shortTime = fs;
     shortTime.LongTimeFormat = fs.ShortTimeFormat;
-    return QelConvert::TimeToStr(n->AsTime(), shortTime);
+    return TimeToStr(n->AsTime(), shortTime);
 }
 void TQelTimeDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool js, const TFormatSettings& fs)
 {
@@ -411,13 +412,13 @@ QString TQelTimeDataType::ValueToString(const TQelValue& v) { return formatDate(
 void TQelDateTimeDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
 {
     TDateTime dt = 0;
-    if (!QelConvert::TryStrToDateTime(v, dt, fs))
+    if (!TryStrToDateTime(v, dt, fs))
         convertError(v, "date and time");
     n->SetAsDateTime(dt);
 }
 QString TQelDateTimeDataType::InternalFormatNodeValue(bool, TQelNode* n, const TFormatSettings& fs)
 {
-    return QelConvert::DateToStr(n->AsDate(), fs) + u' ' + QelConvert::TimeToStr(n->AsTime(), fs);
+    return DateToStr(n->AsDate(), fs) + u' ' + TimeToStr(n->AsTime(), fs);
 }
 void TQelDateTimeDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool js, const TFormatSettings& fs)
 {

@@ -77,18 +77,6 @@ private:
     Data FData;
 };
 
-// Date and time texts that the tree needs of the run-time library; they give
-// way to the library's date routines once those are in place.
-namespace QelConvert {
-QString FormatDateTime(const QString& APattern, TDateTime AValue, const TFormatSettings& AFormatSettings);
-QString DateToStr(TDateTime AValue, const TFormatSettings& AFormatSettings);
-QString TimeToStr(TDateTime AValue, const TFormatSettings& AFormatSettings);
-QString DateTimeToStr(TDateTime AValue, const TFormatSettings& AFormatSettings);
-bool TryStrToDate(const QString& AText, TDateTime& AValue, const TFormatSettings& AFormatSettings);
-bool TryStrToTime(const QString& AText, TDateTime& AValue, const TFormatSettings& AFormatSettings);
-bool TryStrToDateTime(const QString& AText, TDateTime& AValue, const TFormatSettings& AFormatSettings);
-} // namespace QelConvert
-
 // The words True and False in any letter case, or a number (non-zero is true).
 bool TryStrToBool(const QString& AText, bool& AValue);
 // EConvertError "'%s' is not a valid boolean value" for anything else.
