@@ -32,7 +32,7 @@ QString QelTranslatedString(const QString& AText)
 
 const TClassInfo& TQelTree::ClassInfo()
 {
-    static const TClassInfo info(QStringLiteral("TQelTree"), &TQelNoRefCountObject::ClassInfo(),
+    static const TClassInfo info(QStringLiteral("TQelTree"), &TObject::ClassInfo(),
                                  [] { return new TQelTree; });
     return info;
 }

@@ -14,8 +14,9 @@ class TQelNode;
 class TQelDataType;
 
 // A root container of named nodes: ordered, owned children and the comment
-// and blank lines (annotations) kept from a YAML file.
-class TQelTree : public TQelNoRefCountObject
+// and blank lines (annotations) kept from a YAML file. Trees carry no
+// reference count: their owner frees them.
+class TQelTree : public TObject
 {
     TAVORIN_CLASS_INFO
 public:
