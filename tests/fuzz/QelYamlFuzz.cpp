@@ -5,7 +5,6 @@
 
 #include "Exceptions.h"
 
-#include <QBuffer>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,12 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)registered;
 
-    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    TBytesStream stream(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     TQelTree tree;
     try {
-        TQelYAMLReader().LoadTreeFromStream(&tree, &buffer);
+        TQelYAMLReader().LoadTreeFromStream(&tree, &stream);
     } catch (const Exception&) {
         return 0; // a syntax error, a conversion error or an empty name
     }

@@ -5,6 +5,7 @@
 #include "QelValue.h"
 
 #include <QList>
+#include <QMutex>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -489,6 +490,9 @@ protected:
     QString FactoryClassName() const override { return QStringLiteral("TQelDataTypeFactory"); }
 
 private:
+    // Nodes ask for their data type on every write, also from the threads
+    // that look up paths concurrently; the cache is guarded.
+    QMutex FLock;
     QHash<QString, TQelDataType*> FDataTypes;
 };
 

@@ -545,6 +545,9 @@ void RegisterQelDataTypes()
     for (const TClassInfo* cls : standardTypes)
         if (!DataTypeRegistry()->HasClass(typeNameOf(*cls)))
             DataTypeRegistry()->RegisterClass(typeNameOf(*cls), cls);
+    // The shared instances exist before any thread asks for them.
+    for (const TClassInfo* cls : standardTypes)
+        DataTypeFactory()->GetDataType(typeNameOf(*cls));
 }
 
 void UnregisterQelDataTypes()
@@ -562,6 +565,7 @@ TQelDataTypeFactory::~TQelDataTypeFactory()
 
 TQelDataType* TQelDataTypeFactory::GetDataType(const QString& AId)
 {
+    QMutexLocker locker(&FLock);
     auto it = FDataTypes.constFind(AId);
     if (it != FDataTypes.constEnd())
         return *it;

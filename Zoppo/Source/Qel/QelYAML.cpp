@@ -298,10 +298,12 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
     }
 }
 
-void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, QIODevice* AStream)
+void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, TStream* AStream)
 {
     Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromStream: Assigned(ATree)"));
-    const QByteArray bytes = AStream->readAll();
+    QByteArray bytes;
+    bytes.resize(qsizetype(qMax<int64_t>(0, AStream->Size() - AStream->Position())));
+    bytes.resize(qsizetype(AStream->Read(bytes.data(), bytes.size())));
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
     if (auto detected = QStringConverter::encodingForData(bytes))
         encoding = *detected;
@@ -315,9 +317,7 @@ void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, QIODevice* AStream)
 void TQelYAMLReader::LoadTreeFromFile(TQelTree* ATree, const QString& AFileName)
 {
     Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromFile: Assigned(ATree)"));
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFileName, file.errorString()));
+    TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
     try {
         LoadTreeFromStream(ATree, &file);
     } catch (const Exception& e) {
@@ -539,13 +539,12 @@ QString TQelYAMLWriter::TreeText(TQelTree* ATree)
     return out;
 }
 
-void TQelYAMLWriter::SaveTreeToStream(TQelTree* ATree, QIODevice* AStream)
+void TQelYAMLWriter::SaveTreeToStream(TQelTree* ATree, TStream* AStream)
 {
     const QByteArray bytes = TreeText(ATree).toUtf8();
-    if (AStream->pos() == 0)
-        AStream->write("\xEF\xBB\xBF", 3);
-    if (AStream->write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error: %1").arg(AStream->errorString()));
+    if (AStream->Position() == 0)
+        AStream->WriteBuffer("\xEF\xBB\xBF", 3);
+    AStream->WriteBuffer(bytes.constData(), bytes.size());
 }
 
 void TQelYAMLWriter::SaveTreeToFile(TQelTree* ATree, const QString& AFileName)

@@ -2,7 +2,8 @@
 
 #include "QelTree.h"
 
-#include <QIODevice>
+#include "Streams.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -50,7 +51,7 @@ public:
     ~TQelYAMLReader() override;
     TQelYAMLParser* Parser();
 
-    void LoadTreeFromStream(TQelTree* ATree, QIODevice* AStream);
+    void LoadTreeFromStream(TQelTree* ATree, TStream* AStream);
     void LoadTreeFromFile(TQelTree* ATree, const QString& AFileName);
     void LoadTreeFromString(TQelTree* ATree, const QString& AString);
     // Reads text already decoded.
@@ -79,7 +80,7 @@ class TQelYAMLWriter : public TObject
 {
 public:
     TQelYAMLWriter() = default;
-    void SaveTreeToStream(TQelTree* ATree, QIODevice* AStream);
+    void SaveTreeToStream(TQelTree* ATree, TStream* AStream);
     void SaveTreeToFile(TQelTree* ATree, const QString& AFileName);
     // The lines of the tree, without byte-order mark.
     QString TreeText(TQelTree* ATree);

@@ -151,3 +151,27 @@ TEST(QelJsonXml, EscapingFunctions)
     EXPECT_FALSE(StripXMLNamespaces(open));
     EXPECT_EQ(open, QStringLiteral("<a xmlns=\"x></a>"));
 }
+
+#include "QelSuperObject.h"
+
+TEST(QelSuperObject, ChildrenFromJsonMembers)
+{
+    const TFormatSettings fs = TFormatSettings::Invariant();
+    TQelNode record(QStringLiteral("r"));
+    record.AddChild(QStringLiteral("Ids"), TQelValue(QStringLiteral("old")));
+    TQelNode* flag = record.AddChild(QStringLiteral("Flag"));
+    flag->SetAsBoolean(true);
+    record.AddChild(QStringLiteral("Untouched"), TQelValue(7));
+    const QJsonObject object{{"Ids", "3,4,5"}, {"Flag", ""}};
+    SetChildValuesFromSuperObject(&record, object, true, fs, {}, 1);
+    EXPECT_EQ(record.GetString(QStringLiteral("Ids")), QStringLiteral("4"));
+    EXPECT_FALSE(flag->AsBoolean());
+    EXPECT_EQ(record.GetInteger(QStringLiteral("Untouched")), 7);
+    SetChildValuesFromSuperObject(&record, object, true, fs, {}, 5);
+    EXPECT_TRUE(record.FindNode(QStringLiteral("Ids"))->IsNull());
+    SetChildValuesFromSuperObject(&record, object, true, fs, {}, -1);
+    EXPECT_EQ(record.GetString(QStringLiteral("Ids")), QStringLiteral("3,4,5"));
+    SetChildValuesFromSuperObject(&record, QJsonObject{{"ids", "9"}}, true, fs,
+                                  [](const QString& n) { return n.toLower(); });
+    EXPECT_EQ(record.GetString(QStringLiteral("Ids")), QStringLiteral("9"));
+}

@@ -80,10 +80,12 @@ TEST(QelYAML, ReadsTheSmallExampleAndWritesTheSameBytes)
     EXPECT_EQ(typeOf(descr), QStringLiteral("String"));
     EXPECT_EQ(descr->ValueAttributes(), QStringLiteral("\""));
 
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TQelYAMLWriter().SaveTreeToStream(&tree, &buffer);
-    EXPECT_EQ(buffer.data(), readBytes(dataFile("small.yaml")));
+    TBytesStream stream;
+    TQelYAMLWriter().SaveTreeToStream(&tree, &stream);
+    EXPECT_EQ(stream.Bytes(), readBytes(dataFile("small.yaml")));
+    // Written further into a stream, the text carries no byte-order mark.
+    TQelYAMLWriter().SaveTreeToStream(&tree, &stream);
+    EXPECT_EQ(stream.Bytes().size(), 2 * readBytes(dataFile("small.yaml")).size() - 3);
 }
 
 TEST(QelYAML, FileRoundTripKeepsEveryByte)
@@ -172,6 +174,7 @@ TEST(QelYAML, LoadTreeFromFileReportsTheFile)
     }
     EXPECT_EQ(tree.ChildCount(), 1); // what was read before the error stays
     EXPECT_THROW(TQelYAMLReader().LoadTreeFromFile(&tree, dir.filePath(QStringLiteral("none.yaml"))), EFOpenError);
+
 }
 
 TEST(QelYAML, IndentationLevels)
@@ -309,9 +312,8 @@ TEST(QelYAML, ReadsUtf16WithByteOrderMark)
     QString text = lines({"name: città"});
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    TBytesStream stream(bytes);
     TQelTree tree;
-    TQelYAMLReader().LoadTreeFromStream(&tree, &buffer);
+    TQelYAMLReader().LoadTreeFromStream(&tree, &stream);
     EXPECT_EQ(tree.GetString(QStringLiteral("name")), QStringLiteral("città"));
 }
