@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 
 // Number texts with the original run-time library's rules.
 //
@@ -31,6 +32,32 @@ QString IntToStr(int64_t value);
 // is written as its 32-bit (64-bit) two's complement.
 QString IntToHex(int value, int digits);
 QString IntToHex(int64_t value, int digits);
+
+// The other integer types (long long, unsigned, ...) go to the overload of
+// their width; unsigned 64-bit values keep their full range.
+template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, int>
+             && !std::is_same_v<I, int64_t>)
+QString IntToStr(I value)
+{
+    if constexpr (std::is_unsigned_v<I> && sizeof(I) == sizeof(uint64_t))
+        return QString::number(quint64(value));
+    else if constexpr (std::is_signed_v<I> && sizeof(I) <= sizeof(int))
+        return IntToStr(int(value));
+    else
+        return IntToStr(int64_t(value));
+}
+
+template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, int>
+             && !std::is_same_v<I, int64_t>)
+QString IntToHex(I value, int digits)
+{
+    if constexpr (sizeof(I) <= sizeof(int))
+        return IntToHex(int(value), digits);
+    else
+        return IntToHex(int64_t(value), digits);
+}
 
 // Raise EConvertError "'%s' is not a valid integer value".
 int StrToInt(const QString& s);

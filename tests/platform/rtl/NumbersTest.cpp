@@ -34,6 +34,14 @@ TEST(Numbers, IntegerTexts)
     EXPECT_EQ(IntToHex(0x1234, 2), "1234");
     EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
     EXPECT_EQ(IntToHex(int64_t(-1), 2), "FFFFFFFFFFFFFFFF");
+    // Other integer types pick the overload of their width.
+    EXPECT_EQ(IntToStr(qint64(-5000000000LL)), "-5000000000");
+    EXPECT_EQ(IntToStr(uint64_t(18446744073709551615ULL)), "18446744073709551615");
+    EXPECT_EQ(IntToStr(4294967295u), "4294967295");
+    EXPECT_EQ(IntToStr(short(-7)), "-7");
+    EXPECT_EQ(IntToHex(0xFFFFFFFFu, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(qint64(-1), 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(quint8(10), 2), "0A");
 }
 
 TEST(Numbers, StrToIntAcceptsTheOriginalForms)
