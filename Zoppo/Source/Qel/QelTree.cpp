@@ -149,10 +149,10 @@ TQelNode* TQelTree::AddChild(TQelNode* ANode)
 
 TQelNode* TQelTree::AddChild(const QString& AName)
 {
-    return AddChild(AName, TQelValue::Null());
+    return AddChild(AName, Variant::Null());
 }
 
-TQelNode* TQelTree::AddChild(const QString& AName, const TQelValue& AValue)
+TQelNode* TQelTree::AddChild(const QString& AName, const Variant& AValue)
 {
     Assert(!AName.isEmpty(), QStringLiteral("TQelTree.AddChild: AName <> ''"));
     std::unique_ptr<TQelNode> node(NewNode(GetChildClass(AName)));
@@ -235,18 +235,18 @@ TQelNode* TQelTree::FindChild(const QString& AName, bool ACreateMissingNode, boo
     return found;
 }
 
-TQelNode* TQelTree::FindChildByNameAndValue(const QString& AName, const TQelValue& AValue, bool ARecursively)
+TQelNode* TQelTree::FindChildByNameAndValue(const QString& AName, const Variant& AValue, bool ARecursively)
 {
-    const QString text = AValue.ToString();
+    const QString text = VarToStr(AValue);
     return FindChildByPredicate(
-        [&](TQelNode* n) { return SameText(n->FName, AName) && SameText(n->FValue.ToString(), text); },
+        [&](TQelNode* n) { return SameText(n->FName, AName) && SameText(VarToStr(n->FValue), text); },
         ARecursively);
 }
 
-TQelNode* TQelTree::FindChildByValue(const TQelValue& AValue, bool ARecursively)
+TQelNode* TQelTree::FindChildByValue(const Variant& AValue, bool ARecursively)
 {
-    const QString text = AValue.ToString();
-    return FindChildByPredicate([&](TQelNode* n) { return SameText(n->FValue.ToString(), text); },
+    const QString text = VarToStr(AValue);
+    return FindChildByPredicate([&](TQelNode* n) { return SameText(VarToStr(n->FValue), text); },
                                 ARecursively);
 }
 
@@ -317,12 +317,12 @@ void TQelTree::AssignAnnotations(const QStringList& AStrings)
 
 // Values by path --------------------------------------------------------------
 
-TQelValue TQelTree::GetValue(const QString& APath)
+Variant TQelTree::GetValue(const QString& APath)
 {
-    return GetValue(APath, TQelValue::Null());
+    return GetValue(APath, Variant::Null());
 }
 
-TQelValue TQelTree::GetValue(const QString& APath, const TQelValue& ADefaultValue)
+Variant TQelTree::GetValue(const QString& APath, const Variant& ADefaultValue)
 {
     TQelNode* node = FindNode(APath, false);
     return node ? node->Value() : ADefaultValue;
@@ -421,7 +421,7 @@ int TQelTree::GetChildrenAsStrings(const QString& APath, QStringList* AStrings)
     return node->GetChildStrings(AStrings);
 }
 
-TQelNode* TQelTree::SetValue(const QString& APath, const TQelValue& AValue)
+TQelNode* TQelTree::SetValue(const QString& APath, const Variant& AValue)
 {
     TQelNode* node = GetNode(APath, true);
     node->SetValue(AValue);
@@ -477,10 +477,10 @@ TQelNode::TQelNode() = default;
 
 TQelNode::TQelNode(const QString& AName) : FName(AName)
 {
-    SetValue(TQelValue::Null());
+    SetValue(Variant::Null());
 }
 
-TQelNode::TQelNode(const QString& AName, const TQelValue& AValue) : FName(AName)
+TQelNode::TQelNode(const QString& AName, const Variant& AValue) : FName(AName)
 {
     SetValue(AValue);
 }
@@ -503,9 +503,9 @@ void TQelNode::Clear()
 {
     TQelTree::Clear();
     FName.clear();
-    const TQelValue old = FValue;
-    FValue = TQelValue();
-    if (!old.SameValue(FValue))
+    const Variant old = FValue;
+    FValue = Variant();
+    if (!QelSameValue(old, FValue))
         ValueChanged(old, FValue);
 }
 
@@ -556,16 +556,15 @@ void TQelNode::Delete()
 
 namespace {
 
-const QString& inferredTypeName(const TQelValue& v)
+const QString& inferredTypeName(const Variant& v)
 {
     static const QString names[] = {QStringLiteral("String"),  QStringLiteral("Integer"),
                                     QStringLiteral("Date"),    QStringLiteral("Time"),
                                     QStringLiteral("DateTime"), QStringLiteral("Boolean"),
                                     QStringLiteral("Currency"), QStringLiteral("Float"),
                                     QStringLiteral("Object"),  QStringLiteral("Blob")};
-    switch (v.Kind()) {
-    case TQelValueKind::Integer:
-    case TQelValueKind::Int64: return names[1];
+    switch (QelValueKind(v)) {
+    case TQelValueKind::Integer: return names[1];
     case TQelValueKind::DateTime: {
         const double d = v.ToDouble();
         double whole = 0;
@@ -579,7 +578,6 @@ const QString& inferredTypeName(const TQelValue& v)
     case TQelValueKind::Boolean: return names[5];
     case TQelValueKind::Currency: return names[6];
     case TQelValueKind::Float: return names[7];
-    case TQelValueKind::Object: return names[8];
     case TQelValueKind::Bytes: return names[9];
     default: return names[0];
     }
@@ -587,19 +585,19 @@ const QString& inferredTypeName(const TQelValue& v)
 
 } // namespace
 
-void TQelNode::SetValue(const TQelValue& AValue)
+void TQelNode::SetValue(const Variant& AValue)
 {
-    TQelValue newValue = AValue;
+    Variant newValue = AValue;
     bool accept = true;
     ValueChanging(FValue, newValue, accept);
     if (!accept)
         return;
-    const TQelValue oldValue = FValue;
+    const Variant oldValue = FValue;
     FValue = newValue;
     TQelDataType* oldInferred = DataTypeFactory()->GetDataType(inferredTypeName(oldValue));
     if (!IsDataTypeLocked())
         FDataType = DataTypeFactory()->GetDataType(inferredTypeName(FValue));
-    const bool same = !oldValue.IsArray() && !FValue.IsArray() && oldValue.SameValue(FValue);
+    const bool same = !oldValue.IsArray() && !FValue.IsArray() && QelSameValue(oldValue, FValue);
     if (oldInferred != FDataType || !same)
         ValueChanged(oldValue, FValue);
 }
@@ -625,8 +623,8 @@ bool TQelNode::GetEmptyAsNull()
 void TQelNode::SetToNull(bool AForceChangeNotification)
 {
     if (AForceChangeNotification || !FValue.IsNull()) {
-        const TQelValue old = FValue;
-        FValue = TQelValue::Null();
+        const Variant old = FValue;
+        FValue = Variant::Null();
         ValueChanged(old, FValue);
     }
 }
@@ -665,12 +663,12 @@ bool TQelNode::EqualsNode(TQelNode* ANode) const
         return false;
     if (FValue.IsNull() && ANode->FValue.IsNull())
         return true;
-    return FValue.Equals(ANode->FValue);
+    return QelEquals(FValue, ANode->FValue);
 }
 
-bool TQelNode::EqualsValue(const TQelValue& AValue) const
+bool TQelNode::EqualsValue(const Variant& AValue) const
 {
-    return (FValue.IsNull() && AValue.IsNull()) || FValue.Equals(AValue);
+    return (FValue.IsNull() && AValue.IsNull()) || QelEquals(FValue, AValue);
 }
 
 TQelDataType* TQelNode::TypedWriteType(const QString& ATypeName)
@@ -829,7 +827,7 @@ void TQelNode::SetChildStrings(const QStringList& AStrings)
     for (const QString& line : AStrings) {
         const qsizetype eq = line.indexOf(u'=');
         const QString name = eq < 0 ? QString() : line.left(eq);
-        AddChild(name, TQelValue(eq < 0 ? QString() : line.mid(eq + 1)));
+        AddChild(name, Variant(eq < 0 ? QString() : line.mid(eq + 1)));
     }
 }
 

@@ -58,7 +58,7 @@ public:
     // Children
     TQelNode* AddChild(TQelNode* ANode);
     TQelNode* AddChild(const QString& AName);
-    TQelNode* AddChild(const QString& AName, const TQelValue& AValue);
+    TQelNode* AddChild(const QString& AName, const Variant& AValue);
     void RemoveChild(TQelNode* ANode);
     void ClearChildren();
     void DeleteNode(const QString& APath);
@@ -71,8 +71,8 @@ public:
 
     // Finding children; names compare ignoring case, searches go depth first.
     TQelNode* FindChild(const QString& AName, bool ACreateMissingNode = false, bool ARecursively = false);
-    TQelNode* FindChildByNameAndValue(const QString& AName, const TQelValue& AValue, bool ARecursively = false);
-    TQelNode* FindChildByValue(const TQelValue& AValue, bool ARecursively = false);
+    TQelNode* FindChildByNameAndValue(const QString& AName, const Variant& AValue, bool ARecursively = false);
+    TQelNode* FindChildByValue(const Variant& AValue, bool ARecursively = false);
     TQelNode* FindChildByPredicate(const TPredicate& APredicate, bool ARecursively = false);
     bool HasChild(const QString& AName, bool ARecursive = false);
     bool HasChild(TQelNode* AChild, bool ARecursively = false);
@@ -91,8 +91,8 @@ public:
     QStringList AnnotationList() const { return FAnnotations ? *FAnnotations : QStringList(); }
 
     // Values by path
-    TQelValue GetValue(const QString& APath);
-    TQelValue GetValue(const QString& APath, const TQelValue& ADefaultValue);
+    Variant GetValue(const QString& APath);
+    Variant GetValue(const QString& APath, const Variant& ADefaultValue);
     QString GetString(const QString& APath, const QString& ADefaultValue = QString());
     QString GetExpandedString(const QString& APath, const QString& ADefaultValue = QString());
     bool GetBoolean(const QString& APath, bool ADefaultValue = false);
@@ -111,7 +111,7 @@ public:
                                  const TQelPairs& ADefaultValue = {});
     int GetChildrenAsStrings(const QString& APath, QStringList* AStrings);
 
-    TQelNode* SetValue(const QString& APath, const TQelValue& AValue);
+    TQelNode* SetValue(const QString& APath, const Variant& AValue);
     TQelNode* SetString(const QString& APath, const QString& AValue);
     TQelNode* SetFloat(const QString& APath, double AValue);
     void SetInteger(const QString& APath, int AValue);
@@ -137,7 +137,7 @@ class TQelNode : public TQelTree
 public:
     TQelNode();
     explicit TQelNode(const QString& AName);
-    TQelNode(const QString& AName, const TQelValue& AValue);
+    TQelNode(const QString& AName, const Variant& AValue);
     // A deep copy of ASource (a node or nil).
     static TQelNode* Clone(const TClassInfo& AClass, TQelTree* ASource, const TAssignNodeProc& AProc = {});
 
@@ -149,10 +149,10 @@ public:
     QString GetPath() override;
 
     virtual QString GetName() const { return FName; }
-    virtual void SetValue(const TQelValue& AValue);
+    virtual void SetValue(const Variant& AValue);
     using TQelTree::SetValue;
-    virtual void ValueChanging(const TQelValue& AOldValue, TQelValue& ANewValue, bool& AAccept) {}
-    virtual void ValueChanged(const TQelValue& AOldValue, const TQelValue& ANewValue) {}
+    virtual void ValueChanging(const Variant& AOldValue, Variant& ANewValue, bool& AAccept) {}
+    virtual void ValueChanged(const Variant& AOldValue, const Variant& ANewValue) {}
     virtual TQelDataType* GetDataType();
     virtual bool GetEmptyAsNull();
     virtual void SetToNull(bool AForceChangeNotification = false);
@@ -168,7 +168,7 @@ public:
     int LockDataType();
     int UnlockDataType();
     bool IsDataTypeLocked() const { return FDataTypeLockCount > 0 && FDataType; }
-    TQelValue Value() const { return FValue; }
+    Variant Value() const { return FValue; }
     const QString& ValueAttributes() const { return FValueAttributes; }
     void SetValueAttributes(const QString& AValue) { FValueAttributes = AValue; }
     bool IsMultiLineValue();
@@ -176,7 +176,7 @@ public:
     bool IsNull() const { return FValue.IsNull(); }
     void AssignValue(TQelNode* ASource);
     bool EqualsNode(TQelNode* ANode) const;
-    bool EqualsValue(const TQelValue& AValue) const;
+    bool EqualsValue(const Variant& AValue) const;
 
     QList<TQelNode*>::const_iterator begin() const { return NodeList().begin(); }
     QList<TQelNode*>::const_iterator end() const { return NodeList().end(); }
@@ -233,11 +233,11 @@ public:
 
 private:
     friend class TQelTree;
-    void TypedWrite(const QString& ATypeName, const TQelValue& AConverted);
+    void TypedWrite(const QString& ATypeName, const Variant& AConverted);
     TQelDataType* TypedWriteType(const QString& ATypeName);
 
     TQelTree* FParent = nullptr;
-    TQelValue FValue = TQelValue::Null();
+    Variant FValue = Variant::Null();
     QString FName;
     TQelDataType* FDataType = nullptr;
     QString FValueAttributes;
@@ -314,35 +314,35 @@ public:
                                  const TFormatSettings& AJSFormatSettings);
     virtual QString GetJSTypeName() const { return QStringLiteral("auto"); }
 
-    virtual QString ValueToString(const TQelValue& AValue);
-    virtual int ValueToInteger(const TQelValue& AValue);
-    virtual TObject* ValueToObject(const TQelValue& AValue);
-    virtual bool ValueToBoolean(const TQelValue& AValue);
-    virtual QStringList ValueToStringArray(const TQelValue& AValue);
-    virtual TQelPairs ValueToPairs(const TQelValue& AValue);
-    virtual TDateTime ValueToDate(const TQelValue& AValue);
-    virtual TDateTime ValueToTime(const TQelValue& AValue);
-    virtual TDateTime ValueToDateTime(const TQelValue& AValue);
-    virtual QChar ValueToChar(const TQelValue& AValue);
-    virtual Currency ValueToCurrency(const TQelValue& AValue);
-    virtual double ValueToFloat(const TQelValue& AValue);
-    virtual double ValueToDecimal(const TQelValue& AValue);
-    virtual QByteArray ValueToBytes(const TQelValue& AValue);
+    virtual QString ValueToString(const Variant& AValue);
+    virtual int ValueToInteger(const Variant& AValue);
+    virtual TObject* ValueToObject(const Variant& AValue);
+    virtual bool ValueToBoolean(const Variant& AValue);
+    virtual QStringList ValueToStringArray(const Variant& AValue);
+    virtual TQelPairs ValueToPairs(const Variant& AValue);
+    virtual TDateTime ValueToDate(const Variant& AValue);
+    virtual TDateTime ValueToTime(const Variant& AValue);
+    virtual TDateTime ValueToDateTime(const Variant& AValue);
+    virtual QChar ValueToChar(const Variant& AValue);
+    virtual Currency ValueToCurrency(const Variant& AValue);
+    virtual double ValueToFloat(const Variant& AValue);
+    virtual double ValueToDecimal(const Variant& AValue);
+    virtual QByteArray ValueToBytes(const Variant& AValue);
 
-    virtual TQelValue StringToValue(const QString& AString);
-    virtual TQelValue IntegerToValue(int AInteger);
-    virtual TQelValue ObjectToValue(TObject* AObject);
-    virtual TQelValue BooleanToValue(bool ABoolean);
-    virtual TQelValue StringArrayToValue(const QStringList& AStringArray);
-    virtual TQelValue PairsToValue(const TQelPairs& APairs);
-    virtual TQelValue DateToValue(TDateTime ADate);
-    virtual TQelValue TimeToValue(TDateTime ATime);
-    virtual TQelValue DateTimeToValue(TDateTime ADateTime);
-    virtual TQelValue CurrencyToValue(Currency ACurrency);
-    virtual TQelValue FloatToValue(double AFloat);
-    virtual TQelValue DecimalToValue(double ADecimal);
-    virtual TQelValue BytesToValue(const QByteArray& ABytes);
-    virtual TQelValue CharToValue(QChar AChar);
+    virtual Variant StringToValue(const QString& AString);
+    virtual Variant IntegerToValue(int AInteger);
+    virtual Variant ObjectToValue(TObject* AObject);
+    virtual Variant BooleanToValue(bool ABoolean);
+    virtual Variant StringArrayToValue(const QStringList& AStringArray);
+    virtual Variant PairsToValue(const TQelPairs& APairs);
+    virtual Variant DateToValue(TDateTime ADate);
+    virtual Variant TimeToValue(TDateTime ATime);
+    virtual Variant DateTimeToValue(TDateTime ADateTime);
+    virtual Variant CurrencyToValue(Currency ACurrency);
+    virtual Variant FloatToValue(double AFloat);
+    virtual Variant DecimalToValue(double ADecimal);
+    virtual Variant BytesToValue(const QByteArray& ABytes);
+    virtual Variant CharToValue(QChar AChar);
 
     void YamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& AFormatSettings);
     QString NodeToJSONValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& AJSFormatSettings,
@@ -390,7 +390,7 @@ QEL_DATA_TYPE(TQelDateDataType, TQelDateTimeDataTypeBase)
     int GetDefaultDisplayWidth(int) const override { return 10; }
     QString GetJSTypeName() const override { return QStringLiteral("date"); }
     bool SupportsEmptyAsNull() const override { return true; }
-    QString ValueToString(const TQelValue& AValue) override;
+    QString ValueToString(const Variant& AValue) override;
 };
 QEL_DATA_TYPE(TQelTimeDataType, TQelDateTimeDataTypeBase)
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
@@ -399,7 +399,7 @@ QEL_DATA_TYPE(TQelTimeDataType, TQelDateTimeDataTypeBase)
                                  const TFormatSettings& fs) override;
     int GetDefaultDisplayWidth(int) const override { return 6; }
     bool SupportsEmptyAsNull() const override { return true; }
-    QString ValueToString(const TQelValue& AValue) override;
+    QString ValueToString(const Variant& AValue) override;
 };
 QEL_DATA_TYPE(TQelDateTimeDataType, TQelDateTimeDataTypeBase)
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
@@ -409,7 +409,7 @@ QEL_DATA_TYPE(TQelDateTimeDataType, TQelDateTimeDataTypeBase)
     int GetDefaultDisplayWidth(int) const override { return 15; }
     QString GetJSTypeName() const override { return QStringLiteral("date"); }
     bool SupportsEmptyAsNull() const override { return true; }
-    QString ValueToString(const TQelValue& AValue) override;
+    QString ValueToString(const Variant& AValue) override;
 };
 QEL_DATA_TYPE(TQelBooleanDataType, TQelDataType)
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;

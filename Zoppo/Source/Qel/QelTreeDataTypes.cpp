@@ -86,21 +86,19 @@ QString TQelDataType::GetTypeName() const
 
 // Readers ----------------------------------------------------------------------
 
-QString TQelDataType::ValueToString(const TQelValue& AValue)
+QString TQelDataType::ValueToString(const Variant& AValue)
 {
-    if (AValue.IsNullOrEmpty())
+    if (QelIsNullOrEmpty(AValue))
         return QString();
-    if (AValue.Kind() == TQelValueKind::Object)
-        return QString::number(quintptr(AValue.ObjectValue()));
-    return AValue.ToString();
+    return VarToStr(AValue);
 }
 
-int TQelDataType::ValueToInteger(const TQelValue& AValue)
+int TQelDataType::ValueToInteger(const Variant& AValue)
 {
-    if (AValue.IsNullOrEmpty())
+    if (QelIsNullOrEmpty(AValue))
         return 0;
-    if (AValue.IsString()) {
-        const QString text = AValue.ToString();
+    if (VarIsStr(AValue)) {
+        const QString text = VarToStr(AValue);
         if (text.endsWith(QLatin1String("MB")))
             return StrToInt(text.chopped(2)) * 1048576;
         if (text.endsWith(QLatin1String("KB")))
@@ -109,112 +107,112 @@ int TQelDataType::ValueToInteger(const TQelValue& AValue)
     return AValue.ToInteger();
 }
 
-TObject* TQelDataType::ValueToObject(const TQelValue& AValue)
+TObject* TQelDataType::ValueToObject(const Variant& AValue)
 {
-    // Only a value that holds an object reference gives an object: a number is
-    // never taken for one.
-    return AValue.ToObject();
+    // Objects are stored as handles of the object-handle registry: a number
+    // that names no live object raises instead of being taken for one.
+    return QelVariantToObject(AValue);
 }
 
-bool TQelDataType::ValueToBoolean(const TQelValue& AValue)
+bool TQelDataType::ValueToBoolean(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? false : AValue.ToBoolean();
+    return QelIsNullOrEmpty(AValue) ? false : AValue.ToBoolean();
 }
 
-QStringList TQelDataType::ValueToStringArray(const TQelValue& AValue)
+QStringList TQelDataType::ValueToStringArray(const Variant& AValue)
 {
     return SplitText(ValueToString(AValue), QStringLiteral(" "));
 }
 
-TQelPairs TQelDataType::ValueToPairs(const TQelValue& AValue)
+TQelPairs TQelDataType::ValueToPairs(const Variant& AValue)
 {
     return StringToPairs(ValueToString(AValue), QStringLiteral(" "));
 }
 
-TDateTime TQelDataType::ValueToDate(const TQelValue& AValue)
+TDateTime TQelDataType::ValueToDate(const Variant& AValue)
 {
-    if (AValue.IsString())
-        return isoDateTime(AValue.ToString(), false);
-    return AValue.IsNullOrEmpty() ? 0 : AValue.ToDateTime();
+    if (VarIsStr(AValue))
+        return isoDateTime(VarToStr(AValue), false);
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDateTime();
 }
 
-TDateTime TQelDataType::ValueToDateTime(const TQelValue& AValue)
+TDateTime TQelDataType::ValueToDateTime(const Variant& AValue)
 {
-    if (AValue.IsString())
-        return isoDateTime(AValue.ToString(), true);
-    return AValue.IsNullOrEmpty() ? 0 : AValue.ToDateTime();
+    if (VarIsStr(AValue))
+        return isoDateTime(VarToStr(AValue), true);
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDateTime();
 }
 
-TDateTime TQelDataType::ValueToTime(const TQelValue& AValue)
+TDateTime TQelDataType::ValueToTime(const Variant& AValue)
 {
-    if (AValue.IsString())
-        return isoDateTime(AValue.ToString(), true);
-    if (AValue.IsNullOrEmpty())
+    if (VarIsStr(AValue))
+        return isoDateTime(VarToStr(AValue), true);
+    if (QelIsNullOrEmpty(AValue))
         return 0;
     double whole = 0;
     return std::fabs(std::modf(AValue.ToDateTime(), &whole));
 }
 
-QChar TQelDataType::ValueToChar(const TQelValue& AValue)
+QChar TQelDataType::ValueToChar(const Variant& AValue)
 {
     const QString text = ValueToString(AValue);
     return text.isEmpty() ? QChar() : text.at(0);
 }
 
-Currency TQelDataType::ValueToCurrency(const TQelValue& AValue)
+Currency TQelDataType::ValueToCurrency(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? Currency() : AValue.ToCurrency();
+    return QelIsNullOrEmpty(AValue) ? Currency() : AValue.ToCurrency();
 }
 
-double TQelDataType::ValueToFloat(const TQelValue& AValue)
+double TQelDataType::ValueToFloat(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? 0 : AValue.ToDouble();
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDouble();
 }
 
-double TQelDataType::ValueToDecimal(const TQelValue& AValue)
+double TQelDataType::ValueToDecimal(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? 0 : AValue.ToDouble();
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDouble();
 }
 
-QByteArray TQelDataType::ValueToBytes(const TQelValue& AValue)
+QByteArray TQelDataType::ValueToBytes(const Variant& AValue)
 {
-    return AValue.ToBytes();
+    return QelVariantToBytes(AValue);
 }
 
 // Writers -----------------------------------------------------------------------
 
-TQelValue TQelDataType::StringToValue(const QString& AString) { return TQelValue(AString); }
-TQelValue TQelDataType::IntegerToValue(int AInteger) { return TQelValue(AInteger); }
-TQelValue TQelDataType::ObjectToValue(TObject* AObject)
+Variant TQelDataType::StringToValue(const QString& AString) { return Variant(AString); }
+Variant TQelDataType::IntegerToValue(int AInteger) { return Variant(AInteger); }
+Variant TQelDataType::ObjectToValue(TObject* AObject)
 {
-    return AObject ? TQelValue(AObject) : TQelValue::Null();
+    return QelObjectToVariant(AObject);
 }
-TQelValue TQelDataType::BooleanToValue(bool ABoolean) { return TQelValue(ABoolean); }
-TQelValue TQelDataType::StringArrayToValue(const QStringList& AStringArray)
+Variant TQelDataType::BooleanToValue(bool ABoolean) { return Variant(ABoolean); }
+Variant TQelDataType::StringArrayToValue(const QStringList& AStringArray)
 {
-    return TQelValue(JoinText(AStringArray, QStringLiteral(" ")));
+    return Variant(JoinText(AStringArray, QStringLiteral(" ")));
 }
-TQelValue TQelDataType::PairsToValue(const TQelPairs& APairs)
+Variant TQelDataType::PairsToValue(const TQelPairs& APairs)
 {
-    return TQelValue(PairsToString(APairs, QStringLiteral(" ")));
+    return Variant(PairsToString(APairs, QStringLiteral(" ")));
 }
-TQelValue TQelDataType::DateToValue(TDateTime ADate)
+Variant TQelDataType::DateToValue(TDateTime ADate)
 {
-    return TQelValue::FromDateTime(std::trunc(ADate));
+    return Variant::FromDateTime(std::trunc(ADate));
 }
-TQelValue TQelDataType::TimeToValue(TDateTime ATime)
+Variant TQelDataType::TimeToValue(TDateTime ATime)
 {
     double whole = 0;
-    return TQelValue::FromDateTime(std::fabs(std::modf(ATime, &whole)));
+    return Variant::FromDateTime(std::fabs(std::modf(ATime, &whole)));
 }
-TQelValue TQelDataType::DateTimeToValue(TDateTime ADateTime) { return TQelValue::FromDateTime(ADateTime); }
-TQelValue TQelDataType::CurrencyToValue(Currency ACurrency) { return TQelValue(ACurrency); }
-TQelValue TQelDataType::FloatToValue(double AFloat) { return TQelValue(AFloat); }
-TQelValue TQelDataType::DecimalToValue(double ADecimal) { return TQelValue(ADecimal); }
-TQelValue TQelDataType::BytesToValue(const QByteArray& ABytes) { return TQelValue(ABytes); }
-TQelValue TQelDataType::CharToValue(QChar AChar)
+Variant TQelDataType::DateTimeToValue(TDateTime ADateTime) { return Variant::FromDateTime(ADateTime); }
+Variant TQelDataType::CurrencyToValue(Currency ACurrency) { return Variant(ACurrency); }
+Variant TQelDataType::FloatToValue(double AFloat) { return Variant(AFloat); }
+Variant TQelDataType::DecimalToValue(double ADecimal) { return Variant(ADecimal); }
+Variant TQelDataType::BytesToValue(const QByteArray& ABytes) { return QelBytesToVariant(ABytes); }
+Variant TQelDataType::CharToValue(QChar AChar)
 {
-    return AChar.isNull() ? TQelValue::Null() : TQelValue(QString(AChar));
+    return AChar.isNull() ? Variant::Null() : Variant(QString(AChar));
 }
 
 // Text conversions -----------------------------------------------------------
@@ -355,15 +353,15 @@ TDateTime jsDate(const QString& v, bool useJS, const TFormatSettings& fs)
     return dt;
 }
 
-QString formatDate(const TQelValue& v, int kind)
+QString formatDate(const Variant& v, int kind)
 {
-    if (v.IsNullOrEmpty())
+    if (QelIsNullOrEmpty(v))
         return QString();
     double d = 0;
     try {
         d = v.ToDouble();
     } catch (const Exception&) {
-        return v.ToString();
+        return VarToStr(v);
     }
     switch (kind) {
     case 0: return DateToStr(d, FormatSettings);
@@ -388,7 +386,7 @@ void TQelDateDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bo
 {
     n->SetAsDate(jsDate(v, js, fs));
 }
-QString TQelDateDataType::ValueToString(const TQelValue& v) { return formatDate(v, 0); }
+QString TQelDateDataType::ValueToString(const Variant& v) { return formatDate(v, 0); }
 
 void TQelTimeDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
 {
@@ -407,7 +405,7 @@ void TQelTimeDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bo
 {
     n->SetAsTime(jsDate(v, js, fs));
 }
-QString TQelTimeDataType::ValueToString(const TQelValue& v) { return formatDate(v, 1); }
+QString TQelTimeDataType::ValueToString(const Variant& v) { return formatDate(v, 1); }
 
 void TQelDateTimeDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
 {
@@ -424,7 +422,7 @@ void TQelDateTimeDataType::InternalJSONValueToNode(TQelNode* n, const QString& v
 {
     n->SetAsDateTime(jsDate(v, js, fs));
 }
-QString TQelDateTimeDataType::ValueToString(const TQelValue& v) { return formatDate(v, 2); }
+QString TQelDateTimeDataType::ValueToString(const Variant& v) { return formatDate(v, 2); }
 
 void TQelBooleanDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings&)
 {

@@ -1,41 +1,41 @@
 #include "QelVariantUtils.h"
 
-QString NullSafeVarToStr(const TQelValue& AValue)
+QString NullSafeVarToStr(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? QString() : AValue.ToString();
+    return QelIsNullOrEmpty(AValue) ? QString() : VarToStr(AValue);
 }
 
-TDateTime NullSafeVarToDateTime(const TQelValue& AValue)
+TDateTime NullSafeVarToDateTime(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? 0 : AValue.ToDateTime();
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDateTime();
 }
 
-int NullSafeVarToInteger(const TQelValue& AValue)
+int NullSafeVarToInteger(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? 0 : AValue.ToInteger();
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToInteger();
 }
 
-bool NullSafeVarToBoolean(const TQelValue& AValue)
+bool NullSafeVarToBoolean(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? false : AValue.ToBoolean();
+    return QelIsNullOrEmpty(AValue) ? false : AValue.ToBoolean();
 }
 
-double NullSafeVarToFloat(const TQelValue& AValue)
+double NullSafeVarToFloat(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? 0 : AValue.ToDouble();
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDouble();
 }
 
-Currency NullSafeVarToCurrency(const TQelValue& AValue)
+Currency NullSafeVarToCurrency(const Variant& AValue)
 {
-    return AValue.IsNullOrEmpty() ? Currency() : AValue.ToCurrency();
+    return QelIsNullOrEmpty(AValue) ? Currency() : AValue.ToCurrency();
 }
 
-bool NullSafeVarLessOrEqual(const TQelValue& ALeft, const TQelValue& ARight)
+bool NullSafeVarLessOrEqual(const Variant& ALeft, const Variant& ARight)
 {
     if (ALeft.IsNull() || ARight.IsNull())
         return true;
-    if (ALeft.IsString() && ARight.IsString())
-        return ALeft.ToString() <= ARight.ToString();
+    if (VarIsStr(ALeft) && VarIsStr(ARight))
+        return VarToStr(ALeft) <= VarToStr(ARight);
     if (ALeft.IsEmpty() || ARight.IsEmpty()) {
         // Empty sorts before every other value
         return ALeft.IsEmpty();

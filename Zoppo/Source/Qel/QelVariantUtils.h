@@ -3,11 +3,11 @@
 #include "QelValue.h"
 
 // Conversions that take Null and Empty for the neutral value instead of failing.
-QString NullSafeVarToStr(const TQelValue& AValue);
-TDateTime NullSafeVarToDateTime(const TQelValue& AValue);
-int NullSafeVarToInteger(const TQelValue& AValue);
-bool NullSafeVarToBoolean(const TQelValue& AValue);
-double NullSafeVarToFloat(const TQelValue& AValue);
-Currency NullSafeVarToCurrency(const TQelValue& AValue);
+QString NullSafeVarToStr(const Variant& AValue);
+TDateTime NullSafeVarToDateTime(const Variant& AValue);
+int NullSafeVarToInteger(const Variant& AValue);
+bool NullSafeVarToBoolean(const Variant& AValue);
+double NullSafeVarToFloat(const Variant& AValue);
+Currency NullSafeVarToCurrency(const Variant& AValue);
 // True when either side is Null; otherwise ALeft <= ARight.
-bool NullSafeVarLessOrEqual(const TQelValue& ALeft, const TQelValue& ARight);
+bool NullSafeVarLessOrEqual(const Variant& ALeft, const Variant& ARight);

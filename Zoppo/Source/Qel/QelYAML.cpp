@@ -380,7 +380,7 @@ bool readsBackAsString(const QString& text, bool quotedForm)
 {
     TQelNode probe;
     TQelDataType::SetNodeDataTypeAndValueFromYaml(text, &probe, TQelYAMLReader::YAMLFormatSettings(), quotedForm);
-    return probe.Value().IsString();
+    return VarIsStr(probe.Value());
 }
 
 bool plainFormReadsBack(const QString& text)
@@ -469,11 +469,11 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
     out += pad + nameText(name) + u':';
 
     const QString spacing(FSpacingChars, u' ');
-    const TQelValue value = node->Value();
-    const bool isText = value.IsString() || value.IsNullOrEmpty();
+    const Variant value = node->Value();
+    const bool isText = VarIsStr(value) || QelIsNullOrEmpty(value);
     // Values other than texts are written with the settings the reader types
     // them with, so they read back as the same value on any machine.
-    const QString text = isText ? node->AsString() : value.ToString(TQelYAMLReader::YAMLFormatSettings());
+    const QString text = isText ? node->AsString() : QelValueText(value, TQelYAMLReader::YAMLFormatSettings());
     const QString& attributes = node->ValueAttributes();
 
     enum class Form { Plain, Quoted, Literal, Folded } form = Form::Plain;

@@ -128,14 +128,14 @@ TEST(QelDataTypes, TypingUsesFixedSettingsNotTheLocale)
 
 TEST(QelVariantUtils, NullSafeConversions)
 {
-    EXPECT_EQ(NullSafeVarToStr(TQelValue::Null()), QString());
-    EXPECT_EQ(NullSafeVarToInteger(TQelValue()), 0);
-    EXPECT_EQ(NullSafeVarToInteger(TQelValue(QStringLiteral("12"))), 12);
-    EXPECT_FALSE(NullSafeVarToBoolean(TQelValue::Null()));
-    EXPECT_THROW(NullSafeVarToFloat(TQelValue(QStringLiteral("x"))), EConvertError);
-    EXPECT_TRUE(NullSafeVarLessOrEqual(TQelValue::Null(), TQelValue(5)));
-    EXPECT_FALSE(NullSafeVarLessOrEqual(TQelValue(6), TQelValue(5)));
-    EXPECT_TRUE(NullSafeVarLessOrEqual(TQelValue(), TQelValue(5)));
+    EXPECT_EQ(NullSafeVarToStr(Variant::Null()), QString());
+    EXPECT_EQ(NullSafeVarToInteger(Variant()), 0);
+    EXPECT_EQ(NullSafeVarToInteger(Variant(QStringLiteral("12"))), 12);
+    EXPECT_FALSE(NullSafeVarToBoolean(Variant::Null()));
+    EXPECT_THROW(NullSafeVarToFloat(Variant(QStringLiteral("x"))), EVariantError);
+    EXPECT_TRUE(NullSafeVarLessOrEqual(Variant::Null(), Variant(5)));
+    EXPECT_FALSE(NullSafeVarLessOrEqual(Variant(6), Variant(5)));
+    EXPECT_TRUE(NullSafeVarLessOrEqual(Variant(), Variant(5)));
 }
 
 TEST(QelJsonXml, EscapingFunctions)
@@ -158,10 +158,10 @@ TEST(QelSuperObject, ChildrenFromJsonMembers)
 {
     const TFormatSettings fs = TFormatSettings::Invariant();
     TQelNode record(QStringLiteral("r"));
-    record.AddChild(QStringLiteral("Ids"), TQelValue(QStringLiteral("old")));
+    record.AddChild(QStringLiteral("Ids"), Variant(QStringLiteral("old")));
     TQelNode* flag = record.AddChild(QStringLiteral("Flag"));
     flag->SetAsBoolean(true);
-    record.AddChild(QStringLiteral("Untouched"), TQelValue(7));
+    record.AddChild(QStringLiteral("Untouched"), Variant(7));
     const QJsonObject object{{"Ids", "3,4,5"}, {"Flag", ""}};
     SetChildValuesFromSuperObject(&record, object, true, fs, {}, 1);
     EXPECT_EQ(record.GetString(QStringLiteral("Ids")), QStringLiteral("4"));

@@ -1,6 +1,7 @@
 #include "QelTree.h"
 
 #include "DateTime.h"
+#include "ObjectHandles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ class CountingNode : public TQelNode
 {
 public:
     int Changes = 0;
-    void ValueChanged(const TQelValue&, const TQelValue&) override { ++Changes; }
+    void ValueChanged(const Variant&, const Variant&) override { ++Changes; }
 };
 
 QString typeOf(TQelNode& n)
@@ -24,7 +25,7 @@ TEST(QelNodeValue, DataTypeFollowsTheStoredValue)
 {
     TQelNode node(QStringLiteral("n"));
     EXPECT_EQ(typeOf(node), QStringLiteral("String"));
-    node.SetValue(TQelValue(5));
+    node.SetValue(Variant(5));
     EXPECT_EQ(typeOf(node), QStringLiteral("Integer"));
     node.SetAsString(QStringLiteral("5"));
     EXPECT_EQ(typeOf(node), QStringLiteral("String"));
@@ -81,7 +82,7 @@ TEST(QelNodeValue, TextViews)
         EXPECT_EQ(node.AsInteger(), c.value) << c.text;
     }
     node.SetAsString(QStringLiteral("2kb"));
-    EXPECT_THROW(node.AsInteger(), EConvertError);
+    EXPECT_THROW(node.AsInteger(), EVariantError);
 
     node.SetAsString(QStringLiteral("a b  c"));
     EXPECT_EQ(node.AsStringArray(), (QStringList{"a", "b", "", "c"}));
@@ -97,31 +98,37 @@ TEST(QelNodeValue, TextViews)
     TQelNode date(QStringLiteral("d"));
     date.SetDataType(DataTypeFactory()->GetDataType(QStringLiteral("Date")));
     date.LockDataType();
-    date.SetValue(TQelValue(QStringLiteral("2012-03-04")));
+    date.SetValue(Variant(QStringLiteral("2012-03-04")));
     EXPECT_EQ(date.AsDate(), QDateToDays(QDate(2012, 3, 4)));
     EXPECT_EQ(date.AsString(), QStringLiteral("2012-03-04"));
 }
 
-TEST(QelNodeValue, ObjectsTravelInATypedSlotNeverAsNumbers)
+TEST(QelNodeValue, ObjectsTravelAsHandlesNeverAsAddresses)
 {
-    TObject object;
+    auto object = std::make_unique<TObject>();
     TQelNode node(QStringLiteral("n"));
-    node.SetAsObject(&object);
-    EXPECT_EQ(node.AsObject(), &object);
-    EXPECT_EQ(typeOf(node), QStringLiteral("Object"));
-    node.SetAsInteger(int(reinterpret_cast<quintptr>(&object) & 0x7fffffff));
-    EXPECT_THROW(node.AsObject(), EVariantError);
-    EXPECT_THROW(DataTypeFactory()->GetDataType(QStringLiteral("Object"))->ValueToObject(TQelValue(12345)),
-                 EVariantError);
+    node.SetAsObject(object.get());
+    EXPECT_EQ(node.AsObject(), object.get());
+    EXPECT_EQ(typeOf(node), QStringLiteral("Integer")); // the handle is a 64-bit integer
+    EXPECT_NE(node.AsInteger(), int(reinterpret_cast<quintptr>(object.get())));
+    node.SetAsObject(nullptr);
+    EXPECT_TRUE(node.IsNull());
+    EXPECT_EQ(node.AsObject(), nullptr);
+
+    node.SetAsObject(object.get());
+    object.reset();
+    EXPECT_THROW(node.AsObject(), EInvalidObjectHandle); // the object is gone
+    EXPECT_THROW(DataTypeFactory()->GetDataType(QStringLiteral("Object"))->ValueToObject(Variant(123456789)),
+                 EInvalidObjectHandle);
 }
 
 TEST(QelNodeValue, ChangeNotification)
 {
     CountingNode node;
-    node.SetValue(TQelValue(1));
-    node.SetValue(TQelValue(1));
+    node.SetValue(Variant(1));
+    node.SetValue(Variant(1));
     EXPECT_EQ(node.Changes, 1);
-    node.SetValue(TQelValue(QStringLiteral("1")));
+    node.SetValue(Variant(QStringLiteral("1")));
     EXPECT_EQ(node.Changes, 2);
     node.SetToNull(false);
     EXPECT_EQ(node.Changes, 3);
@@ -133,12 +140,12 @@ TEST(QelNodeValue, ChangeNotification)
 
 TEST(QelNodeValue, Equality)
 {
-    TQelNode a(QStringLiteral("Name"), TQelValue(1)), b(QStringLiteral("name"), TQelValue(1));
+    TQelNode a(QStringLiteral("Name"), Variant(1)), b(QStringLiteral("name"), Variant(1));
     EXPECT_FALSE(a.EqualsNode(&b));
     TQelNode c(QStringLiteral("x")), d(QStringLiteral("x"));
     EXPECT_TRUE(c.EqualsNode(&d));
     EXPECT_FALSE(c.EqualsNode(nullptr));
-    EXPECT_TRUE(a.EqualsValue(TQelValue(1.0)));
+    EXPECT_TRUE(a.EqualsValue(Variant(1.0)));
 }
 
 TEST(QelNodeValue, PathGettersAndSetters)

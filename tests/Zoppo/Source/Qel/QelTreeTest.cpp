@@ -61,7 +61,7 @@ TEST(QelTree, PathsIndexesAndDeletion)
 TEST(QelTree, AssignKeepsAnnotationsOfTheTargetWhenTheSourceHasNone)
 {
     TQelTree source, target;
-    source.AddChild(QStringLiteral("x"), TQelValue(5))->AddAnnotation(QStringLiteral("# about x"));
+    source.AddChild(QStringLiteral("x"), Variant(5))->AddAnnotation(QStringLiteral("# about x"));
     target.AddAnnotation(QStringLiteral("# mine"));
     target.Assign(&source);
     EXPECT_EQ(target.AnnotationList(), QStringList{QStringLiteral("# mine")});
@@ -78,7 +78,7 @@ TEST(QelTree, AssignCopiesDataTypeValueAndAttributesCallingTheProcInnermostFirst
     TQelNode source(QStringLiteral("n"));
     source.SetAsDate(45000);
     source.SetValueAttributes(QStringLiteral("\""));
-    source.AddChild(QStringLiteral("child"), TQelValue(QStringLiteral("v")));
+    source.AddChild(QStringLiteral("child"), Variant(QStringLiteral("v")));
     QStringList order;
     TQelNode copy;
     copy.Assign(&source, [&order](TQelNode* s, TQelNode*) { order.append(s->Name()); });
@@ -96,7 +96,7 @@ TEST(QelTree, MergeReplacesNodesWholesaleAndAppendsNewOnes)
     fields->AddChild(QStringLiteral("Old"));
     tree.AddChild(QStringLiteral("Keep"));
     source.AddChild(QStringLiteral("fields"))->AddChild(QStringLiteral("New"));
-    source.AddChild(QStringLiteral("Extra"), TQelValue(1));
+    source.AddChild(QStringLiteral("Extra"), Variant(1));
     tree.Merge(&source);
     EXPECT_EQ(tree.ChildCount(), 3);
     EXPECT_EQ(fields->GetChildNames(), QStringList{QStringLiteral("New")});

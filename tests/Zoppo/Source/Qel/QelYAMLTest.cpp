@@ -294,7 +294,7 @@ TEST(QelYAML, AMultiLineValueBesideChildrenIsRefused)
 {
     TQelTree tree;
     TQelNode* node = tree.SetString(QStringLiteral("a"), QStringLiteral("x\r\ny"));
-    node->AddChild(QStringLiteral("child"), TQelValue(1));
+    node->AddChild(QStringLiteral("child"), Variant(1));
     EXPECT_THROW(TQelYAMLWriter::TreeAsString(&tree), EQelError);
 
     QTemporaryDir dir;
