@@ -306,6 +306,12 @@ void TQelTree::SetAnnotation(int AIndex, const QString& AValue)
     (*FAnnotations)[AIndex] = AValue;
 }
 
+void TQelTree::AssignAnnotations(const TStrings* AStrings)
+{
+    Assert(AStrings != nullptr, QStringLiteral("TQelTree.AssignAnnotations: Assigned(AStrings)"));
+    AssignAnnotations(AStrings->ToStringList());
+}
+
 void TQelTree::AssignAnnotations(const QStringList& AStrings)
 {
     if (AStrings.isEmpty() && !FAnnotations)
@@ -410,12 +416,12 @@ TQelPairs TQelTree::GetChildrenAsPairs(const QString& APath, bool AExpandMacrosI
     return node ? node->GetChildPairs(AExpandMacrosInValues) : ADefaultValue;
 }
 
-int TQelTree::GetChildrenAsStrings(const QString& APath, QStringList* AStrings)
+int TQelTree::GetChildrenAsStrings(const QString& APath, TStrings* AStrings)
 {
     Assert(AStrings != nullptr, QStringLiteral("TQelTree.GetChildrenAsStrings: Assigned(AStrings)"));
     TQelNode* node = FindNode(APath, false);
     if (!node) {
-        AStrings->clear();
+        AStrings->Clear();
         return 0;
     }
     return node->GetChildStrings(AStrings);
@@ -457,7 +463,7 @@ void TQelTree::SetObject(const QString& APath, TObject* AValue)
     GetNode(APath, true)->SetAsObject(AValue);
 }
 
-void TQelTree::SetChildrenAsStrings(const QString& APath, const QStringList& AStrings)
+void TQelTree::SetChildrenAsStrings(const QString& APath, const TStrings* AStrings)
 {
     GetNode(APath, true)->SetChildStrings(AStrings);
 }
@@ -788,29 +794,31 @@ QString TQelNode::GetExpandedChildStrings(const QString& ASeparator, const QStri
     return items.join(ASeparator);
 }
 
-int TQelNode::GetChildStrings(QStringList* AStrings)
+int TQelNode::GetChildStrings(TStrings* AStrings)
 {
     Assert(AStrings != nullptr, QStringLiteral("TQelNode.GetChildStrings: Assigned(AStrings)"));
-    AStrings->clear();
-    for (TQelNode* child : NodeList())
-        AStrings->append(child->FName + u'=' + child->AsString());
-    return int(AStrings->size());
+    AStrings->SetText(GetChildStrings(QStringLiteral("\r\n"), QStringLiteral("=")));
+    return AStrings->Count();
 }
 
-int TQelNode::GetChildValues(QStringList* AStrings)
+int TQelNode::GetChildValues(TStrings* AStrings)
 {
     Assert(AStrings != nullptr, QStringLiteral("TQelNode.GetChildValues: Assigned(AStrings)"));
     const int count = GetChildStrings(AStrings);
-    for (QString& line : *AStrings)
-        line = line.mid(line.indexOf(u'=') + 1);
+    for (int i = 0; i < AStrings->Count(); ++i) {
+        const QString line = AStrings->Strings(i);
+        AStrings->SetStrings(i, line.mid(line.indexOf(u'=') + 1));
+    }
     return count;
 }
 
-int TQelNode::GetChildNames(QStringList* AStrings)
+int TQelNode::GetChildNames(TStrings* AStrings)
 {
     Assert(AStrings != nullptr, QStringLiteral("TQelNode.GetChildNames: Assigned(AStrings)"));
-    *AStrings = GetChildNames();
-    return int(AStrings->size());
+    AStrings->Clear();
+    for (TQelNode* child : NodeList())
+        AStrings->Add(child->FName);
+    return AStrings->Count();
 }
 
 QStringList TQelNode::GetChildNames()
@@ -821,13 +829,14 @@ QStringList TQelNode::GetChildNames()
     return names;
 }
 
-void TQelNode::SetChildStrings(const QStringList& AStrings)
+void TQelNode::SetChildStrings(const TStrings* AStrings)
 {
+    Assert(AStrings != nullptr, QStringLiteral("TQelNode.SetChildStrings: Assigned(AStrings)"));
     ClearChildren();
-    for (const QString& line : AStrings) {
+    for (int i = 0; i < AStrings->Count(); ++i) {
+        const QString line = AStrings->Strings(i);
         const qsizetype eq = line.indexOf(u'=');
-        const QString name = eq < 0 ? QString() : line.left(eq);
-        AddChild(name, Variant(eq < 0 ? QString() : line.mid(eq + 1)));
+        AddChild(eq < 0 ? QString() : line.left(eq), Variant(eq < 0 ? QString() : line.mid(eq + 1)));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "QelTypes.h"
 #include "QelValue.h"
 
+#include "StringList.h"
+
 #include <QList>
 #include <QMutex>
 #include <QStringList>
@@ -88,6 +90,7 @@ public:
     void SetAnnotations(int AIndex, const QString& AValue) { SetAnnotation(AIndex, AValue); }
     int AnnotationCount() const { return FAnnotations ? int(FAnnotations->size()) : 0; }
     void AssignAnnotations(const QStringList& AStrings);
+    void AssignAnnotations(const TStrings* AStrings);
     QStringList AnnotationList() const { return FAnnotations ? *FAnnotations : QStringList(); }
 
     // Values by path
@@ -109,7 +112,7 @@ public:
                                          const QString& AConnector, const QString& ADefaultValue = QString());
     TQelPairs GetChildrenAsPairs(const QString& APath, bool AExpandMacrosInValues = false,
                                  const TQelPairs& ADefaultValue = {});
-    int GetChildrenAsStrings(const QString& APath, QStringList* AStrings);
+    int GetChildrenAsStrings(const QString& APath, TStrings* AStrings);
 
     TQelNode* SetValue(const QString& APath, const Variant& AValue);
     TQelNode* SetString(const QString& APath, const QString& AValue);
@@ -117,7 +120,7 @@ public:
     void SetInteger(const QString& APath, int AValue);
     void SetBoolean(const QString& APath, bool AValue);
     void SetObject(const QString& APath, TObject* AValue);
-    void SetChildrenAsStrings(const QString& APath, const QStringList& AStrings);
+    void SetChildrenAsStrings(const QString& APath, const TStrings* AStrings);
 
 protected:
     // A new, empty instance of the class named; the node classes' factory.
@@ -224,11 +227,11 @@ public:
                             const QString& ADefaultValue = QString());
     QString GetExpandedChildStrings(const QString& ASeparator, const QString& AConnector,
                                     const QString& ADefaultValue = QString());
-    int GetChildStrings(QStringList* AStrings);
-    int GetChildValues(QStringList* AStrings);
-    int GetChildNames(QStringList* AStrings);
+    int GetChildStrings(TStrings* AStrings);
+    int GetChildValues(TStrings* AStrings);
+    int GetChildNames(TStrings* AStrings);
     QStringList GetChildNames();
-    void SetChildStrings(const QStringList& AStrings);
+    void SetChildStrings(const TStrings* AStrings);
     TQelPairs GetChildPairs(bool AExpandMacrosInValues = false);
 
 private:

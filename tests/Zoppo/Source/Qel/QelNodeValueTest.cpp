@@ -178,7 +178,9 @@ TEST(QelNodeValue, PathGettersAndSetters)
 TEST(QelNodeValue, ChildrenAsStrings)
 {
     TQelTree tree;
-    tree.SetChildrenAsStrings(QStringLiteral("list"), {"x=1", "y="});
+    TStringList input;
+    input.SetText(QStringLiteral("x=1\r\ny=\r\n"));
+    tree.SetChildrenAsStrings(QStringLiteral("list"), &input);
     TQelNode* list = tree.FindNode(QStringLiteral("list"));
     ASSERT_EQ(list->ChildCount(), 2);
     EXPECT_EQ(typeOf(*list->Children(0)), QStringLiteral("String"));
@@ -186,11 +188,16 @@ TEST(QelNodeValue, ChildrenAsStrings)
     EXPECT_EQ(list->Children(1)->AsString(), QString());
     EXPECT_EQ(tree.GetChildrenAsStrings(QStringLiteral("list"), QStringLiteral(";"), QStringLiteral(":")),
               QStringLiteral("x:1;y:"));
-    QStringList lines;
+    TStringList lines;
     EXPECT_EQ(tree.GetChildrenAsStrings(QStringLiteral("list"), &lines), 2);
-    EXPECT_EQ(lines, (QStringList{"x=1", "y="}));
+    EXPECT_EQ(lines.ToStringList(), (QStringList{"x=1", "y="}));
     EXPECT_EQ(list->GetChildValues(&lines), 2);
-    EXPECT_EQ(lines, (QStringList{"1", ""}));
+    EXPECT_EQ(lines.ToStringList(), (QStringList{"1", ""}));
+    EXPECT_EQ(tree.GetChildrenAsStrings(QStringLiteral("missing"), &lines), 0);
+    EXPECT_EQ(lines.Count(), 0);
     EXPECT_EQ(tree.GetChildrenAsPairs(QStringLiteral("list")), (TQelPairs{{"x", "1"}, {"y", ""}}));
-    EXPECT_THROW(list->SetChildStrings({"novalue"}), EAssertionFailed);
+    TStringList bad;
+    bad.Add(QStringLiteral("novalue"));
+    EXPECT_THROW(list->SetChildStrings(&bad), EAssertionFailed);
+    EXPECT_THROW(list->SetChildStrings(nullptr), EAssertionFailed);
 }
