@@ -11,7 +11,7 @@ class IQelLocalizationTool : public virtual IQelInterface
 {
 public:
     virtual QString TranslateString(const QString& AString, const QString& AIdString) = 0;
-    virtual void TranslateComponent(TObject* AComponent) = 0;
+    virtual void TranslateComponent(TComponent* AComponent) = 0;
     virtual void ForceLanguage(const QString& ALanguageId) = 0;
     virtual QString GetCurrentLanguageId() = 0;
 };
@@ -21,7 +21,7 @@ class TQelNullLocalizationTool : public TQelNoRefCountObject, public IQelLocaliz
 {
 public:
     QString TranslateString(const QString& AString, const QString& AIdString) override;
-    void TranslateComponent(TObject* AComponent) override {}
+    void TranslateComponent(TComponent* AComponent) override {}
     void ForceLanguage(const QString& ALanguageId) override {}
     QString GetCurrentLanguageId() override { return QString(); }
 };

@@ -63,10 +63,16 @@ const TClassInfo& TQelTree::GetChildClass(const QString&)
 void TQelTree::Lock()
 {
     FCriticalSection.lock();
+    FLockOwner = std::this_thread::get_id();
+    ++FLockDepth;
 }
 
 void TQelTree::Unlock()
 {
+    Assert(FLockOwner == std::this_thread::get_id() && FLockDepth > 0,
+           QStringLiteral("TQelTree.Unlock: the lock is held by this thread"));
+    if (--FLockDepth == 0)
+        FLockOwner = std::thread::id();
     FCriticalSection.unlock();
 }
 

@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 class TQelNode;
 class TQelDataType;
@@ -131,6 +133,8 @@ private:
     QList<TQelNode*> FNodes;
     std::unique_ptr<QStringList> FAnnotations;
     std::recursive_mutex FCriticalSection;
+    std::atomic<std::thread::id> FLockOwner{};
+    int FLockDepth = 0;
 };
 
 // A tree that is also a named child holding a value of a data type.

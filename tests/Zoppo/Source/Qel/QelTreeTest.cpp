@@ -1,6 +1,8 @@
 #include "QelTree.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 TEST(QelTree, PathLookupIgnoresCaseAndCreatesMissingSteps)
 {
@@ -115,4 +117,30 @@ TEST(QelTree, SortAndEnum)
                       [&names](TQelNode* n) { names.append(n->Name()); });
     EXPECT_EQ(names, (QStringList{"a", "c"}));
     EXPECT_THROW(TQelTree::TComparer(nullptr), EAssertionFailed);
+}
+
+TEST(QelTree, ConcurrentPathLookupsCreateEachNodeOnce)
+{
+    TQelTree tree;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&tree] {
+            for (int i = 0; i < 200; ++i)
+                tree.FindNode(QStringLiteral("a/b%1").arg(i % 20), true);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_EQ(tree.ChildCount(), 1);
+    EXPECT_EQ(tree.Children(0)->ChildCount(), 20);
+}
+
+TEST(QelTree, UnlockWithoutLockIsAPreconditionFailure)
+{
+    TQelTree tree;
+    EXPECT_THROW(tree.Unlock(), EAssertionFailed);
+    tree.Lock();
+    tree.Lock();
+    tree.Unlock();
+    tree.Unlock();
+    EXPECT_THROW(tree.Unlock(), EAssertionFailed);
 }
