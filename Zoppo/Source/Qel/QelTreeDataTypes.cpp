@@ -515,11 +515,16 @@ std::unique_ptr<TQelDataTypeFactory>& factoryInstance()
     static std::unique_ptr<TQelDataTypeFactory> f;
     return f;
 }
-const TClassInfo* const standardTypes[] = {
-    &TQelStringDataType::ClassInfo(),   &TQelMemoDataType::ClassInfo(),    &TQelBlobDataType::ClassInfo(),
-    &TQelIntegerDataType::ClassInfo(),  &TQelDateDataType::ClassInfo(),    &TQelTimeDataType::ClassInfo(),
-    &TQelDateTimeDataType::ClassInfo(), &TQelBooleanDataType::ClassInfo(), &TQelFloatDataType::ClassInfo(),
-    &TQelCurrencyDataType::ClassInfo(), &TQelDecimalDataType::ClassInfo(), &TQelObjectDataType::ClassInfo()};
+// The standard types in their order of registration.
+QList<const TClassInfo*> standardTypes()
+{
+    return {&TQelStringDataType::ClassInfo(),   &TQelMemoDataType::ClassInfo(),
+            &TQelBlobDataType::ClassInfo(),     &TQelIntegerDataType::ClassInfo(),
+            &TQelDateDataType::ClassInfo(),     &TQelTimeDataType::ClassInfo(),
+            &TQelDateTimeDataType::ClassInfo(), &TQelBooleanDataType::ClassInfo(),
+            &TQelFloatDataType::ClassInfo(),    &TQelCurrencyDataType::ClassInfo(),
+            &TQelDecimalDataType::ClassInfo(),  &TQelObjectDataType::ClassInfo()};
+}
 } // namespace
 
 TQelDataTypeRegistry* DataTypeRegistry()
@@ -540,17 +545,17 @@ TQelDataTypeFactory* DataTypeFactory()
 
 void RegisterQelDataTypes()
 {
-    for (const TClassInfo* cls : standardTypes)
+    for (const TClassInfo* cls : standardTypes())
         if (!DataTypeRegistry()->HasClass(typeNameOf(*cls)))
             DataTypeRegistry()->RegisterClass(typeNameOf(*cls), cls);
     // The shared instances exist before any thread asks for them.
-    for (const TClassInfo* cls : standardTypes)
+    for (const TClassInfo* cls : standardTypes())
         DataTypeFactory()->GetDataType(typeNameOf(*cls));
 }
 
 void UnregisterQelDataTypes()
 {
-    for (const TClassInfo* cls : standardTypes)
+    for (const TClassInfo* cls : standardTypes())
         DataTypeRegistry()->UnregisterClass(typeNameOf(*cls));
     factoryInstance().reset();
     registryInstance().reset();

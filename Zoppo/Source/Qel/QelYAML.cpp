@@ -481,7 +481,7 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
         out += QLatin1String("\r\n");
     } else {
         const bool leadingBlank = text.at(0) == u' ';
-        if (hasLineBreakOrTab(text) || node->IsMultiLineWithNLValue())
+        if (hasLineBreakOrTab(text) || attributes.contains(u'|'))
             form = Form::Literal;
         else if (attributes.contains(u'>') && !leadingBlank)
             form = Form::Folded;

@@ -280,6 +280,15 @@ TEST(QelYAML, LoneLineBreaksAreWrittenAsBlockLines)
     EXPECT_EQ(read(text)->GetString(QStringLiteral("cr")), QStringLiteral("a\r\nb"));
 }
 
+TEST(QelYAML, NonTextValuesAreWrittenAsText)
+{
+    TQelTree tree;
+    tree.AddChild(QStringLiteral("blob"))->SetAsBytes(QByteArray("abc"));
+    tree.AddChild(QStringLiteral("money"))->SetAsCurrency(Currency::FromDouble(12.5));
+    tree.AddChild(QStringLiteral("yes"))->SetAsBoolean(true);
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&tree), lines({"blob: abc", "money: 12.5", "yes: True"}));
+}
+
 TEST(QelYAML, WritingUsesFixedSettingsNotTheLocale)
 {
     ScopedLocale locale(QStringLiteral("de_DE"));
