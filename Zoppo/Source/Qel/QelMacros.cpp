@@ -13,6 +13,7 @@
 #include "Strings.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
@@ -438,6 +439,9 @@ QString TQelFileNameToUrlMacroExpander::ExpandParameterizedMacro(const QString& 
 
 TQelMacroExpansionEngine* DefaultMacroExpansionEngine()
 {
+    // Tree values are read expanded from any thread; the engine is made once.
+    static QMutex creation;
+    QMutexLocker locker(&creation);
     auto& engine = defaultEngine();
     if (!engine) {
         engine = std::make_unique<TQelMacroExpansionEngine>();
