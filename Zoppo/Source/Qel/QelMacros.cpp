@@ -123,7 +123,7 @@ void TQelMacroExpansionEngine::Expand(QString& AString)
     if (disableCount > 0)
         return;
     if (nestingDepth >= MaxNesting)
-        throw EQelError(QelFormat(
+        throw EQelError(Format(
             TranslateText(QStringLiteral("Macro expansion nested too deeply (a macro that includes itself?): %s")),
             {AString.left(200)}));
     struct Depth
@@ -136,7 +136,7 @@ void TQelMacroExpansionEngine::Expand(QString& AString)
     int passes = 0;
     do {
         if (++passes > MaxPasses)
-            throw EQelError(QelFormat(
+            throw EQelError(Format(
                 TranslateText(QStringLiteral("Macro expansion does not end (a value that contains its own macro?): %s")),
                 {AString.left(200)}));
         previous = AString;

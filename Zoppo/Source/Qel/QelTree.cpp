@@ -16,7 +16,7 @@ namespace {
 
 QString nodeNotFound(const QString& what)
 {
-    return QelFormat(TranslateText(QStringLiteral("Node %s not found.")), {what});
+    return Format(TranslateText(QStringLiteral("Node %s not found.")), {what});
 }
 
 } // namespace

@@ -10,33 +10,6 @@ EQelError EQelError::CreateWithAdditionalInfo(const QString& AMessage, const QSt
     return e;
 }
 
-QString QelFormat(const QString& AFormat, const QStringList& AArgs)
-{
-    QString result;
-    result.reserve(AFormat.size() + 32);
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < AFormat.size(); ++i) {
-        const QChar c = AFormat.at(i);
-        if (c == u'%' && i + 1 < AFormat.size()) {
-            const QChar d = AFormat.at(i + 1);
-            if (d == u'%') {
-                result += u'%';
-                ++i;
-                continue;
-            }
-            if (d == u's' || d == u'd') {
-                if (next < AArgs.size())
-                    result += AArgs.at(next);
-                ++next;
-                ++i;
-                continue;
-            }
-        }
-        result += c;
-    }
-    return result;
-}
-
 bool TCaseInsEqualityComparer::Equals(const QString& Left, const QString& Right)
 {
     return SameText(Left, Right);
@@ -87,7 +60,7 @@ TQelClassRef TQelRegistry::GetClass(const QString& AId) const
 {
     auto it = FIndex.constFind(UpperCase(AId));
     if (it == FIndex.constEnd())
-        throw EQelError(QelFormat(QStringLiteral("Class %s not found."), {AId}));
+        throw EQelError(Format(QStringLiteral("Class %s not found."), {AId}));
     return FClasses.at(*it).second;
 }
 
@@ -116,7 +89,7 @@ TObject* TQelFactory::CreateObject(const QString& AId)
 {
     TQelClassRef cls = FRegistry->GetClass(AId);
     if (!cls)
-        throw EQelError(QelFormat(TranslateText(QStringLiteral("%s: Unknown class \"%s\".")),
+        throw EQelError(Format(TranslateText(QStringLiteral("%s: Unknown class \"%s\".")),
                                   {FactoryClassName(), AId}));
     BeforeCreateObject(AId);
     TObject* object = DoCreateObject(cls);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Exceptions.h"
+#include "Format.h"
 #include "Object.h"
 
 #include <QHash>
@@ -40,11 +41,6 @@ struct TCaseInsEqualityComparer
     static bool Equals(const QString& Left, const QString& Right);
     static size_t GetHashCode(const QString& Value);
 };
-
-// Fills the "%s" and "%d" directives of a message format in order with texts.
-// Messages keep the directives of their original wording, so a translation
-// tool sees the same format text.
-QString QelFormat(const QString& AFormat, const QStringList& AArgs);
 
 using TQelClassRef = const TClassInfo*;
 

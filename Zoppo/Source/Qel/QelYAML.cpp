@@ -105,7 +105,7 @@ void TQelYAMLParser::Reset()
 
 void TQelYAMLParser::SyntaxError(const QString& AFormat, const QString& ALine) const
 {
-    throw EQelError(QelFormat(AFormat, {ALine}) + QStringLiteral(" (line %1)").arg(FLineNumber));
+    throw EQelError(Format(AFormat, {ALine}) + QStringLiteral(" (line %1)").arg(FLineNumber));
 }
 
 void TQelYAMLParser::CheckIndentation(int AIndent, const QString& ALine)
@@ -321,10 +321,10 @@ void TQelYAMLReader::LoadTreeFromFile(TQelTree* ATree, const QString& AFileName)
     try {
         LoadTreeFromStream(ATree, &file);
     } catch (const Exception& e) {
-        throw Exception(QelFormat(TranslateText(QStringLiteral("Error %s while loading file %s.")),
+        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
                                   {e.Message(), AFileName}));
     } catch (const std::exception& e) {
-        throw Exception(QelFormat(TranslateText(QStringLiteral("Error %s while loading file %s.")),
+        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
                                   {QString::fromUtf8(e.what()), AFileName}));
     }
 }
@@ -464,7 +464,7 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
     const QString name = node->Name();
     for (QChar c : name)
         if (c == u'\r' || c == u'\n' || c == u'\t')
-            throw EQelError(QelFormat(TranslateText(QStringLiteral("Node name %s cannot be written to YAML.")),
+            throw EQelError(Format(TranslateText(QStringLiteral("Node name %s cannot be written to YAML.")),
                                       {node->GetPath()}));
     out += pad + nameText(name) + u':';
 
@@ -493,7 +493,7 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
         if ((form == Form::Literal || form == Form::Folded) && node->ChildCount() > 0) {
             // Children would be read as lines of the block.
             if (hasLineBreakOrTab(text))
-                throw EQelError(QelFormat(
+                throw EQelError(Format(
                     TranslateText(QStringLiteral("Node %s has children and a multi-line value: it cannot be written to YAML.")),
                     {node->GetPath()}));
             form = Form::Quoted;

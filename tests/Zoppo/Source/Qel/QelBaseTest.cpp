@@ -110,9 +110,3 @@ TEST(QelSubjectAndObserver, NotifiesEachObserverOnceLatestFirst)
     subject.NotifyObservers(QStringLiteral("c"));
     EXPECT_EQ(log, QStringList{QStringLiteral("first:c")});
 }
-
-TEST(QelFormat, FillsDirectivesInOrder)
-{
-    EXPECT_EQ(QelFormat(QStringLiteral("%s: Unknown class \"%s\". 100%%"), {QStringLiteral("F"), QStringLiteral("X")}),
-              QStringLiteral("F: Unknown class \"X\". 100%"));
-}
