@@ -56,7 +56,9 @@ private:
     int FID = 0;
 };
 
-// An ordered list of items of one item class that it owns.
+// An ordered list of items of one item class that it owns. Its destructor
+// runs after a descendant's, so a descendant whose Notify must see the items
+// leave calls Clear in its own destructor.
 class TCollection : public TPersistent
 {
     TAVORIN_CLASS_INFO

@@ -110,8 +110,12 @@ void TComponent::ValidateRename(TComponent* component, const QString& curName, c
 
 void TComponent::InsertComponent(TComponent* component)
 {
-    if (!component)
+    if (!component || component->FOwner == this)
         return;
+    // Checked before the component leaves its old owner, so that a clash
+    // leaves it where it was.
+    if (FindComponent(component->FName))
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->FName));
     if (component->FOwner)
         component->FOwner->RemoveComponent(component);
     ValidateRename(component, QString(), component->FName);

@@ -74,7 +74,9 @@ public:
     // empty name or none.
     TComponent* FindComponent(const QString& name) const;
 
-    // Takes ownership of `component`, taking it from its former owner.
+    // Takes ownership of `component`, taking it from its former owner;
+    // EComponentError "A component named %s already exists" (and no move)
+    // when an owned component has its name.
     void InsertComponent(TComponent* component);
     // Gives up ownership of `component` (it is not destroyed).
     void RemoveComponent(TComponent* component);

@@ -43,7 +43,8 @@ public:
 
     // The virtual constructors that take arguments (a component's owner, a
     // collection item's collection): nullptr when this class declares none
-    // with exactly these argument types.
+    // with exactly these argument types, so name them:
+    // CreateWith<TComponent*>(owner).
     template <class... A>
     bool CanCreateWith() const
     {
@@ -70,6 +71,8 @@ public:
     const TFieldInfo* FindField(const QString& name) const;
     const QList<const TMethodInfo*>& Methods() const { return FAllMethods; }
     const TMethodInfo* FindMethod(const QString& name) const;
+    // Virtual class methods: the most derived declaration found from this class up.
+    const TMethodInfo* FindClassMethod(const QString& name) const;
 
 private:
     template <class... A>
@@ -89,6 +92,7 @@ private:
     std::vector<std::unique_ptr<TPropInfo>> FOwnProperties;
     std::vector<std::unique_ptr<TFieldInfo>> FOwnFields;
     std::vector<std::unique_ptr<TMethodInfo>> FOwnMethods;
+    std::vector<std::unique_ptr<TMethodInfo>> FOwnClassMethods;
     QList<const TPropInfo*> FAllProperties;
     QList<const TFieldInfo*> FAllFields;
     QList<const TMethodInfo*> FAllMethods;

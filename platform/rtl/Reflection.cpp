@@ -22,6 +22,9 @@ struct TPropAccess
     static const auto& SetStr(const TPropInfo& p) { return p.FSetStr; }
     static const auto& GetObj(const TPropInfo& p) { return p.FGetObj; }
     static const auto& SetObj(const TPropInfo& p) { return p.FSetObj; }
+    static const auto& GetEvent(const TPropInfo& p) { return p.FGetEvent; }
+    static const auto& SetEvent(const TPropInfo& p) { return p.FSetEvent; }
+    static const auto& EventAssigned(const TPropInfo& p) { return p.FEventAssigned; }
 };
 
 namespace {
@@ -75,7 +78,7 @@ TClassInfo::TClassInfo(TClassDefinition&& definition)
     : FName(std::move(definition.Name)), FParent(definition.Parent),
       FFactory(std::move(definition.Factory)), FFactories(std::move(definition.Factories)),
       FOwnProperties(std::move(definition.Properties)), FOwnFields(std::move(definition.Fields)),
-      FOwnMethods(std::move(definition.Methods))
+      FOwnMethods(std::move(definition.Methods)), FOwnClassMethods(std::move(definition.ClassMethods))
 {
     LinkMembers();
 }
@@ -114,6 +117,8 @@ void TClassInfo::LinkMembers()
         method->FDeclaringClass = this;
         FAllMethods.append(method.get());
     }
+    for (const auto& method : FOwnClassMethods)
+        method->FDeclaringClass = this;
 }
 
 QList<const TPropInfo*> TClassInfo::OwnProperties() const
@@ -146,6 +151,15 @@ const TMethodInfo* TClassInfo::FindMethod(const QString& name) const
     for (auto it = FAllMethods.crbegin(); it != FAllMethods.crend(); ++it)
         if (SameText((*it)->Name(), name))
             return *it;
+    return nullptr;
+}
+
+const TMethodInfo* TClassInfo::FindClassMethod(const QString& name) const
+{
+    for (const TClassInfo* c = this; c; c = c->FParent)
+        for (const auto& method : c->FOwnClassMethods)
+            if (SameText(method->Name(), name))
+                return method.get();
     return nullptr;
 }
 
@@ -210,6 +224,14 @@ TTypeInfo TTypeInfo::Class(ClassInfoGetter classInfo)
     TTypeInfo t;
     t.FKind = TTypeKind::tkClass;
     t.FClassInfo = classInfo;
+    return t;
+}
+
+TTypeInfo TTypeInfo::Method(QString name)
+{
+    TTypeInfo t;
+    t.FKind = TTypeKind::tkMethod;
+    t.FName = std::move(name);
     return t;
 }
 
@@ -309,12 +331,16 @@ const TTypeInfo& TTypeTraits<TShortStringType>::Info()
 
 bool TPropInfo::IsWritable() const
 {
-    return FSetOrd || FSetFloat || FSetCurr || FSetStr || FSetObj;
+    return FSetOrd || FSetFloat || FSetCurr || FSetStr || FSetObj || FSetEvent;
 }
 
 bool TPropInfo::IsStored(const TObject& instance) const
 {
-    return FStoredProc ? FStoredProc(instance) : FStored;
+    if (!FStoredProc)
+        return FStored;
+    if (!instance.InheritsFrom(*FDeclaringClass))
+        raiseUnknownProperty(FName);
+    return FStoredProc(instance);
 }
 
 void TFieldInfo::CheckInstance(const TObject& instance) const
@@ -342,6 +368,13 @@ void TMethodInfo::CheckInstance(const TObject& instance) const
 {
     if (!instance.InheritsFrom(*FDeclaringClass))
         throw EPropertyError(QStringLiteral("Method %1 does not exist in class %2").arg(FName, instance.ClassName()));
+}
+
+void TMethodInfo::CheckClass(const TClassInfo& classInfo) const
+{
+    if (!classInfo.InheritsFrom(*FDeclaringClass))
+        throw EPropertyError(
+            QStringLiteral("Method %1 does not exist in class %2").arg(FName, classInfo.Name()));
 }
 
 void TMethodInfo::RaiseSignatureMismatch() const
@@ -429,6 +462,8 @@ bool IsDefaultPropValue(const TObject& instance, const TPropInfo& prop)
         return TPropAccess::GetStr(prop)(instance).isEmpty();
     if (prop.Kind() == TTypeKind::tkClass)
         return TPropAccess::GetObj(prop)(instance) == nullptr;
+    if (prop.Kind() == TTypeKind::tkMethod)
+        return !TPropAccess::EventAssigned(prop)(instance);
     return false;
 }
 
@@ -656,6 +691,19 @@ void SetObjectProp(TObject& instance, const QString& propName, TObject* value)
 const TClassInfo* GetObjectPropClass(const TPropInfo& prop)
 {
     return prop.Kind() == TTypeKind::tkClass ? prop.PropType().ClassType() : nullptr;
+}
+
+std::any GetEventPropValue(const TObject& instance, const TPropInfo& prop)
+{
+    return TPropAccess::GetEvent(TPropAccess::Checked(instance, prop, {TTypeKind::tkMethod}))(instance);
+}
+
+void SetEventPropValue(TObject& instance, const TPropInfo& prop, const std::any& value)
+{
+    const auto& setter = TPropAccess::SetEvent(TPropAccess::Checked(instance, prop, {TTypeKind::tkMethod}));
+    if (!setter)
+        TPropAccess::RaiseReadOnly(prop);
+    setter(instance, value);
 }
 
 // ---- Enumeration and set names ----------------------------------------------

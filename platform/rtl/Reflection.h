@@ -12,14 +12,19 @@
 //           .Property("Name", &TFoo::Name, &TFoo::SetName)
 //           .Property("Count", &TFoo::Count, &TFoo::SetCount).Default(0)
 //           .Property<TDateType>("Born", &TFoo::Born, &TFoo::SetBorn)
+//           .Property("OnChange", &TFoo::OnChange, &TFoo::OnChange)
 //           .Field("_Description", &TFoo::_Description)
-//           .Method("Describe", &TFoo::Describe));
+//           .Method("Describe", &TFoo::Describe)
+//           .ClassMethod("GetKind", &TFoo::GetKind));
 //       return info;
 //   }
 //
 // A getter is a const member function, a data member or a callable taking
 // `const TFoo&`; a setter a member function, a data member or a callable
 // taking `TFoo&` and the value; no setter makes the property read-only.
+// Default and Stored apply to the property declared just before them. An
+// event is a std::function member; a class method a static function whose
+// first argument is the class it is called on.
 
 #include "Currency.h"
 #include "DateTime.h"
@@ -95,6 +100,7 @@ public:
     static TTypeInfo Float(QString name, TFloatType floatType);
     static TTypeInfo String(TTypeKind kind, QString name);
     static TTypeInfo Class(ClassInfoGetter classInfo);
+    static TTypeInfo Method(QString name);
 
     TTypeKind Kind() const { return FKind; }
     // The declared type's name: "Integer", "Boolean", "TDateTime", "string",
@@ -137,7 +143,7 @@ struct TShortStringType { using Value = QString; };
 namespace ReflectionDetail {
 
 // How a property's value is held while it travels through the accessors.
-enum class TStorage { Ordinal, Float, Currency, String, Object };
+enum class TStorage { Ordinal, Float, Currency, String, Object, Method };
 
 template <class V, class = void>
 struct TTypeTraits; // a type that cannot be published
@@ -278,6 +284,17 @@ struct TTypeTraits<C*, std::enable_if_t<std::is_base_of_v<TObject, C>>>
     }
 };
 
+// Event properties: std::function members.
+template <class R, class... A>
+struct TTypeTraits<std::function<R(A...)>> : TTraitsBase<std::function<R(A...)>, TStorage::Method>
+{
+    static const TTypeInfo& Info()
+    {
+        static const TTypeInfo info = TTypeInfo::Method(QStringLiteral("TMethod"));
+        return info;
+    }
+};
+
 // Calls a getter or setter given as a member function, a data member or a callable.
 template <class T, class G>
 decltype(auto) Get(const G& getter, const T& instance)
@@ -350,6 +367,9 @@ private:
     std::function<void(TObject&, const QString&)> FSetStr;
     std::function<TObject*(const TObject&)> FGetObj;
     std::function<void(TObject&, TObject*)> FSetObj;
+    std::function<std::any(const TObject&)> FGetEvent;
+    std::function<void(TObject&, const std::any&)> FSetEvent;
+    std::function<bool(const TObject&)> FEventAssigned;
 };
 
 // One published field: a member slot that holds an object (the attribute
@@ -390,10 +410,13 @@ public:
     const QString& Name() const { return FName; }
     const TClassInfo& DeclaringClass() const { return *FDeclaringClass; }
 
+    bool IsClassMethod() const { return FIsClassMethod; }
+
     template <class R, class... A>
     bool HasSignature() const
     {
-        return std::any_cast<std::function<R(TObject&, A...)>>(&FCall) != nullptr;
+        return FIsClassMethod ? std::any_cast<std::function<R(const TClassInfo&, A...)>>(&FCall) != nullptr
+                              : std::any_cast<std::function<R(TObject&, A...)>>(&FCall) != nullptr;
     }
     // Calls the method on `instance`; EPropertyError when `instance` is not of
     // the declaring class or the method has another signature.
@@ -406,6 +429,17 @@ public:
             RaiseSignatureMismatch();
         return (*call)(instance, args...);
     }
+    // Calls a class method on `classInfo`, the declaring class or a
+    // descendant (EPropertyError otherwise, or for another signature).
+    template <class R, class... A>
+    R InvokeClass(const TClassInfo& classInfo, A... args) const
+    {
+        CheckClass(classInfo);
+        const auto* call = std::any_cast<std::function<R(const TClassInfo&, A...)>>(&FCall);
+        if (!call)
+            RaiseSignatureMismatch();
+        return (*call)(classInfo, args...);
+    }
 
 private:
     friend class TClassInfo;
@@ -413,10 +447,12 @@ private:
     friend class TClassInfoBuilder;
 
     void CheckInstance(const TObject& instance) const;
+    void CheckClass(const TClassInfo& classInfo) const;
     [[noreturn]] void RaiseSignatureMismatch() const;
 
     QString FName;
     const TClassInfo* FDeclaringClass = nullptr;
+    bool FIsClassMethod = false;
     std::any FCall;
 };
 
@@ -430,6 +466,7 @@ struct TClassDefinition
     std::vector<std::unique_ptr<TPropInfo>> Properties;
     std::vector<std::unique_ptr<TFieldInfo>> Fields;
     std::vector<std::unique_ptr<TMethodInfo>> Methods;
+    std::vector<std::unique_ptr<TMethodInfo>> ClassMethods;
 };
 
 template <class T, class Traits>
@@ -520,6 +557,24 @@ public:
         return Method(QString::fromLatin1(name), method);
     }
 
+    // A virtual class method: a static function that takes the class it is
+    // called on first. Descendants that declare none inherit their parent's.
+    template <class R, class... A>
+    TClassInfoBuilder& ClassMethod(const QString& name, R (*function)(const TClassInfo&, A...))
+    {
+        auto info = std::make_unique<TMethodInfo>();
+        info->FName = name;
+        info->FIsClassMethod = true;
+        info->FCall = std::function<R(const TClassInfo&, A...)>(function);
+        FDefinition.ClassMethods.push_back(std::move(info));
+        return *this;
+    }
+    template <class M>
+    TClassInfoBuilder& ClassMethod(const char* name, M function)
+    {
+        return ClassMethod(QString::fromLatin1(name), function);
+    }
+
     operator TClassDefinition&&() { return std::move(FDefinition); }
 
 private:
@@ -566,8 +621,10 @@ public:
         return *this;
     }
     // The class's own test, e.g. `&TFoo::IsNameStored`.
-    TPropertyBuilder& Stored(bool (T::*test)() const)
+    template <class C>
+    TPropertyBuilder& Stored(bool (C::*test)() const)
     {
+        static_assert(std::is_base_of_v<C, T>);
         FProp.FStoredProc = [test](const TObject& o) { return (static_cast<const T&>(o).*test)(); };
         return *this;
     }
@@ -591,6 +648,11 @@ public:
     TClassInfoBuilder<T>& Method(const N& name, M method)
     {
         return FOwner.Method(name, method);
+    }
+    template <class N, class M>
+    TClassInfoBuilder<T>& ClassMethod(const N& name, M function)
+    {
+        return FOwner.ClassMethod(name, function);
     }
 
     operator TClassDefinition&&() { return static_cast<TClassDefinition&&>(FOwner); }
@@ -644,6 +706,20 @@ auto TClassInfoBuilder<T>::Property(const QString& name, G getter, S setter)
             prop.FSetStr = [setter](TObject& o, const QString& v) {
                 ReflectionDetail::Set(setter, static_cast<T&>(o), v);
             };
+    } else if constexpr (Traits::Storage == TStorage::Method) {
+        prop.FGetEvent = [getter](const TObject& o) {
+            return std::any(V(ReflectionDetail::Get(getter, static_cast<const T&>(o))));
+        };
+        prop.FEventAssigned = [getter](const TObject& o) {
+            return static_cast<bool>(ReflectionDetail::Get(getter, static_cast<const T&>(o)));
+        };
+        if constexpr (hasSetter)
+            prop.FSetEvent = [setter](TObject& o, const std::any& v) {
+                const V* handler = std::any_cast<V>(&v);
+                if (!handler)
+                    throw EPropertyError(QStringLiteral("Invalid property type: %1").arg(Traits::Info().Name()));
+                ReflectionDetail::Set(setter, static_cast<T&>(o), *handler);
+            };
     } else {
         prop.FGetObj = [getter](const TObject& o) -> TObject* {
             return ReflectionDetail::Get(getter, static_cast<const T&>(o));
@@ -685,7 +761,11 @@ bool IsDefaultPropValue(const TObject& instance, const TPropInfo& prop);
 
 // Typed access. A property of another kind raises EPropertyError "Invalid
 // property type: %s"; writing one without setter EPropertyError
-// "Property %s is read-only".
+// "Property %s is read-only". SetOrdProp refuses an ordinal outside an
+// enumeration, character or set type (EPropertyConvertError "Invalid
+// property value"); an Integer property keeps the low 32 bits, as the
+// original does. Class-typed properties are never read as numbers: pass
+// objects as handles (ObjectHandles.h).
 int64_t GetOrdProp(const TObject& instance, const TPropInfo& prop);
 int64_t GetOrdProp(const TObject& instance, const QString& propName);
 void SetOrdProp(TObject& instance, const TPropInfo& prop, int64_t value);
@@ -732,6 +812,24 @@ TObject* GetObjectProp(const TObject& instance, const QString& propName, const T
 void SetObjectProp(TObject& instance, const TPropInfo& prop, TObject* value);
 void SetObjectProp(TObject& instance, const QString& propName, TObject* value);
 const TClassInfo* GetObjectPropClass(const TPropInfo& prop);
+
+// Event (method) properties, read and written as the std::function type they
+// were declared with (EPropertyError "Invalid property type: %s" for another).
+std::any GetEventPropValue(const TObject& instance, const TPropInfo& prop);
+void SetEventPropValue(TObject& instance, const TPropInfo& prop, const std::any& value);
+template <class F>
+F GetMethodProp(const TObject& instance, const TPropInfo& prop)
+{
+    const std::any value = GetEventPropValue(instance, prop);
+    if (const F* f = std::any_cast<F>(&value))
+        return *f;
+    throw EPropertyError(QStringLiteral("Invalid property type: %1").arg(prop.PropType().Name()));
+}
+template <class F>
+void SetMethodProp(TObject& instance, const TPropInfo& prop, const F& value)
+{
+    SetEventPropValue(instance, prop, std::any(value));
+}
 
 // Enumeration names. GetEnumName is empty for an ordinal outside the type;
 // GetEnumValue is -1 for an unknown name (ASCII case ignored).
