@@ -18,11 +18,6 @@ constexpr int64_t TextCopyBufferSize = 1 << 20;
     throw EPersaStreamError(QStringLiteral("%1 not supported in this version").arg(what));
 }
 
-[[noreturn]] void raiseBinaryNotSupported()
-{
-    raiseNotSupported(QStringLiteral("Binary object streams are"));
-}
-
 const TClassInfo& checkedItemClass(const TClassInfo* itemClass)
 {
     const TClassInfo& result = itemClass ? *itemClass : TPersaCollectionItem::ClassInfo();
@@ -380,51 +375,6 @@ TPersaOwnedCollection::TPersaOwnedCollection(TPersistent* owner, const TClassInf
 
 TPersaOwnedCollection::~TPersaOwnedCollection() = default;
 
-// ---- TPersaReader, TPersaWriter --------------------------------------------------------
-
-TPersaReader::TPersaReader(TStream& stream, int bufSize) : TAbstractReader(stream, bufSize)
-{
-}
-
-TPersistent* TPersaReader::ReadObject(TPersistent*, TObject*)
-{
-    raiseBinaryNotSupported();
-}
-
-bool TPersaReader::EndOfList()
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaReader::ReadListEnd()
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaReader::ReadProperties(TPersistent&)
-{
-    raiseBinaryNotSupported();
-}
-
-TPersaWriter::TPersaWriter(TStream& stream, int bufSize) : TAbstractWriter(stream, bufSize)
-{
-}
-
-void TPersaWriter::WriteObject(TPersistent*)
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaWriter::WriteListEnd()
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaWriter::WriteProperties(TPersistent&)
-{
-    raiseBinaryNotSupported();
-}
-
 // ---- TPersaStream --------------------------------------------------------------------------
 
 TPersaStream::TPersaStream(TStream* source, bool freeSource) : FSource(source), FFreeSource(freeSource)
@@ -570,6 +520,7 @@ void TPersaStream::WriteObjectRes(const QString& resName, TPersistent* object)
     data.WriteObject(object);
     const int64_t dataSize = data.Size();
     WriteResourceHeader(UpperCase(resName), int(dataSize));
+    data.SetPosition(0);
     Source()->CopyFrom(*data.Source(), dataSize);
     AlignStream();
 }
