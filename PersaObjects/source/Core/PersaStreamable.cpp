@@ -1,6 +1,7 @@
 #include "PersaStreamable.h"
 
 #include "Format.h"
+#include "PersaMetadata.h"
 #include "Reflection.h"
 #include "StringList.h"
 #include "Strings.h"
@@ -646,4 +647,5 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollectionItem::ClassInfo());
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
+    RegisterPersaMetadataClasses();
 }
