@@ -1,6 +1,7 @@
 #include "PersaStreamable.h"
 
 #include "Format.h"
+#include "PersaAttribute.h"
 #include "PersaMetadata.h"
 #include "Reflection.h"
 #include "StringList.h"
@@ -648,4 +649,5 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
     RegisterPersaMetadataClasses();
+    RegisterPersaAttributeClasses();
 }
