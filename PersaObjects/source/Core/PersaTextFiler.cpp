@@ -212,9 +212,11 @@ bool TPersaTextReader::SkipSpace()
 
 QString TPersaTextReader::ReadToken()
 {
+    // The empty token at the end of the text begins there too, so that
+    // UnreadToken (and NextToken) never move back over an earlier token.
+    FTokenPos = Position();
     if (Eof())
         return QString();
-    FTokenPos = Position();
     QChar ch = ReadChar();
     while (IsSpace(ch)) {
         if (Eof())
@@ -273,9 +275,9 @@ bool TPersaTextReader::GotoToken(const QString& token, bool skip, bool ignoreCas
 
 QString TPersaTextReader::ReadIdent(bool allowDots)
 {
+    FTokenPos = Position();
     if (Eof())
         return QString();
-    FTokenPos = Position();
     QChar ch = ReadChar();
     while (IsSpace(ch)) {
         if (Eof())

@@ -221,3 +221,14 @@ TEST(PersaTextFiler, WriterTracksPositionAndWritesUtf16)
     EXPECT_EQ(stream.DataString(), QStringLiteral("ab\r\nc€"));
     EXPECT_EQ(WrittenText(QStringLiteral("x")), QStringLiteral("x"));
 }
+
+TEST(PersaTextFiler, NextTokenAtTheEndStaysThere)
+{
+    TPersaTextReader reader(QStringLiteral("a b"));
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("a"));
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("b"));
+    EXPECT_EQ(reader.NextToken(), QString());
+    EXPECT_EQ(reader.Position().Offset, 3);
+    EXPECT_EQ(reader.NextToken(), QString());
+    EXPECT_TRUE(reader.Eof());
+}
