@@ -1,11 +1,14 @@
 #include "PersaCommand.h"
 
 #include "Format.h"
+#include "PersaMetadata.h"
+#include "PersaPersistence.h"
 #include "Reflection.h"
 #include "Streams.h"
 #include "Strings.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -174,6 +177,7 @@ TAVORIN_PQL_CLASS(TPersaPQLSpecifier, TPersaPQLObject)
 TAVORIN_PQL_CLASS(TPersaPQLClassRef, TPersaPQLObject)
 TAVORIN_PQL_CLASS(TPersaPQLCommand, TPersaPQLObject)
 TAVORIN_PQL_CLASS(TPersaPQLSubquery, TPersaPQLObject)
+TAVORIN_PQL_CLASS(TPersaQueryCommand, TPersaPQLCommand)
 
 #undef TAVORIN_PQL_CLASS
 
@@ -973,8 +977,14 @@ void TPersaPQLSubquery::WriteObject(TPersaPQLWriter& writer) const
     if (FUsingAttribute) {
         // The correlation condition is written in the target statement's
         // column names, which only a relational statement writer knows.
-        throw EPersaPQLError(QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%s')"),
-                             {FUsingAttribute->Text()});
+        if (auto* statementWriter = dynamic_cast<TPersaPQLStatementWriter*>(&writer)) {
+            writer.WriteSpace(1);
+            writer.WriteKeyword(FClause || !Any() ? QStringLiteral("AND") : QStringLiteral("WHERE"));
+            statementWriter->Translator()->WriteUsingCondition(*this, *statementWriter);
+        } else {
+            throw EPersaPQLError(QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%s')"),
+                                 {FUsingAttribute->Text()});
+        }
     }
 }
 
@@ -1061,4 +1071,159 @@ void TPersaPQLWriter::InternalWriteKeyword(const QString& keyword)
 void TPersaPQLWriter::InternalWriteObject(const TPersaPQLObject* object)
 {
     object->WriteObject(*this);
+}
+
+// ---- TPersaQueryCommand ------------------------------------------------------------------------
+
+TPersaClassMetadata* TPersaQueryCommand::ObjectClassMetadata() const
+{
+    return PersaGetClassMetadata(ObjectClassName());
+}
+
+TPersaAttributeMetadata* TPersaQueryCommand::FindAttributeMetadata(const QString& path) const
+{
+    TPersaClassMetadata* classMetadata = ObjectClassMetadata();
+    TPersaAttributeMetadata* result = nullptr;
+    for (const QString& name : path.split(u'.')) {
+        if (!classMetadata)
+            break;
+        result = classMetadata->MemberMap()->Find(name);
+        if (!result)
+            throw EPersaError(QStringLiteral("Attributo '%s' non trovato per la classe %s "),
+                              {name, classMetadata->Name()});
+        const TPersaAttributeType type = result->AttributeType();
+        classMetadata = type == TPersaAttributeType::atPart || type == TPersaAttributeType::atReference
+                            ? PersaGetClassMetadata(result->ObjectClassName())
+                            : nullptr;
+    }
+    return result;
+}
+
+QString TPersaQueryCommand::GetResultClassName() const
+{
+    if (Specifier() && Specifier()->IsPath()) {
+        const TPersaAttributeMetadata* attribute = FindAttributeMetadata(Specifier()->Operand()->Text());
+        const TPersaAttributeType type = attribute ? attribute->AttributeType() : TPersaAttributeType::atUnknown;
+        if (type == TPersaAttributeType::atPart || type == TPersaAttributeType::atReference)
+            return attribute->ObjectClassName();
+    }
+    return ObjectClassName();
+}
+
+// ---- Translators -----------------------------------------------------------------------------
+
+const TClassInfo& TPersaPQLCommandTranslator::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaPQLCommandTranslator>("TPersaPQLCommandTranslator").Parent<TPersistent>().Factory());
+    return info;
+}
+
+TPersaPQLCommandTranslator::TPersaPQLCommandTranslator() = default;
+TPersaPQLCommandTranslator::~TPersaPQLCommandTranslator() = default;
+
+void TPersaPQLCommandTranslator::SetCommandText(const QString& value)
+{
+    if (value == FCommandText)
+        return;
+    std::unique_ptr<TPersaPQLCommand> command(CreateCommand());
+    struct Release {
+        TPersaPQLCommand*& field;
+        ~Release() { field = nullptr; }
+    } release{FCommand};
+    FCommand = command.get();
+    FCommand->SetText(value);
+    Clear();
+    BeforeTranslate();
+    Translate();
+    AfterTranslate();
+    FCommandText = value;
+}
+
+TPersaPQLCommand* TPersaPQLCommandTranslator::Command() const
+{
+    if (!FCommand)
+        throw EPersaError(QStringLiteral("Comando dell'oggetto non assegnato"));
+    return FCommand;
+}
+
+void TPersaPQLCommandTranslator::AfterTranslate()
+{
+}
+
+void TPersaPQLCommandTranslator::BeforeTranslate()
+{
+}
+
+void TPersaPQLCommandTranslator::Clear()
+{
+}
+
+QString TPersaPQLCommandTranslator::GetResultClassName() const
+{
+    return QString();
+}
+
+TPersaPQLCommand* TPersaPQLCommandTranslator::CreateCommand()
+{
+    return new TPersaPQLCommand;
+}
+
+void TPersaPQLCommandTranslator::Translate()
+{
+}
+
+const TClassInfo& TPersaPQLTranslator::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaPQLTranslator>("TPersaPQLTranslator").Parent<TPersaPQLCommandTranslator>().Factory());
+    return info;
+}
+
+TPersaPQLTranslator::TPersaPQLTranslator() = default;
+TPersaPQLTranslator::~TPersaPQLTranslator() = default;
+
+bool TPersaPQLTranslator::TranslateKeyword(const QString&, TPersaPQLStatementWriter&)
+{
+    return false;
+}
+
+bool TPersaPQLTranslator::TranslateObject(const TPersaPQLObject*, TPersaPQLStatementWriter&)
+{
+    return false;
+}
+
+void TPersaPQLTranslator::WriteUsingCondition(const TPersaPQLSubquery& subquery, TPersaPQLStatementWriter&)
+{
+    throw EPersaPQLError(QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('%s')"),
+                         {subquery.UsingAttribute() ? subquery.UsingAttribute()->Text() : QString()});
+}
+
+void TPersaPQLTranslator::Translate()
+{
+    TStringStream stream(QString(), TTextEncoding::teUtf16LE);
+    {
+        TPersaPQLStatementWriter writer(this, &stream);
+        Command()->Write(&writer);
+    }
+    FStatementText = stream.DataString();
+}
+
+TPersaPQLStatementWriter::TPersaPQLStatementWriter(TPersaPQLTranslator* translator, TStream* stream, bool freeStream)
+    : TPersaPQLWriter(stream, freeStream), FTranslator(translator)
+{
+    if (!translator)
+        throw EPersaPQLError(QStringLiteral("Traduttore non assegnato"));
+}
+
+void TPersaPQLStatementWriter::InternalWriteKeyword(const QString& keyword)
+{
+    if (!FTranslator->TranslateKeyword(keyword, *this))
+        TPersaPQLWriter::InternalWriteKeyword(keyword);
+}
+
+void TPersaPQLStatementWriter::InternalWriteObject(const TPersaPQLObject* object)
+{
+    if (!FTranslator->TranslateObject(object, *this))
+        TPersaPQLWriter::InternalWriteObject(object);
 }

@@ -8,6 +8,7 @@
 // Reading errors name the line and column of the text where they happened.
 
 #include "PersaStreamable.h"
+#include "PersaTypes.h"
 #include "PersaTextFiler.h"
 #include "Persistent.h"
 #include "Set.h"
@@ -18,6 +19,9 @@
 
 class TPersaPQLReader;
 class TPersaPQLWriter;
+class TPersaPQLStatementWriter;
+class TPersaClassMetadata;
+class TPersaAttributeMetadata;
 
 TAVORIN_DECLARE_EXCEPTION(EPersaPQLError, EPersaError);
 
@@ -601,6 +605,25 @@ private:
     TPersaPQLOperand* FUsingAttribute = nullptr;
 };
 
+// A command whose class is a class of the global model.
+class TPersaQueryCommand : public TPersaPQLCommand
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaPQLCommand::TPersaPQLCommand;
+
+    // EPersaError "Classe %s non registrata" when the model has no such class.
+    TPersaClassMetadata* ObjectClassMetadata() const;
+    // Walks a dotted path from the command's class; parts and references
+    // lead on to their object class. EPersaError "Attributo '%s' non trovato
+    // per la classe %s " for a name the class does not have.
+    TPersaAttributeMetadata* FindAttributeMetadata(const QString& path) const;
+    // The object class of an element named by a path specifier, else the
+    // command's class.
+    QString GetResultClassName() const override;
+};
+
 // ---- Reader and writer -----------------------------------------------------------------------
 
 class TPersaPQLReader : public TPersaTextReader
@@ -677,3 +700,87 @@ bool TPersaPQLObject::ReadChildObject(F*& field, TPersaPQLReader& reader)
            || ...);
     return found;
 }
+
+// ---- Translators ------------------------------------------------------------------------------
+
+// Turns a command text into a store's own form. Assigning a new CommandText
+// parses it into a command that lives only while it is translated.
+class TPersaPQLCommandTranslator : public TPersistent
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaPQLCommandTranslator();
+    ~TPersaPQLCommandTranslator() override;
+
+    const QString& CommandText() const { return FCommandText; }
+    // Nothing for the current text; else CreateCommand, parse, Clear,
+    // BeforeTranslate, Translate, AfterTranslate, and only then the new text
+    // is kept. The command is freed in every case.
+    void SetCommandText(const QString& value);
+    QString ResultClassName() const { return GetResultClassName(); }
+    TPersaLoadMode RequestedLoadMode() const { return FRequestedLoadMode; }
+    void SetRequestedLoadMode(TPersaLoadMode value) { FRequestedLoadMode = value; }
+    TPersaLoadMode ActualLoadMode() const { return FActualLoadMode; }
+
+    // EPersaError "Comando dell'oggetto non assegnato" outside a translation.
+    TPersaPQLCommand* Command() const;
+
+protected:
+    virtual void AfterTranslate();
+    virtual void BeforeTranslate();
+    virtual void Clear();
+    virtual QString GetResultClassName() const;
+    virtual TPersaPQLCommand* CreateCommand();
+    virtual void Translate();
+
+    TPersaLoadMode FActualLoadMode = TPersaLoadMode::lmKeysFirst;
+
+private:
+    TPersaPQLCommand* FCommand = nullptr;
+    QString FCommandText;
+    TPersaLoadMode FRequestedLoadMode = TPersaLoadMode::lmKeysFirst;
+};
+
+// Writes the command through a statement writer bound to this translator,
+// which offers every keyword and node to the translator first.
+class TPersaPQLTranslator : public TPersaPQLCommandTranslator
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaPQLTranslator();
+    ~TPersaPQLTranslator() override;
+
+    const QString& StatementText() const { return FStatementText; }
+
+    // True when the translator wrote it; false here.
+    virtual bool TranslateKeyword(const QString& keyword, TPersaPQLStatementWriter& writer);
+    virtual bool TranslateObject(const TPersaPQLObject* object, TPersaPQLStatementWriter& writer);
+    // The correlation condition of a subquery with USING, in the target
+    // statement's column names. The base has none and raises EPersaPQLError
+    // "Impossibile ottenere i metadati per l'attributo USING ('%s')".
+    virtual void WriteUsingCondition(const TPersaPQLSubquery& subquery, TPersaPQLStatementWriter& writer);
+
+protected:
+    void Translate() override;
+
+private:
+    QString FStatementText;
+};
+
+class TPersaPQLStatementWriter : public TPersaPQLWriter
+{
+public:
+    // EPersaPQLError "Traduttore non assegnato" for a nullptr translator.
+    TPersaPQLStatementWriter(TPersaPQLTranslator* translator, TStream* stream, bool freeStream = false);
+
+    TPersaPQLTranslator* Translator() const { return FTranslator; }
+
+protected:
+    void InternalWriteKeyword(const QString& keyword) override;
+    void InternalWriteObject(const TPersaPQLObject* object) override;
+
+private:
+    TPersaPQLTranslator* FTranslator;
+};

@@ -1,5 +1,9 @@
 #include "PersaCommand.h"
 
+#include "PersaMetadata.h"
+#include "PersaPersistence.h"
+#include "Streams.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -272,4 +276,107 @@ TEST(PersaPQL, ProbesNeverConsume)
     EXPECT_EQ(reader.Position().Offset, 0);
     TPersaPQLReader empty(QStringLiteral("   "));
     EXPECT_FALSE(TPersaPQLObject::AtInstance<TPersaPQLPath>(&empty));
+}
+
+namespace {
+
+// Writes keywords in lower case and every path with a prefix; counts runs.
+class TLowerTranslator : public TPersaPQLTranslator
+{
+public:
+    int Runs = 0;
+    bool TranslateKeyword(const QString& keyword, TPersaPQLStatementWriter& writer) override
+    {
+        writer.WriteString(keyword.toLower() + u' ');
+        return true;
+    }
+    bool TranslateObject(const TPersaPQLObject* object, TPersaPQLStatementWriter& writer) override
+    {
+        if (auto* path = dynamic_cast<const TPersaPQLPath*>(object)) {
+            writer.WriteString(QStringLiteral("t.") + path->Text());
+            return true;
+        }
+        return false;
+    }
+
+protected:
+    void Translate() override
+    {
+        ++Runs;
+        EXPECT_NE(Command(), nullptr);
+        TPersaPQLTranslator::Translate();
+    }
+};
+
+} // namespace
+
+TEST(PersaPQLTranslator, TranslatesOnlyNewTextsThatParse)
+{
+    TLowerTranslator translator;
+    EXPECT_THROW(translator.Command(), EPersaError);
+    translator.SetCommandText(QString());
+    EXPECT_EQ(translator.Runs, 0);
+
+    translator.SetCommandText(QStringLiteral("select a from C where b = 1"));
+    EXPECT_EQ(translator.Runs, 1);
+    EXPECT_EQ(translator.StatementText(), QStringLiteral("select t.a from C where t.b = 1"));
+    translator.SetCommandText(QStringLiteral("select a from C where b = 1"));
+    EXPECT_EQ(translator.Runs, 1);
+
+    EXPECT_THROW(translator.SetCommandText(QStringLiteral("select from")), EPersaError);
+    EXPECT_EQ(translator.CommandText(), QStringLiteral("select a from C where b = 1"));
+    EXPECT_THROW(translator.Command(), EPersaError);
+
+    try {
+        TStringStream stream;
+        TPersaPQLStatementWriter writer(nullptr, &stream);
+        FAIL() << "no exception";
+    } catch (const EPersaPQLError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Traduttore non assegnato"));
+    }
+}
+
+TEST(PersaPQLTranslator, SubqueryCorrelationNeedsARelationalTranslator)
+{
+    TLowerTranslator translator;
+    try {
+        translator.SetCommandText(QStringLiteral("SELECT * FROM C WHERE EXISTS(SELECT * FROM ANY D USING c)"));
+        FAIL() << "no exception";
+    } catch (const EPersaPQLError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Impossibile ottenere i metadati per l'attributo USING ('c')"));
+    }
+}
+
+TEST(PersaQueryCommand, WalksAttributePathsThroughTheModel)
+{
+    TPersaClassMetadatas* classes = PersaModel()->ClassMetadatas();
+    TPersaClassMetadata* order = classes->Add();
+    order->SetName(QStringLiteral("TPqlOrder"));
+    TPersaAttributeMetadata* customer = order->AttributeMetadatas()->Add();
+    customer->SetName(QStringLiteral("Customer"));
+    customer->SetAttributeType(TPersaAttributeType::atReference);
+    customer->SetObjectClassName(QStringLiteral("TPqlCustomer"));
+    TPersaClassMetadata* customerClass = classes->Add();
+    customerClass->SetName(QStringLiteral("TPqlCustomer"));
+    TPersaAttributeMetadata* name = customerClass->AttributeMetadatas()->Add();
+    name->SetName(QStringLiteral("Name"));
+    name->SetAttributeType(TPersaAttributeType::atString);
+
+    TPersaQueryCommand command;
+    command.SetText(QStringLiteral("SELECT Customer FROM TPqlOrder"));
+    EXPECT_EQ(command.ResultClassName(), QStringLiteral("TPqlCustomer"));
+    EXPECT_EQ(command.FindAttributeMetadata(QStringLiteral("customer.name")), name);
+    try {
+        command.FindAttributeMetadata(QStringLiteral("Customer.Code"));
+        FAIL() << "no exception";
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Attributo 'Code' non trovato per la classe TPqlCustomer "));
+    }
+    command.SetText(QStringLiteral("SELECT * FROM TPqlOrder"));
+    EXPECT_EQ(command.ResultClassName(), QStringLiteral("TPqlOrder"));
+    command.SetText(QStringLiteral("SELECT * FROM TPqlNone"));
+    EXPECT_THROW(command.ObjectClassMetadata(), EPersaError);
+
+    delete customerClass;
+    delete order;
 }
