@@ -1,5 +1,7 @@
 #include "PersaPersistence.h"
 
+#include "PersaXML.h"
+
 #include "Component.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
@@ -41,7 +43,10 @@ QList<const TClassInfo*>& registeredClasses()
 
 const TClassInfo& TPersaObject::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPersaObject>("TPersaObject").Parent<TPersaAbstractObject>());
+    static const TClassInfo info(TClassInfoBuilder<TPersaObject>("TPersaObject")
+                                     .Parent<TPersaAbstractObject>()
+                                     .ClassMethod("ConvertToText", &PersaObjectConvertToText)
+                                     .ClassMethod("ConvertToBinary", &PersaObjectConvertToBinary));
     return info;
 }
 

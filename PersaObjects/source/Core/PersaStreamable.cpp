@@ -1,5 +1,7 @@
 #include "PersaStreamable.h"
 
+#include "PersaXML.h"
+
 #include "Format.h"
 #include "PersaAttribute.h"
 #include "PersaMetadata.h"
@@ -59,6 +61,10 @@ QString readUtf8Text(TStream& stream)
     return text.DataString();
 }
 
+// The class-level conversions of a streamable: nothing at this level.
+void streamableConvertToText(const TClassInfo&, TPersaBinaryToTextConverter&) {}
+void streamableConvertToBinary(const TClassInfo&, TPersaTextToBinaryConverter&) {}
+
 } // namespace
 
 // ---- Exceptions -------------------------------------------------------------
@@ -96,7 +102,9 @@ const TClassInfo& TPersaStreamable::ClassInfo()
     static const TClassInfo info(TClassInfoBuilder<TPersaStreamable>("TPersaStreamable")
                                      .Parent<TPersistent>()
                                      .Factory()
-                                     .Factory<TObject*>());
+                                     .Factory<TObject*>()
+                                     .ClassMethod("ConvertToText", &streamableConvertToText)
+                                     .ClassMethod("ConvertToBinary", &streamableConvertToBinary));
     return info;
 }
 
@@ -618,16 +626,6 @@ void PersaWriteObjectToStream(TStream* stream, TPersistent* object, const TPersa
     TPersaStream wrapper(stream, false);
     wrapper.SetOnProcessObject(processEvent);
     wrapper.WriteObject(object);
-}
-
-void PersaObjectBinaryToText(TStream&, TStream&)
-{
-    raiseNotSupported(QStringLiteral("Object XML text is"));
-}
-
-void PersaObjectTextToBinary(TStream&, TStream&)
-{
-    raiseNotSupported(QStringLiteral("Object XML text is"));
 }
 
 void PersaCheckClass(const TObject* object, const TClassInfo* expected)

@@ -116,9 +116,11 @@ TEST(TPersaStreamable, LoadsAndSavesThroughTheObjectStream)
     EXPECT_NO_THROW(object.LoadFromStream(nullptr));
     EXPECT_NO_THROW(object.SaveToStream(nullptr));
     TMemoryStream stream;
-    EXPECT_THROW(object.SaveToStream(&stream), EPersaStreamError);
-    EXPECT_EQ(stream.Size(), 0);
-    EXPECT_THROW(object.LoadFromStream(&stream), EPersaStreamError);
+    object.SaveToStream(&stream);
+    EXPECT_EQ(stream.Size(), 18); // class name, empty body, end marker
+    stream.SetPosition(0);
+    EXPECT_NO_THROW(object.LoadFromStream(&stream));
+    EXPECT_EQ(stream.Position(), 18);
 }
 
 TEST(TPersaStreamable, CreatesInstancesThroughTheVirtualConstructor)
@@ -488,7 +490,7 @@ TEST(PersaReadObject, UnknownFormatReadsNothing)
 
 TEST(PersaReadObject, FormatsStillToComeSaySo)
 {
-    const TPersaStreamFormat formats[] = {TPersaStreamFormat::sfXML, TPersaStreamFormat::sfJSON};
+    const TPersaStreamFormat formats[] = {TPersaStreamFormat::sfJSON};
     for (const TPersaStreamFormat format : formats) {
         TStringStream stream(QStringLiteral("<TPersaStreamable/>"));
         TPersaStreamable object;
