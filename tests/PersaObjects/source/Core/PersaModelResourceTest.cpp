@@ -76,6 +76,19 @@ TEST(PersaEmbeddedModel, LoadsAtStartUpToTheLastByte)
             masks += m->EditMask().isEmpty() ? 0 : 1;
             localized += m->IsLocalized() ? 1 : 0;
         }
+    int attributes = 0, storage = 0, sizes = 0, objectClasses = 0;
+    for (int i = 0; i < classes->Count(); ++i)
+        for (int a = 0; a < classes->Items(i)->AttributeMetadataCount(); ++a) {
+            TPersaAttributeMetadata* m = classes->Items(i)->AttributeMetadatas()->Items(a);
+            ++attributes;
+            storage += m->StorageName().isEmpty() ? 0 : 1;
+            sizes += m->Size() != 0 ? 1 : 0;
+            objectClasses += m->ObjectClassName().isEmpty() ? 0 : 1;
+        }
+    EXPECT_EQ(attributes, 479);
+    EXPECT_EQ(storage, 380);
+    EXPECT_EQ(sizes, 265);
+    EXPECT_EQ(objectClasses, 47);
     EXPECT_EQ(defaults, 6);
     EXPECT_EQ(nulls, 2);
     EXPECT_EQ(masks, 2);
