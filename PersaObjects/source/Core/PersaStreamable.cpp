@@ -523,7 +523,8 @@ void TPersaStream::WriteObjectRes(const QString& resName, TPersistent* object)
     const int64_t dataSize = data.Size();
     WriteResourceHeader(UpperCase(resName), int(dataSize));
     data.SetPosition(0);
-    Source()->CopyFrom(*data.Source(), dataSize);
+    if (dataSize > 0)
+        Source()->CopyFrom(data, dataSize);
     AlignStream();
 }
 

@@ -110,6 +110,20 @@ TEST(TPersaStreamable, AssignsFromStreamablesOnly)
     EXPECT_THROW(target.Assign(nullptr), EConvertError);
 }
 
+TEST(TPersaStreamable, LoadsAndSavesThroughTheObjectStream)
+{
+    TPersaStreamable object;
+    EXPECT_NO_THROW(object.LoadFromStream(nullptr));
+    EXPECT_NO_THROW(object.SaveToStream(nullptr));
+    TMemoryStream stream;
+    object.SaveToStream(&stream);
+    EXPECT_EQ(stream.Size(), 18); // the class name and the end marker
+    EXPECT_THROW(object.LoadFromStream(&stream), EReadError);
+    stream.SetPosition(0);
+    EXPECT_NO_THROW(object.LoadFromStream(&stream));
+    EXPECT_EQ(stream.Position(), 18);
+}
+
 TEST(TPersaStreamable, CreatesInstancesThroughTheVirtualConstructor)
 {
     std::unique_ptr<TPersaStreamable> made(
@@ -436,6 +450,14 @@ TEST(TPersaFileStream, OpensFilesAndNamesTheMissingOne)
     }
     TPersaFileStream in(fileName, fmOpenRead | fmShareDenyWrite);
     EXPECT_EQ(in.Size(), 32);
+
+    const QString noFolder = dir.filePath(QStringLiteral("no/such/folder/model.res"));
+    try {
+        TPersaFileStream none(noFolder, fmCreate);
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().contains(noFolder)) << e.Message().toStdString();
+    }
 
     const QString missing = dir.filePath(QStringLiteral("missing.res"));
     try {
