@@ -117,7 +117,8 @@ TEST(TPersaStreamable, LoadsAndSavesThroughTheObjectStream)
     EXPECT_NO_THROW(object.SaveToStream(nullptr));
     TMemoryStream stream;
     object.SaveToStream(&stream);
-    EXPECT_EQ(stream.Size(), 18); // class name, empty body, end marker
+    EXPECT_EQ(stream.Size(), 18); // the class name and the end marker
+    EXPECT_THROW(object.LoadFromStream(&stream), EReadError);
     stream.SetPosition(0);
     EXPECT_NO_THROW(object.LoadFromStream(&stream));
     EXPECT_EQ(stream.Position(), 18);
