@@ -1,0 +1,207 @@
+#include "PersaBrokers.h"
+#include "PersaMetadata.h"
+#include "PersaPersistence.h"
+
+#include "FbTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The classes of the worked statements: TContact (table Contact) with a
+// Name and an optional reference Category to TCategory (table Category);
+// TPhone (table Phone) with a reference Contact to TContact.
+class PersaRelationalTranslation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TPersaClassMetadatas* classes = PersaModel()->ClassMetadatas();
+        TPersaClassMetadata* category = addClass(classes, "TBrkCategory", "Category");
+        addAttribute(category, "Name", TPersaAttributeType::atString);
+        TPersaClassMetadata* contact = addClass(classes, "TBrkContact", "Contact");
+        addAttribute(contact, "Name", TPersaAttributeType::atString);
+        addAttribute(contact, "Category", TPersaAttributeType::atReference, "TBrkCategory");
+        addAttribute(contact, "Owner", TPersaAttributeType::atReference, "TBrkCategory")->SetIsRequired(true);
+        TPersaClassMetadata* phone = addClass(classes, "TBrkPhone", "Phone");
+        addAttribute(phone, "Number", TPersaAttributeType::atString);
+        addAttribute(phone, "Contact", TPersaAttributeType::atReference, "TBrkContact");
+    }
+    void TearDown() override { FClasses.clear(); }
+
+    TPersaClassMetadata* addClass(TPersaClassMetadatas* classes, const char* name, const char* table)
+    {
+        TPersaClassMetadata* cls = classes->Add();
+        FClasses.emplace_back(cls);
+        cls->SetName(QString::fromLatin1(name));
+        cls->SetStorageName(QString::fromLatin1(table));
+        cls->SetPersistence(TPersaPersistence::peStored);
+        return cls;
+    }
+    static TPersaAttributeMetadata* addAttribute(TPersaClassMetadata* cls, const char* name, TPersaAttributeType type,
+                                                 const char* objectClass = nullptr)
+    {
+        TPersaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
+        attribute->SetName(QString::fromLatin1(name));
+        attribute->SetAttributeType(type);
+        if (objectClass)
+            attribute->SetObjectClassName(QString::fromLatin1(objectClass));
+        return attribute;
+    }
+
+    std::vector<std::unique_ptr<TPersaClassMetadata>> FClasses;
+};
+
+// A broker of the worked example: the apostrophe quotes strings.
+class TTestTranslator : public TPersaRelationalTranslator
+{
+public:
+    QChar GetQuote() const override { return QLatin1Char('\''); }
+    QString GetWildcard() const override { return Wildcard; }
+    TPersaDataType GetIdDataType() const override { return TPersaDataType::dtString; }
+    QString GetNoLockDirective() const override { return NoLock; }
+    QString Wildcard = QStringLiteral("%");
+    QString NoLock;
+};
+
+QString translate(const QString& pql, TTestTranslator* translator = nullptr)
+{
+    TTestTranslator own;
+    TTestTranslator& t = translator ? *translator : own;
+    t.SetCommandText(pql);
+    return t.StatementText();
+}
+
+struct Worked
+{
+    const char* Pql;
+    const char* Sql;
+};
+
+const Worked WorkedStatements[] = {
+    {"SELECT * FROM TBrkContact WHERE Category.Name = :N ORDER BY Name",
+     "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 LEFT OUTER JOIN Category t2 ON (t1.CategoryClass = "
+     "t2.Class AND t1.CategoryId = t2.Id) WHERE (t1.Class = 'TBrkContact') AND (t2.Name = :N) ORDER BY t1.Name"},
+    {"SELECT * FROM TBrkContact WHERE EXISTS(SELECT * FROM TBrkPhone USING Contact)",
+     "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Class = 'TBrkContact') AND (EXISTS(SELECT "
+     "l1s1t1.Class AS Class, l1s1t1.Id AS Id FROM Phone l1s1t1 WHERE (l1s1t1.Class = 'TBrkPhone') AND "
+     "((l1s1t1.ContactClass = 'TBrkContact') AND (l1s1t1.ContactId = t1.Id))))"},
+    {"SELECT * FROM ANY TBrkContact", "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1"},
+    {"SELECT Category FROM TBrkContact",
+     "SELECT t1.CategoryClass AS Class, t1.CategoryId AS Id FROM Contact t1 WHERE (t1.Class = 'TBrkContact' AND "
+     "t1.CategoryId <> '')"},
+};
+
+TEST_F(PersaRelationalTranslation, WorkedStatements)
+{
+    for (const Worked& w : WorkedStatements)
+        EXPECT_EQ(translate(QString::fromLatin1(w.Pql)).toStdString(), w.Sql) << w.Pql;
+}
+
+TEST_F(PersaRelationalTranslation, WorkedStatementsRunOnFirebird)
+{
+    FbTestDatabase db;
+    for (const char* table : {"Contact", "Category", "Phone"})
+        db.Execute(QStringLiteral("CREATE TABLE %1 (Class VARCHAR(64) NOT NULL, Id VARCHAR(32) NOT NULL, "
+                                  "UpdateCount INTEGER, Name VARCHAR(60), Number VARCHAR(20), "
+                                  "CategoryClass VARCHAR(64), CategoryId VARCHAR(32), OwnerClass VARCHAR(64), "
+                                  "OwnerId VARCHAR(32), ContactClass VARCHAR(64), ContactId VARCHAR(32), "
+                                  "PRIMARY KEY (Id))")
+                       .arg(QString::fromLatin1(table)));
+    db.Execute("INSERT INTO Category (Class, Id, Name) VALUES ('TBrkCategory', 'K1', 'Alpha')");
+    db.Execute("INSERT INTO Contact (Class, Id, Name, CategoryClass, CategoryId) VALUES "
+               "('TBrkContact', 'C1', 'Rossi', 'TBrkCategory', 'K1')");
+    db.Execute("INSERT INTO Contact (Class, Id, Name, CategoryClass, CategoryId) VALUES "
+               "('TBrkContact', 'C2', 'Bianchi', NULL, '')");
+    db.Execute("INSERT INTO Phone (Class, Id, Number, ContactClass, ContactId) VALUES "
+               "('TBrkPhone', 'P1', '123', 'TBrkContact', 'C2')");
+    const QStringList expected[] = {{"TBrkContact|C1"}, {"TBrkContact|C2"}, {"TBrkContact|C1", "TBrkContact|C2"},
+                                    {"TBrkCategory|K1"}};
+    for (int i = 0; i < 4; ++i) {
+        // The engine's own parameter syntax is "?": the parameter is given as a literal.
+        QString sql = translate(QString::fromLatin1(WorkedStatements[i].Pql));
+        sql.replace(QStringLiteral(":N"), QStringLiteral("'Alpha'"));
+        QStringList rows;
+        for (const QStringList& row : db.Query(sql))
+            rows.append(row.join(QLatin1Char('|')));
+        rows.sort();
+        EXPECT_EQ(rows, expected[i]) << sql.toStdString();
+    }
+}
+
+TEST_F(PersaRelationalTranslation, PathsConstantsAndJoins)
+{
+    const Worked cases[] = {
+        {"SELECT * FROM TBrkContact WHERE Id = :I",
+         "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Class = 'TBrkContact') AND (t1.Id = :I)"},
+        {"SELECT * FROM TBrkContact WHERE Category.Id = :I OR Category = :I",
+         "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Class = 'TBrkContact') AND (t1.CategoryId "
+         "= :I OR t1.CategoryId = :I)"},
+        {"SELECT * FROM TBrkContact WHERE Owner.Name = 'x'",
+         "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 JOIN Category t2 ON (t1.OwnerClass = t2.Class AND "
+         "t1.OwnerId = t2.Id) WHERE (t1.Class = 'TBrkContact') AND (t2.Name = 'x')"},
+        {"SELECT * FROM TBrkContact WHERE Name LIKE \"a%b%%c\" AND Category = NIL",
+         "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Class = 'TBrkContact') AND (t1.Name LIKE "
+         "'a%b%%c' AND t1.CategoryId = NULL)"},
+        {"SELECT * FROM TBrkContact WHERE EXISTS(SELECT * FROM TBrkPhone USING Contact) AND "
+         "EXISTS(SELECT * FROM ANY TBrkPhone USING Contact)",
+         "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Class = 'TBrkContact') AND (EXISTS(SELECT "
+         "l1s1t1.Class AS Class, l1s1t1.Id AS Id FROM Phone l1s1t1 WHERE (l1s1t1.Class = 'TBrkPhone') AND "
+         "((l1s1t1.ContactClass = 'TBrkContact') AND (l1s1t1.ContactId = t1.Id))) AND EXISTS(SELECT l1s2t1.Class AS "
+         "Class, l1s2t1.Id AS Id FROM Phone l1s2t1 WHERE ((l1s2t1.ContactClass = 'TBrkContact') AND "
+         "(l1s2t1.ContactId = t1.Id))))"},
+    };
+    for (const Worked& w : cases)
+        EXPECT_EQ(translate(QString::fromLatin1(w.Pql)).toStdString(), w.Sql) << w.Pql;
+
+    TTestTranslator star;
+    star.Wildcard = QStringLiteral("*");
+    EXPECT_EQ(translate(QStringLiteral("SELECT * FROM ANY TBrkContact WHERE Name LIKE \"a%b%%c\""), &star),
+              QStringLiteral("SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Name LIKE 'a*b%c')"));
+    TTestTranslator noLock;
+    noLock.NoLock = QStringLiteral(" WITH(NOLOCK)");
+    EXPECT_EQ(translate(QStringLiteral("SELECT * FROM ANY TBrkContact WHERE Category.Name = 'x'"), &noLock),
+              QStringLiteral("SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WITH(NOLOCK) LEFT OUTER JOIN "
+                             "Category t2 WITH(NOLOCK) ON (t1.CategoryClass = t2.Class AND t1.CategoryId = t2.Id) "
+                             "WHERE (t2.Name = 'x')"));
+}
+
+TEST_F(PersaRelationalTranslation, ErrorsNameTheAttribute)
+{
+    const Worked cases[] = {
+        {"SELECT * FROM TBrkContact WHERE Code = 1", "Attributo 'Code' non trovato per la classe TBrkContact "},
+        {"SELECT * FROM TBrkContact WHERE Name.Id = 1",
+         "Impossibile effettuare una ricerca sull'attributo TBrkContact.Name"},
+        {"SELECT * FROM TBrkNone", "Classe TBrkNone non registrata"},
+        {"SELECT * FROM TBrkContact WHERE EXISTS(SELECT * FROM TBrkPhone USING Number)",
+         "L'attributo ('Number') non è un reference: l'attributo USING deve essere un reference."},
+    };
+    for (const Worked& w : cases) {
+        TTestTranslator translator;
+        try {
+            translator.SetCommandText(QString::fromLatin1(w.Pql));
+            ADD_FAILURE() << "no exception for " << w.Pql;
+        } catch (const EPersaError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(w.Sql)) << w.Pql;
+        }
+        EXPECT_TRUE(translator.StatementText().isEmpty());
+    }
+}
+
+TEST(TPersaTablePathList, PathsAndClauses)
+{
+    TPersaTablePathList list;
+    EXPECT_EQ(list.Add(QStringLiteral("Contact")), 0);
+    EXPECT_EQ(list.Add(QStringLiteral("Contact")), 0);
+    EXPECT_EQ(list.IndexOfName(QStringLiteral("contact")), -1);
+    list.AddJoinClause(QStringLiteral("Contact.Category"), QStringLiteral("a = b"), true);
+    list.AddJoinClause(QStringLiteral("Contact.Category"), QStringLiteral("A = B"), false);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetPath(1)->Count(), 1);
+    EXPECT_FALSE(list.GetPath(1)->IsOuterJoin());
+}
+
+} // namespace
