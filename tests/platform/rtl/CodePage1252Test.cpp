@@ -1,0 +1,83 @@
+#include "CodePage1252.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CodePage1252, EveryByteRoundTripsAndUndefinedCodesStayControls)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = DecodeCp1252(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(EncodeCp1252(text), all);
+    EXPECT_TRUE(IsCp1252Encodable(text));
+
+    struct Case { unsigned char byte; char16_t ch; };
+    const Case cases[] = {
+        {0x41, u'A'}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D},
+        {0x8F, 0x008F}, {0x90, 0x0090}, {0x96, 0x2013}, {0x9D, 0x009D}, {0x9F, 0x0178},
+        {0xA0, 0x00A0}, {0xE0, 0x00E0}, {0xFF, 0x00FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        EXPECT_EQ(text.at(c.byte).unicode(), c.ch);
+    }
+}
+
+TEST(CodePage1252, CharactersOutsideTheCodePageBecomeQuestionMarks)
+{
+    const QString text = QStringLiteral("a\u0100b\u4E2D") + QString::fromUcs4(U"\U0001F600") + u'c';
+    EXPECT_EQ(EncodeCp1252(text), QByteArray("a?b??c"));
+    EXPECT_FALSE(IsCp1252Encodable(text));
+}
+
+TEST(Utf8Validation, RejectsMalformedSequences)
+{
+    struct Case { QByteArray bytes; bool valid; };
+    const Case cases[] = {
+        {"", true},
+        {"plain", true},
+        {"citt\xC3\xA0", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"citt\xE0", false},            // a 1252 byte
+        {"\xC3", false},                // truncated
+        {"\xC0\xAF", false},            // overlong
+        {"\xE0\x80\xAF", false},        // overlong
+        {"\xED\xA0\x80", false},        // surrogate
+        {"\xF4\x90\x80\x80", false},    // above U+10FFFF
+        {"\x80", false},                // lone continuation
+        {"\xFF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+    }
+}
+
+TEST(TextDecoding, BomDecidesElseUtf8WhenValidElse1252)
+{
+    const QString text = QStringLiteral("città €");
+    struct Case { QByteArray bytes; TTextEncoding encoding; int bom; };
+    const Case cases[] = {
+        {text.toUtf8(), TTextEncoding::teUtf8, 0},
+        {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), TTextEncoding::teUtf8Bom, 3},
+        {EncodeText(text, TTextEncoding::teUtf16LE), TTextEncoding::teUtf16LE, 2},
+        {EncodeText(text, TTextEncoding::teUtf16BE), TTextEncoding::teUtf16BE, 2},
+        {QByteArray("citt\xE0 \x80"), TTextEncoding::teCp1252, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EnumName(c.encoding).toStdString());
+        int bom = -1;
+        EXPECT_EQ(DetectTextEncoding(c.bytes, &bom), c.encoding);
+        EXPECT_EQ(bom, c.bom);
+        TTextEncoding detected;
+        EXPECT_EQ(DecodeText(c.bytes, &detected), text);
+        EXPECT_EQ(detected, c.encoding);
+        EXPECT_EQ(DecodeText(EncodeText(text, c.encoding)), text);
+    }
+}
+
+} // namespace
