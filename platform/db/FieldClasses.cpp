@@ -101,6 +101,7 @@ TFieldClass DefaultFieldClass(TFieldType type)
 
 #include "DataSet.h"
 #include "DataSource.h"
+#include "ClientDataSet.h"
 
 void RegisterPlatformDbClasses()
 {
@@ -119,7 +120,7 @@ void RegisterPlatformDbClasses()
              &TReferenceField::ClassInfo(), &TDataSetField::ClassInfo(), &TVariantField::ClassInfo(),
              &TInterfaceField::ClassInfo(), &TIDispatchField::ClassInfo(), &TDataSet::ClassInfo(),
              &TDataSource::ClassInfo(), &TDataLink::ClassInfo(), &TDetailDataLink::ClassInfo(),
-             &TMasterDataLink::ClassInfo()})
+             &TMasterDataLink::ClassInfo(), &TClientDataSet::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }
