@@ -304,6 +304,8 @@ bool TClientDataSet::FilterAccepts(TRecordBuffer buffer)
 TGetResult TClientDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
 {
     const int count = int(FView.size());
+    // The view may have shrunk under the cursor (undo, range, delete).
+    FCursor = std::clamp(FCursor, -1, count);
     for (;;) {
         switch (mode) {
         case TGetMode::gmNext:
@@ -809,7 +811,7 @@ int TClientDataSet::CompareSlot(const TKeyPart& part, const uint8_t* a, const ui
         const int size = FSizes[std::size_t(part.defIndex)];
         const QString x = LoadText(a, size), y = LoadText(b, size);
         const int c = part.caseInsensitive ? AnsiCompareText(x, y) : AnsiCompareStr(x, y);
-        return c != 0 ? c : CompareStr(x, y);
+        return c != 0 || part.caseInsensitive ? c : CompareStr(x, y);
     }
     case ftShortint: return Sign64(Load<int8_t>(a), Load<int8_t>(b));
     case ftByte: return Sign64(Load<uint8_t>(a), Load<uint8_t>(b));
@@ -1077,6 +1079,13 @@ void TClientDataSet::SetIndexFieldNames(const QString& names)
 
 void TClientDataSet::SetMasterSource(TDataSource* source)
 {
+    for (TDataSource* s = source; s; ) {
+        TDataSet* master = s->DataSet();
+        if (master == this)
+            DatabaseError(QStringLiteral("Circular datalinks are not allowed"), this);
+        auto* cds = dynamic_cast<TClientDataSet*>(master);
+        s = cds ? cds->MasterSource() : nullptr;
+    }
     FMasterLink->SetDataSource(source);
 }
 
