@@ -28,12 +28,13 @@ T Load(const uint8_t* p)
 
 QString LoadText(const uint8_t* p, int slotSize)
 {
-    const auto* units = reinterpret_cast<const char16_t*>(p);
-    const int max = slotSize / 2;
-    int n = 0;
-    while (n < max && units[n] != 0)
-        ++n;
-    return QString(reinterpret_cast<const QChar*>(units), n);
+    // Slots follow a not-null byte, so the text is not aligned: copy it out.
+    QString text(slotSize / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), p, std::size_t(text.size()) * 2);
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end >= 0)
+        text.truncate(end);
+    return text;
 }
 
 } // namespace
