@@ -1,6 +1,10 @@
 #include "Object.h"
 
+#include "Collection.h"
+#include "Component.h"
 #include "Exceptions.h"
+#include "ObjectHandles.h"
+#include "Reflection.h"
 #include "Strings.h"
 
 #include <QHash>
@@ -9,6 +13,7 @@
 TClassInfo::TClassInfo(QString name, const TClassInfo* parent, Factory factory)
     : FName(std::move(name)), FParent(parent), FFactory(std::move(factory))
 {
+    LinkMembers();
 }
 
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const
@@ -32,7 +37,10 @@ TObject* TClassInfo::Create() const
     return FFactory ? FFactory() : nullptr;
 }
 
-TObject::~TObject() = default;
+TObject::~TObject()
+{
+    ReleaseObjectHandle(this);
+}
 
 const TClassInfo& TObject::ClassInfo()
 {
@@ -97,6 +105,11 @@ const QList<const TClassInfo*>& RegisteredClasses()
 void RegisterPlatformRtlClasses()
 {
     RegisterClass(TObject::ClassInfo());
+    RegisterClass(TPersistent::ClassInfo());
+    RegisterClass(TComponent::ClassInfo());
+    RegisterClass(TCollectionItem::ClassInfo());
+    RegisterClass(TCollection::ClassInfo());
+    RegisterClass(TOwnedCollection::ClassInfo());
 }
 
 void RaiseInvalidCast(const TObject& object, const TClassInfo& target)

@@ -2,19 +2,30 @@
 
 #include <QList>
 #include <QString>
+#include <any>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TObject;
+class TPropInfo;
+class TFieldInfo;
+class TMethodInfo;
+struct TClassDefinition;
 
-// Run-time description of a class: its name, its parent and how to make one.
-// Every reflected class owns exactly one instance, returned by its static
-// ClassInfo(); a TClassInfo pointer therefore doubles as a class reference.
+// Run-time description of a class: its name, its parent, how to make one and
+// its published members (Reflection.h). Every reflected class owns exactly one
+// instance, returned by its static ClassInfo(); a TClassInfo pointer therefore
+// doubles as a class reference.
 class TClassInfo
 {
 public:
     using Factory = std::function<TObject*()>;
 
     TClassInfo(QString name, const TClassInfo* parent, Factory factory = {});
+    // A class with published members, as TClassInfoBuilder (Reflection.h) makes it.
+    explicit TClassInfo(TClassDefinition&& definition);
+    ~TClassInfo();
     TClassInfo(const TClassInfo&) = delete;
     TClassInfo& operator=(const TClassInfo&) = delete;
 
@@ -30,10 +41,61 @@ public:
     // A new instance, owned by the caller; nullptr for an abstract class.
     TObject* Create() const;
 
+    // The virtual constructors that take arguments (a component's owner, a
+    // collection item's collection): nullptr when this class declares none
+    // with exactly these argument types, so name them:
+    // CreateWith<TComponent*>(owner).
+    template <class... A>
+    bool CanCreateWith() const
+    {
+        return FindFactory<A...>() != nullptr;
+    }
+    template <class... A>
+    TObject* CreateWith(A... args) const
+    {
+        const auto* factory = FindFactory<A...>();
+        return factory ? (*factory)(args...) : nullptr;
+    }
+
+    // Published properties: every one of this class and its ancestors, in
+    // declaration order, ancestors first; a property that a descendant
+    // declares again keeps its ancestor's place.
+    const QList<const TPropInfo*>& Properties() const { return FAllProperties; }
+    // Declared by this class itself, in declaration order.
+    QList<const TPropInfo*> OwnProperties() const;
+    // nullptr when neither this class nor an ancestor publishes `name` (ASCII case ignored).
+    const TPropInfo* FindProperty(const QString& name) const;
+
+    // Published fields (object slots) and methods, ancestors first.
+    const QList<const TFieldInfo*>& Fields() const { return FAllFields; }
+    const TFieldInfo* FindField(const QString& name) const;
+    const QList<const TMethodInfo*>& Methods() const { return FAllMethods; }
+    const TMethodInfo* FindMethod(const QString& name) const;
+    // Virtual class methods: the most derived declaration found from this class up.
+    const TMethodInfo* FindClassMethod(const QString& name) const;
+
 private:
+    template <class... A>
+    const std::function<TObject*(A...)>* FindFactory() const
+    {
+        for (const std::any& f : FFactories)
+            if (const auto* typed = std::any_cast<std::function<TObject*(A...)>>(&f))
+                return typed;
+        return nullptr;
+    }
+    void LinkMembers();
+
     QString FName;
     const TClassInfo* FParent;
     Factory FFactory;
+    std::vector<std::any> FFactories;
+    std::vector<std::unique_ptr<TPropInfo>> FOwnProperties;
+    std::vector<std::unique_ptr<TFieldInfo>> FOwnFields;
+    std::vector<std::unique_ptr<TMethodInfo>> FOwnMethods;
+    std::vector<std::unique_ptr<TMethodInfo>> FOwnClassMethods;
+    QList<const TPropInfo*> FAllProperties;
+    QList<const TFieldInfo*> FAllFields;
+    QList<const TMethodInfo*> FAllMethods;
 };
 
 // Declares the reflection hooks of a class derived from TObject; the matching

@@ -18,10 +18,12 @@
 //   TAVORIN_ENUM_NAMES(TAlign, "alLeft", "alRight");
 //
 // The table gives the enumeration's size (TSet, EnumCount) and the stored
-// names (EnumName, EnumFromName).
+// names (EnumName, EnumFromName); EnumTypeName(E{}) is the type's own name,
+// which reflection reports as the type name of enumerated properties.
 #define TAVORIN_ENUM_NAMES(E, ...)                                            \
     inline constexpr const char* E##Names[] = {__VA_ARGS__};                  \
-    [[maybe_unused]] constexpr const auto& EnumNames(E) { return E##Names; }
+    [[maybe_unused]] constexpr const auto& EnumNames(E) { return E##Names; }  \
+    [[maybe_unused]] constexpr const char* EnumTypeName(E) { return #E; }
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(E{}); };
