@@ -10,7 +10,7 @@
 
 const TClassInfo& TStrings::ClassInfo()
 {
-    static const TClassInfo info(QStringLiteral("TStrings"), &TObject::ClassInfo());
+    static const TClassInfo info(QStringLiteral("TStrings"), &TPersistent::ClassInfo());
     return info;
 }
 
@@ -248,7 +248,8 @@ QString TStrings::DelimitedText() const
         const QString s = Get(i);
         bool needsQuotes = false;
         for (const QChar c : s)
-            if (c == FDelimiter || c == FQuoteChar || (!FStrictDelimiter && c.unicode() <= u' ')) {
+            if (c == FDelimiter || c == FQuoteChar || c.unicode() == 0
+                || (!FStrictDelimiter && c.unicode() <= u' ')) {
                 needsQuotes = true;
                 break;
             }
@@ -379,18 +380,23 @@ int TStrings::CompareStrings(const QString& s1, const QString& s2) const
     return AnsiCompareText(s1, s2);
 }
 
-void TStrings::Assign(const TStrings& source)
+void TStrings::Assign(const TPersistent* source)
 {
-    if (&source == this)
+    const auto* strings = dynamic_cast<const TStrings*>(source);
+    if (!strings) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (strings == this)
         return;
     BeginUpdate();
     try {
         Clear();
-        FNameValueSeparator = source.FNameValueSeparator;
-        FQuoteChar = source.FQuoteChar;
-        FDelimiter = source.FDelimiter;
-        FStrictDelimiter = source.FStrictDelimiter;
-        AddStrings(source);
+        FNameValueSeparator = strings->FNameValueSeparator;
+        FQuoteChar = strings->FQuoteChar;
+        FDelimiter = strings->FDelimiter;
+        FStrictDelimiter = strings->FStrictDelimiter;
+        AddStrings(*strings);
     } catch (...) {
         EndUpdate();
         throw;
@@ -674,20 +680,24 @@ int TStringList::IndexOf(const QString& s) const
     return Find(s, index) ? index : -1;
 }
 
-void TStringList::Assign(const TStrings& source)
+void TStringList::Assign(const TPersistent* source)
 {
-    if (&source == this)
+    const auto* list = dynamic_cast<const TStringList*>(source);
+    if (!list || list == this) {
+        // Another kind of string list comes in through Add, so a sorted
+        // list stays sorted.
+        TStrings::Assign(source);
         return;
+    }
     BeginUpdate();
     try {
-        // Unsorted while the lines come in, so they keep the source's order.
+        // A string list comes in as it is, in its own order, and brings its
+        // own sorting rules.
         FSorted = false;
         TStrings::Assign(source);
-        if (const auto* list = dynamic_cast<const TStringList*>(&source)) {
-            FCaseSensitive = list->FCaseSensitive;
-            FDuplicates = list->FDuplicates;
-            FSorted = list->FSorted;
-        }
+        FCaseSensitive = list->FCaseSensitive;
+        FDuplicates = list->FDuplicates;
+        FSorted = list->FSorted;
     } catch (...) {
         EndUpdate();
         throw;

@@ -2,6 +2,7 @@
 
 #include "CodePage1252.h"
 #include "Object.h"
+#include "Persistent.h"
 #include "Set.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 //
 // Text joins the lines, each followed by CR LF (the last one too), and splits
 // at CR, LF or CR LF; a line break at the very end adds no empty line.
-class TStrings : public TObject
+class TStrings : public TPersistent
 {
     TAVORIN_CLASS_INFO
 public:
@@ -70,8 +71,8 @@ public:
     virtual void SetTextStr(const QString& text);
 
     // Delimited text. Writing quotes (QuoteChar, doubling it inside) every
-    // item that holds the delimiter, the quote character or, unless
-    // StrictDelimiter, a character up to the blank; a single empty item is
+    // item that holds the delimiter, the quote character, a NUL or, unless
+    // StrictDelimiter, any other character up to the blank; a single empty item is
     // written as two quote characters. Reading splits at the delimiter and,
     // unless StrictDelimiter, also at blanks and control characters, which
     // are skipped around items; a quoted item may hold anything.
@@ -92,9 +93,10 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
-    // Copies the lines and objects of `source` (and its separators, quote
-    // character and delimiter settings).
-    virtual void Assign(const TStrings& source);
+    // From another string list: copies its lines and objects (the objects
+    // are shared, not copied) and its separators, quote character and
+    // delimiter settings. Any other source as TPersistent does.
+    void Assign(const TPersistent* source) override;
     void AddStrings(const TStrings& strings);
     void AddStrings(const QStringList& strings);
     // Same count and same lines, compared exactly.
@@ -165,7 +167,8 @@ public:
     void Exchange(int index1, int index2) override;
     void Move(int curIndex, int newIndex) override;
     int IndexOf(const QString& s) const override;
-    void Assign(const TStrings& source) override;
+    // Also takes Sorted, Duplicates and CaseSensitive of a TStringList.
+    void Assign(const TPersistent* source) override;
 
     // Binary search of a sorted list: true when found; `index` receives the
     // first equal entry, or where `s` would go.

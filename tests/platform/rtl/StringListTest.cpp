@@ -305,7 +305,7 @@ TEST(TStringListAssign, CopiesLinesObjectsAndSettings)
     target.Add("old");
     int changes = 0;
     target.OnChange = [&](TObject*) { ++changes; };
-    target.Assign(source);
+    target.Assign(&source);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(lines(target), QStringList({"a", "b"}));
     EXPECT_EQ(target.Objects(1), &source);
@@ -320,6 +320,18 @@ TEST(TStringListAssign, CopiesLinesObjectsAndSettings)
 
     target.SetSorted(false);
     target.AddStrings(target);
+    target.Assign(&target);
+    EXPECT_EQ(target.Count(), 4);
+
+    TPersistent other;
+    try {
+        target.Assign(&other);
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "Cannot assign a TPersistent to a TStringList");
+    }
+    EXPECT_THROW(target.Assign(nullptr), EConvertError);
+    EXPECT_EQ(target.Count(), 4);
     EXPECT_EQ(lines(target), QStringList({"a", "b", "a", "b"}));
 }
 
@@ -444,6 +456,44 @@ TEST_F(TStringListFiles, ErrorsNameTheFileAndKeepTheList)
     } catch (const EFCreateError& e) {
         EXPECT_TRUE(e.Message().contains(badTarget)) << e.Message().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The smallest TStrings of another kind than TStringList.
+class VectorStrings : public TStrings
+{
+public:
+    int Count() const override { return int(FLines.size()); }
+    QString Get(int index) const override { return FLines.at(index); }
+    void Insert(int index, const QString& s) override { FLines.insert(index, s); }
+    void Delete(int index) override { FLines.removeAt(index); }
+    void Clear() override { FLines.clear(); }
+
+private:
+    QStringList FLines;
+};
+
+TEST(TStringListAssign, FromAnotherKindOfStringsKeepsASortedListSorted)
+{
+    VectorStrings source;
+    source.SetText("pear\napple\nPEAR\nfig");
+    source.SetValues("pear", "x");
+    EXPECT_EQ(source.Text(), "pear\r\napple\r\nPEAR\r\nfig\r\npear=x\r\n");
+    EXPECT_EQ(source.IndexOf("FIG"), 3);
+
+    TStringList sorted;
+    sorted.SetSorted(true);
+    sorted.Assign(&source);
+    EXPECT_TRUE(sorted.Sorted());
+    // Each line goes in through Add: the sorted list's dupIgnore drops PEAR.
+    EXPECT_EQ(lines(sorted), QStringList({"apple", "fig", "pear", "pear=x"}));
+
+    VectorStrings copy;
+    copy.Assign(&sorted);
+    EXPECT_TRUE(copy.Equals(sorted));
 }
 
 } // namespace

@@ -1,0 +1,343 @@
+#include "FileUtils.h"
+
+#include "Exceptions.h"
+#include "Strings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace {
+
+QString quoted(const QString& fileName)
+{
+    return QStringLiteral("\"%1\"").arg(fileName);
+}
+
+bool wildcardMatch(const QString& name, int n, const QString& mask, int m)
+{
+    while (m < mask.size()) {
+        const QChar c = mask.at(m);
+        if (c == u'*') {
+            while (m < mask.size() && mask.at(m) == u'*')
+                ++m;
+            if (m == mask.size())
+                return true;
+            for (int i = n; i <= name.size(); ++i)
+                if (wildcardMatch(name, i, mask, m))
+                    return true;
+            return false;
+        }
+        if (n == name.size())
+            return false;
+        if (c != u'?' && c.toCaseFolded() != name.at(n).toCaseFolded())
+            return false;
+        ++n;
+        ++m;
+    }
+    return n == name.size();
+}
+
+QStringList sortedEntries(const QString& dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                            | QDir::NoDotAndDotDot,
+                                            QDir::NoSort);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return CompareStr(a, b) < 0;
+    });
+    return names;
+}
+
+} // namespace
+
+QString NormalizePathDelimiters(const QString& path)
+{
+    QString result = path;
+    result.replace(u'\\', PathDelim);
+    return result;
+}
+
+QString IncludeTrailingPathDelimiter(const QString& path)
+{
+    return path.endsWith(PathDelim) ? path : path + PathDelim;
+}
+
+QString ExcludeTrailingPathDelimiter(const QString& path)
+{
+    return path.endsWith(PathDelim) ? path.left(path.size() - 1) : path;
+}
+
+QString ExtractFilePath(const QString& fileName)
+{
+    return fileName.left(fileName.lastIndexOf(PathDelim) + 1);
+}
+
+QString ExtractFileDir(const QString& fileName)
+{
+    const int i = fileName.lastIndexOf(PathDelim);
+    if (i < 0)
+        return QString();
+    return fileName.left(i > 0 ? i : 1);
+}
+
+QString ExtractFileName(const QString& fileName)
+{
+    return fileName.mid(fileName.lastIndexOf(PathDelim) + 1);
+}
+
+QString ExtractFileExt(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || dot < fileName.lastIndexOf(PathDelim))
+        return QString();
+    return fileName.mid(dot);
+}
+
+QString ChangeFileExt(const QString& fileName, const QString& extension)
+{
+    const int dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || dot < fileName.lastIndexOf(PathDelim))
+        return fileName + extension;
+    return fileName.left(dot) + extension;
+}
+
+QString ExpandFileName(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QString();
+    QString result = QDir::cleanPath(QDir::current().absoluteFilePath(fileName));
+    if (fileName.endsWith(PathDelim) && !result.endsWith(PathDelim))
+        result += PathDelim;
+    return result;
+}
+
+bool FileExists(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    const QFileInfo info(fileName);
+    return info.exists() && !info.isDir();
+}
+
+bool DirectoryExists(const QString& dir)
+{
+    return !dir.isEmpty() && QFileInfo(dir).isDir();
+}
+
+bool ForceDirectories(const QString& dir)
+{
+    const QString d = ExcludeTrailingPathDelimiter(dir);
+    if (d.isEmpty() && dir.isEmpty())
+        throw EInOutError(QStringLiteral("Unable to create directory"));
+    if (DirectoryExists(dir))
+        return true;
+    return QDir().mkpath(dir) && DirectoryExists(dir);
+}
+
+bool DeleteFile(const QString& fileName)
+{
+    if (fileName.isEmpty() || QFileInfo(fileName).isDir())
+        return false;
+    return QFile::remove(fileName);
+}
+
+bool RenameFile(const QString& oldName, const QString& newName)
+{
+    if (oldName.isEmpty() || newName.isEmpty() || QFileInfo::exists(newName))
+        return false;
+    return QDir().rename(oldName, newName);
+}
+
+QString FindPathIgnoringCase(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    if (QFileInfo::exists(path))
+        return path;
+    const QStringList parts = path.split(PathDelim);
+    QString current;
+    int first = 0;
+    if (path.startsWith(PathDelim)) {
+        current = QStringLiteral("/");
+        first = 1;
+    }
+    for (int i = first; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part.isEmpty() || part == u'.' || part == QLatin1String("..")) {
+            if (!part.isEmpty())
+                current += part;
+            if (i + 1 < parts.size() && !current.endsWith(PathDelim))
+                current += PathDelim;
+            continue;
+        }
+        const QString dir = current.isEmpty() ? QStringLiteral(".") : current;
+        QString found;
+        if (QFileInfo::exists(current + part)) {
+            found = part;
+        } else {
+            const QStringList entries = sortedEntries(dir);
+            for (const QString& entry : entries)
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = entry;
+                    break;
+                }
+        }
+        if (found.isEmpty())
+            return QString();
+        current += found;
+        if (i + 1 < parts.size())
+            current += PathDelim;
+    }
+    return current;
+}
+
+bool MatchesMask(const QString& fileName, const QString& mask)
+{
+    if (mask == QLatin1String("*.*") || mask == QLatin1String("*"))
+        return true;
+    if (wildcardMatch(fileName, 0, mask, 0))
+        return true;
+    // "name." on Windows names the file without extension.
+    if (mask.endsWith(u'.') && !fileName.contains(u'.'))
+        return wildcardMatch(fileName, 0, mask.left(mask.size() - 1), 0);
+    return false;
+}
+
+QStringList ListDirectory(const QString& pathMask, int attributes)
+{
+    const QString dir = ExtractFilePath(pathMask);
+    const QString mask = ExtractFileName(pathMask);
+    const QString folder = dir.isEmpty() ? QStringLiteral(".") : dir;
+    QStringList result;
+    if (!QFileInfo(folder).isDir())
+        return result;
+    for (const QString& name : sortedEntries(folder)) {
+        if (!MatchesMask(name, mask))
+            continue;
+        if (name.startsWith(u'.') && !(attributes & faHidden))
+            continue;
+        if (QFileInfo(dir + name).isDir() && !(attributes & faDirectory))
+            continue;
+        result.append(name);
+    }
+    return result;
+}
+
+bool FileAge(const QString& fileName, TDateTime& fileDateTime)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return false;
+    fileDateTime = QDateTimeToDateTime(info.lastModified().toLocalTime());
+    return true;
+}
+
+QString GetTempDir()
+{
+    return IncludeTrailingPathDelimiter(QDir::tempPath());
+}
+
+QString CreateTempFileName(const QString& prefix, const QString& dir)
+{
+    const QString folder = IncludeTrailingPathDelimiter(dir.isEmpty() ? QDir::tempPath() : dir);
+    QTemporaryFile file(folder + prefix + QStringLiteral("XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw EFCreateError(QStringLiteral("Cannot create file %1. %2")
+                                .arg(quoted(file.fileTemplate()), file.errorString()));
+    return file.fileName();
+}
+
+int ParamCount()
+{
+    return std::max(0, int(QCoreApplication::arguments().size()) - 1);
+}
+
+QString ParamStr(int index)
+{
+    if (index == 0)
+        return QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                            : QFileInfo(QStringLiteral("/proc/self/exe"))
+                                                  .symLinkTarget();
+    const QStringList args = QCoreApplication::arguments();
+    return index > 0 && index < args.size() ? args.at(index) : QString();
+}
+
+bool IsCmdLineSwitch(const QString& param)
+{
+    return param.startsWith(u'-');
+}
+
+bool FindCmdLineSwitch(const QString& switchName, bool ignoreCase)
+{
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!IsCmdLineSwitch(arg))
+            continue;
+        const QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (ignoreCase ? SameText(name, switchName) : name == switchName)
+            return true;
+    }
+    return false;
+}
+
+QByteArray LoadBytesFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file %1. %2")
+                              .arg(quoted(fileName), QFileInfo(fileName).isDir()
+                                                         ? QStringLiteral("Is a directory")
+                                                         : file.errorString()));
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EReadError(QStringLiteral("Cannot read file %1. %2")
+                             .arg(quoted(fileName), file.errorString()));
+    return data;
+}
+
+void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& writer)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file %1. %2")
+                                .arg(quoted(fileName), file.errorString()));
+    try {
+        writer(file);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EInOutError(
+            QStringLiteral("Cannot write file %1. %2").arg(quoted(fileName), reason));
+    }
+    if (!file.commit())
+        throw EInOutError(QStringLiteral("Cannot write file %1. %2")
+                              .arg(quoted(fileName), file.errorString()));
+}
+
+void SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
+{
+    SaveFileAtomically(fileName, [&](QIODevice& device) {
+        if (device.write(bytes) != bytes.size())
+            throw EInOutError(QStringLiteral("Cannot write file %1. %2")
+                                  .arg(quoted(fileName), device.errorString()));
+    });
+}
+
+void SaveTextToFile(const QString& fileName, const QString& text, bool utf8Bom)
+{
+    QByteArray bytes = utf8Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bytes += text.toUtf8();
+    SaveBytesToFile(fileName, bytes);
+}
