@@ -100,9 +100,16 @@ QString QtPatternToDelphiFormat(const QString& pattern)
                 ++run;
             break;
         case u't':
-            // Time zone: drop it together with the blank before it.
+            // Time zone: drop it together with the blank before it, and with
+            // the parentheses around it ("H:mm:ss (t)").
             while (out.endsWith(u' '))
                 out.chop(1);
+            if (out.endsWith(u'(') && i + run < n && pattern.at(i + run) == u')') {
+                out.chop(1);
+                ++run;
+                while (out.endsWith(u' '))
+                    out.chop(1);
+            }
             break;
         default:
             if (c.isLetter())

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 
 // Number texts with the original run-time library's rules.
 //
@@ -15,7 +16,9 @@
 // nothing may follow. Floating-point and currency texts take an optional
 // sign, digits with the settings' decimal separator and an optional exponent
 // ("1,5E3" under a comma separator); blanks around the number are ignored,
-// thousands separators are not accepted.
+// thousands separators are not accepted. StrToFloat also reads the texts
+// FloatToStr writes for NaN and the infinities ("NAN", "INF", "-INF", in any
+// letter case).
 //
 // Printing: every float is first rounded to 15 significant digits; the
 // requested digits are then rounded half away from zero ("0.00" of 2.675 is
@@ -31,6 +34,32 @@ QString IntToStr(int64_t value);
 // is written as its 32-bit (64-bit) two's complement.
 QString IntToHex(int value, int digits);
 QString IntToHex(int64_t value, int digits);
+
+// The other integer types (long long, unsigned, ...) go to the overload of
+// their width; unsigned 64-bit values keep their full range.
+template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, int>
+             && !std::is_same_v<I, int64_t>)
+QString IntToStr(I value)
+{
+    if constexpr (std::is_unsigned_v<I> && sizeof(I) == sizeof(uint64_t))
+        return QString::number(quint64(value));
+    else if constexpr (std::is_signed_v<I> && sizeof(I) <= sizeof(int))
+        return IntToStr(int(value));
+    else
+        return IntToStr(int64_t(value));
+}
+
+template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, int>
+             && !std::is_same_v<I, int64_t>)
+QString IntToHex(I value, int digits)
+{
+    if constexpr (sizeof(I) <= sizeof(int))
+        return IntToHex(int(value), digits);
+    else
+        return IntToHex(int64_t(value), digits);
+}
 
 // Raise EConvertError "'%s' is not a valid integer value".
 int StrToInt(const QString& s);
@@ -93,8 +122,10 @@ QString CurrToStrF(Currency value, TFloatFormat format, int digits, const TForma
 // grouping, "E+0"/"E-0" scientific notation (at least as many exponent digits
 // as zeros; "E+" always writes the exponent's sign), text between ' or " is
 // copied, other characters are copied as they are. Up to three sections
-// separated by ";": positive, negative (written without sign), zero. An empty
-// pattern gives FloatToStr / CurrToStr.
+// separated by ";": positive, negative (written without sign), zero; a value
+// that rounds to zero is written as zero. Integer digits beyond the
+// placeholders are all written. An empty pattern gives FloatToStr / CurrToStr,
+// and so does a value of more than 18 integer digits without "E+"/"E-".
 QString FormatFloat(const QString& format, double value);
 QString FormatFloat(const QString& format, double value, const TFormatSettings& settings);
 QString FormatCurr(const QString& format, Currency value);

@@ -50,6 +50,7 @@ TEST(FormatSettings, QtPatternsConvertToOriginalTokens)
         {"HH:mm:ss", "hh:nn:ss"},
         {"h:mm AP", "h:nn ampm"},
         {"HH:mm:ss t", "hh:nn:ss"},
+        {"H:mm:ss (t)", "h:nn:ss"},
         {"d 'de' MMMM", "d \"de\" mmmm"},
         {"hh:mm:ss.zzz", "hh:nn:ss.zzz"},
     };

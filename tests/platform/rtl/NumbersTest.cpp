@@ -34,6 +34,14 @@ TEST(Numbers, IntegerTexts)
     EXPECT_EQ(IntToHex(0x1234, 2), "1234");
     EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
     EXPECT_EQ(IntToHex(int64_t(-1), 2), "FFFFFFFFFFFFFFFF");
+    // Other integer types pick the overload of their width.
+    EXPECT_EQ(IntToStr(qint64(-5000000000LL)), "-5000000000");
+    EXPECT_EQ(IntToStr(uint64_t(18446744073709551615ULL)), "18446744073709551615");
+    EXPECT_EQ(IntToStr(4294967295u), "4294967295");
+    EXPECT_EQ(IntToStr(short(-7)), "-7");
+    EXPECT_EQ(IntToHex(0xFFFFFFFFu, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(qint64(-1), 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(quint8(10), 2), "0A");
 }
 
 TEST(Numbers, StrToIntAcceptsTheOriginalForms)
@@ -124,6 +132,22 @@ TEST(Numbers, DefaultOverloadsReadTheGlobalSettings)
     EXPECT_EQ(CurrToStr(Currency::FromRaw(15000)), "1,5");
     EXPECT_EQ(StrToCurr("2,25").Raw(), 22500);
     EXPECT_EQ(FormatFloat("#,##0.00", 1234567.5), "1.234.567,50");
+}
+
+TEST(Numbers, ProcessLocaleGivesTheSeparators)
+{
+    {
+        ScopedLocale german(QStringLiteral("de_DE"));
+        EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
+        double parsed = 0;
+        EXPECT_FALSE(TryStrToFloat("1.5", parsed));
+        EXPECT_EQ(FloatToStr(-1234.5), "-1234,5");
+        EXPECT_EQ(FormatFloat("#,##0.00", 1234.5), "1.234,50");
+        EXPECT_EQ(CurrToStr(StrToCurr("0,0001")), "0,0001");
+    }
+    double value = 0;
+    EXPECT_FALSE(TryStrToFloat("1,5", value));
+    EXPECT_EQ(FloatToStr(-1234.5), "-1234.5");
 }
 
 TEST(Numbers, StrToCurrIsExactAndRoundsHalfToEven)
