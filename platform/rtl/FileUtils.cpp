@@ -11,6 +11,8 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -293,9 +295,10 @@ QByteArray LoadBytesFromFile(const QString& fileName)
     QFile file(fileName);
     if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file %1. %2")
-                              .arg(quoted(fileName), QFileInfo(fileName).isDir()
-                                                         ? QStringLiteral("Is a directory")
-                                                         : file.errorString()));
+                              .arg(quoted(fileName),
+                                   QFileInfo(fileName).isDir()
+                                       ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                       : file.errorString()));
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EReadError(QStringLiteral("Cannot read file %1. %2")

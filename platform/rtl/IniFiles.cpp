@@ -320,10 +320,11 @@ void checkEntry(const QString& fileName, const QString& section, const QString& 
         return s.contains(u'\n') || s.contains(u'\r');
     };
     QString problem;
-    if (hasBreak(section) || section.contains(u']') || trimBlanks(section) != section)
+    const QString key = trimBlanks(ident);
+    if (hasBreak(section) || section.contains(u']'))
         problem = QStringLiteral("invalid section name");
-    else if (ident.isEmpty() || trimBlanks(ident) != ident || hasBreak(ident)
-             || ident.contains(u'=') || ident.startsWith(u';') || ident.startsWith(u'['))
+    else if (key.isEmpty() || hasBreak(key) || key.contains(u'=') || key.startsWith(u';')
+             || key.startsWith(u'['))
         problem = QStringLiteral("invalid key name");
     else if (hasBreak(value))
         problem = QStringLiteral("a value cannot hold a line break");
@@ -407,14 +408,21 @@ TMemIniFile::~TMemIniFile() = default;
 QString TMemIniFile::ReadString(const QString& section, const QString& ident,
                                 const QString& defaultValue)
 {
-    const TIniLine* line = FData->FindKey(section, ident);
+    const TIniLine* line = FData->FindKey(trimBlanks(section), trimBlanks(ident));
     return line && line->hasValue ? unquoted(line->value) : defaultValue;
+}
+
+QString TMemIniFile::ReadRawValue(const QString& section, const QString& ident,
+                                  const QString& defaultValue)
+{
+    const TIniLine* line = FData->FindKey(trimBlanks(section), trimBlanks(ident));
+    return line && line->hasValue ? line->value : defaultValue;
 }
 
 void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
     checkEntry(FileName(), section, ident, value);
-    FData->Write(section, ident, value);
+    FData->Write(trimBlanks(section), trimBlanks(ident), value);
 }
 
 void TMemIniFile::ReadSections(TStrings& strings)
@@ -429,12 +437,12 @@ void TMemIniFile::ReadSection(const QString& section, TStrings& strings)
 
 void TMemIniFile::EraseSection(const QString& section)
 {
-    FData->Erase(section);
+    FData->Erase(trimBlanks(section));
 }
 
 void TMemIniFile::DeleteKey(const QString& section, const QString& ident)
 {
-    FData->Delete(section, ident);
+    FData->Delete(trimBlanks(section), trimBlanks(ident));
 }
 
 void TMemIniFile::UpdateFile()
@@ -457,14 +465,14 @@ QStringList TMemIniFile::SectionNames()
 
 bool TMemIniFile::HasSection(const QString& section)
 {
-    return FData->FirstSection(section) != nullptr;
+    return FData->FirstSection(trimBlanks(section)) != nullptr;
 }
 
 void TMemIniFile::AddSection(const QString& section)
 {
     checkEntry(FileName(), section, QStringLiteral("-"), QString());
     if (!HasSection(section))
-        FData->AppendSection(section);
+        FData->AppendSection(trimBlanks(section));
 }
 
 bool TMemIniFile::Modified() const
@@ -487,7 +495,7 @@ bool TMemIniFile::ReloadIfChanged()
 
 QStringList TMemIniFile::SectionKeys(const QString& section)
 {
-    return FData->Keys(section);
+    return FData->Keys(trimBlanks(section));
 }
 
 // TIniFile

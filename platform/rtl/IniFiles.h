@@ -12,7 +12,8 @@ class TStrings;
 TAVORIN_DECLARE_EXCEPTION(EIniFileException, Exception);
 
 // INI files read as the Windows profile functions read them:
-// - "[name]" opens a section; sections and keys are found ignoring case;
+// - "[name]" opens a section; sections and keys are found ignoring case
+//   and blanks around their names;
 // - a line "key=value" has its key and value trimmed of blanks, and one pair
 //   of matching surrounding quotes ('...' or "...") is taken off the value;
 // - a line starting with ';' is a comment: never a key, kept when the file
@@ -33,8 +34,9 @@ public:
     virtual QString ReadString(const QString& section, const QString& ident,
                                const QString& defaultValue) = 0;
     // Section, key and value must fit on one line: a line break in any of
-    // them, ']' in a section name, '=' in a key or an empty key raise
-    // EIniFileException naming them.
+    // them, ']' in a section name, '=' in a key, a key starting with ';' or
+    // '[', or an empty key raise EIniFileException naming them (Windows would
+    // write them and read back other keys or sections).
     virtual void WriteString(const QString& section, const QString& ident,
                              const QString& value) = 0;
     virtual int ReadInteger(const QString& section, const QString& ident, int defaultValue);
@@ -87,6 +89,9 @@ public:
     void DeleteKey(const QString& section, const QString& ident) override;
     void UpdateFile() override;
 
+    // The value as it stands in the file, surrounding quotes included.
+    QString ReadRawValue(const QString& section, const QString& ident,
+                         const QString& defaultValue);
     // The names of the sections, also of those without keys.
     QStringList SectionNames();
     // True when a "[section]" line is present, with keys or without.

@@ -129,9 +129,14 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     if (!PathExists(path)) {
         if (!canCreate)
             return false;
-        FFile->AddSection(SectionOf(path));
-        ForceDirectories(ExtractFilePath(FFile->FileName()));
-        FFile->UpdateFile();
+        try {
+            FFile->AddSection(SectionOf(path));
+            ForceDirectories(ExtractFilePath(FFile->FileName()));
+            FFile->UpdateFile();
+        } catch (const Exception&) {
+            FFile->Reload();
+            return false;
+        }
     }
     FCurrentPath = path;
     FKeyOpen = true;
@@ -184,11 +189,13 @@ QString TRegistry::ReadString(const QString& name)
     const QString section = SectionOf(FCurrentPath);
     if (!FFile->ValueExists(section, name))
         return QString();
-    const QString raw = FFile->ReadString(section, name, QString());
+    const QString raw = FFile->ReadRawValue(section, name, QString());
+    if (raw.size() >= 2 && raw.startsWith(u'"') && raw.endsWith(u'"'))
+        return unescaped(raw.mid(1, raw.size() - 2));
     int ignored = 0;
     if (isDword(raw, ignored))
         invalidType(name);
-    return unescaped(raw);
+    return raw; // a value typed into the file by hand
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value)
@@ -203,7 +210,7 @@ int TRegistry::ReadInteger(const QString& name)
     if (!FFile->ValueExists(section, name))
         throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
     int value = 0;
-    if (!isDword(FFile->ReadString(section, name, QString()), value))
+    if (!isDword(FFile->ReadRawValue(section, name, QString()), value))
         invalidType(name);
     return value;
 }

@@ -27,7 +27,10 @@ QString RootKeyName(HKEY rootKey);
 // ("[HKEY_CURRENT_USER\Software\Varunel\tavorin]"). Keys and value names
 // ignore case, as in the registry. Texts are stored in double quotes with
 // "\\", "\n" and "\r" escaped; integers as "dword:" and 8 hexadecimal
-// digits. Every change is written to the file at once, atomically, and every
+// digits; an unquoted text typed into the file by hand reads as it stands.
+// A value name must be a valid INI key (no '=', not starting with ';' or
+// '[', not empty): another one raises ERegistryException "Failed to set
+// data for '%s'". Every change is written to the file at once, atomically, and every
 // read sees the file as it is now, so several stores in one or more
 // processes see each other's values.
 //
@@ -51,7 +54,7 @@ public:
     const QString& CurrentPath() const { return FCurrentPath; }
 
     // Opens `key`, creating it (and the file) when missing and `canCreate`;
-    // false when it is missing and may not be created.
+    // false when it is missing and may not or cannot be created.
     bool OpenKey(const QString& key, bool canCreate);
     // Opens an existing key for reading only; writes then fail.
     bool OpenKeyReadOnly(const QString& key);

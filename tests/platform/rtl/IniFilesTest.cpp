@@ -67,6 +67,7 @@ TEST(IniFile, ReadsTheFixtureAsWindowsReadsIt)
         {"GRYPHELX", "Blank", ""},
         {"MULTILANGUAGE", "gui_languages", "ENG;DEU"},  // tabs around '=' and the key
         {"Spaced Section", "Key", "v"},
+        {" spaced section ", " KEY\t", "v"},          // blanks around names do not count
         {"Missing", "NAME", dflt},
     };
     for (const StringCase& c : cases) {

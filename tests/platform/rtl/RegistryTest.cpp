@@ -34,6 +34,7 @@ TEST_F(RegistryStore, ValuesRoundTripThroughOneSectionPerKeyPath)
         ASSERT_TRUE(reg.OpenKey(key, true));
         EXPECT_EQ(reg.CurrentPath(), "Software\\Varunel\\tavorin");
         reg.WriteString("AppStyle", "Windows");
+        reg.WriteString("LooksLikeANumber", "dword:0000000a");
         reg.WriteString("Odd", " C:\\Dict\\ \"quoted\"\r\nnext ");
         reg.WriteInteger("FontHeight", -11);
         reg.WriteBool("FontBold", true);
@@ -46,6 +47,8 @@ TEST_F(RegistryStore, ValuesRoundTripThroughOneSectionPerKeyPath)
     EXPECT_EQ(reg.ReadInteger("FontHeight"), -11);
     EXPECT_TRUE(reg.ReadBool("FontBold"));
     EXPECT_EQ(reg.ReadString("Missing"), "");
+    EXPECT_EQ(reg.ReadString("LooksLikeANumber"), "dword:0000000a");
+    EXPECT_THROW(reg.ReadInteger("LooksLikeANumber"), ERegistryException);
 
     TMemIniFile file(TRegistry::SettingsFileName());
     EXPECT_EQ(file.SectionNames(), QStringList({"HKEY_CURRENT_USER\\Software\\Varunel\\tavorin"}));
@@ -106,6 +109,21 @@ TEST_F(RegistryStore, TypesAndReadOnlyKeysAreChecked)
         }
     }
     EXPECT_EQ(reg.ReadString("Text"), "12");
+}
+
+TEST_F(RegistryStore, HandWrittenValuesAndBadNames)
+{
+    ForceDirectories(ExtractFilePath(TRegistry::SettingsFileName()));
+    SaveTextToFile(TRegistry::SettingsFileName(),
+                   "[HKEY_CURRENT_USER\\Software\\Varunel]\r\nPath=C:\\new\\tavorin\r\n");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Varunel", false));
+    EXPECT_EQ(reg.ReadString("Path"), "C:\\new\\tavorin"); // no escapes outside quotes
+    for (const char* bad : {"a=b", ";x", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(reg.WriteString(bad, "v"), ERegistryException);
+    }
+    EXPECT_EQ(reg.ReadString("Path"), "C:\\new\\tavorin");
 }
 
 TEST_F(RegistryStore, TwoStoresSeeEachOthersChanges)
