@@ -74,8 +74,8 @@ const TClassInfo& TClientDataSet::ClassInfo()
     return info;
 }
 
-TClientDataSet::TClientDataSet()
-    : FIndexDefs(std::make_unique<TIndexDefs>(this)), FStoreDefs(std::make_unique<TFieldDefs>(this)),
+TClientDataSet::TClientDataSet(TComponent* owner)
+    : TDataSet(owner), FIndexDefs(std::make_unique<TIndexDefs>(this)), FStoreDefs(std::make_unique<TFieldDefs>(this)),
       FMasterLink(std::make_unique<TMasterDataLink>(this))
 {
     SetBookmarkSize(int(sizeof(int32_t)));

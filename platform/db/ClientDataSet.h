@@ -18,7 +18,7 @@ class TClientDataSet : public TDataSet
     TAVORIN_CLASS_INFO
 
 public:
-    TClientDataSet();
+    explicit TClientDataSet(TComponent* owner = nullptr);
     ~TClientDataSet() override;
 
     // Makes an empty data store from FieldDefs (or, without definitions,

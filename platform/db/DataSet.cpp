@@ -24,12 +24,12 @@ void DatabaseError(const QString& message, const TDataSet* component)
 
 const TClassInfo& TDataSet::ClassInfo()
 {
-    static const TClassInfo info(QStringLiteral("TDataSet"), &TObject::ClassInfo());
+    static const TClassInfo info(QStringLiteral("TDataSet"), &TComponent::ClassInfo());
     return info;
 }
 
-TDataSet::TDataSet()
-    : FFields(std::make_unique<TFields>(this)), FFieldDefs(std::make_unique<TFieldDefs>(this))
+TDataSet::TDataSet(TComponent* owner)
+    : TComponent(owner), FFields(std::make_unique<TFields>(this)), FFieldDefs(std::make_unique<TFieldDefs>(this))
 {
 }
 

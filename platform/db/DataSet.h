@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Component.h"
 #include "Exceptions.h"
 #include "FieldDefs.h"
 #include "FieldTypes.h"
@@ -53,17 +54,13 @@ void RegisterPlatformDbClasses();
 //   Delete   BeforeDelete, BeforeScroll, AfterDelete, AfterScroll
 //   Refresh  BeforeRefresh, AfterRefresh
 //   moves    BeforeScroll, AfterScroll (after a check of browse mode)
-class TDataSet : public TObject
+class TDataSet : public TComponent
 {
     TAVORIN_CLASS_INFO
 
 public:
-    TDataSet();
+    explicit TDataSet(TComponent* owner = nullptr);
     ~TDataSet() override;
-
-    // Used in messages ("Name: Field 'X' not found"); empty by default.
-    const QString& Name() const { return FName; }
-    void SetName(const QString& name) { FName = name; }
 
     bool Active() const { return FState != TDataSetState::dsInactive && FState != TDataSetState::dsOpening; }
     virtual void SetActive(bool value);
@@ -300,7 +297,6 @@ private:
     void RemoveDataSource(TDataSource* source);
     void CalcLookupValues(TRecordBuffer buffer);
 
-    QString FName;
     std::unique_ptr<TFields> FFields;
     std::unique_ptr<TFieldDefs> FFieldDefs;
     TDataSetState FState = TDataSetState::dsInactive;

@@ -6,7 +6,7 @@
 
 const TClassInfo& TDataSource::ClassInfo()
 {
-    static const TClassInfo info(QStringLiteral("TDataSource"), &TObject::ClassInfo(),
+    static const TClassInfo info(QStringLiteral("TDataSource"), &TComponent::ClassInfo(),
                                  [] { return static_cast<TObject*>(new TDataSource); });
     return info;
 }
@@ -32,7 +32,7 @@ const TClassInfo& TMasterDataLink::ClassInfo()
 // ---------------------------------------------------------------------------
 // TDataSource
 
-TDataSource::TDataSource() = default;
+TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {

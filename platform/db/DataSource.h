@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Component.h"
 #include "FieldTypes.h"
 #include "Fields.h"
 #include "Object.h"
@@ -17,12 +18,12 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 using TDataChangeEvent = std::function<void(TObject* sender, TField* field)>;
 
 // Connects data-aware controls (through their data links) to a data set.
-class TDataSource : public TObject
+class TDataSource : public TComponent
 {
     TAVORIN_CLASS_INFO
 
 public:
-    TDataSource();
+    explicit TDataSource(TComponent* owner = nullptr);
     ~TDataSource() override;
 
     TDataSet* DataSet() const { return FDataSet; }

@@ -1,26 +1,51 @@
 // Class information of the field classes and the default field-class table.
 #include "Fields.h"
 
-#define TAVORIN_FIELD_CLASS(Name, Parent)                                         \
-    const TClassInfo& Name::ClassInfo()                                           \
-    {                                                                             \
-        static const TClassInfo info(QStringLiteral(#Name), &Parent::ClassInfo(), \
-                                     [] { return static_cast<TObject*>(new Name); }); \
-        return info;                                                              \
+#include "Reflection.h"
+
+// Each concrete field class has the plain virtual constructor; the data set
+// that makes a field takes it into its Fields.
+#define TAVORIN_FIELD_CLASS(Cls, Base)                                           \
+    const TClassInfo& Cls::ClassInfo()                                           \
+    {                                                                            \
+        static const TClassInfo info(TClassInfoBuilder<Cls>(#Cls).Parent<Base>().Factory()); \
+        return info;                                                             \
     }
 
-#define TAVORIN_ABSTRACT_FIELD_CLASS(Name, Parent)                                \
-    const TClassInfo& Name::ClassInfo()                                           \
-    {                                                                             \
-        static const TClassInfo info(QStringLiteral(#Name), &Parent::ClassInfo()); \
-        return info;                                                              \
+#define TAVORIN_ABSTRACT_FIELD_CLASS(Cls, Base)                                  \
+    const TClassInfo& Cls::ClassInfo()                                           \
+    {                                                                            \
+        static const TClassInfo info(TClassInfoBuilder<Cls>(#Cls).Parent<Base>()); \
+        return info;                                                             \
     }
 
-TAVORIN_ABSTRACT_FIELD_CLASS(TField, TObject)
+const TClassInfo& TField::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TField>("TField")
+                                     .Parent<TComponent>()
+                                     .Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel)
+                                     .Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth)
+                                     .Property("EditMask", &TField::EditMask, &TField::SetEditMask)
+                                     .Property("FieldKind", &TField::FieldKind, &TField::SetFieldKind)
+                                     .Property("FieldName", &TField::FieldName, &TField::SetFieldName)
+                                     .Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly)
+                                     .Property("Required", &TField::Required, &TField::SetRequired)
+                                     .Property("Visible", &TField::Visible, &TField::SetVisible));
+    return info;
+}
+
+const TClassInfo& TNumericField::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TNumericField>("TNumericField")
+                                     .Parent<TField>()
+                                     .Property("DisplayFormat", &TNumericField::DisplayFormat, &TNumericField::SetDisplayFormat)
+                                     .Property("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat));
+    return info;
+}
+
 TAVORIN_FIELD_CLASS(TStringField, TField)
 TAVORIN_FIELD_CLASS(TWideStringField, TStringField)
 TAVORIN_FIELD_CLASS(TGuidField, TStringField)
-TAVORIN_ABSTRACT_FIELD_CLASS(TNumericField, TField)
 TAVORIN_FIELD_CLASS(TIntegerField, TNumericField)
 TAVORIN_FIELD_CLASS(TSmallintField, TIntegerField)
 TAVORIN_FIELD_CLASS(TShortintField, TIntegerField)

@@ -77,7 +77,7 @@ QString CanonicalDecimal(const QString& text, QChar decimalSeparator)
 // ---------------------------------------------------------------------------
 // TField
 
-TField::TField() = default;
+TField::TField(TComponent* owner) : TComponent(owner) {}
 
 TField::TField(TFieldType dataType, int size) : FDataType(dataType), FSize(size) {}
 

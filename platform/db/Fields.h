@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Component.h"
 #include "Currency.h"
 #include "DateTime.h"
 #include "FieldTypes.h"
@@ -41,12 +42,12 @@ using TFieldSetTextEvent = std::function<void(TField* sender, const QString& tex
 //   TimeStamp         a TDateTime (double)
 //   Bytes             Size bytes;  VarBytes a 16-bit length, then Size bytes
 //   blob kinds        no slot: read and written through blob streams
-class TField : public TObject
+class TField : public TComponent
 {
     TAVORIN_CLASS_INFO
 
 public:
-    TField();
+    explicit TField(TComponent* owner = nullptr);
     ~TField() override;
 
     TDataSet* DataSet() const { return FDataSet; }
