@@ -266,6 +266,10 @@ TRecordBuffer TClientDataSet::GetActiveRecordBuffer() const
 {
     if (State() == TDataSetState::dsFilter)
         return FFilterBuffer;
+    if (State() == TDataSetState::dsOldValue)
+        return FStateBuffer;
+    if (State() == TDataSetState::dsNewValue)
+        return ActiveBuffer();
     return TDataSet::GetActiveRecordBuffer();
 }
 
@@ -1114,4 +1118,140 @@ void TClientDataSet::MasterChanged()
 void TClientDataSet::MasterDisabled()
 {
     CancelRange();
+}
+
+// ---------------------------------------------------------------------------
+// Searching
+
+bool TClientDataSet::MatchesKey(TField* field, const Variant& value, TLocateOptions options) const
+{
+    if (value.IsNull() || value.IsEmpty())
+        return field->IsNull();
+    if (field->IsNull())
+        return false;
+    if (IsStringFieldType(field->DataType())) {
+        const QString text = field->AsString();
+        const QString key = VarToStr(value);
+        const bool ci = options.Contains(TLocateOption::loCaseInsensitive);
+        if (options.Contains(TLocateOption::loPartialKey))
+            return ci ? AnsiStartsText(key, text) : text.startsWith(key);
+        return ci ? AnsiSameText(text, key) : text == key;
+    }
+    try {
+        return VarCompareValue(field->AsVariant(), value) == TVariantRelationship::vrEqual;
+    } catch (const Exception&) {
+        return false; // a key that does not convert matches nothing
+    }
+}
+
+int TClientDataSet::LocateRecord(const QString& keyFields, const Variant& keyValues, TLocateOptions options)
+{
+    CheckActive();
+    QList<TField*> fields;
+    GetFieldList(fields, keyFields);
+    if (fields.isEmpty())
+        return -1;
+    QList<Variant> keys;
+    if (fields.size() == 1 && !keyValues.IsArray()) {
+        keys.append(keyValues);
+    } else {
+        if (!keyValues.IsArray() || keyValues.HighBound() - keyValues.LowBound() + 1 < fields.size())
+            DatabaseError(QStringLiteral("Too few key values for %1").arg(keyFields), this);
+        for (int i = 0; i < fields.size(); ++i)
+            keys.append(keyValues[keyValues.LowBound() + i]);
+    }
+    FScratch.assign(std::size_t(FRecBufSize), 0);
+    TRecordBuffer scratch = FScratch.data();
+    FBufferBlobs[scratch].resize(std::size_t(FStoreDefs->Count()));
+    TRecordBuffer saved = FFilterBuffer;
+    FFilterBuffer = scratch;
+    const TDataSetState old = SetTempState(TDataSetState::dsFilter);
+    int found = -1;
+    try {
+        for (int i = 0; i < int(FView.size()) && found < 0; ++i) {
+            FillBuffer(scratch, *FView[std::size_t(i)]);
+            if (HasFilter() && !RecordFilterAccepts())
+                continue;
+            bool all = true;
+            for (int k = 0; k < fields.size() && all; ++k)
+                all = MatchesKey(fields[k], keys[k], options);
+            if (all)
+                found = i;
+        }
+    } catch (...) {
+        RestoreState(old);
+        FFilterBuffer = saved;
+        throw;
+    }
+    RestoreState(old);
+    FFilterBuffer = saved;
+    return found;
+}
+
+bool TClientDataSet::Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options)
+{
+    CheckBrowseMode();
+    const int pos = LocateRecord(keyFields, keyValues, options);
+    if (pos < 0)
+        return false;
+    DoBeforeScroll();
+    FCursor = pos;
+    Resync(TResyncMode{TResyncModeItem::rmExact, TResyncModeItem::rmCenter});
+    DoAfterScroll();
+    return true;
+}
+
+Variant TClientDataSet::Lookup(const QString& keyFields, const Variant& keyValues, const QString& resultFields)
+{
+    const int pos = LocateRecord(keyFields, keyValues, {});
+    if (pos < 0)
+        return Variant::Null();
+    TRecordBuffer scratch = FScratch.data();
+    if (CalcFieldsSize() > 0)
+        GetCalcFields(scratch);
+    TRecordBuffer saved = FFilterBuffer;
+    FFilterBuffer = scratch;
+    const TDataSetState old = SetTempState(TDataSetState::dsFilter);
+    Variant result;
+    try {
+        result = FieldValues(resultFields);
+    } catch (...) {
+        RestoreState(old);
+        FFilterBuffer = saved;
+        throw;
+    }
+    RestoreState(old);
+    FFilterBuffer = saved;
+    return result;
+}
+
+Variant TClientDataSet::GetStateFieldValue(TDataSetState state, TField* field)
+{
+    if (state != TDataSetState::dsOldValue)
+        return TDataSet::GetStateFieldValue(state, field);
+    // The old value is the one the record had before its first logged change.
+    TRecordBuffer active = TDataSet::GetActiveRecordBuffer();
+    std::vector<uint8_t> old(static_cast<std::size_t>(FRecBufSize), 0);
+    FBufferBlobs[old.data()].resize(std::size_t(FStoreDefs->Count()));
+    if (TRecord* record = active ? RecordOf(active) : nullptr; record && State() != TDataSetState::dsInsert) {
+        FillBuffer(old.data(), *record);
+        for (const TLogEntry& entry : FLog)
+            if (entry.recordId == record->Id && entry.kind == TLogEntry::Kind::Modify) {
+                std::memcpy(old.data(), entry.data.constData(), std::size_t(FRecordSize));
+                FBufferBlobs[old.data()] = entry.blobs;
+                break;
+            }
+    }
+    FStateBuffer = old.data();
+    Variant result;
+    try {
+        result = TDataSet::GetStateFieldValue(state, field);
+    } catch (...) {
+        FStateBuffer = nullptr;
+        FBufferBlobs.erase(old.data());
+        throw;
+    }
+    FStateBuffer = nullptr;
+    FBufferBlobs.erase(old.data());
+    return result;
 }

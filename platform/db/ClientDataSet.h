@@ -77,6 +77,9 @@ public:
     void SetFieldData(TField* field, const void* buffer) override;
     bool GetBlobData(TField* field, QByteArray& data) const override;
     void SetBlobData(TField* field, const QByteArray& data) override;
+    bool Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options) override;
+    Variant Lookup(const QString& keyFields, const Variant& keyValues, const QString& resultFields) override;
+    Variant GetStateFieldValue(TDataSetState state, TField* field) override;
     bool BookmarkValid(const TBookmark& bookmark) const override;
     int CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) const override;
     void SetRecNo(int value) override;
@@ -167,6 +170,10 @@ private:
     void MasterChanged();
     void MasterDisabled();
     void UndoEntry(const TLogEntry& entry);
+    // View position of the first record matching the keys, or -1; leaves the
+    // record in FScratch.
+    int LocateRecord(const QString& keyFields, const Variant& keyValues, TLocateOptions options);
+    bool MatchesKey(TField* field, const Variant& value, TLocateOptions options) const;
 
     std::unique_ptr<TIndexDefs> FIndexDefs;
     std::unique_ptr<TFieldDefs> FStoreDefs;
@@ -194,6 +201,8 @@ private:
     bool FReadOnly = false;
     bool FUniqueKey = false;
     TRecordBuffer FFilterBuffer = nullptr;
+    TRecordBuffer FStateBuffer = nullptr;
+    std::vector<uint8_t> FScratch;
 };
 
 // The size of the native value of a field of `type` and `size` (0 for blobs).

@@ -419,8 +419,67 @@ void TDataSet::CalculateFields(TRecordBuffer buffer)
 
 void TDataSet::CalcLookupValues(TRecordBuffer)
 {
-    // Lookup fields get their values once field values can be compared
-    // across data sets (Variant); until then they stay null.
+    for (TField* field : *FFields) {
+        if (field->FieldKind() != TFieldKind::fkLookup || !field->LookupDataSet()
+            || !field->LookupDataSet()->Active())
+            continue;
+        const Variant keys = FieldValues(field->KeyFields());
+        bool anyNull = keys.IsNull();
+        if (keys.IsArray())
+            for (int i = keys.LowBound(); i <= keys.HighBound(); ++i)
+                anyNull = anyNull || keys[i].IsNull();
+        if (anyNull)
+            continue;
+        field->SetAsVariant(field->LookupDataSet()->Lookup(field->LookupKeyFields(), keys, field->LookupResultField()));
+    }
+}
+
+Variant TDataSet::FieldValues(const QString& fieldNames) const
+{
+    QList<TField*> fields;
+    GetFieldList(fields, fieldNames);
+    if (fields.size() == 1)
+        return fields[0]->AsVariant();
+    QList<Variant> values;
+    for (TField* f : fields)
+        values.append(f->AsVariant());
+    return VarArrayOf(values);
+}
+
+void TDataSet::SetFieldValues(const QString& fieldNames, const Variant& value)
+{
+    QList<TField*> fields;
+    GetFieldList(fields, fieldNames);
+    if (fields.size() == 1) {
+        fields[0]->SetAsVariant(value);
+        return;
+    }
+    for (int i = 0; i < fields.size(); ++i)
+        fields[i]->SetAsVariant(value[value.LowBound() + i]);
+}
+
+bool TDataSet::Locate(const QString&, const Variant&, TLocateOptions)
+{
+    DatabaseError(QStringLiteral("Operation not supported"), this);
+}
+
+Variant TDataSet::Lookup(const QString&, const Variant&, const QString&)
+{
+    DatabaseError(QStringLiteral("Operation not supported"), this);
+}
+
+Variant TDataSet::GetStateFieldValue(TDataSetState state, TField* field)
+{
+    const TDataSetState old = SetTempState(state);
+    Variant result;
+    try {
+        result = field->AsVariant();
+    } catch (...) {
+        RestoreState(old);
+        throw;
+    }
+    RestoreState(old);
+    return result;
 }
 
 TDataSetState TDataSet::SetTempState(TDataSetState value)

@@ -157,6 +157,18 @@ public:
     virtual bool GetBlobData(TField* field, QByteArray& data) const;
     virtual void SetBlobData(TField* field, const QByteArray& data);
 
+    // Field values by name: one Variant, or an array for several ";"-separated names.
+    Variant FieldValues(const QString& fieldNames) const;
+    void SetFieldValues(const QString& fieldNames, const Variant& value);
+    // Goes to the first record whose KeyFields equal KeyValues (a Variant, or
+    // an array for several fields); false, and no move, when none does.
+    virtual bool Locate(const QString& keyFields, const Variant& keyValues, TLocateOptions options);
+    // The ResultFields of the first record whose KeyFields equal KeyValues,
+    // without moving; Null when none does.
+    virtual Variant Lookup(const QString& keyFields, const Variant& keyValues, const QString& resultFields);
+    // The value of `field` read in the temporary `state` (dsOldValue, dsNewValue).
+    virtual Variant GetStateFieldValue(TDataSetState state, TField* field);
+
     // Every data source attached to this data set, then their data links.
     const QList<TDataSource*>& DataSources() const { return FDataSources; }
 

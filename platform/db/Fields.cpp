@@ -1,6 +1,7 @@
 #include "Fields.h"
 
 #include "DataSet.h"
+#include "DateUtils.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
 #include "Numbers.h"
@@ -329,6 +330,75 @@ void TField::SetAsCurrency(Currency value) { SetAsFloat(value.ToDouble()); }
 void TField::SetAsBoolean(bool) { AccessError(QStringLiteral("Boolean")); }
 void TField::SetAsDateTime(TDateTime) { AccessError(QStringLiteral("DateTime")); }
 void TField::SetAsBytes(const QByteArray&) { AccessError(QStringLiteral("Bytes")); }
+
+Variant TField::GetAsVariant() const
+{
+    if (IsNull())
+        return Variant::Null();
+    using enum TFieldType;
+    switch (DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+        return Variant(GetAsInteger());
+    case ftLongWord: case ftLargeint:
+        return Variant(GetAsLargeInt());
+    case ftBoolean:
+        return Variant(GetAsBoolean());
+    case ftFloat: case ftExtended: case ftSingle:
+        return Variant(GetAsFloat());
+    case ftCurrency: case ftBCD:
+        return Variant(GetAsCurrency());
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
+        return Variant::FromDateTime(GetAsDateTime());
+    default:
+        return Variant(GetAsString());
+    }
+}
+
+void TField::SetAsVariant(const Variant& value)
+{
+    if (value.IsNull() || value.IsEmpty()) {
+        Clear();
+        return;
+    }
+    using enum TFieldType;
+    switch (DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftShortint: case ftByte:
+        SetAsInteger(value.ToInteger());
+        break;
+    case ftLongWord: case ftLargeint:
+        SetAsLargeInt(value.ToInt64());
+        break;
+    case ftBoolean:
+        SetAsBoolean(value.ToBoolean());
+        break;
+    case ftFloat: case ftExtended: case ftSingle:
+        SetAsFloat(value.ToDouble());
+        break;
+    case ftCurrency: case ftBCD:
+        SetAsCurrency(value.ToCurrency());
+        break;
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
+        SetAsDateTime(value.ToDateTime());
+        break;
+    default:
+        SetAsString(value.ToString());
+        break;
+    }
+}
+
+Variant TField::OldValue() const
+{
+    if (!FDataSet)
+        throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+    return FDataSet->GetStateFieldValue(TDataSetState::dsOldValue, const_cast<TField*>(this));
+}
+
+Variant TField::NewValue() const
+{
+    if (!FDataSet)
+        throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+    return FDataSet->GetStateFieldValue(TDataSetState::dsNewValue, const_cast<TField*>(this));
+}
 
 // ---------------------------------------------------------------------------
 // String fields
@@ -849,6 +919,55 @@ bool TDateTimeField::GetValue(TDateTime& value) const
         break;
     }
     return true;
+}
+
+void TDateTimeField::GetText(QString& text, bool displayText) const
+{
+    TDateTime value;
+    if (!GetValue(value)) {
+        text.clear();
+        return;
+    }
+    QString format = displayText ? FDisplayFormat : QString();
+    if (format.isEmpty()) {
+        switch (DataType()) {
+        case TFieldType::ftDate:
+            format = FormatSettings.ShortDateFormat;
+            break;
+        case TFieldType::ftTime:
+            format = FormatSettings.LongTimeFormat;
+            break;
+        default:
+            text = DateTimeToStr(value);
+            return;
+        }
+    }
+    text = FormatDateTime(format, value);
+}
+
+QString TDateTimeField::GetAsString() const
+{
+    QString text;
+    GetText(text, false);
+    return text;
+}
+
+void TDateTimeField::SetAsString(const QString& value)
+{
+    if (Trim(value).isEmpty()) {
+        Clear();
+        return;
+    }
+    TDateTime v;
+    bool ok;
+    switch (DataType()) {
+    case TFieldType::ftDate: ok = TryStrToDate(value, v); break;
+    case TFieldType::ftTime: ok = TryStrToTime(value, v); break;
+    default: ok = TryStrToDateTime(value, v); break;
+    }
+    if (!ok)
+        ConvertError(value);
+    SetAsDateTime(v);
 }
 
 TDateTime TDateTimeField::GetAsDateTime() const

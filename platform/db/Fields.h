@@ -6,6 +6,7 @@
 #include "FieldTypes.h"
 #include "Object.h"
 #include "Set.h"
+#include "Variant.h"
 
 #include <QByteArray>
 #include <QList>
@@ -126,6 +127,16 @@ public:
     virtual void SetAsDateTime(TDateTime value);
     QByteArray AsBytes() const { return GetAsBytes(); }
     virtual void SetAsBytes(const QByteArray& value);
+    // The value as a Variant of the field's kind; Null for a null field.
+    Variant AsVariant() const { return GetAsVariant(); }
+    // Null and Empty clear the field; other values convert to its kind.
+    virtual void SetAsVariant(const Variant& value);
+    Variant Value() const { return GetAsVariant(); }
+    void SetValue(const Variant& value) { SetAsVariant(value); }
+    // The value before the pending changes of the record, and the value the
+    // record has now (the data set decides what "before" means).
+    Variant OldValue() const;
+    Variant NewValue() const;
 
     // Edit text and display text; OnGetText decides when assigned.
     QString Text() const;
@@ -171,6 +182,7 @@ protected:
     virtual bool GetAsBoolean() const;
     virtual TDateTime GetAsDateTime() const;
     virtual QByteArray GetAsBytes() const;
+    virtual Variant GetAsVariant() const;
 
     [[noreturn]] void AccessError(const QString& typeName) const;
     [[noreturn]] void RangeError(double value, double min, double max) const;
@@ -528,11 +540,14 @@ public:
     virtual void SetDisplayFormat(const QString& format) { FDisplayFormat = format; }
     void SetAsDateTime(TDateTime value) override;
     void SetAsFloat(double value) override { SetAsDateTime(value); }
+    void SetAsString(const QString& value) override;
 
 protected:
     explicit TDateTimeField(TFieldType type);
     int GetDataSize() const override;
     int GetDefaultWidth() const override { return 18; }
+    void GetText(QString& text, bool displayText) const override;
+    QString GetAsString() const override;
     TDateTime GetAsDateTime() const override;
     double GetAsFloat() const override { return GetAsDateTime(); }
     bool GetValue(TDateTime& value) const;

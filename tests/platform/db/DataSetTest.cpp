@@ -79,6 +79,12 @@ TEST_F(DataSetTest, OperationsFireTheirEventsInOrder)
         {"bookmark", [&] { mark = ds.Bookmark(); ds.Last(); }, "BeforeScroll AfterScroll", "Neri2"},
         {"goto bookmark", [&] { ds.GotoBookmark(mark); }, "BeforeScroll AfterScroll", "Bianchi"},
         {"delete", [&] { ds.Delete(); }, "BeforeDelete BeforeScroll AfterDelete AfterScroll", "Verdi"},
+        {"locate", [&] { EXPECT_TRUE(ds.Locate(QStringLiteral("NAME"), Variant("neri2"), {TLocateOption::loCaseInsensitive})); },
+         "BeforeScroll AfterScroll", "Neri2"},
+        {"locate missing", [&] { EXPECT_FALSE(ds.Locate(QStringLiteral("ID"), Variant(99), {})); }, "", "Neri2"},
+        {"lookup", [&] {
+             EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), Variant(1), QStringLiteral("NAME")).ToString(), QStringLiteral("Rossi"));
+         }, "", "Neri2"},
         {"filter", [&] {
              ds.SetFilterText(QStringLiteral("NAME = 'Rossi' or ID > 3"));
              ds.SetFiltered(true);
@@ -368,5 +374,91 @@ TEST_F(DataSetTest, ValidateSeesTheNewValueAndCanRefuseIt)
     EXPECT_EQ(name->AsString(), QStringLiteral("good"));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(ds.Modified());
+    ds.Cancel();
+}
+
+TEST_F(DataSetTest, LocateWithSeveralKeysAndOptions)
+{
+    struct Case { const char* fields; Variant keys; TLocateOptions options; int id; };
+    const Case cases[] = {
+        {"NAME", Variant("Verdi"), {}, 3},
+        {"NAME", Variant("verdi"), {}, 0},
+        {"NAME", Variant("verdi"), {TLocateOption::loCaseInsensitive}, 3},
+        {"NAME", Variant("Bia"), {TLocateOption::loPartialKey}, 2},
+        {"NAME", Variant("bia"), {TLocateOption::loPartialKey}, 0},
+        {"NAME", Variant("bia"), {TLocateOption::loPartialKey, TLocateOption::loCaseInsensitive}, 2},
+        {"ID;NAME", VarArrayOf({Variant(3), Variant("Verdi")}), {}, 3},
+        {"ID;NAME", VarArrayOf({Variant(3), Variant("Rossi")}), {}, 0},
+        {"ID", Variant("2"), {}, 2},
+        {"SMALL", Variant::Null(), {}, 1},
+        {"ID", Variant("x"), {}, 0},
+    };
+    for (const Case& c : cases) {
+        ds.First();
+        const bool found = ds.Locate(QString::fromLatin1(c.fields), c.keys, c.options);
+        EXPECT_EQ(found, c.id != 0) << c.fields << " " << VarToStr(c.keys).toStdString();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), c.id ? c.id : 1) << c.fields;
+    }
+    const Variant both = ds.Lookup(QStringLiteral("NAME"), Variant("Verdi"), QStringLiteral("ID;NAME"));
+    ASSERT_TRUE(both.IsArray());
+    EXPECT_EQ(both[0].ToInteger(), 3);
+    EXPECT_EQ(both[1].ToString(), QStringLiteral("Verdi"));
+    EXPECT_TRUE(ds.Lookup(QStringLiteral("NAME"), Variant("none"), QStringLiteral("ID")).IsNull());
+    EXPECT_EQ(ds.RecNo(), 1); // Lookup does not move
+    EXPECT_THROW(ds.Locate(QStringLiteral("MISSING"), Variant(1), {}), EDatabaseError);
+}
+
+TEST_F(DataSetTest, LookupFieldsTakeTheirValueFromAnotherDataSet)
+{
+    TClientDataSet towns;
+    towns.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
+    towns.FieldDefs().Add(QStringLiteral("TOWN"), TFieldType::ftString, 20);
+    towns.CreateDataSet();
+    for (auto [id, town] : {std::pair{1, "Roma"}, std::pair{2, "Milano"}}) {
+        towns.Append();
+        towns.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        towns.FieldByName(QStringLiteral("TOWN"))->SetAsString(QString::fromLatin1(town));
+        towns.Post();
+    }
+    TClientDataSet people;
+    auto* id = new TIntegerField;
+    id->SetFieldName(QStringLiteral("TOWNID"));
+    id->SetDataSet(&people);
+    auto* town = new TStringField;
+    town->SetFieldName(QStringLiteral("TOWN"));
+    town->SetFieldKind(TFieldKind::fkLookup);
+    town->SetLookupDataSet(&towns);
+    town->SetKeyFields(QStringLiteral("TOWNID"));
+    town->SetLookupKeyFields(QStringLiteral("ID"));
+    town->SetLookupResultField(QStringLiteral("TOWN"));
+    town->SetDataSet(&people);
+    people.CreateDataSet();
+    people.Append();
+    id->SetAsInteger(2);
+    EXPECT_EQ(town->AsString(), QStringLiteral("Milano"));
+    people.Post();
+    EXPECT_EQ(town->AsString(), QStringLiteral("Milano"));
+    people.Append();
+    id->SetAsInteger(7);
+    EXPECT_TRUE(town->IsNull());
+    people.Cancel();
+}
+
+TEST_F(DataSetTest, OldValueIsTheValueBeforeThePendingChanges)
+{
+    ds.MergeChangeLog();
+    TField* name = ds.FieldByName(QStringLiteral("NAME"));
+    ds.Edit();
+    name->SetAsString(QStringLiteral("Rosso"));
+    EXPECT_EQ(name->OldValue().ToString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(name->NewValue().ToString(), QStringLiteral("Rosso"));
+    ds.Post();
+    ds.Edit();
+    name->SetAsString(QStringLiteral("Rossini"));
+    ds.Post();
+    EXPECT_EQ(name->OldValue().ToString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(name->AsString(), QStringLiteral("Rossini"));
+    ds.Append();
+    EXPECT_TRUE(name->OldValue().IsNull());
     ds.Cancel();
 }
