@@ -128,6 +128,7 @@ TFieldClass DefaultFieldClass(TFieldType type)
 #include "DataSource.h"
 #include "ClientDataSet.h"
 #include "Params.h"
+#include "Provider.h"
 
 void RegisterPlatformDbClasses()
 {
@@ -147,7 +148,7 @@ void RegisterPlatformDbClasses()
              &TInterfaceField::ClassInfo(), &TIDispatchField::ClassInfo(), &TDataSet::ClassInfo(),
              &TDataSource::ClassInfo(), &TDataLink::ClassInfo(), &TDetailDataLink::ClassInfo(),
              &TMasterDataLink::ClassInfo(), &TClientDataSet::ClassInfo(), &TParam::ClassInfo(),
-             &TParams::ClassInfo()})
+             &TParams::ClassInfo(), &TDataSetProvider::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }
