@@ -1,6 +1,10 @@
 #include "ClientDataSet.h"
 
+#include "DataPacket.h"
 #include "Exceptions.h"
+#include "FileUtils.h"
+
+#include <QFileInfo>
 #include "Strings.h"
 
 #include <algorithm>
@@ -121,6 +125,7 @@ void TClientDataSet::CreateStore(const TFieldDefs& defs)
     FNextId = 1;
     ComputeLayout();
     FHasData = true;
+    FUnsaved = true;
 }
 
 void TClientDataSet::ComputeLayout()
@@ -180,6 +185,15 @@ void TClientDataSet::InternalInitFieldDefs()
 
 void TClientDataSet::InternalOpen()
 {
+    if (!FHasData && !FFileName.isEmpty() && QFileInfo::exists(FFileName)) {
+        TPacket packet;
+        const QByteArray bytes = LoadBytesFromFile(FFileName);
+        if (bytes.startsWith("TVDP"))
+            ReadBinaryPacket(bytes, FFileName, packet);
+        else
+            ReadXmlPacket(bytes, FFileName, packet);
+        InstallPacket(packet);
+    }
     if (!FHasData)
         DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
     InternalInitFieldDefs();
@@ -518,6 +532,7 @@ void TClientDataSet::SetBlobData(TField* field, const QByteArray& data)
 void TClientDataSet::InternalPost()
 {
     TDataSet::InternalPost();
+    FUnsaved = true;
     TRecordBuffer buffer = ActiveBuffer();
     TRecord candidate;
     candidate.Data = QByteArray(reinterpret_cast<const char*>(buffer), FRecordSize);
@@ -584,6 +599,7 @@ void TClientDataSet::InternalDelete()
     TRecord* record = RecordOf(ActiveBuffer());
     if (!record)
         DatabaseError(QStringLiteral("Record not found"), this);
+    FUnsaved = true;
     RemoveFromView(record);
     if (FLogChanges) {
         FLog.push_back({TLogEntry::Kind::Delete, record->Id, {}, {}, record->Status});
@@ -636,11 +652,14 @@ void TClientDataSet::MergeChangeLog()
         kept.push_back(std::move(r));
     }
     FRecords = std::move(kept);
+    if (!FLog.empty())
+        FUnsaved = true;
     FLog.clear();
 }
 
 void TClientDataSet::UndoEntry(const TLogEntry& entry)
 {
+    FUnsaved = true;
     auto it = FById.find(entry.recordId);
     if (it == FById.end())
         return;

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSource.h"
+#include "FieldTypes.h"
 #include "IndexDefs.h"
 
 #include <QByteArray>
@@ -70,6 +71,23 @@ public:
     const QString& MasterFields() const { return FMasterLink->FieldNames(); }
     void SetMasterFields(const QString& names);
 
+    // Data packets (DataPacket.h). Saving builds the whole packet before the
+    // file is touched and replaces the file in one step; loading reads the
+    // whole packet before the data set changes. Errors are EDatabaseError
+    // naming the file (and the field or row).
+    void SaveToFile(const QString& fileName, TDataPacketFormat format);
+    // The format follows the extension: ".xml" is XML in UTF-8, anything else binary.
+    void SaveToFile(const QString& fileName);
+    void LoadFromFile(const QString& fileName);
+    QByteArray SaveToBytes(TDataPacketFormat format) const;
+    // `sourceName` names the packet in messages.
+    void LoadFromBytes(const QByteArray& packet, const QString& sourceName = QString());
+    // Opening without data reads FileName; closing saves to it when the data
+    // changed since it was loaded or saved (or the file is missing).
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& fileName) { FFileName = fileName; }
+    bool HasUnsavedChanges() const { return !FHasData || FUnsaved; }
+
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
 
@@ -85,6 +103,7 @@ public:
     void SetRecNo(int value) override;
 
 protected:
+    void CloseCursor() override;
     TRecordBuffer AllocRecordBuffer() override;
     void FreeRecordBuffer(TRecordBuffer& buffer) override;
     int GetRecordSize() const override { return FRecordSize; }
@@ -170,6 +189,17 @@ private:
     void MasterChanged();
     void MasterDisabled();
     void UndoEntry(const TLogEntry& entry);
+    struct TPacket
+    {
+        std::unique_ptr<TFieldDefs> defs;
+        std::vector<std::unique_ptr<TRecord>> records;
+        std::vector<TLogEntry> log;
+    };
+    QByteArray WriteXmlPacket(bool utf8) const;
+    QByteArray WriteBinaryPacket() const;
+    void ReadXmlPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;
+    void ReadBinaryPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;
+    void InstallPacket(TPacket& packet);
     // View position of the first record matching the keys, or -1; leaves the
     // record in FScratch.
     int LocateRecord(const QString& keyFields, const Variant& keyValues, TLocateOptions options);
@@ -200,6 +230,8 @@ private:
     bool FLogChanges = true;
     bool FReadOnly = false;
     bool FUniqueKey = false;
+    bool FUnsaved = false;
+    QString FFileName;
     TRecordBuffer FFilterBuffer = nullptr;
     TRecordBuffer FStateBuffer = nullptr;
     std::vector<uint8_t> FScratch;
