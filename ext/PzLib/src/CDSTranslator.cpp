@@ -544,9 +544,10 @@ void TCDSTranslator::LoadStatistics(const QString& text)
 void TCDSTranslator::StoreStatistics(QString& text)
 {
     SetFiltered(false);
-    FTotMessages = RecordCount();
+    FTotMessages = 0;
     FMsgTranslated = FMsgAutoTranslated = FMsgToVerify = FMsgToIgnore = 0;
     if (Active()) {
+        FTotMessages = RecordCount();
         for (First(); !Eof(); Next()) {
             switch (RecordStatus()) {
             case TAppTrxStatus::tsDaVerificare: ++FMsgToVerify; break;
