@@ -107,9 +107,11 @@ TEST_F(CDSTranslatorTest, MissingFileOpensEmptyAndIsWrittenOnlyWhenForced)
     EXPECT_FALSE(bytes.contains("\n\n"));
     // Every line break is CR LF and every element stands on its own line.
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
-    for (const QByteArray& line : bytes.split('\n'))
-        if (line.startsWith('<') && !line.startsWith("<!--"))
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith('<') && !line.startsWith("<!--")) {
             EXPECT_EQ(line.count('<'), 1) << line.constData();
+        }
+    }
 }
 
 TEST_F(CDSTranslatorTest, RowsAndStatisticsSurviveSaveAndReload)
@@ -445,4 +447,35 @@ TEST_F(TrxLockTest, TwoProcessesContendForTheLock)
     QFile::remove(mine->LockFileName());
     mine->Edit();
     EXPECT_TRUE(mine->LockedFile());
+}
+
+TEST_F(CDSTranslatorTest, UpdatePassDropsRowsNotMetAgain)
+{
+    const QString name = Path("DEU/Forms/fmEdit.xml");
+    UpdateMode = true;
+    auto t = Open(name);
+    AddRows(*t, {{"Self", "Caption", "Modifica", "Bearbeiten", "*"},
+                 {"btnOk", "Caption", "OK", "OK", "*"},
+                 {"btnGone", "Caption", "Via", "Weg", "*"}});
+    t->MarkAllDeleted();
+    QString text;
+    ASSERT_TRUE(t->FindTranslation("Self", "Caption", text));
+    t->SetDeleted(false, QStringLiteral("TfmEdit"));
+    ASSERT_TRUE(t->FindTranslation("btnOk", "Caption", text));
+    t->SetDeleted(false, QStringLiteral("TButton"));
+    t->SaveReformatXMLUTF8(false);
+    UpdateMode = false;
+
+    t->ReloadData();
+    EXPECT_EQ(t->TotMessages(), 2) << "statistics read again from the file";
+    ASSERT_EQ(t->RecordCount(), 2);
+    EXPECT_FALSE(t->FindTranslation("btnGone", "Caption", text));
+    ASSERT_TRUE(t->FindTranslation("btnOk", "Caption", text));
+    EXPECT_EQ(t->ClassNameField()->AsString(), QStringLiteral("TButton"));
+    EXPECT_FALSE(t->DeletedField()->AsBoolean());
+
+    // Outside update mode nothing is marked.
+    t->MarkAllDeleted();
+    for (t->First(); !t->Eof(); t->Next())
+        EXPECT_FALSE(t->DeletedField()->AsBoolean());
 }
