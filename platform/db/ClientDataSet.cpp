@@ -2,6 +2,7 @@
 
 #include "DataPacket.h"
 #include "Exceptions.h"
+#include "Provider.h"
 #include "FileUtils.h"
 
 #include <QFileInfo>
@@ -193,6 +194,10 @@ void TClientDataSet::InternalOpen()
         else
             ReadXmlPacket(bytes, FFileName, packet);
         InstallPacket(packet);
+    }
+    if (!FHasData) {
+        if (TDataSetProvider* provider = ResolveProvider())
+            provider->Fetch(*this, FPacketRecords == 0);
     }
     if (!FHasData)
         DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
@@ -1273,4 +1278,72 @@ Variant TClientDataSet::GetStateFieldValue(TDataSetState state, TField* field)
     FStateBuffer = nullptr;
     FBufferBlobs.erase(old.data());
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Providers
+
+TDataSetProvider* TClientDataSet::ResolveProvider() const
+{
+    if (FProvider)
+        return FProvider;
+    if (FProviderName.isEmpty())
+        return nullptr;
+    TComponent* found = Owner() ? Owner()->FindComponent(FProviderName) : nullptr;
+    auto* provider = dynamic_cast<TDataSetProvider*>(found);
+    if (!provider)
+        DatabaseError(QStringLiteral("Provider '%1' not found").arg(FProviderName), this);
+    return provider;
+}
+
+int TClientDataSet::ApplyUpdates(int maxErrors)
+{
+    CheckBrowseMode();
+    TDataSetProvider* provider = ResolveProvider();
+    if (!provider)
+        DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
+    return provider->ApplyUpdates(*this, maxErrors);
+}
+
+QList<Variant> TClientDataSet::RowValues(const QByteArray& data, const std::vector<QByteArray>& blobs, const QList<int>& defs)
+{
+    FScratch.assign(std::size_t(FRecBufSize), 0);
+    TRecordBuffer scratch = FScratch.data();
+    std::memcpy(scratch, data.constData(), std::size_t(std::min<qsizetype>(data.size(), FRecordSize)));
+    BufferBlobs(scratch) = blobs;
+    TRecordBuffer saved = FFilterBuffer;
+    FFilterBuffer = scratch;
+    const TDataSetState old = SetTempState(TDataSetState::dsFilter);
+    QList<Variant> values;
+    try {
+        for (int def : defs) {
+            TField* field = Fields().FieldByNumber(def + 1);
+            values.append(field ? field->AsVariant() : Variant::Null());
+        }
+    } catch (...) {
+        RestoreState(old);
+        FFilterBuffer = saved;
+        throw;
+    }
+    RestoreState(old);
+    FFilterBuffer = saved;
+    FBufferBlobs.erase(scratch);
+    return values;
+}
+
+void TClientDataSet::CommitRecord(int id)
+{
+    FLog.erase(std::remove_if(FLog.begin(), FLog.end(), [id](const TLogEntry& e) { return e.recordId == id; }),
+               FLog.end());
+    auto it = FById.find(id);
+    if (it == FById.end())
+        return;
+    TRecord* record = it->second;
+    if (record->Deleted) {
+        FById.erase(it);
+        FRecords.erase(std::find_if(FRecords.begin(), FRecords.end(),
+                                    [record](const auto& r) { return r.get() == record; }));
+    } else {
+        record->Status = TUpdateStatus::usUnmodified;
+    }
 }

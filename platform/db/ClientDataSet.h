@@ -14,6 +14,8 @@
 // The in-memory data set: records held in memory, created from field
 // definitions or read from a data packet, ordered by an index, limited by a
 // range, with a log of the changes since the data was loaded.
+class TDataSetProvider;
+
 class TClientDataSet : public TDataSet
 {
     TAVORIN_CLASS_INFO
@@ -87,6 +89,18 @@ public:
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& fileName) { FFileName = fileName; }
     bool HasUnsavedChanges() const { return !FHasData || FUnsaved; }
+
+    // Providers: with one, opening without data fetches the provider's
+    // records (PacketRecords -1 all, 0 only the field definitions), and
+    // ApplyUpdates applies the pending changes through it. ProviderName names
+    // a provider among the owner's components.
+    TDataSetProvider* Provider() const { return FProvider; }
+    void SetProvider(TDataSetProvider* provider) { FProvider = provider; }
+    const QString& ProviderName() const { return FProviderName; }
+    void SetProviderName(const QString& name) { FProviderName = name; }
+    int PacketRecords() const { return FPacketRecords; }
+    void SetPacketRecords(int value) { FPacketRecords = value; }
+    virtual int ApplyUpdates(int maxErrors);
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
@@ -200,6 +214,12 @@ private:
     void ReadXmlPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;
     void ReadBinaryPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;
     void InstallPacket(TPacket& packet);
+    TDataSetProvider* ResolveProvider() const;
+    // The values of store definitions `defs` in a row image.
+    QList<Variant> RowValues(const QByteArray& data, const std::vector<QByteArray>& blobs, const QList<int>& defs);
+    // The change of record `id` reached its provider: it leaves the change log.
+    void CommitRecord(int id);
+    friend class TDataSetProvider;
     // View position of the first record matching the keys, or -1; leaves the
     // record in FScratch.
     int LocateRecord(const QString& keyFields, const Variant& keyValues, TLocateOptions options);
@@ -232,6 +252,9 @@ private:
     bool FUniqueKey = false;
     bool FUnsaved = false;
     QString FFileName;
+    QString FProviderName;
+    TDataSetProvider* FProvider = nullptr;
+    int FPacketRecords = -1;
     TRecordBuffer FFilterBuffer = nullptr;
     TRecordBuffer FStateBuffer = nullptr;
     std::vector<uint8_t> FScratch;

@@ -572,7 +572,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             else bad();
             break;
         case ftTimeStamp: case ftOraTimeStamp: {
-            int64_t day; int ms;
+            int64_t day = 0; int ms = 0;
             if (value.size() < 10 || value[8] != u'T' || !DayOfText(value.left(8), day) || !TimeOfText(value.mid(9), ms))
                 bad();
             const double date = double(day - DateDelta);
@@ -591,7 +591,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             Store<float>(v, x);
             break;
         }
-        case ftBCD: { int64_t raw; if (!RawOfDecimal(value, raw)) bad(); Store<int64_t>(v, raw); break; }
+        case ftBCD: { int64_t raw = 0; if (!RawOfDecimal(value, raw)) bad(); Store<int64_t>(v, raw); break; }
         case ftFMTBcd: {
             static const QRegularExpression pattern(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d*[1-9])?$"));
             if (value.size() > TFMTBCDField::MaxTextLength || !pattern.match(value).hasMatch() || value == u"-0")
@@ -600,10 +600,10 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             std::memcpy(v, latin.constData(), std::size_t(latin.size()));
             break;
         }
-        case ftDate: { int64_t day; if (!DayOfText(value, day)) bad(); Store<int32_t>(v, int32_t(day)); break; }
-        case ftTime: { int ms; if (!TimeOfText(value, ms)) bad(); Store<int32_t>(v, ms); break; }
+        case ftDate: { int64_t day = 0; if (!DayOfText(value, day)) bad(); Store<int32_t>(v, int32_t(day)); break; }
+        case ftTime: { int ms = 0; if (!TimeOfText(value, ms)) bad(); Store<int32_t>(v, ms); break; }
         case ftDateTime: {
-            int64_t day; int ms;
+            int64_t day = 0; int ms = 0;
             if (value.size() < 10 || value[8] != u'T' || !DayOfText(value.left(8), day) || !TimeOfText(value.mid(9), ms))
                 bad();
             Store<double>(v, double(day) * MSecsPerDay + ms);

@@ -1,5 +1,6 @@
 #include "DataSet.h"
 
+#include "BlobStream.h"
 #include "DataSource.h"
 #include "FilterExpression.h"
 
@@ -1075,4 +1076,9 @@ void TDataSet::FieldDefsUpdate()
     if (!Active())
         InternalInitFieldDefs();
     FFieldDefs->SetUpdated(true);
+}
+
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
+{
+    return std::make_unique<TBlobStream>(field, mode);
 }

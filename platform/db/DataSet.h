@@ -18,6 +18,7 @@
 class TDataSet;
 class TDataSource;
 class TFilterExpression;
+class TStream;
 
 // A bookmark: the bytes a data set's GetBookmarkData gives for a record
 // (BookmarkSize of them); empty for no bookmark.
@@ -153,7 +154,11 @@ public:
     // Field access for TField (and descendants); false for null.
     virtual bool GetFieldData(TField* field, void* buffer) const;
     virtual void SetFieldData(TField* field, const void* buffer);
-    // Blob values of the active record.
+    // A stream on the blob field of the active record, owned by the caller;
+    // blob fields read and write through it. The platform's stream keeps the
+    // value through GetBlobData and SetBlobData.
+    virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
+    // Blob values of the active record, for the platform's blob stream.
     virtual bool GetBlobData(TField* field, QByteArray& data) const;
     virtual void SetBlobData(TField* field, const QByteArray& data);
 

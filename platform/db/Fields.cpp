@@ -1,6 +1,7 @@
 #include "Fields.h"
 
 #include "DataSet.h"
+#include "Streams.h"
 #include "DateUtils.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
@@ -200,10 +201,6 @@ bool TField::GetData(void* buffer) const
         if (buffer)
             std::memcpy(buffer, FValueBuffer, std::size_t(DataSize()));
         return true;
-    }
-    if (IsBlob()) {
-        QByteArray data;
-        return FDataSet->GetBlobData(const_cast<TField*>(this), data);
     }
     return FDataSet->GetFieldData(const_cast<TField*>(this), buffer);
 }
@@ -1081,23 +1078,21 @@ void TBlobField::SetBlobType(TFieldType type)
 
 QByteArray TBlobField::GetAsBytes() const
 {
-    QByteArray data;
     if (!DataSet())
         throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
-    DataSet()->GetBlobData(const_cast<TBlobField*>(this), data);
-    return data;
+    std::unique_ptr<TStream> stream = DataSet()->CreateBlobStream(const_cast<TBlobField*>(this), TBlobStreamMode::bmRead);
+    stream->SetPosition(0);
+    return stream->ReadBytes(stream->Size());
 }
 
 void TBlobField::SetAsBytes(const QByteArray& value)
 {
     if (!DataSet())
         throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
-    const TDataSetState state = DataSet()->State();
-    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
-        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), DataSet());
-    if (ReadOnly())
-        DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(DisplayName()), DataSet());
-    DataSet()->SetBlobData(this, value);
+    std::unique_ptr<TStream> stream = DataSet()->CreateBlobStream(this, TBlobStreamMode::bmWrite);
+    if (!value.isEmpty())
+        stream->WriteBuffer(value);
+    stream.reset();
     FModified = true;
 }
 
