@@ -206,14 +206,22 @@ struct TIniData
         return EncodeText(text, encoding);
     }
 
-    // Visits the sections named `name` (every occurrence), never the lines
-    // before the first section.
-    template <class F>
-    void ForSections(const QString& name, F&& f)
+    TIniSection* FirstSection(const QString& name)
     {
         for (int i = 1; i < sections.size(); ++i)
             if (sameName(sections[i].name, name))
-                f(sections[i]);
+                return &sections[i];
+        return nullptr;
+    }
+
+    // Visits the section named `name`: as Windows reads a profile, only its
+    // first occurrence counts; a repeated header and its keys are ignored.
+    // Never the lines before the first section.
+    template <class F>
+    void ForSections(const QString& name, F&& f)
+    {
+        if (TIniSection* section = FirstSection(name))
+            f(*section);
     }
 
     TIniLine* FindKey(const QString& section, const QString& ident)
@@ -236,14 +244,6 @@ struct TIniData
                     keys.append(line.key);
         });
         return keys;
-    }
-
-    TIniSection* FirstSection(const QString& name)
-    {
-        for (int i = 1; i < sections.size(); ++i)
-            if (sameName(sections[i].name, name))
-                return &sections[i];
-        return nullptr;
     }
 
     TIniSection& AppendSection(const QString& name)

@@ -18,8 +18,8 @@ TAVORIN_DECLARE_EXCEPTION(EIniFileException, Exception);
 //   of matching surrounding quotes ('...' or "...") is taken off the value;
 // - a line starting with ';' is a comment: never a key, kept when the file
 //   is written again, like blank lines and every line nobody changed;
-// - a section that appears more than once is read as one section holding
-//   the keys of every occurrence; of two equal keys the first counts;
+// - of a section that appears more than once only the first occurrence is
+//   read; of two equal keys the first counts;
 // - a key line without '=' is listed as a key but has no value.
 // Booleans are integers ("0" is false, any other number true, a value that
 // is no number gives the default); integers may be written "0x" + hex.

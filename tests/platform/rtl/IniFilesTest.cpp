@@ -63,7 +63,8 @@ TEST(IniFile, ReadsTheFixtureAsWindowsReadsIt)
         {"GRYPHELX", ";Commented", dflt},              // a comment is no key
         {"GRYPHELX", "Commented", dflt},
         {"GRYPHELX", "NoValue", dflt},                 // listed, but without value
-        {"GRYPHELX", "HomeFolder", "{DictionaryPath}..\\Web"}, // from the second [Gryphelx]
+        {"GRYPHELX", "HomeFolder", "{DictionaryPath}..\\Web"},
+        {"GRYPHELX", "Hidden", dflt},                  // a repeated section is not read
         {"GRYPHELX", "Blank", ""},
         {"MULTILANGUAGE", "gui_languages", "ENG;DEU"},  // tabs around '=' and the key
         {"Spaced Section", "Key", "v"},
@@ -137,7 +138,7 @@ TEST_F(IniFixture, ChangesKeepCommentsAndLayout)
     TMemIniFile ini(FName);
     ini.WriteString("gryphelx", "name", "Nuovo");       // first NAME, spelling kept
     ini.WriteString("GRYPHELX", "Added", "x");          // before the blank line
-    ini.WriteString("gryphelx", "homefolder", "/web");  // in the second occurrence
+    ini.WriteString("gryphelx", "homefolder", "/web");
     ini.WriteInteger("New", "Count", 12);               // a new section at the end
     ini.WriteBool("New", "Flag", true);
     ini.DeleteKey("GRYPHELX", "Hex");
@@ -158,16 +159,17 @@ TEST_F(IniFixture, ChangesKeepCommentsAndLayout)
         "Mixed=\"a'\r\n"
         ";Commented=1\r\n"
         "NoValue\r\n"
-        "Added=x\r\n"
-        "\r\n"
-        "[Gryphelx]\r\n"
-        "name=Second\r\n"
         "HomeFolder=/web\r\n"
         "Dollar=$10\r\n"
         "Negative=-12\r\n"
         "Bool7=7\r\n"
         "BoolText=true\r\n"
         "Blank=\r\n"
+        "Added=x\r\n"
+        "\r\n"
+        "[Gryphelx]\r\n"
+        "name=Second\r\n"
+        "Hidden=1\r\n"
         "\r\n"
         "[ Spaced Section ]\r\n"
         "Key=v\r\n"
