@@ -177,6 +177,8 @@ TEST_F(MessageLookupFilesTest, InitTranslatorLoadsTheTranslatablePropertyList)
     InitTranslator(FDir.path() + "/missing", mlGerman, false, mlItalian);
     EXPECT_EQ(TrxPropList()->RecordCount(), 0);
     EXPECT_TRUE(TrxPropList()->Active());
+    EXPECT_EQ(GetMsgMultiLanguage("U", "ID", "Ciao", "Hello"), QStringLiteral("Ciao"));
+    EXPECT_FALSE(QDir(FDir.path() + "/missing").exists()) << "reading makes no folder";
 
     // In update mode a changed list is saved when the engine ends.
     InitTranslator(FRepo, mlGerman, true, mlItalian);
