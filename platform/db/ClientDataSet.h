@@ -135,6 +135,7 @@ protected:
     void InternalLast() override;
     void InternalInitRecord(TRecordBuffer buffer) override;
     void InternalPost() override;
+    void InternalAddRecord(TRecordBuffer buffer, bool append) override;
     void InternalDelete() override;
     void InternalGotoBookmark(const TBookmark& bookmark) override;
     void InternalSetToRecord(TRecordBuffer buffer) override;

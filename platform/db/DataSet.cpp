@@ -1130,3 +1130,60 @@ bool TDataSet::GetFieldData(int fieldNo, void* buffer) const
     TField* field = FFields->FieldByNumber(fieldNo);
     return field ? GetFieldData(field, buffer) : false;
 }
+
+void TDataSet::SetFields(const QList<Variant>& values)
+{
+    if (!InEditModes(FState))
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    for (int i = 0; i < values.size() && i < FFields->Count(); ++i)
+        if (!values[i].IsEmpty())
+            FFields->Fields(i)->SetAsVariant(values[i]);
+}
+
+void TDataSet::AddRecord(const QList<Variant>& values, bool append)
+{
+    CheckBrowseMode();
+    CheckCanModify();
+    DoBeforeInsert();
+    DoBeforeScroll();
+    if (!append)
+        UpdateCursorPos();
+    DisableControls();
+    try {
+        const TBookmark current = Bookmark();
+        MoveBuffer(FRecordCount, FActiveRecord);
+        TRecordBuffer buffer = ActiveBuffer();
+        try {
+            InitRecord(buffer);
+            if (append || FRecordCount == 0)
+                SetBookmarkFlag(buffer, append ? TBookmarkFlag::bfEOF : TBookmarkFlag::bfBOF);
+            else
+                SetBookmarkData(buffer, current);
+            FState = TDataSetState::dsInsert;
+            try {
+                DoOnNewRecord();
+                DoAfterInsert();
+                SetCurrentRecord(FActiveRecord);
+                SetFields(values);
+                DoBeforePost();
+                InternalAddRecord(buffer, append);
+            } catch (...) {
+                FState = TDataSetState::dsBrowse;
+                FModified = false;
+                throw;
+            }
+            FState = TDataSetState::dsBrowse;
+            FModified = false;
+        } catch (...) {
+            MoveBuffer(FActiveRecord, FRecordCount);
+            CursorPosChanged();
+            throw;
+        }
+        Resync({});
+        DoAfterPost();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}

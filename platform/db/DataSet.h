@@ -100,6 +100,13 @@ public:
     void Resync(TResyncMode mode);
     void UpdateRecord();
     void ClearFields();
+    // Adds a whole record in one step (OnNewRecord, the values in field
+    // order, BeforePost, InternalAddRecord, AfterPost); Empty values leave a
+    // field as OnNewRecord set it.
+    void AppendRecord(const QList<Variant>& values) { AddRecord(values, true); }
+    void InsertRecord(const QList<Variant>& values) { AddRecord(values, false); }
+    // Sets the fields of the current record from the values, in field order.
+    void SetFields(const QList<Variant>& values);
 
     // Bookmarks.
     TBookmark Bookmark() const;
@@ -329,6 +336,7 @@ private:
     void DoInternalClose();
     void MoveBuffer(int curIndex, int newIndex);
     void EndInsertAppend();
+    void AddRecord(const QList<Variant>& values, bool append);
     void CheckFieldCompatibility(TField* field, const TFieldDef* def) const;
     void CalcFieldsLayout();
     void CheckRequiredFields();

@@ -512,3 +512,19 @@ TEST(NestedDataSets, DataSetFieldsHaveANestedDataSetThatHearsTheParentScroll)
     EXPECT_THROW(parent.SaveToBytes(TDataPacketFormat::dfXMLUTF8), EDatabaseError);
     probe.SetDataSetField(nullptr);
 }
+
+TEST_F(DataSetTest, AppendAndInsertRecordAddWholeRecords)
+{
+    ds.Next();
+    log.Take();
+    ds.InsertRecord({Variant(8), Variant("Neri")});
+    EXPECT_EQ(log.Take(), QStringLiteral("BeforeInsert BeforeScroll OnNewRecord AfterInsert BeforePost AfterPost"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Neri"));
+    ds.AppendRecord({Variant(9), Variant("Gialli"), Variant()});
+    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Neri,Bianchi,Verdi,Gialli"));
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    // A refused record leaves nothing behind.
+    EXPECT_THROW(ds.AppendRecord({Variant::Null(), Variant("x")}), EDatabaseError);
+    EXPECT_EQ(ds.RecordCount(), 5);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+}
