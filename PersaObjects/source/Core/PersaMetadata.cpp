@@ -395,14 +395,21 @@ void TPersaClassMetadatas::ForgetClass(TPersaClassMetadata* leaving)
 
 void TPersaClassMetadatas::Notify(TCollectionItem* item, TCollectionNotification action)
 {
-    auto* classItem = static_cast<TPersaClassMetadata*>(item);
+    // An item under construction or destruction is not (or no longer) a
+    // class metadata as far as the language is concerned.
+    auto* classItem = dynamic_cast<TPersaClassMetadata*>(item);
     if (action == TCollectionNotification::cnAdded) {
         // A new item may still be under construction: only the others are
         // touched. A moved item forgot its parent when it left.
-        for (int i = 0; i < Count(); ++i)
-            if (Items(i) != item && !Items(i)->FDestroying)
-                Items(i)->DropCaches();
-    } else if (!classItem->FDestroying) {
+        for (int i = 0; i < Count(); ++i) {
+            TCollectionItem* other = TCollection::Items(i);
+            if (other == item)
+                continue;
+            auto* otherClass = static_cast<TPersaClassMetadata*>(other);
+            if (!otherClass->FDestroying)
+                otherClass->DropCaches();
+        }
+    } else if (classItem && !classItem->FDestroying) {
         // An item that is being destroyed has told the others already and
         // can no longer be asked anything.
         ForgetClass(classItem);

@@ -17,7 +17,22 @@ TPersaObject::TPersaObject(TPersaConnector* connector) : TPersaAbstractObject(co
 {
 }
 
-TPersaObject::~TPersaObject() = default;
+TPersaObject::~TPersaObject()
+{
+    // The stores hold no reference: a dying object leaves every cache and
+    // transaction list that knows it. The class of a dying object is no
+    // longer its own, so the stores are searched for this very instance.
+    TPersaConnector* connector = Connector();
+    if (!connector)
+        return;
+    connector->RemoveTransactedObject(this);
+    if (!IsPersistent())
+        return;
+    TPersaObjectStores* stores = connector->ObjectStores();
+    for (int i = 0; i < stores->Count(); ++i)
+        if (stores->Items(i)->Find(FPersistentId) == this)
+            stores->Items(i)->ObjectDestroyed(this);
+}
 
 TPersaConnector* TPersaObject::Connector() const
 {

@@ -275,3 +275,23 @@ TEST_F(PersaObjectStore, DestroyedConnectorAbandonsCachedObjects)
     }
     EXPECT_TRUE(object.IsAbandoned());
 }
+
+TEST_F(PersaObjectStore, DestroyedObjectLeavesTheCache)
+{
+    TFakeStoredObject stays(&connector);
+    stays.SetId(QStringLiteral("S"));
+    store->StoreObject(&stays, TPersaConflictAction::caFail);
+    {
+        TFakeStoredObject leaving(&connector);
+        leaving.SetId(QStringLiteral("L"));
+        store->StoreObject(&leaving, TPersaConflictAction::caFail);
+        connector.StartTransaction();
+        connector.AddTransactedObject(&leaving);
+        EXPECT_EQ(store->Count(), 2);
+    }
+    EXPECT_EQ(store->Count(), 1);
+    EXPECT_EQ(store->Find(QStringLiteral("L")), nullptr);
+    EXPECT_EQ(store->Find(QStringLiteral("S")), &stays);
+    EXPECT_EQ(connector.RemoveTransactedObject(&stays), -1);
+    connector.CommitTransaction();
+}
