@@ -10,7 +10,7 @@ namespace {
 
 // Widths and precisions beyond this are clamped: no directive may ask for
 // an unbounded amount of padding.
-constexpr int MaxFieldSize = 1 << 20;
+constexpr int MaxFieldSize = 65535;
 
 class TFormatter
 {

@@ -26,7 +26,8 @@
 //   p  pointer, 16 upper-case hexadecimal digits
 //   s  text or character; precision = maximum characters
 // The float types take floating-point and Currency arguments; d, u and x take
-// integers. The text is padded with blanks to `width`, on the left unless "-".
+// integers. The text is padded with blanks to `width`, on the left unless "-";
+// widths and precisions above 65535 count as 65535.
 // Extra arguments are ignored. A missing argument raises EConvertError
 // "No argument for format '%s'", an argument of the wrong type or a bad
 // directive "Format '%s' invalid or incompatible with argument" (the whole

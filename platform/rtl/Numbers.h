@@ -16,7 +16,9 @@
 // nothing may follow. Floating-point and currency texts take an optional
 // sign, digits with the settings' decimal separator and an optional exponent
 // ("1,5E3" under a comma separator); blanks around the number are ignored,
-// thousands separators are not accepted.
+// thousands separators are not accepted. StrToFloat also reads the texts
+// FloatToStr writes for NaN and the infinities ("NAN", "INF", "-INF", in any
+// letter case).
 //
 // Printing: every float is first rounded to 15 significant digits; the
 // requested digits are then rounded half away from zero ("0.00" of 2.675 is
@@ -120,8 +122,10 @@ QString CurrToStrF(Currency value, TFloatFormat format, int digits, const TForma
 // grouping, "E+0"/"E-0" scientific notation (at least as many exponent digits
 // as zeros; "E+" always writes the exponent's sign), text between ' or " is
 // copied, other characters are copied as they are. Up to three sections
-// separated by ";": positive, negative (written without sign), zero. An empty
-// pattern gives FloatToStr / CurrToStr.
+// separated by ";": positive, negative (written without sign), zero; a value
+// that rounds to zero is written as zero. Integer digits beyond the
+// placeholders are all written. An empty pattern gives FloatToStr / CurrToStr,
+// and so does a value of more than 18 integer digits without "E+"/"E-".
 QString FormatFloat(const QString& format, double value);
 QString FormatFloat(const QString& format, double value, const TFormatSettings& settings);
 QString FormatCurr(const QString& format, Currency value);

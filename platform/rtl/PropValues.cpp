@@ -50,6 +50,8 @@ Variant GetPropValue(const TObject& instance, const TPropInfo& prop, bool prefer
         return Variant(GetStrProp(instance, prop));
     case TTypeKind::tkClass:
         return Variant(ObjectToHandle(GetObjectProp(instance, prop)));
+    case TTypeKind::tkMethod:
+        return Variant(prop.PropType().Name());
     default:
         raiseInvalidType(prop);
     }

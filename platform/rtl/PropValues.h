@@ -13,7 +13,8 @@
 // property gives a Boolean; other enumerations and sets give their names
 // (a set as "a,b", without brackets) when `preferStrings`, else their
 // ordinal. A class-typed property gives the object's handle (ObjectHandles.h)
-// as an Int64, 0 for no object: objects never travel as addresses.
+// as an Int64, 0 for no object: objects never travel as addresses. An event
+// property reads as its type's name and cannot be written.
 //
 // Writing converts the Variant with its own rules (a text into an integer
 // property raises EVariantTypeCastError); an enumeration takes a value name

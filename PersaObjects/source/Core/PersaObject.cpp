@@ -9,11 +9,11 @@ const TClassInfo& TPersaObject::ClassInfo()
     static const TClassInfo info(TClassInfoBuilder<TPersaObject>("TPersaObject")
                                      .Parent<TPersaAbstractObject>()
                                      .Factory()
-                                     .Factory<TPersaConnector*>());
+                                     .Factory<TComponent*>());
     return info;
 }
 
-TPersaObject::TPersaObject(TPersaConnector* connector) : TPersaAbstractObject(connector)
+TPersaObject::TPersaObject(TComponent* connector) : TPersaAbstractObject(connector)
 {
 }
 
@@ -36,7 +36,7 @@ TPersaObject::~TPersaObject()
 
 TPersaConnector* TPersaObject::Connector() const
 {
-    return static_cast<TPersaConnector*>(TPersaAbstractObject::Connector());
+    return dynamic_cast<TPersaConnector*>(TPersaAbstractObject::Connector());
 }
 
 void TPersaObject::SetPersistentId(const QString& value)
@@ -69,6 +69,25 @@ QString TPersaObject::ReformatID(const TClassInfo& objectClass, const QString& i
     if (method && method->HasSignature<QString, QString>())
         return method->InvokeClass<QString, QString>(objectClass, id);
     return id;
+}
+
+void TPersaObject::DoAttributeChanged(TPersaAttribute* attribute)
+{
+    if (ChangesDisabled())
+        return;
+    AttributeChanged(attribute);
+    if (OnAttributeChanged)
+        OnAttributeChanged(this, attribute);
+    Changed();
+}
+
+void TPersaObject::Changed()
+{
+    ++FChangeCount;
+}
+
+void TPersaObject::AttributeChanged(TPersaAttribute*)
+{
 }
 
 bool TPersaObject::PrimaryKeyText(const TPersaAttributeMetadata&, QString&) const

@@ -1,22 +1,25 @@
 #pragma once
 
-// The persistent object, as far as the object stores, the connector and the
-// query rely on it: its identity (Id and PersistentId), the state that the
-// store keeps in step with the broker, change suppression, the transaction
-// state hooks and its connector. The rest of the persistent object (the
-// attributes, Store/Retrieve/Dispose frames, reference counting, events and
-// notifications) completes this class.
+// The persistent object, as far as its attributes, the object stores, the
+// connector and the query rely on it: change tracking and the notification of
+// attribute changes, its identity (Id and PersistentId), the state that the
+// store keeps in step with the broker, the transaction state hooks and its
+// connector. The rest of the persistent object (Store/Retrieve/Dispose
+// frames, reference counting, events and notifications) completes this class.
 
 #include "PersaStreamable.h"
 #include "PersaTypes.h"
 
 #include <QString>
+#include <functional>
 
+class TComponent;
+class TPersaAttribute;
 class TPersaAttributeMetadata;
 class TPersaClassMetadata;
 class TPersaConnector;
 
-// A typed access that an attribute refuses, or a query result that cannot be had.
+// A typed access that an attribute kind refuses, or a query result that cannot be had.
 TAVORIN_DECLARE_EXCEPTION(EPersaAccessError, EPersaError);
 // For stores that detect an update conflict.
 TAVORIN_DECLARE_EXCEPTION(EPersaConflict, EPersaError);
@@ -28,11 +31,13 @@ class TPersaObject : public TPersaAbstractObject
     TAVORIN_CLASS_INFO
 
 public:
-    explicit TPersaObject(TPersaConnector* connector = nullptr);
+    explicit TPersaObject(TComponent* connector = nullptr);
+    // Leaves every cache and transaction list of its connector.
     ~TPersaObject() override;
 
+    // The connector, when the object's connector component is one.
     TPersaConnector* Connector() const;
-    bool IsAbandoned() const { return Connector() == nullptr; }
+    bool IsAbandoned() const { return TPersaAbstractObject::Connector() == nullptr; }
     // The connector's stores drop the object: it keeps living without one.
     void Abandon() { SetConnector(nullptr); }
 
@@ -49,9 +54,18 @@ public:
     bool InUpdate() const { return FInUpdate; }
     void SetInUpdate(bool value) { FInUpdate = value; }
 
+    // Nested: changes stay disabled until every DisableChanges is matched.
     void DisableChanges() { ++FChangesDisabledCount; }
     void EnableChanges();
     bool ChangesDisabled() const { return FChangesDisabledCount > 0; }
+    int ObjectChangeCount() const { return FChangeCount; }
+
+    // Called by an attribute after its value changed: nothing while changes
+    // are disabled; else the AttributeChanged hook, OnAttributeChanged, Changed.
+    virtual void DoAttributeChanged(TPersaAttribute* attribute);
+    virtual void Changed();
+
+    std::function<void(TPersaObject* sender, TPersaAttribute* attribute)> OnAttributeChanged;
 
     // The class metadata of the object's class in the global model (nullptr
     // when the model has none).
@@ -71,7 +85,11 @@ public:
     virtual void RestoreState();
     virtual void Store(TPersaConflictAction conflictAction = TPersaConflictAction::caFail);
 
+protected:
+    virtual void AttributeChanged(TPersaAttribute* attribute);
+
 private:
+    int FChangeCount = 0;
     QString FId;
     QString FPersistentId;
     int FUpdateCount = 0;

@@ -316,6 +316,7 @@ void PersaPersistenceStartup()
                                     &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo()};
     for (const TClassInfo* aClass : streamed)
         RegisterClass(*aClass);
+    RegisterClass(TPersaObject::ClassInfo());
     // The image formats that load each picture format (codes 9, 1, 7, 3, 4, 8).
     auto& graphics = state().graphicClasses;
     graphics[9] = QStringLiteral("ICO");

@@ -5,14 +5,17 @@
 // graphic-format detection, and the framework's start-up and shut-down.
 
 #include "PersaMetadata.h"
+#include "PersaObject.h"
 #include "PersaTypes.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 class TComponent;
 class TStream;
+class TPersaAttribute;
 
 // Always "T": the prefix that turns a table name into a class name.
 QString PersaClassNamePrefix();

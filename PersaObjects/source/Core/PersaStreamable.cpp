@@ -1,6 +1,7 @@
 #include "PersaStreamable.h"
 
 #include "Format.h"
+#include "PersaAttribute.h"
 #include "PersaMetadata.h"
 #include "Reflection.h"
 #include "StringList.h"
@@ -522,7 +523,8 @@ void TPersaStream::WriteObjectRes(const QString& resName, TPersistent* object)
     const int64_t dataSize = data.Size();
     WriteResourceHeader(UpperCase(resName), int(dataSize));
     data.SetPosition(0);
-    Source()->CopyFrom(*data.Source(), dataSize);
+    if (dataSize > 0)
+        Source()->CopyFrom(data, dataSize);
     AlignStream();
 }
 
@@ -648,4 +650,5 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
     RegisterPersaMetadataClasses();
+    RegisterPersaAttributeClasses();
 }

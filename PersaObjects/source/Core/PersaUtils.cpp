@@ -249,8 +249,10 @@ bool PersaIsValidName(const QString& s)
 
 bool PersaIsNumberText(const QString& s)
 {
-    // The number parser skips blanks around the number; a number text has none.
-    if (s.isEmpty() || s.front().unicode() <= u' ' || s.back().unicode() <= u' ')
+    // The number parser also takes blanks around the number and the words
+    // NAN and INF; a number text is digits after an optional sign.
+    const qsizetype first = s.startsWith(u'+') || s.startsWith(u'-') ? 1 : 0;
+    if (first >= s.size() || !(s.at(first).isDigit() || s.at(first) == u'.') || s.back().unicode() <= u' ')
         return false;
     double value = 0;
     return TryStrToFloat(s, value, TFormatSettings::Invariant());

@@ -173,6 +173,7 @@ TEST(DateUtils, FormatDateTimeTokens)
         {"yyyy'mm'dd", moment, "2023mm05"},
         {"x-mm", moment, "x-03"},
         {"hh'h'mm", moment, "14h07"},
+        {"yyyy'-'mm'-'dd hh':'mm':'ss'.'zzz", moment, "2023-03-05 14:07:09.045"},
         {"yyyy", EncodeDate(5, 1, 1), "0005"},
         {"dd/mm/yyyy hh:nn", -1.25, "29/12/1899 06:00"},
     };

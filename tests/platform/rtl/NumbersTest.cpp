@@ -134,6 +134,22 @@ TEST(Numbers, DefaultOverloadsReadTheGlobalSettings)
     EXPECT_EQ(FormatFloat("#,##0.00", 1234567.5), "1.234.567,50");
 }
 
+TEST(Numbers, ProcessLocaleGivesTheSeparators)
+{
+    {
+        ScopedLocale german(QStringLiteral("de_DE"));
+        EXPECT_DOUBLE_EQ(StrToFloat("1,5"), 1.5);
+        double parsed = 0;
+        EXPECT_FALSE(TryStrToFloat("1.5", parsed));
+        EXPECT_EQ(FloatToStr(-1234.5), "-1234,5");
+        EXPECT_EQ(FormatFloat("#,##0.00", 1234.5), "1.234,50");
+        EXPECT_EQ(CurrToStr(StrToCurr("0,0001")), "0,0001");
+    }
+    double value = 0;
+    EXPECT_FALSE(TryStrToFloat("1,5", value));
+    EXPECT_EQ(FloatToStr(-1234.5), "-1234.5");
+}
+
 TEST(Numbers, StrToCurrIsExactAndRoundsHalfToEven)
 {
     const TFormatSettings dot = dotSettings();

@@ -27,6 +27,7 @@ public:
     QString Text;
     QChar Letter;
     TPvThing* Next = nullptr;
+    std::function<void(TObject*)> OnChange;
     int Fixed() const { return 3; }
 };
 
@@ -46,6 +47,7 @@ const TClassInfo& TPvThing::ClassInfo()
                                      .Property("Text", &T::Text, &T::Text)
                                      .Property("Letter", &T::Letter, &T::Letter)
                                      .Property("Next", &T::Next, &T::Next)
+                                     .Property("OnChange", &T::OnChange, &T::OnChange)
                                      .Property("Fixed", &T::Fixed));
     return info;
 }
@@ -80,6 +82,7 @@ TEST(GetPropValue, ReadsEachKindAsItsVariant)
         {"Text", "UnicodeString:t"},
         {"Letter", "Integer:65"},
         {"Fixed", "Integer:3"},
+        {"OnChange", "UnicodeString:TMethod"},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(describe(GetPropValue(thing, QString::fromLatin1(name))), expected) << name;
@@ -149,6 +152,7 @@ TEST(SetPropValue, RefusesWhatThePropertyCannotTake)
     EXPECT_THROW(SetPropValue(thing, QStringLiteral("Next"), Variant(ObjectToHandle(&stranger))), EPropertyConvertError);
     EXPECT_THROW(SetPropValue(thing, QStringLiteral("Next"), Variant(dead)), EInvalidObjectHandle);
     EXPECT_THROW(SetPropValue(thing, QStringLiteral("Fixed"), Variant(1)), EPropertyError);
+    EXPECT_THROW(SetPropValue(thing, QStringLiteral("OnChange"), Variant(1)), EPropertyConvertError);
     EXPECT_THROW(SetPropValue(thing, QStringLiteral("Count"), Null()), EVariantTypeCastError);
     EXPECT_EQ(thing.Count, 0);
     EXPECT_EQ(thing.Color, TPvColor::pcRed);

@@ -47,6 +47,7 @@ public:
     QChar Initial;
     TRttiAddress* Address = nullptr;
     TRttiPerson* Friend = nullptr;
+    std::function<void(TObject*)> OnChange;
     QString Fixed() const { return QStringLiteral("fixed"); }
 };
 
@@ -80,6 +81,7 @@ const TClassInfo& TRttiPerson::ClassInfo()
                                      .Property("Initial", &P::Initial, &P::Initial)
                                      .Property("Address", &P::Address, &P::Address)
                                      .Property("Friend", &P::Friend, &P::Friend)
+                                     .Property("OnChange", &P::OnChange, &P::OnChange)
                                      .Property("Fixed", &P::Fixed));
     return info;
 }
@@ -296,6 +298,7 @@ int indexOf(const TPersaProperties& list, const char* name)
     return int(propertyNames(list).indexOf(QString::fromLatin1(name)));
 }
 
+// Events are left out.
 TEST(TPersaProperties, ListsPublishedPropertiesSortedByName)
 {
     People p;

@@ -110,6 +110,22 @@ TEST(TPersaStreamable, AssignsFromStreamablesOnly)
     EXPECT_THROW(target.Assign(nullptr), EConvertError);
 }
 
+TEST(TPersaStreamable, LoadsAndSavesThroughTheObjectStream)
+{
+    TPersaStreamable object;
+    EXPECT_NO_THROW(object.LoadFromStream(nullptr));
+    EXPECT_NO_THROW(object.SaveToStream(nullptr));
+    TMemoryStream stream;
+    object.SaveToStream(&stream);
+    EXPECT_GT(stream.Size(), 0);
+    stream.SetPosition(0);
+    EXPECT_NO_THROW(object.LoadFromStream(&stream));
+    EXPECT_EQ(stream.Position(), stream.Size());
+    // An empty stream holds no object.
+    TMemoryStream empty;
+    EXPECT_THROW(object.LoadFromStream(&empty), EReadError);
+}
+
 TEST(TPersaStreamable, CreatesInstancesThroughTheVirtualConstructor)
 {
     std::unique_ptr<TPersaStreamable> made(
@@ -436,6 +452,14 @@ TEST(TPersaFileStream, OpensFilesAndNamesTheMissingOne)
     }
     TPersaFileStream in(fileName, fmOpenRead | fmShareDenyWrite);
     EXPECT_EQ(in.Size(), 32);
+
+    const QString noFolder = dir.filePath(QStringLiteral("no/such/folder/model.res"));
+    try {
+        TPersaFileStream none(noFolder, fmCreate);
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().contains(noFolder)) << e.Message().toStdString();
+    }
 
     const QString missing = dir.filePath(QStringLiteral("missing.res"));
     try {

@@ -245,6 +245,8 @@ TEST(PersaIsNumberText, AcceptsWholeNumberTextsOnly)
         {"1", true},     {"-1.5", true},  {"+2", true},    {"1E10", true},  {"1.5e-3", true},
         {"0.25", true},  {"", false},     {"1,5", false},  {"abc", false},  {"1.2.3", false},
         {" 1", false},   {"1 ", false},   {"1e", false},   {"12a", false},  {"-", false},
+        {"NAN", false},  {"INF", false},  {"-INF", false}, {"$10", false},  {"0x1F", false},
+        {"+", false},    {"-.5", true},
     };
     for (const auto& [s, number] : cases)
         EXPECT_EQ(PersaIsNumberText(QString::fromLatin1(s)), number) << s;
