@@ -1,6 +1,7 @@
 #include "PersaQuery.h"
 
 #include "PersaObject.h"
+#include "Params.h"
 #include "PersaStoreFakes.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,21 @@ TEST(PersaQuery, ChangedObjectsAndLists)
     TPersaQuery plain;
     EXPECT_FALSE(plain.Active());
     EXPECT_EQ(plain.ObjectCount(), 0);
+}
+
+TEST(PersaQuery, FetchParamsAddsEachNewNameOnce)
+{
+    TPersaQuery query;
+    query.SetCommand(QStringLiteral("SELECT * FROM C WHERE a = :p AND f(:q, :P) = :r OR (b = :q)"));
+    TParams params;
+    params.CreateParam(TFieldType::ftString, QStringLiteral("r"), TParamType::ptOutput);
+    query.FetchParams(QStringLiteral("ignored"), &params);
+    QStringList names;
+    for (int i = 0; i < params.Count(); ++i)
+        names << params.Params(i)->Name();
+    EXPECT_EQ(names, (QStringList{"r", "p", "q"}));
+    EXPECT_EQ(params.Params(1)->DataType(), TFieldType::ftUnknown);
+    EXPECT_EQ(params.Params(1)->ParamType(), TParamType::ptInput);
+    query.FetchParams(QString(), nullptr);
+    EXPECT_EQ(query.Params(), nullptr);
 }
