@@ -1,7 +1,5 @@
 #include "PersaPersistence.h"
 
-#include "PersaXML.h"
-
 #include "Component.h"
 #include "PersaAttribute.h"
 #include "PersaStandardValidators.h"
@@ -41,38 +39,6 @@ QList<const TClassInfo*>& registeredClasses()
 }
 
 } // namespace
-
-const TClassInfo& TPersaObject::ClassInfo()
-{
-    static const TClassInfo info(TClassInfoBuilder<TPersaObject>("TPersaObject")
-                                     .Parent<TPersaAbstractObject>()
-                                     .ClassMethod("ConvertToText", &PersaObjectConvertToText)
-                                     .ClassMethod("ConvertToBinary", &PersaObjectConvertToBinary));
-    return info;
-}
-
-TPersaObject::TPersaObject(TComponent* connector) : TPersaAbstractObject(connector) {}
-
-TPersaObject::~TPersaObject() = default;
-
-void TPersaObject::DoAttributeChanged(TPersaAttribute* attribute)
-{
-    if (ChangesDisabled())
-        return;
-    AttributeChanged(attribute);
-    if (OnAttributeChanged)
-        OnAttributeChanged(this, attribute);
-    Changed();
-}
-
-void TPersaObject::Changed()
-{
-    ++FChangeCount;
-}
-
-void TPersaObject::AttributeChanged(TPersaAttribute*)
-{
-}
 
 const TClassInfo& TPersaObjectList::ClassInfo()
 {
