@@ -1,12 +1,17 @@
 #include "PersaBrokers.h"
 
+#include "PersaCache.h"
 #include "PersaMetadata.h"
+#include "PersaObject.h"
 #include "PersaPersistence.h"
+#include "PersaAttribute.h"
 #include "PersaStreamable.h"
 #include "PersaTextFiler.h"
 #include "PersaUtils.h"
 
+#include "DataSet.h"
 #include "Reflection.h"
+#include "StringList.h"
 #include "Strings.h"
 
 namespace {
@@ -500,33 +505,78 @@ void TPersaTranslationContext::Clear()
     FTablePathList.reset();
 }
 
+// ---- Query translator ---------------------------------------------------------------------
+
+const TClassInfo& TPersaQueryTranslator::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaQueryTranslator>("TPersaQueryTranslator").Parent<TPersaPQLTranslator>().Factory());
+    return info;
+}
+
+TPersaQueryTranslator::TPersaQueryTranslator(TPersaQuery* query) : FQuery(query) {}
+
+TPersaQueryTranslator::~TPersaQueryTranslator() = default;
+
+TPersaQuery* TPersaQueryTranslator::Query() const
+{
+    if (!FQuery)
+        throw EPersaError(QStringLiteral("Query non assegnata"));
+    return FQuery;
+}
+
+QString TPersaQueryTranslator::GetResultClassName() const
+{
+    return Command()->ResultClassName();
+}
+
+TPersaPQLCommand* TPersaQueryTranslator::CreateCommand()
+{
+    return new TPersaQueryCommand();
+}
+
 // ---- Relational translator ------------------------------------------------------------------
 
 const TClassInfo& TPersaRelationalTranslator::ClassInfo()
 {
     static const TClassInfo info(TClassInfoBuilder<TPersaRelationalTranslator>("TPersaRelationalTranslator")
-                                     .Parent<TPersaPQLTranslator>()
+                                     .Parent<TPersaQueryTranslator>()
                                      .Factory());
     return info;
 }
 
-TPersaRelationalTranslator::TPersaRelationalTranslator() = default;
+TPersaRelationalTranslator::TPersaRelationalTranslator(TPersaQuery* query) : TPersaQueryTranslator(query) {}
 
 TPersaRelationalTranslator::~TPersaRelationalTranslator() = default;
 
+TPersaCustomRelationalQuery* TPersaRelationalTranslator::RelationalQuery() const
+{
+    return dynamic_cast<TPersaCustomRelationalQuery*>(Query());
+}
+
+TPersaCustomRelationalBroker* TPersaRelationalTranslator::Broker() const
+{
+    TPersaConnector* connector = Query()->Connector();
+    return connector ? dynamic_cast<TPersaCustomRelationalBroker*>(connector->Broker()) : nullptr;
+}
+
 QString TPersaRelationalTranslator::GetDelimiters() const
 {
-    return QString();
+    TPersaCustomRelationalBroker* broker = Broker();
+    return broker ? broker->SQLDelimiters() : QString();
 }
 
 QChar TPersaRelationalTranslator::GetQuote() const
 {
-    return QLatin1Char('"');
+    TPersaCustomRelationalBroker* broker = Broker();
+    const QString quote = broker ? broker->SQLQuote() : QString();
+    return quote.isEmpty() ? QLatin1Char('"') : quote[0];
 }
 
 QString TPersaRelationalTranslator::GetWildcard() const
 {
-    return QStringLiteral("%");
+    TPersaCustomRelationalBroker* broker = Broker();
+    return broker ? broker->SQLWildcard() : QStringLiteral("%");
 }
 
 bool TPersaRelationalTranslator::IncludeOrderFields() const
@@ -534,35 +584,10 @@ bool TPersaRelationalTranslator::IncludeOrderFields() const
     return false;
 }
 
-bool TPersaRelationalTranslator::GetUseStdFields() const
-{
-    return true;
-}
-
-TPersaDataType TPersaRelationalTranslator::GetIdDataType() const
-{
-    return TPersaDataType::dtString;
-}
-
-QString TPersaRelationalTranslator::GetNoLockDirective() const
-{
-    return QString();
-}
-
 TPersaClassMetadata* TPersaRelationalTranslator::GetObjectClassMetadata() const
 {
     auto* command = dynamic_cast<TPersaQueryCommand*>(Command());
     return command ? command->ObjectClassMetadata() : nullptr;
-}
-
-TPersaPQLCommand* TPersaRelationalTranslator::CreateCommand()
-{
-    return new TPersaQueryCommand();
-}
-
-QString TPersaRelationalTranslator::GetResultClassName() const
-{
-    return Command()->ResultClassName();
 }
 
 void TPersaRelationalTranslator::Clear()
@@ -576,9 +601,20 @@ void TPersaRelationalTranslator::BeforeTranslate()
     TPersaPQLCommand* command = Command();
     if (!command->ClassRef())
         return;
-    FContext = std::make_unique<TPersaTranslationContext>(command, GetUseStdFields(), GetQuote(), GetDelimiters(),
-                                                          GetIdDataType(), RequestedLoadMode());
-    FContext->SetTableWithNoLockDirective(GetNoLockDirective());
+    // The broker's settings and the connector's id type shape the statement:
+    // a query without a relational connector has nothing to translate for.
+    TPersaConnector* connector = Query()->Connector();
+    if (!connector)
+        throw EPersaError(QStringLiteral("Connettore non assegnato"));
+    TPersaCustomRelationalBroker* broker = Broker();
+    if (!broker)
+        throw EPersaError(QStringLiteral("Broker non assegnato"));
+    FContext = std::make_unique<TPersaTranslationContext>(command, broker->AutoGenerateStdFields(), GetQuote(),
+                                                          GetDelimiters(), connector->IdDataType(),
+                                                          RequestedLoadMode());
+    if (auto* relational = dynamic_cast<TPersaRelationalConnector*>(connector);
+        relational && relational->ReadObjectListWithNoLock())
+        FContext->SetTableWithNoLockDirective(PersaNoLockHint(relational->SQLEngine() == TPersaSQLEngine::seMSSQL));
     FActualLoadMode = FContext->ActualLoadMode();
 }
 
@@ -818,3 +854,475 @@ void TPersaRelationalTranslator::WriteUsingCondition(const TPersaPQLSubquery& su
                                 context->Qualify(resolved.TablePath, resolved.FieldName + QStringLiteral("Id")),
                                 parent->Qualify(parent->ClassTablePath(), QStringLiteral("Id"))));
 }
+
+// ---- Relational broker ------------------------------------------------------------------------
+
+namespace {
+
+// The attribute object of `name` in the object's slot.
+TPersaAttribute* attributeOf(TPersaObject& object, const QString& name)
+{
+    const TFieldInfo* field = object.ClassType().FindField(QLatin1Char('_') + name);
+    return field ? dynamic_cast<TPersaAttribute*>(field->GetValue(object)) : nullptr;
+}
+
+bool mapMustBeStored(TPersaObject& object, TPersaAttributeMap& map)
+{
+    if (map.Count() == 0)
+        return false;
+    if (!object.IsPersistent())
+        return true;
+    for (int i = 0; i < map.Count(); ++i) {
+        TPersaAttribute* attribute = attributeOf(object, map.Items(i)->Name());
+        if (attribute && (attribute->IsMandatory() || attribute->IsChanged()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const TClassInfo& TPersaCustomRelationalBroker::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaCustomRelationalBroker>("TPersaCustomRelationalBroker").Parent<TPersaBroker>());
+    return info;
+}
+
+TPersaCustomRelationalBroker::TPersaCustomRelationalBroker(TPersaConnector* connector) : TPersaBroker(connector)
+{
+    if (connector)
+        FStatementCacheCapacity = connector->DefaultStatementCacheCapacity();
+}
+
+TPersaCustomRelationalBroker::~TPersaCustomRelationalBroker()
+{
+    FStatementCache.reset();
+}
+
+TPersaRelationalConnector* TPersaCustomRelationalBroker::Connector() const
+{
+    return dynamic_cast<TPersaRelationalConnector*>(TPersaBroker::Connector());
+}
+
+void TPersaCustomRelationalBroker::SetStatementCacheCapacity(int value)
+{
+    if (value == FStatementCacheCapacity)
+        return;
+    FStatementCacheCapacity = value;
+    if (value == 0)
+        FStatementCache.reset();
+    else if (FStatementCache)
+        FStatementCache->SetCapacity(value);
+}
+
+void TPersaCustomRelationalBroker::SetStatementCache(std::unique_ptr<TPersaStatementCache> cache)
+{
+    FStatementCache = std::move(cache);
+}
+
+QString TPersaCustomRelationalBroker::GetDBMSName() const
+{
+    return QString();
+}
+
+QString TPersaCustomRelationalBroker::GetSQLDelimiters() const
+{
+    return QString();
+}
+
+QString TPersaCustomRelationalBroker::GetSQLQuote() const
+{
+    return QStringLiteral("\"");
+}
+
+QString TPersaCustomRelationalBroker::GetSQLWildcard() const
+{
+    return QStringLiteral("%");
+}
+
+int TPersaCustomRelationalBroker::Execute(const QString&, TParams*,
+                                          const std::function<void(TObject*, TObject*)>&)
+{
+    return 0;
+}
+
+bool TPersaCustomRelationalBroker::PerformOperation(TPersaObject* object, const QString& objectId,
+                                                    TPersaOperationType operationType,
+                                                    TPersaConflictAction conflictAction)
+{
+    TPersaAttributeMaps* maps = object->Metadata()->StorageMaps();
+    if (!maps)
+        throw EPersaError(QStringLiteral("Classe %s non memorizzabile"), {object->ClassName()});
+    TPersaAttributeMap* root = maps->RootMap();
+    TPersaOperationInfo info;
+    auto run = [&](TPersaAttributeMap* map) {
+        TPersaCustomResolver* resolver = EnsureResolver(map);
+        switch (operationType) {
+        case TPersaOperationType::otStore:
+            resolver->StoreMap(object, map, conflictAction, info);
+            break;
+        case TPersaOperationType::otRetrieve:
+            resolver->RetrieveMap(object, objectId, map, conflictAction, info, FObjectData);
+            break;
+        case TPersaOperationType::otDispose:
+            resolver->DisposeMap(object, map, conflictAction, info);
+            break;
+        default:
+            break;
+        }
+    };
+    run(root);
+    if (!info.Success)
+        return false;
+    const bool rootSuccess = info.Success;
+    for (int i = 0; i < maps->Count(); ++i) {
+        TPersaAttributeMap* map = maps->Items(i);
+        if (map == root)
+            continue;
+        bool process = info.Conflict;
+        if (!process) {
+            switch (operationType) {
+            case TPersaOperationType::otStore:
+                process = mapMustBeStored(*object, *map);
+                break;
+            case TPersaOperationType::otRetrieve:
+            case TPersaOperationType::otDispose:
+                process = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!process)
+            continue;
+        run(map);
+        // A store or dispose that leaves one of the object's records behind
+        // is no success: failing it lets the frame roll the others back.
+        if (!info.Success && operationType != TPersaOperationType::otRetrieve)
+            throw EPersaError(QStringLiteral("Operazione %s non riuscita sulla tabella %s per l'oggetto %s('%s')"),
+                              {EnumName(operationType), map->Name(), object->ClassName(), objectId});
+    }
+    return rootSuccess;
+}
+
+bool TPersaCustomRelationalBroker::InternalStoreObject(TPersaObject* object, TPersaConflictAction conflictAction)
+{
+    return PerformOperation(object, object->Id(), TPersaOperationType::otStore, conflictAction);
+}
+
+bool TPersaCustomRelationalBroker::InternalRetrieveObject(TPersaObject* object, const QString& objectId,
+                                                          TPersaConflictAction conflictAction,
+                                                          TPersaAbstractObjectData* objectData)
+{
+    FObjectData = objectData;
+    struct Clear {
+        TPersaAbstractObjectData*& data;
+        ~Clear() { data = nullptr; }
+    } clear{FObjectData};
+    return PerformOperation(object, objectId, TPersaOperationType::otRetrieve, conflictAction);
+}
+
+bool TPersaCustomRelationalBroker::InternalDisposeObject(TPersaObject* object, TPersaConflictAction conflictAction)
+{
+    return PerformOperation(object, object->Id(), TPersaOperationType::otDispose, conflictAction);
+}
+
+// ---- Resolver ------------------------------------------------------------------------------------
+
+const TClassInfo& TPersaCustomResolver::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaCustomResolver>("TPersaCustomResolver").Parent<TPersaStreamable>());
+    return info;
+}
+
+TPersaCustomResolver::TPersaCustomResolver(TPersaCustomRelationalBroker* broker) : FBroker(broker)
+{
+    if (!broker)
+        throw EPersaError(QStringLiteral("Broker non assegnato"));
+}
+
+TPersaCustomResolver::~TPersaCustomResolver() = default;
+
+void TPersaCustomResolver::StoreMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction conflictAction,
+                                    TPersaOperationInfo& info)
+{
+    InternalStoreMap(object, map, conflictAction, info);
+}
+
+void TPersaCustomResolver::RetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
+                                       TPersaConflictAction conflictAction, TPersaOperationInfo& info,
+                                       TPersaAbstractObjectData* objectData)
+{
+    InternalRetrieveMap(object, objectId, map, conflictAction, info, objectData);
+}
+
+void TPersaCustomResolver::DisposeMap(TPersaObject* object, TPersaAttributeMap* map,
+                                      TPersaConflictAction conflictAction, TPersaOperationInfo& info)
+{
+    InternalDisposeMap(object, map, conflictAction, info);
+}
+
+void TPersaCustomResolver::StoreObject(TPersaObject* object, bool& conflict)
+{
+    conflict = false;
+    object->Connector()->EnsureObjectStore(&object->ClassType())->StoreObject(object, TPersaConflictAction::caIgnore);
+}
+
+void TPersaCustomResolver::DisposeObject(TPersaObject* object, bool& conflict)
+{
+    conflict = false;
+    object->Connector()->EnsureObjectStore(&object->ClassType())->DisposeObject(object, TPersaConflictAction::caIgnore);
+}
+
+void TPersaCustomResolver::InternalDisposeMap(TPersaObject*, TPersaAttributeMap*, TPersaConflictAction,
+                                              TPersaOperationInfo&)
+{
+}
+
+void TPersaCustomResolver::InternalRetrieveMap(TPersaObject*, const QString&, TPersaAttributeMap*,
+                                               TPersaConflictAction, TPersaOperationInfo&, TPersaAbstractObjectData*)
+{
+}
+
+void TPersaCustomResolver::InternalStoreMap(TPersaObject*, TPersaAttributeMap*, TPersaConflictAction,
+                                            TPersaOperationInfo&)
+{
+}
+
+// ---- Statement cache -------------------------------------------------------------------------------
+
+TPersaStatement::TPersaStatement(TDataSet* statementDataSet) : FStatementDataSet(statementDataSet) {}
+
+TPersaStatement::~TPersaStatement()
+{
+    delete FStatementDataSet;
+}
+
+TDataSet* TPersaStatement::ReleaseDataSet()
+{
+    TDataSet* dataSet = FStatementDataSet;
+    FStatementDataSet = nullptr;
+    return dataSet;
+}
+
+const TClassInfo& TPersaStatementCache::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaStatementCache>("TPersaStatementCache")
+                                     .Parent<TComponent>()
+                                     .Factory<TComponent*>());
+    return info;
+}
+
+TPersaStatementCache::TPersaStatementCache(TComponent* owner) : TComponent(owner) {}
+
+TPersaStatementCache::~TPersaStatementCache()
+{
+    while (!FStatements.empty()) {
+        std::unique_ptr<TPersaStatement> statement = std::move(FStatements.back().second);
+        FStatements.pop_back();
+        if (statement->StatementDataSet())
+            statement->StatementDataSet()->RemoveFreeNotification(this);
+    }
+}
+
+void TPersaStatementCache::SetCapacity(int value)
+{
+    FCapacity = value;
+    Shrink();
+}
+
+void TPersaStatementCache::Shrink()
+{
+}
+
+int TPersaStatementCache::IndexOfText(const QString& statementText, bool& found) const
+{
+    int low = 0, high = Count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (AnsiCompareText(FStatements[mid].first, statementText) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    found = low < Count() && AnsiSameText(FStatements[low].first, statementText);
+    return low;
+}
+
+int TPersaStatementCache::AddStatement(const QString& statementText, TDataSet* statementDataSet)
+{
+    if (!statementDataSet)
+        return -1;
+    Shrink();
+    bool found = false;
+    const int index = IndexOfText(statementText, found);
+    if (found)
+        throw EListError(QStringLiteral("String list does not allow duplicates"));
+    FStatements.insert(FStatements.begin() + index,
+                       std::make_pair(statementText, std::make_unique<TPersaStatement>(statementDataSet)));
+    statementDataSet->FreeNotification(this);
+    return index;
+}
+
+TPersaStatement* TPersaStatementCache::GetStatement(const QString& statementText)
+{
+    bool found = false;
+    const int index = IndexOfText(statementText, found);
+    if (!found)
+        return nullptr;
+    TPersaStatement* statement = FStatements[index].second.get();
+    statement->AddDataSetRef();
+    return statement;
+}
+
+TPersaStatement* TPersaStatementCache::GetStatementByIndex(int index) const
+{
+    return FStatements.at(index).second.get();
+}
+
+int TPersaStatementCache::IndexOfStatementDataSet(const TDataSet* statementDataSet) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FStatements[i].second->StatementDataSet() == statementDataSet)
+            return i;
+    return -1;
+}
+
+bool TPersaStatementCache::RemoveStatement(const QString& statementText)
+{
+    bool found = false;
+    const int index = IndexOfText(statementText, found);
+    if (!found)
+        return false;
+    std::unique_ptr<TPersaStatement> statement = std::move(FStatements[index].second);
+    FStatements.erase(FStatements.begin() + index);
+    if (statement->StatementDataSet())
+        statement->StatementDataSet()->RemoveFreeNotification(this);
+    return true;
+}
+
+void TPersaStatementCache::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation != TOperation::opRemove)
+        return;
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (FStatements[i].second->StatementDataSet() != component)
+            continue;
+        // The data set is being destroyed already: only the entry goes.
+        FStatements[i].second->ReleaseDataSet();
+        FStatements.erase(FStatements.begin() + i);
+    }
+}
+
+// ---- Broker catalog -----------------------------------------------------------------------------
+
+TPersaBrokerCatalog::TPersaBrokerCatalog(TPersaScheme* scheme, TPersaBroker* broker)
+    : TPersaCatalog(scheme), FBroker(broker)
+{
+}
+
+TPersaBroker* TPersaBrokerCatalog::Broker() const
+{
+    if (!FBroker)
+        throw EPersaError(QStringLiteral("Broker non assegnato"));
+    return FBroker;
+}
+
+// ---- Relational connector -----------------------------------------------------------------------
+
+const TClassInfo& TPersaRelationalConnector::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaRelationalConnector>("TPersaRelationalConnector")
+                                     .Parent<TPersaConnector>()
+                                     .Property("ReadObjectListWithNoLock", &TPersaRelationalConnector::ReadObjectListWithNoLock,
+                                               &TPersaRelationalConnector::SetReadObjectListWithNoLock)
+                                     .Default(false)
+                                     .Property("SQLEngine", &TPersaRelationalConnector::SQLEngine,
+                                               &TPersaRelationalConnector::SetSQLEngine)
+                                     .Default(TPersaSQLEngine::seGenericSQL));
+    return info;
+}
+
+TPersaRelationalConnector::TPersaRelationalConnector(TComponent* owner) : TPersaConnector(owner) {}
+
+TPersaRelationalConnector::~TPersaRelationalConnector() = default;
+
+TPersaCustomRelationalBroker* TPersaRelationalConnector::Broker()
+{
+    return dynamic_cast<TPersaCustomRelationalBroker*>(TPersaConnector::Broker());
+}
+
+TPersaScheme* TPersaRelationalConnector::InternalCreateScheme(TPersaModel* model)
+{
+    auto scheme = std::make_unique<TPersaScheme>();
+    scheme->SetIdDataType(IdDataType());
+    scheme->SetIdSize(IdSize());
+    scheme->SetBlobStreamFormat(BlobStreamFormat());
+    scheme->SetCatalog(new TPersaModelCatalog(scheme.get(), model));
+    return scheme.release();
+}
+
+void TPersaRelationalConnector::DoGetDataSet(const QString&, TDataSet*&) {}
+
+QString TPersaRelationalConnector::GetDBMSName()
+{
+    TPersaCustomRelationalBroker* broker = Broker();
+    return broker ? broker->DBMSName() : QString();
+}
+
+void TPersaRelationalConnector::DoInitDataSet(const QString&, TDataSet*) {}
+
+// ---- Relational query ----------------------------------------------------------------------------
+
+const TClassInfo& TPersaCustomRelationalQuery::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaCustomRelationalQuery>("TPersaCustomRelationalQuery").Parent<TPersaQuery>());
+    return info;
+}
+
+TPersaCustomRelationalQuery::TPersaCustomRelationalQuery(TPersaConnector* connector) : TPersaQuery(connector) {}
+
+TPersaCustomRelationalQuery::~TPersaCustomRelationalQuery() = default;
+
+TPersaRelationalConnector* TPersaCustomRelationalQuery::RelationalConnector() const
+{
+    return dynamic_cast<TPersaRelationalConnector*>(Connector());
+}
+
+std::unique_ptr<TPersaRelationalTranslator> TPersaCustomRelationalQuery::CreateTranslator()
+{
+    return std::make_unique<TPersaRelationalTranslator>(this);
+}
+
+QString TPersaCustomRelationalQuery::GetStatement() const
+{
+    return QString();
+}
+
+void TPersaCustomRelationalQuery::SetStatementValue(const QString&) {}
+
+void TPersaCustomRelationalQuery::TranslateCommand()
+{
+    std::unique_ptr<TPersaRelationalTranslator> translator = CreateTranslator();
+    if (!translator)
+        return;
+    translator->SetRequestedLoadMode(RequestedLoadMode());
+    translator->SetCommandText(Command());
+    SetStatement(translator->StatementText());
+    FActualLoadMode = translator->ActualLoadMode();
+}
+
+// ---- Connection definition ------------------------------------------------------------------------
+
+const TClassInfo& TPersaRelationalConnectionDef::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaRelationalConnectionDef>("TPersaRelationalConnectionDef").Parent<TPersaConnectionDef>());
+    return info;
+}
+
+TPersaRelationalConnectionDef::~TPersaRelationalConnectionDef() = default;

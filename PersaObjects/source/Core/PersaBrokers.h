@@ -5,7 +5,11 @@
 // (the XML-file store among them) derive their translator from
 // TPersaRelationalTranslator.
 
+#include "Component.h"
 #include "PersaCommand.h"
+#include "PersaConnector.h"
+#include "PersaQuery.h"
+#include "PersaScheme.h"
 #include "PersaTypes.h"
 
 #include <QList>
@@ -14,9 +18,15 @@
 #include <memory>
 #include <vector>
 
+class TDataSet;
+class TParams;
 class TPersaClassMetadata;
 class TPersaAttributeMetadata;
+class TPersaAttributeMap;
 class TPersaTextWriter;
+class TPersaCustomRelationalBroker;
+class TPersaCustomRelationalQuery;
+class TPersaRelationalConnector;
 
 // One joined table: a dot-separated chain of table names from the class
 // table to the table of an attribute, with the conditions that join it.
@@ -153,17 +163,39 @@ private:
     bool FUseStdFields;
 };
 
-// Writes a PQL command as one SQL SELECT. The store's settings (standard
-// fields, quote, delimiters, wildcard, id data type, no-lock hint) come
-// through the virtual Get... operations; the defaults are those of a query
-// without connector.
-class TPersaRelationalTranslator : public TPersaPQLTranslator
+// A translation bound to a query.
+class TPersaQueryTranslator : public TPersaPQLTranslator
 {
     TAVORIN_CLASS_INFO
 
 public:
-    TPersaRelationalTranslator();
+    explicit TPersaQueryTranslator(TPersaQuery* query = nullptr);
+    ~TPersaQueryTranslator() override;
+
+    // EPersaError "Query non assegnata" without one.
+    TPersaQuery* Query() const;
+
+protected:
+    QString GetResultClassName() const override;
+    TPersaPQLCommand* CreateCommand() override;
+
+private:
+    TPersaQuery* FQuery;
+};
+
+// Writes a PQL command as one SQL SELECT, with the settings of the query's
+// broker (standard fields, quote, delimiters, wildcard) and connector (id
+// data type, no-lock hint).
+class TPersaRelationalTranslator : public TPersaQueryTranslator
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaRelationalTranslator(TPersaQuery* query = nullptr);
     ~TPersaRelationalTranslator() override;
+
+    // The query as a relational query (nullptr for another kind).
+    TPersaCustomRelationalQuery* RelationalQuery() const;
 
     TPersaTranslationContext* Context() const { return FContext.get(); }
 
@@ -187,16 +219,11 @@ public:
     virtual bool TranslatePath(const TPersaPQLPath* path, TPersaPQLStatementWriter& writer);
     virtual bool TranslateSpecifier(const TPersaPQLSpecifier* specifier, TPersaPQLStatementWriter& writer);
 
-    // The broker's and connector's settings.
-    virtual bool GetUseStdFields() const;
-    virtual TPersaDataType GetIdDataType() const;
-    virtual QString GetNoLockDirective() const;
-
 protected:
     void BeforeTranslate() override;
     void Clear() override;
-    TPersaPQLCommand* CreateCommand() override;
-    QString GetResultClassName() const override;
+    // The broker of the query's connector, when it is a relational one.
+    TPersaCustomRelationalBroker* Broker() const;
 
     // The context of the nearest enclosing subquery, else the command's.
     TPersaTranslationContext* ContextOf(const TPersaPQLObject* node) const;
@@ -214,3 +241,235 @@ bool PersaIsClassOrId(const QString& text);
 // child order, not descending into nodes whose exact class is in `skip`.
 QList<const TPersaPQLObject*> CollectObjects(const TPersaPQLObject* root, const TClassInfo& objectClass,
                                              const QList<const TClassInfo*>& skip = {});
+
+// ---- Relational broker and resolver -----------------------------------------------------------
+
+struct TPersaOperationInfo
+{
+    bool Success = false;
+    bool Conflict = false;
+};
+
+class TPersaCustomResolver;
+
+// A store that keeps an object as one record per attribute map.
+class TPersaCustomRelationalBroker : public TPersaBroker
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaCustomRelationalBroker(TPersaConnector* connector = nullptr);
+    ~TPersaCustomRelationalBroker() override;
+
+    bool AutoGenerateStdFields() const { return FAutoGenerateStdFields; }
+    void SetAutoGenerateStdFields(bool value) { FAutoGenerateStdFields = value; }
+    int StatementCacheCapacity() const { return FStatementCacheCapacity; }
+    // 0 frees the cache; another value goes to the existing cache.
+    void SetStatementCacheCapacity(int value);
+    class TPersaStatementCache* StatementCache() const { return FStatementCache.get(); }
+    TPersaRelationalConnector* Connector() const;
+    QString DBMSName() const { return GetDBMSName(); }
+    QString SQLDelimiters() const { return GetSQLDelimiters(); }
+    QString SQLQuote() const { return GetSQLQuote(); }
+    QString SQLWildcard() const { return GetSQLWildcard(); }
+    TPersaAbstractObjectData* ObjectData() const { return FObjectData; }
+
+    virtual TPersaCustomResolver* EnsureResolver(TPersaAttributeMap* map) = 0;
+    virtual QString GetDBMSName() const;
+    virtual QString GetSQLDelimiters() const;
+    virtual QString GetSQLQuote() const;
+    virtual QString GetSQLWildcard() const;
+    virtual int Execute(const QString& statement, TParams* params,
+                        const std::function<void(TObject* sender, TObject* param)>& onAssignParamValue);
+
+protected:
+    bool InternalDisposeObject(TPersaObject* object, TPersaConflictAction conflictAction) override;
+    bool InternalRetrieveObject(TPersaObject* object, const QString& objectId, TPersaConflictAction conflictAction,
+                                TPersaAbstractObjectData* objectData) override;
+    bool InternalStoreObject(TPersaObject* object, TPersaConflictAction conflictAction) override;
+    // A concrete broker that prepares statements makes the cache.
+    void SetStatementCache(std::unique_ptr<class TPersaStatementCache> cache);
+
+private:
+    bool PerformOperation(TPersaObject* object, const QString& objectId, TPersaOperationType operationType,
+                          TPersaConflictAction conflictAction);
+
+    bool FAutoGenerateStdFields = true;
+    std::unique_ptr<class TPersaStatementCache> FStatementCache;
+    int FStatementCacheCapacity = 0;
+    TPersaAbstractObjectData* FObjectData = nullptr;
+};
+
+// Reads, writes and deletes the record of one attribute map.
+class TPersaCustomResolver : public TPersaStreamable
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    // EPersaError "Broker non assegnato" for nullptr.
+    explicit TPersaCustomResolver(TPersaCustomRelationalBroker* broker);
+    ~TPersaCustomResolver() override;
+
+    TPersaCustomRelationalBroker* Broker() const { return FBroker; }
+
+    void StoreMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction conflictAction,
+                  TPersaOperationInfo& info);
+    void RetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
+                     TPersaConflictAction conflictAction, TPersaOperationInfo& info,
+                     TPersaAbstractObjectData* objectData);
+    void DisposeMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction conflictAction,
+                    TPersaOperationInfo& info);
+    // Through the object store of the object's class in its own connector,
+    // with caIgnore.
+    void StoreObject(TPersaObject* object, bool& conflict);
+    void DisposeObject(TPersaObject* object, bool& conflict);
+
+protected:
+    virtual void InternalDisposeMap(TPersaObject* object, TPersaAttributeMap* map,
+                                    TPersaConflictAction conflictAction, TPersaOperationInfo& info);
+    virtual void InternalRetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
+                                     TPersaConflictAction conflictAction, TPersaOperationInfo& info,
+                                     TPersaAbstractObjectData* objectData);
+    virtual void InternalStoreMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction conflictAction,
+                                  TPersaOperationInfo& info);
+
+private:
+    TPersaCustomRelationalBroker* FBroker;
+};
+
+// ---- Statement cache ---------------------------------------------------------------------------
+
+class TPersaStatement
+{
+public:
+    // Owns the data set; the count starts at 1.
+    explicit TPersaStatement(TDataSet* statementDataSet);
+    ~TPersaStatement();
+    TPersaStatement(const TPersaStatement&) = delete;
+    TPersaStatement& operator=(const TPersaStatement&) = delete;
+
+    TDataSet* StatementDataSet() const { return FStatementDataSet; }
+    int AddDataSetRef() { return ++FDataSetRefCount; }
+    int ReleaseDataSetRef() { return --FDataSetRefCount; }
+    // Gives the data set up without freeing it.
+    TDataSet* ReleaseDataSet();
+
+private:
+    TDataSet* FStatementDataSet;
+    int FDataSetRefCount = 1;
+};
+
+// Prepared statements by their text (ignoring case). The cache never
+// removes a statement by itself: Capacity is kept for descendants.
+class TPersaStatementCache : public TComponent
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaStatementCache(TComponent* owner = nullptr);
+    ~TPersaStatementCache() override;
+
+    int Capacity() const { return FCapacity; }
+    void SetCapacity(int value);
+    int Count() const { return int(FStatements.size()); }
+
+    // -1 for nullptr; the list's EListError for a text already held.
+    int AddStatement(const QString& statementText, TDataSet* statementDataSet);
+    // The count raised by 1; nullptr when absent.
+    TPersaStatement* GetStatement(const QString& statementText);
+    TPersaStatement* GetStatementByIndex(int index) const;
+    int IndexOfStatementDataSet(const TDataSet* statementDataSet) const;
+    bool RemoveStatement(const QString& statementText);
+
+protected:
+    virtual void Shrink();
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    int IndexOfText(const QString& statementText, bool& found) const;
+
+    // Sorted by text, ignoring case.
+    std::vector<std::pair<QString, std::unique_ptr<TPersaStatement>>> FStatements;
+    int FCapacity = 0;
+};
+
+// ---- Catalog, connector, query and connection definition --------------------------------------
+
+class TPersaBrokerCatalog : public TPersaCatalog
+{
+public:
+    TPersaBrokerCatalog(TPersaScheme* scheme, TPersaBroker* broker);
+    // EPersaError "Broker non assegnato" without one.
+    TPersaBroker* Broker() const;
+
+private:
+    TPersaBroker* FBroker;
+};
+
+using TPersaGetDataSetEvent = std::function<void(TObject* sender, const QString& commandText, TDataSet*& dataSet)>;
+using TPersaInitDataSetEvent = std::function<void(TObject* sender, const QString& commandText, TDataSet* dataSet)>;
+
+class TPersaRelationalConnector : public TPersaConnector
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaRelationalConnector(TComponent* owner = nullptr);
+    ~TPersaRelationalConnector() override;
+
+    const TPersaGetDataSetEvent& OnGetDataSet() const { return FOnGetDataSet; }
+    void SetOnGetDataSet(const TPersaGetDataSetEvent& value) { FOnGetDataSet = value; }
+    const TPersaInitDataSetEvent& OnInitDataSet() const { return FOnInitDataSet; }
+    void SetOnInitDataSet(const TPersaInitDataSetEvent& value) { FOnInitDataSet = value; }
+    bool ReadObjectListWithNoLock() const { return FReadObjectListWithNoLock; }
+    void SetReadObjectListWithNoLock(bool value) { FReadObjectListWithNoLock = value; }
+    TPersaSQLEngine SQLEngine() const { return FSQLEngine; }
+    void SetSQLEngine(TPersaSQLEngine value) { FSQLEngine = value; }
+    TPersaCustomRelationalBroker* Broker();
+    QString DBMSName() { return GetDBMSName(); }
+
+protected:
+    TPersaScheme* InternalCreateScheme(TPersaModel* model) override;
+    virtual void DoGetDataSet(const QString& commandText, TDataSet*& dataSet);
+    virtual QString GetDBMSName();
+    virtual void DoInitDataSet(const QString& commandText, TDataSet* dataSet);
+
+private:
+    TPersaGetDataSetEvent FOnGetDataSet;
+    TPersaInitDataSetEvent FOnInitDataSet;
+    TPersaSQLEngine FSQLEngine = TPersaSQLEngine::seGenericSQL;
+    bool FReadObjectListWithNoLock = false;
+};
+
+class TPersaCustomRelationalQuery : public TPersaQuery
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaCustomRelationalQuery(TPersaConnector* connector = nullptr);
+    ~TPersaCustomRelationalQuery() override;
+
+    // nullptr when the query has none or it is not relational.
+    TPersaRelationalConnector* RelationalConnector() const;
+    QString Statement() const { return GetStatement(); }
+    void SetStatement(const QString& value) { SetStatementValue(value); }
+
+    // The translator class (TPersaRelationalTranslator here); its instances
+    // are made for one query each.
+    virtual std::unique_ptr<TPersaRelationalTranslator> CreateTranslator();
+
+protected:
+    void TranslateCommand() override;
+    virtual QString GetStatement() const;
+    virtual void SetStatementValue(const QString& value);
+};
+
+class TPersaRelationalConnectionDef : public TPersaConnectionDef
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaConnectionDef::TPersaConnectionDef;
+    ~TPersaRelationalConnectionDef() override;
+};
+

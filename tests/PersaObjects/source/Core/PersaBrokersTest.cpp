@@ -56,23 +56,46 @@ protected:
 };
 
 // A broker of the worked example: the apostrophe quotes strings.
-class TTestTranslator : public TPersaRelationalTranslator
+class TTestBroker : public TPersaCustomRelationalBroker
 {
 public:
-    QChar GetQuote() const override { return QLatin1Char('\''); }
-    QString GetWildcard() const override { return Wildcard; }
-    TPersaDataType GetIdDataType() const override { return TPersaDataType::dtString; }
-    QString GetNoLockDirective() const override { return NoLock; }
+    using TPersaCustomRelationalBroker::TPersaCustomRelationalBroker;
     QString Wildcard = QStringLiteral("%");
-    QString NoLock;
+    std::function<TPersaCustomResolver*(TPersaAttributeMap*)> Resolver;
+    TPersaCustomResolver* EnsureResolver(TPersaAttributeMap* map) override { return Resolver(map); }
+    QString GetSQLQuote() const override { return QStringLiteral("'"); }
+    QString GetSQLWildcard() const override { return Wildcard; }
 };
 
-QString translate(const QString& pql, TTestTranslator* translator = nullptr)
+class TTestConnector : public TPersaRelationalConnector
 {
-    TTestTranslator own;
-    TTestTranslator& t = translator ? *translator : own;
-    t.SetCommandText(pql);
-    return t.StatementText();
+public:
+    TTestBroker* TestBroker() { return static_cast<TTestBroker*>(Broker()); }
+
+protected:
+    TPersaBroker* CreateBroker() override { return new TTestBroker(this); }
+    void InternalConnect() override {}
+    void InternalDisconnect() override {}
+};
+
+class TTestQuery : public TPersaCustomRelationalQuery
+{
+public:
+    using TPersaCustomRelationalQuery::TPersaCustomRelationalQuery;
+    QString Text;
+
+protected:
+    QString GetStatement() const override { return Text; }
+    void SetStatementValue(const QString& value) override { Text = value; }
+};
+
+QString translate(const QString& pql, TTestConnector* connector = nullptr)
+{
+    TTestConnector own;
+    TTestQuery query(connector ? connector : &own);
+    TPersaRelationalTranslator translator(&query);
+    translator.SetCommandText(pql);
+    return translator.StatementText();
 }
 
 struct Worked
@@ -157,12 +180,13 @@ TEST_F(PersaRelationalTranslation, PathsConstantsAndJoins)
     for (const Worked& w : cases)
         EXPECT_EQ(translate(QString::fromLatin1(w.Pql)).toStdString(), w.Sql) << w.Pql;
 
-    TTestTranslator star;
-    star.Wildcard = QStringLiteral("*");
+    TTestConnector star;
+    star.TestBroker()->Wildcard = QStringLiteral("*");
     EXPECT_EQ(translate(QStringLiteral("SELECT * FROM ANY TBrkContact WHERE Name LIKE \"a%b%%c\""), &star),
               QStringLiteral("SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Name LIKE 'a*b%c')"));
-    TTestTranslator noLock;
-    noLock.NoLock = QStringLiteral(" WITH(NOLOCK)");
+    TTestConnector noLock;
+    noLock.SetReadObjectListWithNoLock(true);
+    noLock.SetSQLEngine(TPersaSQLEngine::seMSSQL);
     EXPECT_EQ(translate(QStringLiteral("SELECT * FROM ANY TBrkContact WHERE Category.Name = 'x'"), &noLock),
               QStringLiteral("SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WITH(NOLOCK) LEFT OUTER JOIN "
                              "Category t2 WITH(NOLOCK) ON (t1.CategoryClass = t2.Class AND t1.CategoryId = t2.Id) "
@@ -180,7 +204,9 @@ TEST_F(PersaRelationalTranslation, ErrorsNameTheAttribute)
          "L'attributo ('Number') non è un reference: l'attributo USING deve essere un reference."},
     };
     for (const Worked& w : cases) {
-        TTestTranslator translator;
+        TTestConnector connector;
+        TTestQuery query(&connector);
+        TPersaRelationalTranslator translator(&query);
         try {
             translator.SetCommandText(QString::fromLatin1(w.Pql));
             ADD_FAILURE() << "no exception for " << w.Pql;
@@ -188,6 +214,27 @@ TEST_F(PersaRelationalTranslation, ErrorsNameTheAttribute)
             EXPECT_EQ(e.Message(), QString::fromUtf8(w.Sql)) << w.Pql;
         }
         EXPECT_TRUE(translator.StatementText().isEmpty());
+    }
+}
+
+TEST_F(PersaRelationalTranslation, TheQueryKeepsItsStatementWhenTranslationFails)
+{
+    TTestConnector connector;
+    TTestQuery query(&connector);
+    query.SetCommand(QStringLiteral("SELECT * FROM ANY TBrkContact"));
+    EXPECT_EQ(query.Statement(), QStringLiteral("SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1"));
+    EXPECT_THROW(query.SetCommand(QStringLiteral("SELECT * FROM TBrkContact WHERE Code = 1")), EPersaError);
+    EXPECT_EQ(query.Statement(), QStringLiteral("SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1"));
+
+    TPersaRelationalTranslator alone;
+    EXPECT_THROW(alone.SetCommandText(QStringLiteral("SELECT * FROM ANY TBrkContact")), EPersaError);
+    TTestQuery orphan(nullptr);
+    TPersaRelationalTranslator withoutConnector(&orphan);
+    try {
+        withoutConnector.SetCommandText(QStringLiteral("SELECT * FROM ANY TBrkContact"));
+        FAIL() << "no exception";
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Connettore non assegnato"));
     }
 }
 
