@@ -2,7 +2,10 @@
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
 
+#include "ClientDataSet.h"
 #include "FbTestDatabase.h"
+#include "PersaObject.h"
+#include "Reflection.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +252,184 @@ TEST(TPersaTablePathList, PathsAndClauses)
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.GetPath(1)->Count(), 1);
     EXPECT_FALSE(list.GetPath(1)->IsOuterJoin());
+}
+
+
+// ---- Broker: one operation per attribute map ---------------------------------------------------
+
+class TBrkDerived : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TBrkDerived(TComponent* connector = nullptr) : TPersaObject(connector) {}
+};
+
+} // namespace
+
+const TClassInfo& TBrkDerived::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TBrkDerived>("TBrkDerived").Parent<TPersaObject>().Factory());
+    return info;
+}
+
+namespace {
+
+// Records every map it is given and answers as `answer` says.
+class TRecordingResolver : public TPersaCustomResolver
+{
+public:
+    using TPersaCustomResolver::TPersaCustomResolver;
+    QStringList Calls;
+    std::function<void(const QString& map, TPersaOperationInfo&)> Answer = [](const QString&, TPersaOperationInfo& info) {
+        info.Success = true;
+    };
+
+protected:
+    void record(const char* op, TPersaAttributeMap* map, TPersaOperationInfo& info)
+    {
+        Calls.append(QString::fromLatin1(op) + QLatin1Char(' ') + map->Name());
+        Answer(map->Name(), info);
+    }
+    void InternalStoreMap(TPersaObject*, TPersaAttributeMap* map, TPersaConflictAction, TPersaOperationInfo& info) override
+    {
+        record("store", map, info);
+    }
+    void InternalRetrieveMap(TPersaObject*, const QString&, TPersaAttributeMap* map, TPersaConflictAction,
+                             TPersaOperationInfo& info, TPersaAbstractObjectData* data) override
+    {
+        EXPECT_EQ(data, Broker()->ObjectData());
+        record("retrieve", map, info);
+    }
+    void InternalDisposeMap(TPersaObject*, TPersaAttributeMap* map, TPersaConflictAction, TPersaOperationInfo& info) override
+    {
+        record("dispose", map, info);
+    }
+};
+
+class PersaRelationalBroker : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TPersaClassMetadatas* classes = PersaModel()->ClassMetadatas();
+        for (const char* name : {"TBrkBase", "TBrkDerived"}) {
+            TPersaClassMetadata* cls = classes->Add();
+            FClasses.emplace_back(cls);
+            cls->SetName(QString::fromLatin1(name));
+            cls->SetStorageName(QString::fromLatin1(name + 4));
+            cls->SetPersistence(TPersaPersistence::peStored);
+            TPersaAttributeMetadata* attribute = cls->AttributeMetadatas()->Add();
+            attribute->SetName(QString::fromLatin1(name[4] == 'B' ? "A" : "B"));
+            attribute->SetAttributeType(TPersaAttributeType::atString);
+        }
+        FClasses[1]->SetParentName(QStringLiteral("TBrkBase"));
+        Broker = FConnector.TestBroker();
+        Resolver = std::make_unique<TRecordingResolver>(Broker);
+        Broker->Resolver = [this](TPersaAttributeMap*) { return Resolver.get(); };
+    }
+    void TearDown() override { FClasses.clear(); }
+
+    std::vector<std::unique_ptr<TPersaClassMetadata>> FClasses;
+    TTestConnector FConnector;
+    TTestBroker* Broker = nullptr;
+    std::unique_ptr<TRecordingResolver> Resolver;
+};
+
+TEST_F(PersaRelationalBroker, EveryMapOfANewObjectTheRootFirst)
+{
+    TBrkDerived object(&FConnector);
+    EXPECT_TRUE(Broker->StoreObject(&object, TPersaConflictAction::caFail));
+    EXPECT_EQ(Resolver->Calls, QStringList({"store Derived", "store Base"}));
+}
+
+TEST_F(PersaRelationalBroker, PersistentObjectWithoutChangesTouchesOnlyTheRootUnlessAConflictWasSeen)
+{
+    TBrkDerived object(&FConnector);
+    object.SetPersistentId(QStringLiteral("1"));
+    EXPECT_TRUE(Broker->StoreObject(&object, TPersaConflictAction::caFail));
+    EXPECT_EQ(Resolver->Calls, QStringList({"store Derived"}));
+    Resolver->Calls.clear();
+    Resolver->Answer = [](const QString&, TPersaOperationInfo& info) {
+        info.Success = true;
+        info.Conflict = true;
+    };
+    EXPECT_TRUE(Broker->StoreObject(&object, TPersaConflictAction::caFail));
+    EXPECT_EQ(Resolver->Calls, QStringList({"store Derived", "store Base"}));
+}
+
+TEST_F(PersaRelationalBroker, RetrieveStopsAtAMissingRootAndForgetsItsData)
+{
+    TBrkDerived object(&FConnector);
+    TPersaAbstractObjectData data;
+    Resolver->Answer = [](const QString&, TPersaOperationInfo& info) { info.Conflict = true; };
+    EXPECT_FALSE(Broker->RetrieveObject(&object, QStringLiteral("1"), TPersaConflictAction::caFail, &data));
+    EXPECT_EQ(Resolver->Calls, QStringList({"retrieve Derived"}));
+    EXPECT_EQ(Broker->ObjectData(), nullptr);
+
+    // Another map that is not found does not change the answer of a retrieve.
+    Resolver->Calls.clear();
+    Resolver->Answer = [](const QString& map, TPersaOperationInfo& info) { info.Success = map == "Derived"; };
+    EXPECT_TRUE(Broker->RetrieveObject(&object, QStringLiteral("1"), TPersaConflictAction::caFail, &data));
+    EXPECT_EQ(Resolver->Calls, QStringList({"retrieve Derived", "retrieve Base"}));
+
+    Resolver->Answer = [](const QString&, TPersaOperationInfo&) { throw EPersaError(QStringLiteral("boom")); };
+    EXPECT_THROW(Broker->RetrieveObject(&object, QStringLiteral("1"), TPersaConflictAction::caFail, &data), EPersaError);
+    EXPECT_EQ(Broker->ObjectData(), nullptr);
+}
+
+TEST_F(PersaRelationalBroker, AFailedMapFailsTheWholeStoreOrDispose)
+{
+    TBrkDerived object(&FConnector);
+    object.SetId(QStringLiteral("X1"));
+    Resolver->Answer = [](const QString& map, TPersaOperationInfo& info) { info.Success = map == "Derived"; };
+    try {
+        Broker->StoreObject(&object, TPersaConflictAction::caFail);
+        FAIL() << "no exception";
+    } catch (const EPersaError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Base"))) << e.Message().toStdString();
+    }
+    EXPECT_THROW(Broker->DisposeObject(&object, TPersaConflictAction::caFail), EPersaError);
+}
+
+TEST_F(PersaRelationalBroker, StatementCacheCapacity)
+{
+    TTestConnector connector;
+    connector.SetDefaultStatementCacheCapacity(8);
+    TTestBroker broker(&connector);
+    EXPECT_EQ(broker.StatementCacheCapacity(), 8);
+    EXPECT_TRUE(broker.AutoGenerateStdFields());
+    broker.SetStatementCacheCapacity(0);
+    EXPECT_EQ(broker.StatementCache(), nullptr);
+    EXPECT_THROW(TRecordingResolver(nullptr), EPersaError);
+}
+
+TEST(TPersaStatementCache, KeepsStatementsUntilTheirDataSetGoes)
+{
+    TPersaStatementCache cache;
+    cache.SetCapacity(1);
+    EXPECT_EQ(cache.AddStatement(QStringLiteral("b"), nullptr), -1);
+    auto* first = new TClientDataSet;
+    auto* second = new TClientDataSet;
+    auto* third = new TClientDataSet;
+    EXPECT_EQ(cache.AddStatement(QStringLiteral("SELECT b"), first), 0);
+    EXPECT_EQ(cache.AddStatement(QStringLiteral("SELECT a"), second), 0);
+    EXPECT_EQ(cache.AddStatement(QStringLiteral("SELECT c"), third), 2);
+    EXPECT_EQ(cache.Count(), 3);
+    auto duplicate = std::make_unique<TClientDataSet>();
+    EXPECT_THROW(cache.AddStatement(QStringLiteral("select A"), duplicate.get()), EListError);
+    TPersaStatement* statement = cache.GetStatement(QStringLiteral("select b"));
+    ASSERT_TRUE(statement);
+    EXPECT_EQ(statement->StatementDataSet(), first);
+    EXPECT_EQ(statement->ReleaseDataSetRef(), 1);
+    EXPECT_EQ(cache.GetStatement(QStringLiteral("none")), nullptr);
+    EXPECT_EQ(cache.IndexOfStatementDataSet(third), 2);
+    delete second; // the cache learns it and drops the entry
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_EQ(cache.IndexOfStatementDataSet(third), 1);
+    EXPECT_TRUE(cache.RemoveStatement(QStringLiteral("SELECT B")));
+    EXPECT_FALSE(cache.RemoveStatement(QStringLiteral("SELECT B")));
+    EXPECT_EQ(cache.Count(), 1);
 }
 
 } // namespace
