@@ -1,6 +1,7 @@
 #include "PersaBrokers.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "PersaScheme.h"
 
 #include "ClientDataSet.h"
 #include "FbTestDatabase.h"
@@ -130,13 +131,32 @@ TEST_F(PersaRelationalTranslation, WorkedStatements)
 TEST_F(PersaRelationalTranslation, WorkedStatementsRunOnFirebird)
 {
     FbTestDatabase db;
-    for (const char* table : {"Contact", "Category", "Phone"})
-        db.Execute(QStringLiteral("CREATE TABLE %1 (Class VARCHAR(64) NOT NULL, Id VARCHAR(32) NOT NULL, "
-                                  "UpdateCount INTEGER, Name VARCHAR(60), Number VARCHAR(20), "
-                                  "CategoryClass VARCHAR(64), CategoryId VARCHAR(32), OwnerClass VARCHAR(64), "
-                                  "OwnerId VARCHAR(32), ContactClass VARCHAR(64), ContactId VARCHAR(32), "
-                                  "PRIMARY KEY (Id))")
-                       .arg(QString::fromLatin1(table)));
+    // The tables as the relational connector's scheme describes them.
+    TTestConnector connector;
+    std::unique_ptr<TPersaScheme> scheme(connector.CreateScheme(PersaModel()));
+    for (const char* name : {"Contact", "Category", "Phone"}) {
+        TPersaTableMetadata* table = scheme->FindTableMetadata(QString::fromLatin1(name));
+        ASSERT_TRUE(table) << name;
+        QStringList columns, keys;
+        for (int i = 0; i < table->FieldMetadataCount(); ++i) {
+            TPersaFieldMetadata* field = table->FieldMetadatas()->Items(i);
+            const QString type = field->DataType() == TPersaDataType::dtInteger
+                                     ? QStringLiteral("INTEGER")
+                                     : QStringLiteral("VARCHAR(%1)").arg(field->Size() > 0 ? field->Size() : 64);
+            columns.append(field->Name() + QLatin1Char(' ') + type);
+        }
+        for (int i = 0; i < table->IndexMetadataCount(); ++i)
+            if (table->IndexMetadatas()->Items(i)->Options().Contains(TIndexOption::ixPrimary))
+                keys = table->IndexMetadatas()->Items(i)->Fields().split(QLatin1Char(';'));
+        // A table of the scheme without a primary index is keyed by its Id.
+        if (keys.isEmpty())
+            keys.append(QStringLiteral("Id"));
+        for (QString& column : columns)
+            if (keys.contains(column.section(QLatin1Char(' '), 0, 0)))
+                column += QStringLiteral(" NOT NULL");
+        db.Execute(QStringLiteral("CREATE TABLE %1 (%2, PRIMARY KEY (%3))")
+                       .arg(table->Name(), columns.join(QStringLiteral(", ")), keys.join(QStringLiteral(", "))));
+    }
     db.Execute("INSERT INTO Category (Class, Id, Name) VALUES ('TBrkCategory', 'K1', 'Alpha')");
     db.Execute("INSERT INTO Contact (Class, Id, Name, CategoryClass, CategoryId) VALUES "
                "('TBrkContact', 'C1', 'Rossi', 'TBrkCategory', 'K1')");
