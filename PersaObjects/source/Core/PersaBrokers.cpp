@@ -9,6 +9,7 @@
 #include "PersaTextFiler.h"
 #include "PersaUtils.h"
 
+#include "CustomConnection.h"
 #include "DataSet.h"
 #include "Reflection.h"
 #include "StringList.h"
@@ -1275,6 +1276,107 @@ QString TPersaRelationalConnector::GetDBMSName()
 
 void TPersaRelationalConnector::DoInitDataSet(const QString&, TDataSet*) {}
 
+// ---- Connection-based connector ----------------------------------------------------------------
+
+const TClassInfo& TPersaConnectionBasedConnector::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaConnectionBasedConnector>("TPersaConnectionBasedConnector")
+                                     .Parent<TPersaRelationalConnector>());
+    return info;
+}
+
+TPersaConnectionBasedConnector::TPersaConnectionBasedConnector(TComponent* owner) : TPersaRelationalConnector(owner) {}
+
+TPersaConnectionBasedConnector::~TPersaConnectionBasedConnector()
+{
+    if (FConnection)
+        FConnection->RemoveFreeNotification(this);
+}
+
+TCustomConnection* TPersaConnectionBasedConnector::Connection()
+{
+    if (!ComponentState().Contains(TComponentStateFlag::csDesigning)) {
+        PersaRequireConnection(FConnection);
+        AssignLoginPrompt();
+    }
+    return FConnection;
+}
+
+void TPersaConnectionBasedConnector::SetConnection(TCustomConnection* value)
+{
+    if (value == FConnection)
+        return;
+    Disconnect();
+    if (FConnection) {
+        TCustomConnection* old = FConnection;
+        try {
+            BeforeConnectionChange();
+        } catch (...) {
+            old->RemoveFreeNotification(this);
+            FConnection = nullptr;
+            throw;
+        }
+        old->RemoveFreeNotification(this);
+    }
+    FConnection = value;
+    AssignLoginPrompt();
+    if (FConnection) {
+        FConnection->FreeNotification(this);
+        AfterConnectionChange();
+    }
+}
+
+void TPersaConnectionBasedConnector::AssignLoginPrompt()
+{
+    if (FConnection)
+        FConnection->SetLoginPrompt(FLoginPrompt);
+}
+
+bool TPersaConnectionBasedConnector::LoginPrompt()
+{
+    if (FConnection)
+        FLoginPrompt = FConnection->LoginPrompt();
+    return FLoginPrompt;
+}
+
+void TPersaConnectionBasedConnector::SetLoginPrompt(bool value)
+{
+    FLoginPrompt = value;
+    AssignLoginPrompt();
+}
+
+void TPersaConnectionBasedConnector::AfterConnectionChange() {}
+
+void TPersaConnectionBasedConnector::BeforeConnectionChange() {}
+
+bool TPersaConnectionBasedConnector::GetConnected()
+{
+    return FConnection ? FConnection->Connected() : TPersaRelationalConnector::GetConnected();
+}
+
+void TPersaConnectionBasedConnector::InternalConnect()
+{
+    Connection()->Open();
+}
+
+void TPersaConnectionBasedConnector::InternalDisconnect()
+{
+    if (FConnection)
+        FConnection->Close();
+}
+
+void TPersaConnectionBasedConnector::Notification(TComponent* component, TOperation operation)
+{
+    TPersaRelationalConnector::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FConnection) {
+        // A connection that is being destroyed can no longer be asked
+        // anything: it is forgotten first, and the disconnect then only
+        // settles the connector's own side.
+        FConnection = nullptr;
+        Disconnect();
+    }
+}
+
 // ---- Relational query ----------------------------------------------------------------------------
 
 const TClassInfo& TPersaCustomRelationalQuery::ClassInfo()
@@ -1326,3 +1428,40 @@ const TClassInfo& TPersaRelationalConnectionDef::ClassInfo()
 }
 
 TPersaRelationalConnectionDef::~TPersaRelationalConnectionDef() = default;
+
+const TClassInfo& TPersaConnectionBasedConnectionDef::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaConnectionBasedConnectionDef>("TPersaConnectionBasedConnectionDef")
+                                     .Parent<TPersaRelationalConnectionDef>()
+                                     .Property("LoginPrompt", &TPersaConnectionBasedConnectionDef::LoginPrompt,
+                                               &TPersaConnectionBasedConnectionDef::SetLoginPrompt)
+                                     .Default(true)
+                                     .Property("ReadObjectListWithNoLock",
+                                               &TPersaConnectionBasedConnectionDef::ReadObjectListWithNoLock,
+                                               &TPersaConnectionBasedConnectionDef::SetReadObjectListWithNoLock)
+                                     .Default(false));
+    return info;
+}
+
+TPersaConnectionBasedConnectionDef::TPersaConnectionBasedConnectionDef(TCollection* collection)
+    : TPersaRelationalConnectionDef(collection)
+{
+}
+
+TPersaConnectionBasedConnectionDef::~TPersaConnectionBasedConnectionDef() = default;
+
+void TPersaConnectionBasedConnectionDef::InitConnector(TPersaConnector* connector)
+{
+    TPersaRelationalConnectionDef::InitConnector(connector);
+    auto* target = As<TPersaConnectionBasedConnector>(connector);
+    TCustomConnection* connection = CreateConnection(target);
+    try {
+        target->SetConnection(connection);
+        target->SetLoginPrompt(FLoginPrompt);
+        target->SetReadObjectListWithNoLock(FReadObjectListWithNoLock);
+    } catch (...) {
+        delete connection;
+        throw;
+    }
+}
+

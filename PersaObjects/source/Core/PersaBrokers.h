@@ -441,6 +441,39 @@ private:
     bool FReadObjectListWithNoLock = false;
 };
 
+class TCustomConnection;
+
+// A relational connector reached through a connection component, which it
+// does not own.
+class TPersaConnectionBasedConnector : public TPersaRelationalConnector
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaConnectionBasedConnector(TComponent* owner = nullptr);
+    ~TPersaConnectionBasedConnector() override;
+
+    // Outside design time EPersaError "Connessione non assegnata" without one.
+    TCustomConnection* Connection();
+    void SetConnection(TCustomConnection* value);
+    bool HasConnection() const { return FConnection != nullptr; }
+    bool LoginPrompt();
+    void SetLoginPrompt(bool value);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+    bool GetConnected() override;
+    void InternalConnect() override;
+    void InternalDisconnect() override;
+    virtual void AssignLoginPrompt();
+    virtual void AfterConnectionChange();
+    virtual void BeforeConnectionChange();
+
+private:
+    TCustomConnection* FConnection = nullptr;
+    bool FLoginPrompt = true;
+};
+
 class TPersaCustomRelationalQuery : public TPersaQuery
 {
     TAVORIN_CLASS_INFO
@@ -473,3 +506,25 @@ public:
     ~TPersaRelationalConnectionDef() override;
 };
 
+class TPersaConnectionBasedConnectionDef : public TPersaRelationalConnectionDef
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaConnectionBasedConnectionDef(TCollection* collection = nullptr);
+    ~TPersaConnectionBasedConnectionDef() override;
+
+    bool LoginPrompt() const { return FLoginPrompt; }
+    void SetLoginPrompt(bool value) { FLoginPrompt = value; }
+    bool ReadObjectListWithNoLock() const { return FReadObjectListWithNoLock; }
+    void SetReadObjectListWithNoLock(bool value) { FReadObjectListWithNoLock = value; }
+
+    // Inherited, then a new connection owned by the connector, given to it
+    // with the definition's flags; the connection is freed when that fails.
+    void InitConnector(TPersaConnector* connector) override;
+    virtual TCustomConnection* CreateConnection(TPersaConnectionBasedConnector* owner) = 0;
+
+private:
+    bool FLoginPrompt = true;
+    bool FReadObjectListWithNoLock = false;
+};

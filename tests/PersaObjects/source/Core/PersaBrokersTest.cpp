@@ -4,6 +4,7 @@
 #include "PersaScheme.h"
 
 #include "ClientDataSet.h"
+#include "CustomConnection.h"
 #include "FbTestDatabase.h"
 #include "PersaObject.h"
 #include "Reflection.h"
@@ -450,6 +451,47 @@ TEST(TPersaStatementCache, KeepsStatementsUntilTheirDataSetGoes)
     EXPECT_TRUE(cache.RemoveStatement(QStringLiteral("SELECT B")));
     EXPECT_FALSE(cache.RemoveStatement(QStringLiteral("SELECT B")));
     EXPECT_EQ(cache.Count(), 1);
+}
+
+
+// ---- Connection-based connector ---------------------------------------------------------------
+
+class TTestConnectionConnector : public TPersaConnectionBasedConnector
+{
+public:
+    int Changes = 0;
+
+protected:
+    TPersaBroker* CreateBroker() override { return new TTestBroker(this); }
+    void AfterConnectionChange() override { ++Changes; }
+};
+
+TEST(TPersaConnectionBasedConnector, FollowsItsConnection)
+{
+    TTestConnectionConnector connector;
+    try {
+        connector.Connection();
+        FAIL() << "no exception";
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Connessione non assegnata"));
+    }
+    EXPECT_THROW(connector.Connect(), EPersaError);
+    EXPECT_FALSE(connector.Connected());
+
+    auto* connection = new TCustomConnection;
+    connector.SetConnection(connection);
+    EXPECT_TRUE(connection->LoginPrompt());
+    connector.Connect();
+    EXPECT_TRUE(connection->Connected());
+    connector.SetConnection(connection); // the same one: stays connected
+    EXPECT_TRUE(connector.Connected());
+    EXPECT_EQ(connector.Changes, 1);
+    connection->SetLoginPrompt(false);
+    EXPECT_FALSE(connector.LoginPrompt());
+
+    delete connection; // the connector forgets it
+    EXPECT_FALSE(connector.HasConnection());
+    EXPECT_FALSE(connector.Connected());
 }
 
 } // namespace
