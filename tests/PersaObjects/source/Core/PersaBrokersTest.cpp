@@ -217,6 +217,22 @@ TEST_F(PersaRelationalTranslation, PathsConstantsAndJoins)
                              "WHERE (t2.Name = 'x')"));
 }
 
+TEST_F(PersaRelationalTranslation, BurstModeSelectsEveryStoredColumn)
+{
+    TTestConnector connector;
+    TTestQuery query(&connector);
+    TPersaRelationalTranslator translator(&query);
+    translator.SetRequestedLoadMode(TPersaLoadMode::lmFullBurst);
+    translator.SetCommandText(QStringLiteral("SELECT * FROM TBrkContact"));
+    EXPECT_EQ(translator.StatementText().toStdString(),
+              "SELECT t1.Class AS Class, t1.Id AS Id, t1.UpdateCount, t1.Name, t1.CategoryClass, t1.CategoryId, "
+              "t1.OwnerClass, t1.OwnerId FROM Contact t1 WHERE (t1.Class = 'TBrkContact')");
+    EXPECT_EQ(translator.ActualLoadMode(), TPersaLoadMode::lmFullBurst);
+    // ANY always reads keys first.
+    translator.SetCommandText(QStringLiteral("SELECT * FROM ANY TBrkContact"));
+    EXPECT_EQ(translator.ActualLoadMode(), TPersaLoadMode::lmKeysFirst);
+}
+
 TEST_F(PersaRelationalTranslation, ErrorsNameTheAttribute)
 {
     const Worked cases[] = {
