@@ -102,11 +102,12 @@ protected:
 void expectSame(const Variant& actual, const Variant& expected, const QString& what)
 {
     EXPECT_EQ(actual.VType(), expected.VType()) << qPrintable(what);
-    if (actual.VType() == varDate && expected.VType() == varDate)
+    if (actual.VType() == varDate && expected.VType() == varDate) {
         EXPECT_NEAR(actual.ToDouble(), expected.ToDouble(), 0.5 / MSecsPerDay) << qPrintable(what);
-    else
+    } else {
         EXPECT_TRUE(QelEquals(actual, expected))
             << qPrintable(what) << ": " << qPrintable(QelValueText(actual, TFormatSettings::Invariant()));
+    }
 }
 
 void expectValue(TQelNode& node, const Variant& expected, const QString& what)
@@ -443,8 +444,9 @@ TEST_F(QelDataSetBridge, RecordsRoundTripThroughNodes)
             ds.GotoBookmark(copy);
             expectSame(F(c.field)->AsVariant(), original,
                        QString::fromLatin1(c.field) + (tree == &typed ? " typed" : " as text"));
-            if (F(c.field)->IsBlob())
+            if (F(c.field)->IsBlob()) {
                 EXPECT_EQ(F(c.field)->AsBytes(), originalBytes) << c.field;
+            }
         }
     }
 
