@@ -599,6 +599,13 @@ void TClientDataSet::InternalPost()
         FCursor = record->ViewPos;
 }
 
+void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
+{
+    if (append)
+        SetBookmarkFlag(buffer, TBookmarkFlag::bfEOF);
+    InternalPost();
+}
+
 void TClientDataSet::InternalDelete()
 {
     TRecord* record = RecordOf(ActiveBuffer());

@@ -1,6 +1,7 @@
 #include "PersaPersistence.h"
 
 #include "Component.h"
+#include "PersaAttribute.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"
@@ -39,33 +40,31 @@ QList<const TClassInfo*>& registeredClasses()
 
 } // namespace
 
-const TClassInfo& TPersaObject::ClassInfo()
+const TClassInfo& TPersaObjectList::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPersaObject>("TPersaObject").Parent<TPersaAbstractObject>());
+    static const TClassInfo info(TClassInfoBuilder<TPersaObjectList>("TPersaObjectList").Parent<TObjectList>().Factory());
     return info;
 }
 
-TPersaObject::TPersaObject(TComponent* connector) : TPersaAbstractObject(connector) {}
+TPersaObjectList::~TPersaObjectList() = default;
 
-TPersaObject::~TPersaObject() = default;
-
-void TPersaObject::DoAttributeChanged(TPersaAttribute* attribute)
+Variant PersaAttributeToVariant(TPersaAttribute* attribute)
 {
-    if (ChangesDisabled())
-        return;
-    AttributeChanged(attribute);
-    if (OnAttributeChanged)
-        OnAttributeChanged(this, attribute);
-    Changed();
-}
-
-void TPersaObject::Changed()
-{
-    ++FChangeCount;
-}
-
-void TPersaObject::AttributeChanged(TPersaAttribute*)
-{
+    if (!attribute)
+        return Variant();
+    if (auto* text = dynamic_cast<TPersaString*>(attribute))
+        return Variant(text->GetValue());
+    if (auto* integer = dynamic_cast<TPersaInteger*>(attribute))
+        return Variant(integer->GetValue());
+    if (auto* floating = dynamic_cast<TPersaFloat*>(attribute))
+        return Variant(floating->GetValue());
+    if (auto* money = dynamic_cast<TPersaCurrency*>(attribute))
+        return Variant(money->GetValue());
+    if (auto* boolean = dynamic_cast<TPersaBoolean*>(attribute))
+        return Variant(boolean->GetValue());
+    if (auto* dateTime = dynamic_cast<TPersaCustomDateTime*>(attribute))
+        return Variant::FromDateTime(dateTime->GetValue());
+    return attribute->Value();
 }
 
 QString PersaClassNamePrefix()

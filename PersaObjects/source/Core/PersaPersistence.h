@@ -4,7 +4,10 @@
 // by name, the global class model, the default connector, type conversions,
 // graphic-format detection, and the framework's start-up and shut-down.
 
+#include "List.h"
 #include "PersaMetadata.h"
+#include "PersaObject.h"
+#include "Variant.h"
 #include "PersaTypes.h"
 
 #include <QList>
@@ -16,46 +19,43 @@ class TComponent;
 class TStream;
 class TPersaAttribute;
 
-// A typed access that an attribute kind refuses.
-TAVORIN_DECLARE_EXCEPTION(EPersaAccessError, EPersaError);
-TAVORIN_DECLARE_EXCEPTION(EPersaConflict, EPersaError);
-TAVORIN_DECLARE_EXCEPTION(EPersaDBBuildError, EPersaError);
-
-// The persistent object as far as its attributes see it: change tracking and
-// the notification of attribute changes. Identity, storage and streaming
-// complete it later.
-class TPersaObject : public TPersaAbstractObject
+// Persistent objects, owned by the list.
+class TPersaObjectList : public TObjectList
 {
     TAVORIN_CLASS_INFO
 
 public:
-    explicit TPersaObject(TComponent* connector = nullptr);
-    ~TPersaObject() override;
+    TPersaObjectList() : TObjectList(true) {}
+    ~TPersaObjectList() override;
 
-    // Nested: changes stay disabled until every DisableChanges is matched.
-    void DisableChanges() { ++FChangesDisabledCount; }
-    void EnableChanges()
+    TPersaObject* Items(int index) const { return static_cast<TPersaObject*>(TObjectList::Items(index)); }
+    TPersaObject* operator[](int index) const { return Items(index); }
+    int Add(TPersaObject* object) { return TObjectList::Add(object); }
+
+    // Starts before the first item; MoveNext answers whether it advanced.
+    class TEnumerator
     {
-        if (FChangesDisabledCount > 0)
-            --FChangesDisabledCount;
-    }
-    bool ChangesDisabled() const { return FChangesDisabledCount > 0; }
-    int ObjectChangeCount() const { return FChangeCount; }
+    public:
+        explicit TEnumerator(const TPersaObjectList& list) : FList(list) {}
+        bool MoveNext()
+        {
+            if (FIndex >= FList.Count() - 1)
+                return false;
+            ++FIndex;
+            return true;
+        }
+        // EListError for an index outside the list.
+        TPersaObject* Current() const { return FList.Items(FIndex); }
 
-    // Called by an attribute after its value changed: nothing while changes
-    // are disabled; else the AttributeChanged hook, OnAttributeChanged, Changed.
-    virtual void DoAttributeChanged(TPersaAttribute* attribute);
-    virtual void Changed();
-
-    std::function<void(TPersaObject* sender, TPersaAttribute* attribute)> OnAttributeChanged;
-
-protected:
-    virtual void AttributeChanged(TPersaAttribute* attribute);
-
-private:
-    int FChangeCount = 0;
-    int FChangesDisabledCount = 0;
+    private:
+        const TPersaObjectList& FList;
+        int FIndex = -1;
+    };
+    TEnumerator GetEnumerator() const { return TEnumerator(*this); }
 };
+
+// The value of an attribute as a Variant of its own kind.
+Variant PersaAttributeToVariant(TPersaAttribute* attribute);
 
 // Always "T": the prefix that turns a table name into a class name.
 QString PersaClassNamePrefix();
