@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Alignment.h"
 #include "FieldTypes.h"
 #include "Set.h"
 #include "Variant.h"
@@ -28,10 +29,6 @@ TAVORIN_ENUM_NAMES(TPzAppendMode, "amAppendIfEmpty", "amAppend", "amReplace", "a
 // How a changed table is upgraded.
 enum class TUpgradeMode { umTempTables, umAlterTable };
 TAVORIN_ENUM_NAMES(TUpgradeMode, "umTempTables", "umAlterTable");
-
-// Horizontal text alignment of a column or control.
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
-TAVORIN_ENUM_NAMES(TAlignment, "taLeftJustify", "taRightJustify", "taCenter");
 
 // A base class of the application framework, as the dictionary lists them.
 class TFrameworkBaseClass
