@@ -25,6 +25,15 @@ int HexRGBToColor(const QString& text);
 void ReadFileVersionInfo(const QString& fileName, int& major, int& minor, int& release, int& build,
                          TStrings* info);
 
+// What the values of a multi-value field are.
+enum class TMultiValueContentType { mcReference, mcDate, mcInteger, mcCurrency, mcFloat, mcString };
+TAVORIN_ENUM_NAMES(TMultiValueContentType, "mcReference", "mcDate", "mcInteger", "mcCurrency", "mcFloat",
+    "mcString");
+
+// Character case of a text field's input.
+enum class TPzCharCase { ccNormal, ccUpperCase, ccLowerCase };
+TAVORIN_ENUM_NAMES(TPzCharCase, "ccNormal", "ccUpperCase", "ccLowerCase");
+
 // Progress of a long operation: a False answer stops it.
 using TPzProgressEvent = std::function<bool(const QString& operation, int step)>;
 

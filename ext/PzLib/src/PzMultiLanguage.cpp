@@ -1,5 +1,7 @@
 #include "PzMultiLanguage.h"
 
+#include "PzFields.h"
+
 #include "PzMultiLanguageMessages.h"
 #include "Format.h"
 #include "Reflection.h"
@@ -420,4 +422,5 @@ void WriteAppLanguage(const QString& company, const QString& appKey, TAppLanguag
 void RegisterPzLibClasses()
 {
     RegisterClass(TMessageTranslator::ClassInfo());
+    RegisterPzFieldsClasses();
 }
