@@ -6,10 +6,13 @@
 #include "Format.h"
 #include "Numbers.h"
 #include "PzCommonMessages.h"
+#include "PzDbLib.h"
+#include "PzFields.h"
 #include "PzStrUtils.h"
 #include "PzTypInfo.h"
 #include "Strings.h"
 
+#include <cmath>
 #include <memory>
 
 QString ColorToHexRGB(int color)
@@ -401,4 +404,67 @@ void TPzCustomLayout::CreateLayoutFromFieldList(TDataSet* dataSet, const QString
     }
     FUpdating = false;
     RebuildLayoutItems();
+}
+
+QString GetFieldCaption(const TField* field, const TPzLayoutInfo* layoutItem, const QString& propName)
+{
+    if (!field)
+        return {};
+    if (layoutItem) {
+        const QString value = GetStrPropIfExists(*field, layoutItem->Caption);
+        return value.isEmpty() ? layoutItem->Caption : value;
+    }
+    const QString value = GetStrPropIfExists(*field, propName);
+    return value.isEmpty() ? field->DisplayLabel() : value;
+}
+
+bool IsMultiRowField(const TField* field)
+{
+    if (!field)
+        return false;
+    if (dynamic_cast<const TBlobField*>(field))
+        return true;
+    const TExtFieldType type = GetFieldExtFieldType(field);
+    return type == TExtFieldType::xftRadioGroup || type == TExtFieldType::xftImageLink
+           || type == TExtFieldType::xftMultiValue;
+}
+
+int GetFieldDisplayWidth(const TField* field)
+{
+    if (!field)
+        return 0;
+    int width = field->DisplayWidth();
+    // Origin is read by name: a field class that publishes no Origin has none.
+    const QString origin = GetStrPropIfExists(*field, QStringLiteral("Origin"));
+    int originWidth = 0;
+    if (!origin.isEmpty() && TryStrToInt(origin, originWidth))
+        width = originWidth;
+    return GetDefaultFieldWidth(field->DataType(), width);
+}
+
+void SquareLayoutSize(int characters, int& width, int& height)
+{
+    const int root = int(std::sqrt(double(std::max(0, characters))));
+    width = 2 * root;
+    height = root / 2;
+    if (width == 0)
+        width = 1;
+    if (height == 0)
+        height = 1;
+}
+
+void GetFieldLayoutSize(const TField* field, int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    if (!field)
+        return;
+    width = GetFieldDisplayWidth(field);
+    if (IsMultiRowField(field)) {
+        if (width == 0)
+            width = 200;
+        SquareLayoutSize(width, width, height);
+    } else {
+        height = 1;
+    }
 }

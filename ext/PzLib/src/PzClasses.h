@@ -150,3 +150,14 @@ private:
     bool FUpdating = false;
     TPzObjectList FLayoutInfo;
 };
+
+// Captions and room of a field in a layout.
+// With a layout item: the field's string property named by the item's
+// Caption, else that Caption text; without one: the property `propName`,
+// else DisplayLabel.
+QString GetFieldCaption(const TField* field, const TPzLayoutInfo* layoutItem, const QString& propName);
+bool IsMultiRowField(const TField* field);
+// DisplayWidth (or an integer Origin), completed by type.
+int GetFieldDisplayWidth(const TField* field);
+void GetFieldLayoutSize(const TField* field, int& width, int& height);
+void SquareLayoutSize(int characters, int& width, int& height);

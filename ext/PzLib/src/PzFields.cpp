@@ -581,3 +581,176 @@ void RegisterPzFieldsClasses()
         if (TFieldClass info = PzFieldClasses(TFieldType(i)); info && !FindClass(info->Name()))
             RegisterClass(*info);
 }
+
+// Field inspection.
+
+namespace {
+
+template <class R, class F>
+R OnStringField(const TField* field, R neutral, F&& f)
+{
+    if (auto* s = dynamic_cast<const TPzStringField*>(field))
+        return f(*s);
+    if (auto* w = dynamic_cast<const TPzWideStringField*>(field))
+        return f(*w);
+    return neutral;
+}
+
+template <class F>
+void OnMutableStringField(TField* field, F&& f)
+{
+    if (auto* s = dynamic_cast<TPzStringField*>(field))
+        f(*s);
+    else if (auto* w = dynamic_cast<TPzWideStringField*>(field))
+        f(*w);
+}
+
+bool HasExtFieldType(const TField* field, TExtFieldType type)
+{
+    return GetFieldExtFieldType(field) == type;
+}
+
+} // namespace
+
+bool IsFieldEditable(const TField* field)
+{
+    if (!field || field->FieldKind() == TFieldKind::fkCalculated || field->ReadOnly())
+        return false;
+    if (const TPropInfo* prop = GetPropInfo(field, QStringLiteral("Editable")))
+        return GetOrdProp(*field, *prop) != 0;
+    return true;
+}
+
+void SetFieldEditable(TField* field, bool value)
+{
+    if (!field)
+        return;
+    if (const TPropInfo* prop = GetPropInfo(field, QStringLiteral("Editable")); prop && prop->IsWritable())
+        SetOrdProp(*field, *prop, value ? 1 : 0);
+}
+
+bool IsPzStringField(const TField* field)
+{
+    return OnStringField(field, false, [](const auto&) { return true; });
+}
+
+TExtFieldType GetFieldExtFieldType(const TField* field)
+{
+    return OnStringField(field, TExtFieldType::xftNormal, [](const auto& f) { return f.ExtFieldType(); });
+}
+
+TStringList* GetFieldAllowedValues(const TField* field)
+{
+    return OnStringField(field, static_cast<TStringList*>(nullptr), [](const auto& f) { return f.AllowedValues(); });
+}
+
+TStringList* GetFieldAllowedValueDescriptions(const TField* field)
+{
+    return OnStringField(field, static_cast<TStringList*>(nullptr),
+                         [](const auto& f) { return f.AllowedValueDescriptions(); });
+}
+
+QString GetFieldDialogFilter(const TField* field)
+{
+    return OnStringField(field, QString(), [](const auto& f) { return f.DialogFilter(); });
+}
+
+void SetFieldDialogFilter(TField* field, const QString& value)
+{
+    OnMutableStringField(field, [&](auto& f) { f.SetDialogFilter(value); });
+}
+
+QString GetFieldReferenceClassName(const TField* field)
+{
+    return OnStringField(field, QString(), [](const auto& f) { return f.ReferenceClassName(); });
+}
+
+void SetFieldReferenceClassName(TField* field, const QString& value)
+{
+    OnMutableStringField(field, [&](auto& f) { f.SetReferenceClassName(value); });
+}
+
+TMultiValueContentType GetFieldMultiValueContentType(const TField* field)
+{
+    return OnStringField(field, TMultiValueContentType::mcString,
+                         [](const auto& f) { return f.MultiValueContentType(); });
+}
+
+bool IsMultiValueField(const TField* field) { return HasExtFieldType(field, TExtFieldType::xftMultiValue); }
+bool IsComboBoxField(const TField* field) { return HasExtFieldType(field, TExtFieldType::xftComboBox); }
+bool IsColorBoxField(const TField* field) { return HasExtFieldType(field, TExtFieldType::xftColorBox); }
+bool IsRadioGroupField(const TField* field) { return HasExtFieldType(field, TExtFieldType::xftRadioGroup); }
+bool IsImageLinkField(const TField* field) { return HasExtFieldType(field, TExtFieldType::xftImageLink); }
+bool IsFileNameField(const TField* field) { return HasExtFieldType(field, TExtFieldType::xftFileName); }
+bool IsDirectoryField(const TField* field) { return HasExtFieldType(field, TExtFieldType::xftDirectory); }
+
+TExtMemoFieldType GetFieldExtMemoFieldType(const TField* field)
+{
+    if (auto* m = dynamic_cast<const TPzMemoField*>(field))
+        return m->ExtMemoFieldType();
+    if (auto* w = dynamic_cast<const TPzWideMemoField*>(field))
+        return w->ExtMemoFieldType();
+    return TExtMemoFieldType::mftText;
+}
+
+TPzCharCase GetFieldCharCase(const TField* field)
+{
+    if (auto* m = dynamic_cast<const TPzMemoField*>(field))
+        return m->CharCase();
+    if (auto* w = dynamic_cast<const TPzWideMemoField*>(field))
+        return w->CharCase();
+    return OnStringField(field, TPzCharCase::ccNormal, [](const auto& f) { return f.CharCase(); });
+}
+
+bool IsForColorField(const TField* field)
+{
+    if (auto* i = dynamic_cast<const TPzIntegerField*>(field))
+        return i->ForColor();
+    if (auto* l = dynamic_cast<const TPzLargeIntField*>(field))
+        return l->ForColor();
+    return false;
+}
+
+bool IsReferenceField(const TField* field)
+{
+    return field && !field->Lookup() && !field->KeyFields().isEmpty() && !IsMultiValueField(field);
+}
+
+bool IsMultiValueReferenceField(const TField* field)
+{
+    return field && !field->Lookup() && !field->KeyFields().isEmpty() && IsMultiValueField(field)
+           && GetFieldMultiValueContentType(field) == TMultiValueContentType::mcReference;
+}
+
+QString GetFieldNameRoot(const TField* field)
+{
+    if (!field)
+        return {};
+    const QString& name = field->FieldName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool IsIdField(const TField* field)
+{
+    return field
+           && (SameText(field->FieldName(), QStringLiteral("Id"))
+               || SameText(field->FieldName().right(3), QStringLiteral(".Id")));
+}
+
+bool IsDescriptionPathField(const TField* field)
+{
+    return field && SameText(field->FieldName().right(12), QStringLiteral(".Description"));
+}
+
+bool IsPasswordField(const TField* field)
+{
+    return field
+           && (SameText(field->FieldName(), QStringLiteral("password"))
+               || SameText(field->DisplayName(), QStringLiteral("password")));
+}
+
+bool IsDateTypeField(const TField* field)
+{
+    return dynamic_cast<const TDateTimeField*>(field) != nullptr;
+}

@@ -413,3 +413,34 @@ QString GetBlobTextPreview(const TField* field, int maxLength, const QString& li
 
 // Registers the field classes of the library; part of RegisterPzLibClasses.
 void RegisterPzFieldsClasses();
+
+// Questions about any field, whether of the library's classes or not; a
+// field that lacks a property gets the neutral answer, and so does nullptr.
+bool IsFieldEditable(const TField* field);
+void SetFieldEditable(TField* field, bool value);
+bool IsPzStringField(const TField* field);
+TExtFieldType GetFieldExtFieldType(const TField* field);
+TStringList* GetFieldAllowedValues(const TField* field);
+TStringList* GetFieldAllowedValueDescriptions(const TField* field);
+QString GetFieldDialogFilter(const TField* field);
+void SetFieldDialogFilter(TField* field, const QString& value);
+QString GetFieldReferenceClassName(const TField* field);
+void SetFieldReferenceClassName(TField* field, const QString& value);
+TMultiValueContentType GetFieldMultiValueContentType(const TField* field);
+bool IsMultiValueField(const TField* field);
+bool IsComboBoxField(const TField* field);
+bool IsColorBoxField(const TField* field);
+bool IsRadioGroupField(const TField* field);
+bool IsImageLinkField(const TField* field);
+bool IsFileNameField(const TField* field);
+bool IsDirectoryField(const TField* field);
+TExtMemoFieldType GetFieldExtMemoFieldType(const TField* field);
+TPzCharCase GetFieldCharCase(const TField* field);
+bool IsForColorField(const TField* field);
+bool IsReferenceField(const TField* field);
+bool IsMultiValueReferenceField(const TField* field);
+QString GetFieldNameRoot(const TField* field);
+bool IsIdField(const TField* field);
+bool IsDescriptionPathField(const TField* field);
+bool IsPasswordField(const TField* field);
+bool IsDateTypeField(const TField* field);
