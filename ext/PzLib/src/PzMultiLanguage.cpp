@@ -1,5 +1,6 @@
 #include "PzMultiLanguage.h"
 
+#include "PzDB.h"
 #include "PzFields.h"
 
 #include "PzMultiLanguageMessages.h"
@@ -423,4 +424,5 @@ void RegisterPzLibClasses()
 {
     RegisterClass(TMessageTranslator::ClassInfo());
     RegisterPzFieldsClasses();
+    RegisterClass(TPzDataSource::ClassInfo());
 }
