@@ -1,6 +1,11 @@
 #include "ClientDataSet.h"
 
+#include "DataPacket.h"
 #include "Exceptions.h"
+#include "Provider.h"
+#include "FileUtils.h"
+
+#include <QFileInfo>
 #include "Strings.h"
 
 #include <algorithm>
@@ -121,6 +126,7 @@ void TClientDataSet::CreateStore(const TFieldDefs& defs)
     FNextId = 1;
     ComputeLayout();
     FHasData = true;
+    FUnsaved = true;
 }
 
 void TClientDataSet::ComputeLayout()
@@ -180,6 +186,19 @@ void TClientDataSet::InternalInitFieldDefs()
 
 void TClientDataSet::InternalOpen()
 {
+    if (!FHasData && !FFileName.isEmpty() && QFileInfo::exists(FFileName)) {
+        TPacket packet;
+        const QByteArray bytes = LoadBytesFromFile(FFileName);
+        if (bytes.startsWith("TVDP"))
+            ReadBinaryPacket(bytes, FFileName, packet);
+        else
+            ReadXmlPacket(bytes, FFileName, packet);
+        InstallPacket(packet);
+    }
+    if (!FHasData) {
+        if (TDataSetProvider* provider = ResolveProvider())
+            provider->Fetch(*this, FPacketRecords == 0);
+    }
     if (!FHasData)
         DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
     InternalInitFieldDefs();
@@ -518,6 +537,7 @@ void TClientDataSet::SetBlobData(TField* field, const QByteArray& data)
 void TClientDataSet::InternalPost()
 {
     TDataSet::InternalPost();
+    FUnsaved = true;
     TRecordBuffer buffer = ActiveBuffer();
     TRecord candidate;
     candidate.Data = QByteArray(reinterpret_cast<const char*>(buffer), FRecordSize);
@@ -579,11 +599,19 @@ void TClientDataSet::InternalPost()
         FCursor = record->ViewPos;
 }
 
+void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
+{
+    if (append)
+        SetBookmarkFlag(buffer, TBookmarkFlag::bfEOF);
+    InternalPost();
+}
+
 void TClientDataSet::InternalDelete()
 {
     TRecord* record = RecordOf(ActiveBuffer());
     if (!record)
         DatabaseError(QStringLiteral("Record not found"), this);
+    FUnsaved = true;
     RemoveFromView(record);
     if (FLogChanges) {
         FLog.push_back({TLogEntry::Kind::Delete, record->Id, {}, {}, record->Status});
@@ -636,11 +664,14 @@ void TClientDataSet::MergeChangeLog()
         kept.push_back(std::move(r));
     }
     FRecords = std::move(kept);
+    if (!FLog.empty())
+        FUnsaved = true;
     FLog.clear();
 }
 
 void TClientDataSet::UndoEntry(const TLogEntry& entry)
 {
+    FUnsaved = true;
     auto it = FById.find(entry.recordId);
     if (it == FById.end())
         return;
@@ -1160,9 +1191,53 @@ int TClientDataSet::LocateRecord(const QString& keyFields, const Variant& keyVal
         for (int i = 0; i < fields.size(); ++i)
             keys.append(keyValues[keyValues.LowBound() + i]);
     }
+    FBufferBlobs.erase(FScratch.data());
     FScratch.assign(std::size_t(FRecBufSize), 0);
     TRecordBuffer scratch = FScratch.data();
     FBufferBlobs[scratch].resize(std::size_t(FStoreDefs->Count()));
+    // Keys on the leading fields of the current index, of kinds whose text
+    // converts exactly, are found by a binary search.
+    bool indexed = !HasFilter() && !options.Contains(TLocateOption::loPartialKey) && fields.size() <= int(FKey.size());
+    for (int k = 0; indexed && k < fields.size(); ++k) {
+        const TKeyPart& part = FKey[std::size_t(k)];
+        const TFieldType type = fields[k]->DataType();
+        indexed = fields[k]->FieldNo() - 1 == part.defIndex && !keys[k].IsNull() && !keys[k].IsEmpty()
+            && part.caseInsensitive == options.Contains(TLocateOption::loCaseInsensitive)
+            && (type == TFieldType::ftString || type == TFieldType::ftWideString || type == TFieldType::ftInteger
+                || type == TFieldType::ftSmallint || type == TFieldType::ftLargeint || type == TFieldType::ftAutoInc
+                || type == TFieldType::ftWord);
+    }
+    if (indexed) {
+        QStringList texts;
+        for (const Variant& k : keys)
+            texts.append(VarToStr(k));
+        QByteArray key;
+        try {
+            key = BuildKey(texts);
+        } catch (const EConvertError&) {
+            return -1; // no record holds a value of that text
+        } catch (const EDatabaseError&) {
+            return -1;
+        }
+        const int parts = int(texts.size());
+        auto it = std::lower_bound(FView.begin(), FView.end(), key, [&](const TRecord* r, const QByteArray& k) {
+            return CompareToKey(*r, k, parts) < 0;
+        });
+        if (it == FView.end() || CompareToKey(**it, key, parts) != 0)
+            return -1;
+        FillBuffer(scratch, **it);
+        // The key text stands for the value only when it reads back the same.
+        TRecordBuffer savedBuffer = FFilterBuffer;
+        FFilterBuffer = scratch;
+        const TDataSetState oldState = SetTempState(TDataSetState::dsFilter);
+        bool all = true;
+        for (int k = 0; k < fields.size() && all; ++k)
+            all = MatchesKey(fields[k], keys[k], options);
+        RestoreState(oldState);
+        FFilterBuffer = savedBuffer;
+        if (all)
+            return int(it - FView.begin());
+    }
     TRecordBuffer saved = FFilterBuffer;
     FFilterBuffer = scratch;
     const TDataSetState old = SetTempState(TDataSetState::dsFilter);
@@ -1254,4 +1329,72 @@ Variant TClientDataSet::GetStateFieldValue(TDataSetState state, TField* field)
     FStateBuffer = nullptr;
     FBufferBlobs.erase(old.data());
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Providers
+
+TDataSetProvider* TClientDataSet::ResolveProvider() const
+{
+    if (FProvider)
+        return FProvider;
+    if (FProviderName.isEmpty())
+        return nullptr;
+    TComponent* found = Owner() ? Owner()->FindComponent(FProviderName) : nullptr;
+    auto* provider = dynamic_cast<TDataSetProvider*>(found);
+    if (!provider)
+        DatabaseError(QStringLiteral("Provider '%1' not found").arg(FProviderName), this);
+    return provider;
+}
+
+int TClientDataSet::ApplyUpdates(int maxErrors)
+{
+    CheckBrowseMode();
+    TDataSetProvider* provider = ResolveProvider();
+    if (!provider)
+        DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
+    return provider->ApplyUpdates(*this, maxErrors);
+}
+
+QList<Variant> TClientDataSet::RowValues(const QByteArray& data, const std::vector<QByteArray>& blobs, const QList<int>& defs)
+{
+    FScratch.assign(std::size_t(FRecBufSize), 0);
+    TRecordBuffer scratch = FScratch.data();
+    std::memcpy(scratch, data.constData(), std::size_t(std::min<qsizetype>(data.size(), FRecordSize)));
+    BufferBlobs(scratch) = blobs;
+    TRecordBuffer saved = FFilterBuffer;
+    FFilterBuffer = scratch;
+    const TDataSetState old = SetTempState(TDataSetState::dsFilter);
+    QList<Variant> values;
+    try {
+        for (int def : defs) {
+            TField* field = Fields().FieldByNumber(def + 1);
+            values.append(field ? field->AsVariant() : Variant::Null());
+        }
+    } catch (...) {
+        RestoreState(old);
+        FFilterBuffer = saved;
+        throw;
+    }
+    RestoreState(old);
+    FFilterBuffer = saved;
+    FBufferBlobs.erase(scratch);
+    return values;
+}
+
+void TClientDataSet::CommitRecord(int id)
+{
+    FLog.erase(std::remove_if(FLog.begin(), FLog.end(), [id](const TLogEntry& e) { return e.recordId == id; }),
+               FLog.end());
+    auto it = FById.find(id);
+    if (it == FById.end())
+        return;
+    TRecord* record = it->second;
+    if (record->Deleted) {
+        FById.erase(it);
+        FRecords.erase(std::find_if(FRecords.begin(), FRecords.end(),
+                                    [record](const auto& r) { return r.get() == record; }));
+    } else {
+        record->Status = TUpdateStatus::usUnmodified;
+    }
 }

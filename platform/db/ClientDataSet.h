@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DataSource.h"
+#include "FieldTypes.h"
 #include "IndexDefs.h"
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 // The in-memory data set: records held in memory, created from field
 // definitions or read from a data packet, ordered by an index, limited by a
 // range, with a log of the changes since the data was loaded.
+class TDataSetProvider;
+
 class TClientDataSet : public TDataSet
 {
     TAVORIN_CLASS_INFO
@@ -32,7 +35,7 @@ public:
     void SetLogChanges(bool value);
     int ChangeCount() const { return int(FLog.size()); }
     void MergeChangeLog();
-    void CancelUpdates();
+    virtual void CancelUpdates();
     // Undoes the last logged change; with followChange the cursor goes to the
     // record it concerned. False when the log is empty.
     bool UndoLastChange(bool followChange);
@@ -70,9 +73,39 @@ public:
     const QString& MasterFields() const { return FMasterLink->FieldNames(); }
     void SetMasterFields(const QString& names);
 
+    // Data packets (DataPacket.h). Saving builds the whole packet before the
+    // file is touched and replaces the file in one step; loading reads the
+    // whole packet before the data set changes. Errors are EDatabaseError
+    // naming the file (and the field or row).
+    void SaveToFile(const QString& fileName, TDataPacketFormat format);
+    // The format follows the extension: ".xml" is XML in UTF-8, anything else binary.
+    void SaveToFile(const QString& fileName);
+    void LoadFromFile(const QString& fileName);
+    QByteArray SaveToBytes(TDataPacketFormat format) const;
+    // `sourceName` names the packet in messages.
+    void LoadFromBytes(const QByteArray& packet, const QString& sourceName = QString());
+    // Opening without data reads FileName; closing saves to it when the data
+    // changed since it was loaded or saved (or the file is missing).
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& fileName) { FFileName = fileName; }
+    bool HasUnsavedChanges() const { return !FHasData || FUnsaved; }
+
+    // Providers: with one, opening without data fetches the provider's
+    // records (PacketRecords -1 all, 0 only the field definitions), and
+    // ApplyUpdates applies the pending changes through it. ProviderName names
+    // a provider among the owner's components.
+    TDataSetProvider* Provider() const { return FProvider; }
+    void SetProvider(TDataSetProvider* provider) { FProvider = provider; }
+    const QString& ProviderName() const { return FProviderName; }
+    void SetProviderName(const QString& name) { FProviderName = name; }
+    int PacketRecords() const { return FPacketRecords; }
+    void SetPacketRecords(int value) { FPacketRecords = value; }
+    virtual int ApplyUpdates(int maxErrors);
+
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
 
+    using TDataSet::GetFieldData;
     bool GetFieldData(TField* field, void* buffer) const override;
     void SetFieldData(TField* field, const void* buffer) override;
     bool GetBlobData(TField* field, QByteArray& data) const override;
@@ -85,6 +118,7 @@ public:
     void SetRecNo(int value) override;
 
 protected:
+    void CloseCursor() override;
     TRecordBuffer AllocRecordBuffer() override;
     void FreeRecordBuffer(TRecordBuffer& buffer) override;
     int GetRecordSize() const override { return FRecordSize; }
@@ -101,6 +135,7 @@ protected:
     void InternalLast() override;
     void InternalInitRecord(TRecordBuffer buffer) override;
     void InternalPost() override;
+    void InternalAddRecord(TRecordBuffer buffer, bool append) override;
     void InternalDelete() override;
     void InternalGotoBookmark(const TBookmark& bookmark) override;
     void InternalSetToRecord(TRecordBuffer buffer) override;
@@ -170,6 +205,23 @@ private:
     void MasterChanged();
     void MasterDisabled();
     void UndoEntry(const TLogEntry& entry);
+    struct TPacket
+    {
+        std::unique_ptr<TFieldDefs> defs;
+        std::vector<std::unique_ptr<TRecord>> records;
+        std::vector<TLogEntry> log;
+    };
+    QByteArray WriteXmlPacket(bool utf8) const;
+    QByteArray WriteBinaryPacket() const;
+    void ReadXmlPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;
+    void ReadBinaryPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;
+    void InstallPacket(TPacket& packet);
+    TDataSetProvider* ResolveProvider() const;
+    // The values of store definitions `defs` in a row image.
+    QList<Variant> RowValues(const QByteArray& data, const std::vector<QByteArray>& blobs, const QList<int>& defs);
+    // The change of record `id` reached its provider: it leaves the change log.
+    void CommitRecord(int id);
+    friend class TDataSetProvider;
     // View position of the first record matching the keys, or -1; leaves the
     // record in FScratch.
     int LocateRecord(const QString& keyFields, const Variant& keyValues, TLocateOptions options);
@@ -200,6 +252,11 @@ private:
     bool FLogChanges = true;
     bool FReadOnly = false;
     bool FUniqueKey = false;
+    bool FUnsaved = false;
+    QString FFileName;
+    QString FProviderName;
+    TDataSetProvider* FProvider = nullptr;
+    int FPacketRecords = -1;
     TRecordBuffer FFilterBuffer = nullptr;
     TRecordBuffer FStateBuffer = nullptr;
     std::vector<uint8_t> FScratch;

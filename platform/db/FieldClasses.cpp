@@ -127,6 +127,8 @@ TFieldClass DefaultFieldClass(TFieldType type)
 #include "DataSet.h"
 #include "DataSource.h"
 #include "ClientDataSet.h"
+#include "Params.h"
+#include "Provider.h"
 
 void RegisterPlatformDbClasses()
 {
@@ -145,7 +147,10 @@ void RegisterPlatformDbClasses()
              &TReferenceField::ClassInfo(), &TDataSetField::ClassInfo(), &TVariantField::ClassInfo(),
              &TInterfaceField::ClassInfo(), &TIDispatchField::ClassInfo(), &TDataSet::ClassInfo(),
              &TDataSource::ClassInfo(), &TDataLink::ClassInfo(), &TDetailDataLink::ClassInfo(),
-             &TMasterDataLink::ClassInfo(), &TClientDataSet::ClassInfo()})
+             &TMasterDataLink::ClassInfo(), &TClientDataSet::ClassInfo(), &TParam::ClassInfo(),
+             &TParams::ClassInfo(), &TDataSetProvider::ClassInfo(),
+             &TFieldDef::ClassInfo(), &TFieldDefs::ClassInfo(), &TIndexDef::ClassInfo(),
+             &TIndexDefs::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

@@ -1,6 +1,7 @@
 #include "Fields.h"
 
 #include "DataSet.h"
+#include "Streams.h"
 #include "DateUtils.h"
 #include "Exceptions.h"
 #include "FormatSettings.h"
@@ -201,10 +202,6 @@ bool TField::GetData(void* buffer) const
             std::memcpy(buffer, FValueBuffer, std::size_t(DataSize()));
         return true;
     }
-    if (IsBlob()) {
-        QByteArray data;
-        return FDataSet->GetBlobData(const_cast<TField*>(this), data);
-    }
     return FDataSet->GetFieldData(const_cast<TField*>(this), buffer);
 }
 
@@ -257,6 +254,12 @@ void TField::FocusControl()
 {
     if (FDataSet && FDataSet->Active())
         FDataSet->DataEvent(TDataEvent::deFocusControl, reinterpret_cast<intptr_t>(this));
+}
+
+void TField::PropertyChanged(bool layoutAffected)
+{
+    if (FDataSet && FDataSet->Active())
+        FDataSet->DataEvent(layoutAffected ? TDataEvent::deLayoutChange : TDataEvent::deDataSetChange, 0);
 }
 
 bool TField::IsValidChar(QChar c) const
@@ -1081,23 +1084,21 @@ void TBlobField::SetBlobType(TFieldType type)
 
 QByteArray TBlobField::GetAsBytes() const
 {
-    QByteArray data;
     if (!DataSet())
         throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
-    DataSet()->GetBlobData(const_cast<TBlobField*>(this), data);
-    return data;
+    std::unique_ptr<TStream> stream = DataSet()->CreateBlobStream(const_cast<TBlobField*>(this), TBlobStreamMode::bmRead);
+    stream->SetPosition(0);
+    return stream->ReadBytes(stream->Size());
 }
 
 void TBlobField::SetAsBytes(const QByteArray& value)
 {
     if (!DataSet())
         throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
-    const TDataSetState state = DataSet()->State();
-    if (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert)
-        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), DataSet());
-    if (ReadOnly())
-        DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(DisplayName()), DataSet());
-    DataSet()->SetBlobData(this, value);
+    std::unique_ptr<TStream> stream = DataSet()->CreateBlobStream(this, TBlobStreamMode::bmWrite);
+    if (!value.isEmpty())
+        stream->WriteBuffer(value);
+    stream.reset();
     FModified = true;
 }
 
@@ -1150,6 +1151,13 @@ TADTField::TADTField() : TObjectField(TFieldType::ftADT) {}
 TArrayField::TArrayField() : TObjectField(TFieldType::ftArray) {}
 TReferenceField::TReferenceField() : TObjectField(TFieldType::ftReference) {}
 TDataSetField::TDataSetField() : TObjectField(TFieldType::ftDataSet) {}
+
+TDataSet* TDataSetField::NestedDataSet()
+{
+    if (!FNestedDataSet && DataSet())
+        DataSet()->CreateNestedDataSet(this);
+    return FNestedDataSet;
+}
 TVariantField::TVariantField() : TField(TFieldType::ftVariant) {}
 TInterfaceField::TInterfaceField() : TField(TFieldType::ftInterface) {}
 TIDispatchField::TIDispatchField() { SetDataType(TFieldType::ftIDispatch); }

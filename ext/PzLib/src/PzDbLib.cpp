@@ -423,13 +423,7 @@ QString CompareIndexDefs(const TIndexDef& dictIndex, const TIndexDef& dbIndex)
         return Format(ERR_NOME_INDICE_DIVERSO(), {dictIndex.Name(), dbIndex.Name()});
     QString result;
     if (!SameText(dictIndex.Fields(), dbIndex.Fields())) {
-        const int position = dictIndex.Collection() ? [&] {
-            const TIndexDefs& defs = *dictIndex.Collection();
-            for (int i = 0; i < defs.Count(); ++i)
-                if (defs[i] == &dictIndex)
-                    return i;
-            return -1;
-        }() : -1;
+        const int position = dictIndex.Index();
         result += Format(ERR_CAMPI_INDICE_DIVERSI(), {position, dictIndex.Fields(), dbIndex.Fields()});
     }
     if (!(dictIndex.Options() == dbIndex.Options()))

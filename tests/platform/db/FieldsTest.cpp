@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 
 #include "DateUtils.h"
+#include "Streams.h"
 #include "Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +145,42 @@ TEST(FieldDefs, CreateFieldsWithTheirSizesAndFlags)
     EXPECT_EQ(ds.FieldDefs().Find(QStringLiteral("b"))->DataType(), TFieldType::ftBCD);
     EXPECT_THROW(ds.FieldDefs().Find(QStringLiteral("C")), EDatabaseError);
     EXPECT_THROW(ds.FieldByName(QStringLiteral("C")), EDatabaseError);
+}
+
+TEST_F(FieldsTest, BlobStreamsReadAndWriteTheActiveRecord)
+{
+    TField* notes = F("NOTES");
+    {
+        std::unique_ptr<TStream> s = ds.CreateBlobStream(notes, TBlobStreamMode::bmWrite);
+        const QString text = QStringLiteral("ab");
+        s->WriteBuffer(text.utf16(), 4);
+    }
+    EXPECT_EQ(notes->AsString(), QStringLiteral("ab"));
+    {
+        std::unique_ptr<TStream> s = ds.CreateBlobStream(notes, TBlobStreamMode::bmReadWrite);
+        s->Seek(0, TSeekOrigin::soEnd);
+        s->WriteBuffer(QStringLiteral("c").utf16(), 2);
+    }
+    EXPECT_EQ(notes->AsString(), QStringLiteral("abc"));
+    F("ID")->SetAsInteger(1);
+    ds.Post();
+    {
+        std::unique_ptr<TStream> s = ds.CreateBlobStream(notes, TBlobStreamMode::bmRead);
+        EXPECT_EQ(s->Size(), 6);
+        EXPECT_THROW(s->Write("x", 1), EWriteError);
+    }
+    try {
+        ds.CreateBlobStream(notes, TBlobStreamMode::bmWrite);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Dataset not in edit or insert mode"));
+    }
+    ds.Edit();
+    notes->SetReadOnly(true);
+    EXPECT_THROW(ds.CreateBlobStream(notes, TBlobStreamMode::bmWrite), EDatabaseError);
+    notes->SetReadOnly(false);
+    notes->Clear();
+    EXPECT_TRUE(notes->IsNull());
+    ds.Cancel();
+    EXPECT_EQ(notes->AsString(), QStringLiteral("abc"));
 }

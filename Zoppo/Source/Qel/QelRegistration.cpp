@@ -1,0 +1,20 @@
+#include "QelLocalization.h"
+#include "QelMacros.h"
+#include "QelTree.h"
+
+// Start-up of the base library, in the order its units need: the translation
+// tool first (every message passes through it), then the node data types.
+void RegisterZoppoSourceQelClasses()
+{
+    if (!TQelLocalizationToolRegistry::CurrentTool())
+        TQelLocalizationToolRegistry::RegisterTool(new TQelNullLocalizationTool);
+    RegisterQelDataTypes();
+}
+
+// Shut-down in the reverse order.
+void UnregisterZoppoSourceQelClasses()
+{
+    FreeDefaultMacroExpansionEngine();
+    UnregisterQelDataTypes();
+    TQelLocalizationToolRegistry::UnregisterTool();
+}

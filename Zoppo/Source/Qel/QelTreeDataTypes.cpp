@@ -1,0 +1,577 @@
+// The node data types of the tree unit.
+#include "QelTree.h"
+
+#include "QelJSON.h"
+#include "QelStrUtils.h"
+#include "QelXML.h"
+
+#include "DateUtils.h"
+#include "Numbers.h"
+#include "Strings.h"
+
+#include <cmath>
+#include <memory>
+
+TAVORIN_DEFINE_CLASS_INFO(TQelDataType, TObject)
+TAVORIN_DEFINE_CLASS_INFO(TQelStringDataType, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelMemoDataType, TQelStringDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelBlobDataType, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelDateTimeDataTypeBase, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelDateDataType, TQelDateTimeDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelTimeDataType, TQelDateTimeDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelDateTimeDataType, TQelDateTimeDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelBooleanDataType, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelNumericDataTypeBase, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelIntegerDataType, TQelNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelDecimalNumericDataTypeBase, TQelNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelCurrencyDataType, TQelDecimalNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelFloatDataType, TQelDecimalNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelDecimalDataType, TQelDecimalNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelObjectDataType, TQelDataType)
+
+namespace {
+
+QString typeNameOf(const TClassInfo& info)
+{
+    return StripPrefixAndSuffix(info.Name(), QStringLiteral("TQel"), QStringLiteral("DataType"));
+}
+
+[[noreturn]] void convertError(const QString& text, const char* what)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+}
+
+// The fixed forms a text value is read in: "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss".
+TFormatSettings isoSettings()
+{
+    TFormatSettings fs = TFormatSettings::Invariant();
+    fs.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    fs.DateSeparator = u'-';
+    fs.TimeSeparator = u':';
+    fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    return fs;
+}
+
+TDateTime isoDateTime(const QString& text, bool withTime)
+{
+    static const TFormatSettings fs = isoSettings();
+    TDateTime v = 0;
+    const bool ok = withTime ? TryStrToDateTime(text, v, fs) : TryStrToDate(text, v, fs);
+    if (!ok)
+        convertError(text, withTime ? "date and time" : "date");
+    return v;
+}
+
+QString withoutThousands(const QString& text, const TFormatSettings& fs)
+{
+    QString t = text;
+    t.remove(fs.ThousandSeparator);
+    return t;
+}
+
+} // namespace
+
+QString TQelDataType::GetTypeName() const
+{
+    return typeNameOf(ClassType());
+}
+
+// Readers ----------------------------------------------------------------------
+
+QString TQelDataType::ValueToString(const Variant& AValue)
+{
+    if (QelIsNullOrEmpty(AValue))
+        return QString();
+    return VarToStr(AValue);
+}
+
+int TQelDataType::ValueToInteger(const Variant& AValue)
+{
+    if (QelIsNullOrEmpty(AValue))
+        return 0;
+    if (VarIsStr(AValue)) {
+        const QString text = VarToStr(AValue);
+        if (text.endsWith(QLatin1String("MB")))
+            return StrToInt(text.chopped(2)) * 1048576;
+        if (text.endsWith(QLatin1String("KB")))
+            return StrToInt(text.chopped(2)) * 1024;
+    }
+    return AValue.ToInteger();
+}
+
+TObject* TQelDataType::ValueToObject(const Variant& AValue)
+{
+    // Objects are stored as handles of the object-handle registry: a number
+    // that names no live object raises instead of being taken for one.
+    return QelVariantToObject(AValue);
+}
+
+bool TQelDataType::ValueToBoolean(const Variant& AValue)
+{
+    return QelIsNullOrEmpty(AValue) ? false : AValue.ToBoolean();
+}
+
+QStringList TQelDataType::ValueToStringArray(const Variant& AValue)
+{
+    return SplitText(ValueToString(AValue), QStringLiteral(" "));
+}
+
+TQelPairs TQelDataType::ValueToPairs(const Variant& AValue)
+{
+    return StringToPairs(ValueToString(AValue), QStringLiteral(" "));
+}
+
+TDateTime TQelDataType::ValueToDate(const Variant& AValue)
+{
+    if (VarIsStr(AValue))
+        return isoDateTime(VarToStr(AValue), false);
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDateTime();
+}
+
+TDateTime TQelDataType::ValueToDateTime(const Variant& AValue)
+{
+    if (VarIsStr(AValue))
+        return isoDateTime(VarToStr(AValue), true);
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDateTime();
+}
+
+TDateTime TQelDataType::ValueToTime(const Variant& AValue)
+{
+    if (VarIsStr(AValue))
+        return isoDateTime(VarToStr(AValue), true);
+    if (QelIsNullOrEmpty(AValue))
+        return 0;
+    double whole = 0;
+    return std::fabs(std::modf(AValue.ToDateTime(), &whole));
+}
+
+QChar TQelDataType::ValueToChar(const Variant& AValue)
+{
+    const QString text = ValueToString(AValue);
+    return text.isEmpty() ? QChar() : text.at(0);
+}
+
+Currency TQelDataType::ValueToCurrency(const Variant& AValue)
+{
+    return QelIsNullOrEmpty(AValue) ? Currency() : AValue.ToCurrency();
+}
+
+double TQelDataType::ValueToFloat(const Variant& AValue)
+{
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDouble();
+}
+
+double TQelDataType::ValueToDecimal(const Variant& AValue)
+{
+    return QelIsNullOrEmpty(AValue) ? 0 : AValue.ToDouble();
+}
+
+QByteArray TQelDataType::ValueToBytes(const Variant& AValue)
+{
+    return QelVariantToBytes(AValue);
+}
+
+// Writers -----------------------------------------------------------------------
+
+Variant TQelDataType::StringToValue(const QString& AString) { return Variant(AString); }
+Variant TQelDataType::IntegerToValue(int AInteger) { return Variant(AInteger); }
+Variant TQelDataType::ObjectToValue(TObject* AObject)
+{
+    return QelObjectToVariant(AObject);
+}
+Variant TQelDataType::BooleanToValue(bool ABoolean) { return Variant(ABoolean); }
+Variant TQelDataType::StringArrayToValue(const QStringList& AStringArray)
+{
+    return Variant(JoinText(AStringArray, QStringLiteral(" ")));
+}
+Variant TQelDataType::PairsToValue(const TQelPairs& APairs)
+{
+    return Variant(PairsToString(APairs, QStringLiteral(" ")));
+}
+Variant TQelDataType::DateToValue(TDateTime ADate)
+{
+    return Variant::FromDateTime(std::trunc(ADate));
+}
+Variant TQelDataType::TimeToValue(TDateTime ATime)
+{
+    double whole = 0;
+    return Variant::FromDateTime(std::fabs(std::modf(ATime, &whole)));
+}
+Variant TQelDataType::DateTimeToValue(TDateTime ADateTime) { return Variant::FromDateTime(ADateTime); }
+Variant TQelDataType::CurrencyToValue(Currency ACurrency) { return Variant(ACurrency); }
+Variant TQelDataType::FloatToValue(double AFloat) { return Variant(AFloat); }
+Variant TQelDataType::DecimalToValue(double ADecimal) { return Variant(ADecimal); }
+Variant TQelDataType::BytesToValue(const QByteArray& ABytes) { return QelBytesToVariant(ABytes); }
+Variant TQelDataType::CharToValue(QChar AChar)
+{
+    return AChar.isNull() ? Variant::Null() : Variant(QString(AChar));
+}
+
+// Text conversions -----------------------------------------------------------
+
+void TQelDataType::InternalYamlValueToNode(const QString&, TQelNode*, const TFormatSettings&)
+{
+    throw Exception(QStringLiteral("Abstract Error"));
+}
+
+QString TQelDataType::InternalFormatNodeValue(bool, TQelNode* ANode, const TFormatSettings&)
+{
+    return ANode->AsString();
+}
+
+void TQelDataType::InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool, const TFormatSettings&)
+{
+    ANode->SetAsString(AValue);
+}
+
+void TQelDataType::JSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
+                                   const TFormatSettings& AJSFormatSettings)
+{
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.JSONValueToNode: Assigned(ANode)"));
+    if (AValue.isEmpty() || SameText(AValue, QStringLiteral("null")))
+        ANode->SetToNull(false);
+    else
+        InternalJSONValueToNode(ANode, AValue, AUseJSDateFormat, AJSFormatSettings);
+}
+
+void TQelDataType::YamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs)
+{
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.YamlValueToNode: Assigned(ANode)"));
+    InternalYamlValueToNode(AYamlValue, ANode, fs);
+}
+
+QString TQelDataType::NodeToJSONValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& fs, bool AQuote,
+                                      bool AEmptyNulls)
+{
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.NodeToJSONValue: Assigned(ANode)"));
+    if (ANode->IsNull())
+        return AEmptyNulls ? QString() : QStringLiteral("null");
+    const QString text = InternalFormatNodeValue(AForDisplay, ANode, fs);
+    if (AQuote)
+        return JSONQuotedString(text);
+    return JSONEscapeLineBreaks(text);
+}
+
+QString TQelDataType::NodeToXMLValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& fs, bool AEmptyNulls)
+{
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.NodeToXMLValue: Assigned(ANode)"));
+    QString text = InternalFormatNodeValue(AForDisplay, ANode, fs);
+    if (XMLHeaderPos(text) == 0) {
+        text = XMLEscape(text);
+    } else {
+        StripXMLHeader(text);
+        StripXMLDocType(text);
+        StripXMLNamespaces(text);
+    }
+    if (AEmptyNulls && text.isEmpty())
+        return QString();
+    return QStringLiteral("<%1>%2</%1>").arg(ANode->Name(), text);
+}
+
+void TQelDataType::SetNodeDataTypeAndValueFromYaml(const QString& AYamlValue, TQelNode* ANode,
+                                                   const TFormatSettings& fs, bool APreferStrings)
+{
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.SetNodeDataTypeAndValueFromYaml: Assigned(ANode)"));
+    // Short texts are never tried as dates or times; "12:30" counts as short.
+    const bool isShort = AYamlValue.size() <= 5;
+    TDateTime dt = 0;
+    if (!APreferStrings) {
+        int i = 0;
+        double d = 0;
+        bool b = false;
+        if (TryStrToInt(AYamlValue, i))
+            return ANode->SetAsInteger(i);
+        if (TryStrToFloat(AYamlValue, d, fs))
+            return ANode->SetAsFloat(d);
+        if (!isShort && TryStrToDateTime(AYamlValue, dt, fs))
+            return ANode->SetAsDateTime(dt);
+        if (!isShort && TryStrToDate(AYamlValue, dt, fs))
+            return ANode->SetAsDate(dt);
+        if (!isShort && TryStrToTime(AYamlValue, dt, fs))
+            return ANode->SetAsTime(dt);
+        if (SameText(AYamlValue, QStringLiteral("True")) || SameText(AYamlValue, QStringLiteral("False"))) {
+            TryStrToBool(AYamlValue, b);
+            return ANode->SetAsBoolean(b);
+        }
+        return ANode->SetAsString(AYamlValue);
+    }
+    if (!isShort && TryStrToDateTime(AYamlValue, dt, fs))
+        return ANode->SetAsDateTime(dt);
+    if (!isShort && TryStrToDate(AYamlValue, dt, fs))
+        return ANode->SetAsDate(dt);
+    if (!isShort && TryStrToTime(AYamlValue, dt, fs))
+        return ANode->SetAsTime(dt);
+    ANode->SetAsString(AYamlValue);
+}
+
+TDateTime ParseJSDateTime(const QString& AText)
+{
+    static const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    auto number = [&AText](int pos, int len) {
+        const QString part = AText.mid(pos - 1, len);
+        int v = 0;
+        if (part.size() != len || !TryStrToInt(part, v))
+            convertError(AText, "JavaScript date");
+        return v;
+    };
+    if (AText.size() < 24)
+        convertError(AText, "JavaScript date");
+    const int year = number(12, 4);
+    const int month = int(months.indexOf(AText.mid(4, 3))) + 1;
+    const int day = number(9, 2);
+    const int hour = number(17, 2), minute = number(20, 2), second = number(23, 2);
+    const QDate date(year, month, day);
+    if (month == 0 || !date.isValid() || hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0)
+        convertError(AText, "JavaScript date");
+    return QDateToDays(date) + (hour * 3600 + minute * 60 + second) / double(SecsPerDay);
+}
+
+// Per-type behaviour --------------------------------------------------------------
+
+void TQelStringDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings&)
+{
+    n->SetAsString(v);
+}
+
+namespace {
+TDateTime jsDate(const QString& v, bool useJS, const TFormatSettings& fs)
+{
+    if (useJS)
+        return ParseJSDateTime(v);
+    TDateTime dt = 0;
+    if (!TryStrToDateTime(v, dt, fs))
+        convertError(v, "date and time");
+    return dt;
+}
+
+QString formatDate(const Variant& v, int kind)
+{
+    if (QelIsNullOrEmpty(v))
+        return QString();
+    double d = 0;
+    try {
+        d = v.ToDouble();
+    } catch (const Exception&) {
+        return VarToStr(v);
+    }
+    switch (kind) {
+    case 0: return DateToStr(d, FormatSettings);
+    case 1: return TimeToStr(d, FormatSettings);
+    default: return DateTimeToStr(d, FormatSettings);
+    }
+}
+} // namespace
+
+void TQelDateDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
+{
+    TDateTime dt = 0;
+    if (!TryStrToDate(v, dt, fs))
+        convertError(v, "date");
+    n->SetAsDate(dt);
+}
+QString TQelDateDataType::InternalFormatNodeValue(bool, TQelNode* n, const TFormatSettings& fs)
+{
+    return DateToStr(n->AsDate(), fs);
+}
+void TQelDateDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool js, const TFormatSettings& fs)
+{
+    n->SetAsDate(jsDate(v, js, fs));
+}
+QString TQelDateDataType::ValueToString(const Variant& v) { return formatDate(v, 0); }
+
+void TQelTimeDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
+{
+    TDateTime dt = 0;
+    if (!TryStrToTime(v, dt, fs))
+        convertError(v, "time");
+    n->SetAsTime(dt);
+}
+QString TQelTimeDataType::InternalFormatNodeValue(bool, TQelNode* n, const TFormatSettings& fs)
+{
+    TFormatSettings shortTime = fs;
+    shortTime.LongTimeFormat = fs.ShortTimeFormat;
+    return TimeToStr(n->AsTime(), shortTime);
+}
+void TQelTimeDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool js, const TFormatSettings& fs)
+{
+    n->SetAsTime(jsDate(v, js, fs));
+}
+QString TQelTimeDataType::ValueToString(const Variant& v) { return formatDate(v, 1); }
+
+void TQelDateTimeDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
+{
+    TDateTime dt = 0;
+    if (!TryStrToDateTime(v, dt, fs))
+        convertError(v, "date and time");
+    n->SetAsDateTime(dt);
+}
+QString TQelDateTimeDataType::InternalFormatNodeValue(bool, TQelNode* n, const TFormatSettings& fs)
+{
+    return DateToStr(n->AsDate(), fs) + u' ' + TimeToStr(n->AsTime(), fs);
+}
+void TQelDateTimeDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool js, const TFormatSettings& fs)
+{
+    n->SetAsDateTime(jsDate(v, js, fs));
+}
+QString TQelDateTimeDataType::ValueToString(const Variant& v) { return formatDate(v, 2); }
+
+void TQelBooleanDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings&)
+{
+    n->SetAsBoolean(StrToBool(v));
+}
+QString TQelBooleanDataType::InternalFormatNodeValue(bool, TQelNode* n, const TFormatSettings&)
+{
+    return n->AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+}
+void TQelBooleanDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool, const TFormatSettings&)
+{
+    n->SetAsBoolean(SameText(v, QStringLiteral("on")) || SameText(v, QStringLiteral("true")));
+}
+
+void TQelIntegerDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings&)
+{
+    n->SetAsInteger(StrToInt(v));
+}
+void TQelIntegerDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool, const TFormatSettings& fs)
+{
+    n->SetAsInteger(StrToInt(withoutThousands(v, fs)));
+}
+
+double TQelDecimalNumericDataTypeBase::FormattedNumber(TQelNode* ANode)
+{
+    return ANode->AsFloat();
+}
+double TQelCurrencyDataType::FormattedNumber(TQelNode* ANode)
+{
+    return ANode->AsCurrency().ToDouble();
+}
+double TQelDecimalDataType::FormattedNumber(TQelNode* ANode)
+{
+    return ANode->AsDecimal();
+}
+QString TQelDecimalNumericDataTypeBase::InternalFormatNodeValue(bool AForDisplay, TQelNode* n,
+                                                                const TFormatSettings& fs)
+{
+    const QString pattern = (AForDisplay ? QStringLiteral(",0.") : QStringLiteral("0."))
+                            + QString(fs.CurrencyDecimals, u'0');
+    return FormatFloat(pattern, FormattedNumber(n), fs);
+}
+
+void TQelCurrencyDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings&)
+{
+    Currency c;
+    if (!TryStrToCurr(v, c, FormatSettings))
+        convertError(v, "currency value");
+    n->SetAsCurrency(c);
+}
+void TQelCurrencyDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool, const TFormatSettings& fs)
+{
+    const double d = StrToFloat(withoutThousands(v, fs), fs);
+    n->SetAsCurrency(Currency::FromDouble(std::round(d * 10000) / 10000));
+}
+
+void TQelFloatDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
+{
+    n->SetAsFloat(StrToFloat(v, fs));
+}
+void TQelFloatDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool, const TFormatSettings& fs)
+{
+    n->SetAsFloat(StrToFloat(withoutThousands(v, fs), fs));
+}
+
+void TQelDecimalDataType::InternalYamlValueToNode(const QString& v, TQelNode* n, const TFormatSettings& fs)
+{
+    n->SetAsDecimal(StrToFloat(v, fs));
+}
+void TQelDecimalDataType::InternalJSONValueToNode(TQelNode* n, const QString& v, bool, const TFormatSettings& fs)
+{
+    n->SetAsDecimal(StrToFloat(withoutThousands(v, fs), fs));
+}
+
+void TQelObjectDataType::InternalYamlValueToNode(const QString&, TQelNode*, const TFormatSettings&)
+{
+    throw EQelError(QStringLiteral("TQelObjectDataType.InternalYamlValueToNode: Unsupported call."));
+}
+
+// Registry and factory --------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TQelDataTypeRegistry>& registryInstance()
+{
+    static std::unique_ptr<TQelDataTypeRegistry> r;
+    return r;
+}
+std::unique_ptr<TQelDataTypeFactory>& factoryInstance()
+{
+    static std::unique_ptr<TQelDataTypeFactory> f;
+    return f;
+}
+// The standard types in their order of registration.
+QList<const TClassInfo*> standardTypes()
+{
+    return {&TQelStringDataType::ClassInfo(),   &TQelMemoDataType::ClassInfo(),
+            &TQelBlobDataType::ClassInfo(),     &TQelIntegerDataType::ClassInfo(),
+            &TQelDateDataType::ClassInfo(),     &TQelTimeDataType::ClassInfo(),
+            &TQelDateTimeDataType::ClassInfo(), &TQelBooleanDataType::ClassInfo(),
+            &TQelFloatDataType::ClassInfo(),    &TQelCurrencyDataType::ClassInfo(),
+            &TQelDecimalDataType::ClassInfo(),  &TQelObjectDataType::ClassInfo()};
+}
+} // namespace
+
+TQelDataTypeRegistry* DataTypeRegistry()
+{
+    auto& r = registryInstance();
+    if (!r)
+        r = std::make_unique<TQelDataTypeRegistry>();
+    return r.get();
+}
+
+TQelDataTypeFactory* DataTypeFactory()
+{
+    auto& f = factoryInstance();
+    if (!f)
+        f = std::make_unique<TQelDataTypeFactory>(DataTypeRegistry());
+    return f.get();
+}
+
+void RegisterQelDataTypes()
+{
+    for (const TClassInfo* cls : standardTypes())
+        if (!DataTypeRegistry()->HasClass(typeNameOf(*cls)))
+            DataTypeRegistry()->RegisterClass(typeNameOf(*cls), cls);
+    // The shared instances exist before any thread asks for them.
+    for (const TClassInfo* cls : standardTypes())
+        DataTypeFactory()->GetDataType(typeNameOf(*cls));
+}
+
+void UnregisterQelDataTypes()
+{
+    for (const TClassInfo* cls : standardTypes())
+        DataTypeRegistry()->UnregisterClass(typeNameOf(*cls));
+    factoryInstance().reset();
+    registryInstance().reset();
+}
+
+TQelDataTypeFactory::~TQelDataTypeFactory()
+{
+    qDeleteAll(FDataTypes);
+}
+
+TQelDataType* TQelDataTypeFactory::GetDataType(const QString& AId)
+{
+    QMutexLocker locker(&FLock);
+    auto it = FDataTypes.constFind(AId);
+    if (it != FDataTypes.constEnd())
+        return *it;
+    std::unique_ptr<TObject> object(CreateObject(AId));
+    TQelDataType* type = As<TQelDataType>(object.get());
+    object.release();
+    FDataTypes.insert(AId, type);
+    return type;
+}
+
+TQelDataType* TQelDataTypeFactory::GetDataType(TQelDataTypeClass ADataTypeClass)
+{
+    return GetDataType(typeNameOf(*ADataTypeClass));
+}

@@ -1,0 +1,580 @@
+#include "QelYAML.h"
+
+#include "QelLocalization.h"
+#include "QelStrUtils.h"
+
+#include "Strings.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+const QString tabError = QStringLiteral(
+    "YAML syntax error. Tab character (#9) not allowed. Use spaces only for indentation. Line: %s");
+const QString colonError = QStringLiteral("YAML syntax error. Missing \":\" in line: %s");
+const QString quotingError = QStringLiteral("YAML syntax error. Bad quoting in line: %s");
+const QString indentError = QStringLiteral("YAML syntax error. Indentation error in line: %s");
+
+// The text between an opening double quote and the first single closing one,
+// each doubled quote inside standing for one.
+QString dequoted(QStringView s)
+{
+    if (s.isEmpty() || s.at(0) != u'"')
+        return s.toString();
+    QString result;
+    result.reserve(s.size());
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        if (s.at(i) == u'"') {
+            if (i + 1 < s.size() && s.at(i + 1) == u'"') {
+                result += u'"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        result += s.at(i);
+    }
+    return result;
+}
+
+QString quoted(const QString& s)
+{
+    QString result;
+    result.reserve(s.size() + 2);
+    result += u'"';
+    for (QChar c : s) {
+        if (c == u'"')
+            result += u'"';
+        result += c;
+    }
+    result += u'"';
+    return result;
+}
+
+QStringView trimmedView(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// Index of the double quote that closes a quoted name starting at `start`
+// (an opening quote), when that quote is followed by a colon; -1 otherwise.
+qsizetype closingNameQuote(QStringView line, qsizetype start)
+{
+    for (qsizetype i = start + 1; i < line.size(); ++i) {
+        if (line.at(i) != u'"')
+            continue;
+        if (i + 1 < line.size() && line.at(i + 1) == u'"') {
+            ++i;
+            continue;
+        }
+        return i + 1 < line.size() && line.at(i + 1) == u':' ? i : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQelYAMLParser
+// ---------------------------------------------------------------------------
+
+TQelYAMLParser::TQelYAMLParser()
+{
+    Reset();
+}
+
+void TQelYAMLParser::Reset()
+{
+    FIndents.clear();
+    FLastAnnotations.clear();
+    FPrevIndent = 0;
+    FMultiLineFirstLineIndent = -1;
+    FLastValueQuoted = false;
+    FLineNumber = 0;
+}
+
+void TQelYAMLParser::SyntaxError(const QString& AFormat, const QString& ALine) const
+{
+    throw EQelError(Format(AFormat, {ALine}) + QStringLiteral(" (line %1)").arg(FLineNumber));
+}
+
+void TQelYAMLParser::CheckIndentation(int AIndent, const QString& ALine)
+{
+    if (FIndents.isEmpty() || AIndent > FIndents.last())
+        FIndents.append(AIndent);
+    else if (AIndent != FIndents.last() && !FIndents.contains(AIndent))
+        SyntaxError(indentError, ALine);
+}
+
+bool TQelYAMLParser::ParseLine(const QString& ALine, QString& AName, QString& AValue)
+{
+    ++FLineNumber;
+    AName.clear();
+    AValue.clear();
+    FLastValueType = TQelYAMLValueType::vtSingleLine;
+    FLastValueQuoted = false;
+
+    const int indent = CountLeading(ALine, u' ');
+    if (FNextValueType != TQelYAMLValueType::vtSingleLine) {
+        if (FMultiLineFirstLineIndent < 0)
+            FMultiLineFirstLineIndent = indent;
+        if (indent > FPrevIndent) {
+            AValue = ALine.mid(FMultiLineFirstLineIndent);
+            FLastValueType = FNextValueType;
+            return true;
+        }
+        FMultiLineFirstLineIndent = -1;
+    }
+
+    if (ALine.contains(u'\t'))
+        SyntaxError(tabError, ALine);
+
+    const QStringView line(ALine);
+    const QStringView trimmed = trimmedView(line);
+    if (trimmed.isEmpty() || trimmed.at(0) == u'#') {
+        FLastAnnotations.append(trimmed.toString());
+        return false;
+    }
+
+    const qsizetype firstColon = line.indexOf(u':');
+    if (firstColon < 0)
+        SyntaxError(colonError, ALine);
+
+    QStringView nameText;
+    qsizetype valueStart;
+    if (trimmed.at(0) == u'"') {
+        const qsizetype open = indent;
+        qsizetype close = closingNameQuote(line, open);
+        if (close < 0) {
+            // No closing quote right before a colon: take the first quote and
+            // colon pair that does not follow another quote.
+            for (qsizetype i = line.indexOf(QLatin1String("\":")); i >= 0;
+                 i = line.indexOf(QLatin1String("\":"), i + 1)) {
+                if (i > open && line.at(i - 1) != u'"') {
+                    close = i;
+                    break;
+                }
+            }
+        }
+        if (close < 0)
+            SyntaxError(quotingError, ALine);
+        nameText = line.left(close + 1);
+        valueStart = close + 2;
+    } else {
+        nameText = line.left(firstColon);
+        valueStart = firstColon + 1;
+    }
+
+    CheckIndentation(indent, ALine);
+
+    const QStringView name = trimmedView(nameText);
+    AName = name.startsWith(u'"') ? dequoted(name) : name.toString();
+    const QStringView value = trimmedView(line.mid(valueStart));
+
+    if (value == QLatin1String("|")) {
+        FNextValueType = TQelYAMLValueType::vtMultiLineWithNL;
+    } else if (value == QLatin1String(">")) {
+        FNextValueType = TQelYAMLValueType::vtMultiLineWithSpace;
+    } else {
+        FNextValueType = TQelYAMLValueType::vtSingleLine;
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+            FLastValueQuoted = true;
+            AValue = dequoted(value);
+        } else {
+            AValue = value.toString();
+        }
+    }
+
+    FLastIndentIncrement = int(FIndents.indexOf(indent) - FIndents.indexOf(FPrevIndent));
+    FPrevIndent = indent;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// TQelYAMLReader
+// ---------------------------------------------------------------------------
+
+TQelYAMLReader::TQelYAMLReader() = default;
+TQelYAMLReader::~TQelYAMLReader() = default;
+
+TQelYAMLParser* TQelYAMLReader::Parser()
+{
+    if (!FParser)
+        FParser = std::make_unique<TQelYAMLParser>();
+    return FParser.get();
+}
+
+const TFormatSettings& TQelYAMLReader::YAMLFormatSettings()
+{
+    static const TFormatSettings settings = TFormatSettings::Invariant();
+    return settings;
+}
+
+void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
+{
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromStream: Assigned(ATree)"));
+    ATree->ClearChildren();
+    TQelYAMLParser* parser = Parser();
+    parser->Reset();
+    auto* treeAsNode = dynamic_cast<TQelNode*>(ATree);
+    QList<TQelNode*> stack;
+    const TFormatSettings& fs = YAMLFormatSettings();
+
+    QString name, value, line;
+    qsizetype pos = 0;
+    bool first = true;
+    while (first || pos < AText.size()) {
+        first = false;
+        qsizetype end = pos;
+        while (end < AText.size() && AText.at(end) != u'\r' && AText.at(end) != u'\n')
+            ++end;
+        line = AText.mid(pos, end - pos).toString();
+        pos = end;
+        if (pos < AText.size()) {
+            if (AText.at(pos) == u'\r' && pos + 1 < AText.size() && AText.at(pos + 1) == u'\n')
+                pos += 2;
+            else
+                ++pos;
+        }
+
+        if (!parser->ParseLine(line, name, value))
+            continue;
+
+        switch (parser->LastValueType()) {
+        case TQelYAMLValueType::vtSingleLine: {
+            const int n = parser->LastIndentIncrement();
+            if (n <= 0)
+                for (int i = 0; i < 1 - n && !stack.isEmpty(); ++i)
+                    stack.removeLast();
+            if (stack.isEmpty() && treeAsNode) {
+                treeAsNode->SetName(name);
+                TQelDataType::SetNodeDataTypeAndValueFromYaml(value, treeAsNode, fs, parser->LastValueQuoted());
+                stack.append(treeAsNode);
+                break;
+            }
+            TQelTree* parent = stack.isEmpty() ? ATree : stack.last();
+            TQelNode* node = parent->AddChild(name);
+            TQelDataType::SetNodeDataTypeAndValueFromYaml(value, node, fs, parser->LastValueQuoted());
+            node->AssignAnnotations(parser->LastAnnotations());
+            node->SetValueAttributes(parser->LastValueQuoted() ? QStringLiteral("\"") : QString());
+            parser->LastAnnotations().clear();
+            stack.append(node);
+            break;
+        }
+        case TQelYAMLValueType::vtMultiLineWithNL: {
+            if (stack.isEmpty())
+                break;
+            TQelNode* node = stack.last();
+            // The first block line starts the text, also when it is empty.
+            const bool firstBlockLine = !node->ValueAttributes().contains(u'|');
+            node->SetAsString(firstBlockLine ? value : node->AsString() + QStringLiteral("\r\n") + value);
+            node->SetValueAttributes(QStringLiteral("|"));
+            break;
+        }
+        case TQelYAMLValueType::vtMultiLineWithSpace: {
+            if (stack.isEmpty())
+                break;
+            TQelNode* node = stack.last();
+            const bool firstBlockLine = !node->ValueAttributes().contains(u'>');
+            const QString old = firstBlockLine ? QString() : node->AsString();
+            if (value.isEmpty())
+                node->SetAsString(old + QStringLiteral("\r\n"));
+            else
+                node->SetAsString(old.isEmpty() ? value : old + u' ' + value);
+            node->SetValueAttributes(QStringLiteral(">"));
+            break;
+        }
+        }
+    }
+}
+
+void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, TStream* AStream)
+{
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromStream: Assigned(ATree)"));
+    QByteArray bytes;
+    bytes.resize(qsizetype(qMax<int64_t>(0, AStream->Size() - AStream->Position())));
+    bytes.resize(qsizetype(AStream->Read(bytes.data(), bytes.size())));
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    if (auto detected = QStringConverter::encodingForData(bytes))
+        encoding = *detected;
+    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    LoadTreeFromText(ATree, text);
+}
+
+void TQelYAMLReader::LoadTreeFromFile(TQelTree* ATree, const QString& AFileName)
+{
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromFile: Assigned(ATree)"));
+    TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    try {
+        LoadTreeFromStream(ATree, &file);
+    } catch (const Exception& e) {
+        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
+                                  {e.Message(), AFileName}));
+    } catch (const std::exception& e) {
+        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
+                                  {QString::fromUtf8(e.what()), AFileName}));
+    }
+}
+
+void TQelYAMLReader::LoadTreeFromString(TQelTree* ATree, const QString& AString)
+{
+    LoadTreeFromText(ATree, AString);
+}
+
+TQelTree* TQelYAMLReader::LoadTree(const QString& AFileName)
+{
+    auto tree = std::make_unique<TQelTree>();
+    TQelYAMLReader reader;
+    reader.LoadTreeFromFile(tree.get(), AFileName);
+    return tree.release();
+}
+
+void TQelYAMLReader::LoadTree(TQelTree* ATree, const QString& AFileName)
+{
+    Assert(!AFileName.isEmpty(), QStringLiteral("TQelYAMLReader.LoadTree: AFileName <> ''"));
+    Assert(QFileInfo::exists(AFileName), QStringLiteral("TQelYAMLReader.LoadTree: FileExists(AFileName)"));
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTree: Assigned(ATree)"));
+    TQelYAMLReader reader;
+    reader.LoadTreeFromFile(ATree, AFileName);
+}
+
+TQelTree* TQelYAMLReader::LoadTreeFromStringNew(const QString& AString)
+{
+    auto tree = std::make_unique<TQelTree>();
+    TQelYAMLReader reader;
+    reader.LoadTreeFromString(tree.get(), AString);
+    return tree.release();
+}
+
+void TQelYAMLReader::ReadTree(TQelTree* ATree, const QString& AString)
+{
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.ReadTree: Assigned(ATree)"));
+    TQelYAMLReader reader;
+    reader.LoadTreeFromString(ATree, AString);
+}
+
+// ---------------------------------------------------------------------------
+// TQelYAMLWriter
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const int foldWidth = 45;
+
+// How a plain or quoted value text types on reading: true when it stays the
+// same string.
+bool readsBackAsString(const QString& text, bool quotedForm)
+{
+    TQelNode probe;
+    TQelDataType::SetNodeDataTypeAndValueFromYaml(text, &probe, TQelYAMLReader::YAMLFormatSettings(), quotedForm);
+    return VarIsStr(probe.Value());
+}
+
+bool plainFormReadsBack(const QString& text)
+{
+    if (text.at(0).unicode() <= 32 || text.at(text.size() - 1).unicode() <= 32)
+        return false;
+    if (text == QLatin1String("|") || text == QLatin1String(">"))
+        return false;
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return false;
+    return readsBackAsString(text, false);
+}
+
+bool hasLineBreakOrTab(const QString& text)
+{
+    for (QChar c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            return true;
+    return false;
+}
+
+// Lines of a folded block: broken only at blanks outside quotes, the blank at
+// each break left out, since the reader joins the lines with one blank.
+QStringList foldLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (text.size() - start > foldWidth) {
+        qsizetype lastBreak = -1, firstBreakAfter = -1;
+        QChar quote;
+        for (qsizetype i = start; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == u'"' || c == u'\'') {
+                quote = c;
+                continue;
+            }
+            // a break leaves no empty line on either side
+            if (c == u' ' && i > start && i + 1 < text.size()) {
+                if (i - start <= foldWidth)
+                    lastBreak = i;
+                else {
+                    firstBreakAfter = i;
+                    break;
+                }
+            }
+        }
+        const qsizetype at = lastBreak >= 0 ? lastBreak : firstBreakAfter;
+        if (at < 0)
+            break;
+        lines.append(text.mid(start, at - start));
+        start = at + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+QString nameText(const QString& name)
+{
+    const bool needsQuotes = name.contains(u':') || name.startsWith(u'"') || name.startsWith(u'#')
+                             || (!name.isEmpty() && (name.at(0).unicode() <= 32
+                                                     || name.at(name.size() - 1).unicode() <= 32));
+    return needsQuotes ? quoted(name) : name;
+}
+
+} // namespace
+
+void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
+{
+    const QString pad(indent, u' ');
+    for (int i = 0; i < node->AnnotationCount(); ++i) {
+        const QString annotation = node->GetAnnotation(i);
+        if (!annotation.isEmpty())
+            out += pad + annotation;
+        out += QLatin1String("\r\n");
+    }
+    const QString name = node->Name();
+    for (QChar c : name)
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            throw EQelError(Format(TranslateText(QStringLiteral("Node name %s cannot be written to YAML.")),
+                                      {node->GetPath()}));
+    out += pad + nameText(name) + u':';
+
+    const QString spacing(FSpacingChars, u' ');
+    const Variant value = node->Value();
+    const bool isText = VarIsStr(value) || QelIsNullOrEmpty(value);
+    // Values other than texts are written with the settings the reader types
+    // them with, so they read back as the same value on any machine.
+    const QString text = isText ? node->AsString() : QelValueText(value, TQelYAMLReader::YAMLFormatSettings());
+    const QString& attributes = node->ValueAttributes();
+
+    enum class Form { Plain, Quoted, Literal, Folded } form = Form::Plain;
+    if (text.isEmpty()) {
+        out += QLatin1String("\r\n");
+    } else {
+        const bool leadingBlank = text.at(0) == u' ';
+        if (hasLineBreakOrTab(text) || attributes.contains(u'|'))
+            form = Form::Literal;
+        else if (attributes.contains(u'>') && !leadingBlank)
+            form = Form::Folded;
+        else if (!isText)
+            form = attributes.contains(u'"') ? Form::Quoted : Form::Plain;
+        else if (attributes.contains(u'"') || !plainFormReadsBack(text))
+            form = readsBackAsString(text, true) ? Form::Quoted : Form::Literal;
+
+        if ((form == Form::Literal || form == Form::Folded) && node->ChildCount() > 0) {
+            // Children would be read as lines of the block.
+            if (hasLineBreakOrTab(text))
+                throw EQelError(Format(
+                    TranslateText(QStringLiteral("Node %s has children and a multi-line value: it cannot be written to YAML.")),
+                    {node->GetPath()}));
+            form = Form::Quoted;
+        }
+
+        switch (form) {
+        case Form::Plain: out += spacing + text + QLatin1String("\r\n"); break;
+        case Form::Quoted: out += spacing + quoted(text) + QLatin1String("\r\n"); break;
+        case Form::Literal:
+        case Form::Folded: {
+            QStringList lines;
+            if (form == Form::Literal) {
+                QString normalised = text;
+                normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                normalised.replace(u'\r', u'\n');
+                lines = normalised.split(u'\n');
+                out += spacing + QLatin1String("|\r\n");
+            } else {
+                lines = foldLines(text);
+                out += spacing + QLatin1String(">\r\n");
+            }
+            const QString blockPad(indent + FIndentChars, u' ');
+            for (const QString& line : lines)
+                out += blockPad + line + QLatin1String("\r\n");
+            break;
+        }
+        }
+    }
+    for (TQelNode* child : node->NodeList())
+        WriteNode(out, child, indent + FIndentChars);
+}
+
+QString TQelYAMLWriter::TreeText(TQelTree* ATree)
+{
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLWriter.SaveTreeToStream: Assigned(ATree)"));
+    ATree->BeforeSave();
+    QString out;
+    if (auto* node = dynamic_cast<TQelNode*>(ATree))
+        WriteNode(out, node, 0);
+    else
+        for (TQelNode* child : ATree->NodeList())
+            WriteNode(out, child, 0);
+    return out;
+}
+
+void TQelYAMLWriter::SaveTreeToStream(TQelTree* ATree, TStream* AStream)
+{
+    const QByteArray bytes = TreeText(ATree).toUtf8();
+    if (AStream->Position() == 0)
+        AStream->WriteBuffer("\xEF\xBB\xBF", 3);
+    AStream->WriteBuffer(bytes.constData(), bytes.size());
+}
+
+void TQelYAMLWriter::SaveTreeToFile(TQelTree* ATree, const QString& AFileName)
+{
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLWriter.SaveTreeToFile: Assigned(ATree)"));
+    const QString folder = QFileInfo(AFileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw EInOutError(QStringLiteral("Unable to create directory \"%1\"").arg(folder));
+    // The text is built first, so a tree that cannot be written leaves the
+    // file untouched; QSaveFile replaces the old file only when all is written.
+    const QByteArray bytes = TreeText(ATree).toUtf8();
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
+    file.write("\xEF\xBB\xBF", 3);
+    file.write(bytes);
+    if (!file.commit())
+        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+}
+
+void TQelYAMLWriter::SaveTree(TQelTree* ATree, const QString& AFileName)
+{
+    Assert(ATree != nullptr, QStringLiteral("TQelYAMLWriter.SaveTree: Assigned(ATree)"));
+    Assert(!AFileName.isEmpty(), QStringLiteral("TQelYAMLWriter.SaveTree: AFileName <> ''"));
+    TQelYAMLWriter writer;
+    writer.SaveTreeToFile(ATree, AFileName);
+}
+
+QString TQelYAMLWriter::TreeAsString(TQelTree* ATree)
+{
+    TQelYAMLWriter writer;
+    return writer.TreeText(ATree);
+}

@@ -1,0 +1,328 @@
+#include "QelYAML.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(TAVORIN_TEST_DATA "/qel/") + QLatin1String(name);
+}
+
+QByteArray readBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    return file.readAll();
+}
+
+// The lines joined with CR LF, each line ended.
+QString lines(std::initializer_list<const char*> items)
+{
+    QString text;
+    for (const char* line : items)
+        text += QString::fromUtf8(line) + QStringLiteral("\r\n");
+    return text;
+}
+
+std::unique_ptr<TQelTree> read(const QString& text)
+{
+    return std::unique_ptr<TQelTree>(TQelYAMLReader::LoadTreeFromStringNew(text));
+}
+
+QString errorOf(const QString& text)
+{
+    try {
+        read(text);
+    } catch (const EQelError& e) {
+        return e.Message();
+    }
+    return QString();
+}
+
+QString typeOf(TQelNode* node)
+{
+    return node->DataType()->GetTypeName();
+}
+
+// Equal names, values and data types all the way down.
+void expectSameTree(TQelTree* a, TQelTree* b, const QString& path = QString())
+{
+    ASSERT_EQ(a->ChildCount(), b->ChildCount()) << path.toStdString();
+    for (int i = 0; i < a->ChildCount(); ++i) {
+        TQelNode* x = a->Children(i);
+        TQelNode* y = b->Children(i);
+        EXPECT_EQ(x->Name(), y->Name()) << path.toStdString();
+        EXPECT_EQ(x->AsString(), y->AsString()) << x->GetPath().toStdString();
+        if (!x->IsNull()) {
+            EXPECT_EQ(typeOf(x), typeOf(y)) << x->GetPath().toStdString();
+        }
+        expectSameTree(x, y, x->GetPath());
+    }
+}
+
+} // namespace
+
+TEST(QelYAML, ReadsTheSmallExampleAndWritesTheSameBytes)
+{
+    TQelTree tree;
+    TQelYAMLReader reader;
+    reader.LoadTreeFromFile(&tree, dataFile("small.yaml"));
+    ASSERT_EQ(tree.ChildCount(), 2);
+    EXPECT_EQ(tree.GetString(QStringLiteral("Name")), QStringLiteral("Test"));
+    TQelNode* id = tree.FindNode(QStringLiteral("Fields/Id"));
+    EXPECT_EQ(typeOf(id), QStringLiteral("Integer"));
+    EXPECT_EQ(id->AsInteger(), 5);
+    TQelNode* descr = tree.FindNode(QStringLiteral("Fields/Descr"));
+    EXPECT_EQ(typeOf(descr), QStringLiteral("String"));
+    EXPECT_EQ(descr->ValueAttributes(), QStringLiteral("\""));
+
+    TBytesStream stream;
+    TQelYAMLWriter().SaveTreeToStream(&tree, &stream);
+    EXPECT_EQ(stream.Bytes(), readBytes(dataFile("small.yaml")));
+    // Written further into a stream, the text carries no byte-order mark.
+    TQelYAMLWriter().SaveTreeToStream(&tree, &stream);
+    EXPECT_EQ(stream.Bytes().size(), 2 * readBytes(dataFile("small.yaml")).size() - 3);
+}
+
+TEST(QelYAML, FileRoundTripKeepsEveryByte)
+{
+    for (const char* name : {"small.yaml", "model.yaml"}) {
+        TQelTree tree;
+        TQelYAMLReader().LoadTreeFromFile(&tree, dataFile(name));
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("sub/folder/out.yaml"));
+        TQelYAMLWriter::SaveTree(&tree, out);
+        EXPECT_EQ(readBytes(out), readBytes(dataFile(name))) << name;
+    }
+}
+
+TEST(QelYAML, ModelFileValuesAndAnnotations)
+{
+    std::unique_ptr<TQelTree> tree(TQelYAMLReader::LoadTree(dataFile("model.yaml")));
+    EXPECT_EQ(tree->Children(0)->AnnotationList(), (QStringList{"# Model of the customers table", ""}));
+    EXPECT_EQ(typeOf(tree->FindNode(QStringLiteral("Created"))), QStringLiteral("Date"));
+    EXPECT_EQ(typeOf(tree->FindNode(QStringLiteral("Ratio"))), QStringLiteral("Float"));
+    EXPECT_EQ(tree->GetString(QStringLiteral("Code")), QStringLiteral("0012"));
+    EXPECT_EQ(tree->GetString(QStringLiteral("Note")), QStringLiteral("  padded  "));
+    EXPECT_EQ(tree->GetString(QStringLiteral("Quote")), QStringLiteral("say \"hi\""));
+    EXPECT_EQ(tree->GetString(QStringLiteral("Hash")), QStringLiteral("value # not a comment"));
+    EXPECT_EQ(tree->GetString(QStringLiteral("Flow")), QStringLiteral("[a, b]"));
+    EXPECT_NE(tree->FindChild(QStringLiteral("Key:with:colons")), nullptr);
+    EXPECT_NE(tree->FindChild(QStringLiteral("\"quoted\" name")), nullptr);
+    TQelNode* description = tree->FindNode(QStringLiteral("Fields/Description"));
+    EXPECT_EQ(description->AnnotationList(), QStringList{QString()});
+    EXPECT_EQ(description->GetString(QStringLiteral("Tabbed")), QStringLiteral("col1\tcol2"));
+    EXPECT_EQ(description->GetString(QStringLiteral("Hint")),
+              QStringLiteral("A long explanation of the field that the writer folds at forty-five "
+                             "columns so the text stays readable."));
+    EXPECT_EQ(description->GetString(QStringLiteral("Script")),
+              QStringLiteral("line one\r\n  indented line\r\n\r\nafter a blank line"));
+    TQelNode* date = description->FindNode(QStringLiteral("Looks like a date"));
+    EXPECT_EQ(typeOf(date), QStringLiteral("String"));
+    EXPECT_EQ(date->ValueAttributes(), QStringLiteral("|"));
+    EXPECT_EQ(tree->FindNode(QStringLiteral("Fields/CustomerId"))->AnnotationList(),
+              QStringList{QStringLiteral("# the key")});
+}
+
+TEST(QelYAML, SyntaxErrorsNameTheLineAndItsNumber)
+{
+    struct Case
+    {
+        QString text;
+        QString message;
+    } cases[] = {
+        {lines({"a: 1", "b:\tx"}),
+         QStringLiteral("YAML syntax error. Tab character (#9) not allowed. Use spaces only for indentation. "
+                        "Line: b:\tx (line 2)")},
+        {lines({"a: 1", "- item"}), QStringLiteral("YAML syntax error. Missing \":\" in line: - item (line 2)")},
+        {lines({"\"abc: 1"}), QStringLiteral("YAML syntax error. Bad quoting in line: \"abc: 1 (line 1)")},
+        {lines({"a:", "    b: 1", "  c: 2"}),
+         QStringLiteral("YAML syntax error. Indentation error in line:   c: 2 (line 3)")},
+        {lines({"  a: 1", "  b: 2", "c: 3"}),
+         QStringLiteral("YAML syntax error. Indentation error in line: c: 3 (line 3)")},
+        {lines({"# comment\ta"}),
+         QStringLiteral("YAML syntax error. Tab character (#9) not allowed. Use spaces only for indentation. "
+                        "Line: # comment\ta (line 1)")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(c.text), c.message) << c.text.toStdString();
+    EXPECT_THROW(read(lines({": value"})), EAssertionFailed);
+}
+
+TEST(QelYAML, LoadTreeFromFileReportsTheFile)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("bad.yaml"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("a: 1\n- x\n");
+    file.close();
+    TQelTree tree;
+    try {
+        TQelYAMLReader().LoadTreeFromFile(&tree, name);
+        FAIL();
+    } catch (const EQelError&) {
+        FAIL() << "a general error is expected";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Error YAML syntax error. Missing \":\" in line: - x (line 2) while loading file ")
+                      + name + u'.');
+    }
+    EXPECT_EQ(tree.ChildCount(), 1); // what was read before the error stays
+    EXPECT_THROW(TQelYAMLReader().LoadTreeFromFile(&tree, dir.filePath(QStringLiteral("none.yaml"))), EFOpenError);
+
+}
+
+TEST(QelYAML, IndentationLevels)
+{
+    auto tree = read(lines({"a:", "    b: 1", "c: 2", "d:", "    e: 3"}));
+    EXPECT_EQ(tree->GetInteger(QStringLiteral("a/b")), 1);
+    EXPECT_EQ(tree->GetInteger(QStringLiteral("d/e")), 3);
+    EXPECT_EQ(tree->ChildCount(), 3);
+}
+
+TEST(QelYAML, SubsetDetails)
+{
+    auto tree = read(lines({"key: a: b", "- x: 1", "k2: |-", "k3: \"|\""}));
+    EXPECT_EQ(tree->GetString(QStringLiteral("key")), QStringLiteral("a: b"));
+    EXPECT_EQ(tree->GetInteger(QStringLiteral("- x")), 1);
+    EXPECT_EQ(tree->GetString(QStringLiteral("k2")), QStringLiteral("|-"));
+    EXPECT_EQ(tree->GetString(QStringLiteral("k3")), QStringLiteral("|"));
+
+    auto blocks = read(lines({"key: |", "    line1", "  line2", "other: >", "  aaa", "  bbb"}));
+    EXPECT_EQ(blocks->GetString(QStringLiteral("key")), QStringLiteral("line1\r\nne2"));
+    EXPECT_EQ(blocks->GetString(QStringLiteral("other")), QStringLiteral("aaa bbb"));
+    EXPECT_EQ(blocks->FindNode(QStringLiteral("other"))->ValueAttributes(), QStringLiteral(">"));
+
+    auto trailing = read(lines({"a: 1", "# dropped"}));
+    EXPECT_EQ(trailing->ChildCount(), 1);
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(trailing.get()), lines({"a: 1"}));
+
+    TQelTree empty;
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&empty), QString());
+}
+
+TEST(QelYAML, HandWrittenFilesChangeOnlyAsDocumented)
+{
+    // An empty line inside a block ends it: the block goes on, the blank
+    // line becomes an annotation of the next node and moves below the block.
+    auto block = read(lines({"key: |", "  line1", "", "  line2", "next: 1"}));
+    EXPECT_EQ(block->GetString(QStringLiteral("key")), QStringLiteral("line1\r\nline2"));
+    EXPECT_EQ(block->FindNode(QStringLiteral("next"))->AnnotationList(), QStringList{QString()});
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(block.get()), lines({"key: |", "  line1", "  line2", "", "next: 1"}));
+
+    auto tree = read(lines({"  # indented comment", "flag: true", "Fields:", "    # deep", "  x: 1"}));
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(tree.get()),
+              lines({"# indented comment", "flag: True", "Fields:", "  # deep", "  x: 1"}));
+}
+
+TEST(QelYAML, LoadingIntoANodeFillsTheNodeItself)
+{
+    TQelNode node;
+    TQelYAMLReader().LoadTreeFromString(&node, lines({"Root: 1", "  a: x", "  b: y"}));
+    EXPECT_EQ(node.Name(), QStringLiteral("Root"));
+    EXPECT_EQ(node.AsInteger(), 1);
+    EXPECT_EQ(node.ChildCount(), 2);
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&node), lines({"Root: 1", "  a: x", "  b: y"}));
+}
+
+TEST(QelYAML, WrittenTreesReadBackAsTheSameTree)
+{
+    TQelTree tree;
+    struct Value
+    {
+        const char* name;
+        QString text;
+    } strings[] = {
+        {"number", QStringLiteral("12")},          {"float", QStringLiteral("1.5")},
+        {"bool", QStringLiteral("true")},          {"date", QStringLiteral("04/03/2012")},
+        {"time", QStringLiteral("10:30:00")},      {"blanks", QStringLiteral("  x  ")},
+        {"quotes", QStringLiteral("\"q\"")},       {"bar", QStringLiteral("|")},
+        {"gt", QStringLiteral(">")},               {"tab", QStringLiteral("a\tb")},
+        {"lines", QStringLiteral("a\r\nb\r\n")},   {"first empty", QStringLiteral("\r\nx")},
+        {"hash", QStringLiteral("#x")},
+        {"plain", QStringLiteral("plain text")},
+    };
+    for (const Value& v : strings)
+        tree.SetString(QString::fromLatin1(v.name), v.text);
+    tree.SetString(QStringLiteral("#name"), QStringLiteral("x"));
+    tree.SetString(QStringLiteral("\"quoted"), QStringLiteral("x"));
+    tree.SetString(QStringLiteral("with: colon"), QStringLiteral("x"));
+    TQelNode* folded = tree.SetString(QStringLiteral("folded"),
+                                      QStringLiteral("word word word word word word word word word word word "
+                                                     "word  double blank word word word word word end"));
+    folded->SetValueAttributes(QStringLiteral(">"));
+    tree.SetInteger(QStringLiteral("int"), 42);
+    tree.SetFloat(QStringLiteral("ratio"), 0.125);
+    TQelNode* when = tree.AddChild(QStringLiteral("when"));
+    when->SetAsDateTime(QDateToDays(QDate(2024, 1, 15)) + 0.4375);
+
+    const QString text = TQelYAMLWriter::TreeAsString(&tree);
+    auto back = read(text);
+    expectSameTree(&tree, back.get());
+    for (const Value& v : strings)
+        EXPECT_EQ(typeOf(back->FindChild(QString::fromLatin1(v.name))), QStringLiteral("String")) << v.name;
+    // ... and a file the writer produced is stable.
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(back.get()), text);
+}
+
+TEST(QelYAML, LoneLineBreaksAreWrittenAsBlockLines)
+{
+    TQelTree tree;
+    tree.SetString(QStringLiteral("cr"), QStringLiteral("a\rb"));
+    tree.SetString(QStringLiteral("lf"), QStringLiteral("a\nb"));
+    const QString text = TQelYAMLWriter::TreeAsString(&tree);
+    EXPECT_EQ(text, lines({"cr: |", "  a", "  b", "lf: |", "  a", "  b"}));
+    EXPECT_EQ(read(text)->GetString(QStringLiteral("cr")), QStringLiteral("a\r\nb"));
+}
+
+TEST(QelYAML, NonTextValuesAreWrittenAsText)
+{
+    TQelTree tree;
+    tree.AddChild(QStringLiteral("blob"))->SetAsBytes(QByteArray("abc"));
+    tree.AddChild(QStringLiteral("money"))->SetAsCurrency(Currency::FromDouble(12.5));
+    tree.AddChild(QStringLiteral("yes"))->SetAsBoolean(true);
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&tree), lines({"blob: abc", "money: 12.5", "yes: True"}));
+}
+
+TEST(QelYAML, WritingUsesFixedSettingsNotTheLocale)
+{
+    ScopedLocale locale(QStringLiteral("de_DE"));
+    TQelTree tree;
+    tree.SetFloat(QStringLiteral("ratio"), 1.5);
+    TQelNode* date = tree.AddChild(QStringLiteral("date"));
+    date->SetAsDate(QDateToDays(QDate(2012, 3, 4)));
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&tree), lines({"ratio: 1.5", "date: 04/03/2012"}));
+}
+
+TEST(QelYAML, AMultiLineValueBesideChildrenIsRefused)
+{
+    TQelTree tree;
+    TQelNode* node = tree.SetString(QStringLiteral("a"), QStringLiteral("x\r\ny"));
+    node->AddChild(QStringLiteral("child"), Variant(1));
+    EXPECT_THROW(TQelYAMLWriter::TreeAsString(&tree), EQelError);
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("keep.yaml"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old: 1\r\n");
+    file.close();
+    EXPECT_THROW(TQelYAMLWriter::SaveTree(&tree, name), EQelError);
+    EXPECT_EQ(readBytes(name), QByteArray("old: 1\r\n"));
+}
+
+TEST(QelYAML, ReadsUtf16WithByteOrderMark)
+{
+    QString text = lines({"name: città"});
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    TBytesStream stream(bytes);
+    TQelTree tree;
+    TQelYAMLReader().LoadTreeFromStream(&tree, &stream);
+    EXPECT_EQ(tree.GetString(QStringLiteral("name")), QStringLiteral("città"));
+}
