@@ -1,6 +1,7 @@
 #include "PzMultiLanguage.h"
 
 #include "PzDB.h"
+#include "PzDBClient.h"
 #include "PzFields.h"
 
 #include "PzMultiLanguageMessages.h"
@@ -425,4 +426,5 @@ void RegisterPzLibClasses()
     RegisterClass(TMessageTranslator::ClassInfo());
     RegisterPzFieldsClasses();
     RegisterClass(TPzDataSource::ClassInfo());
+    RegisterClass(TPzClientDataSet::ClassInfo());
 }
