@@ -2,6 +2,7 @@
 
 #include "PzDB.h"
 #include "PzDBClient.h"
+#include "PzDictionary.h"
 #include "PzFields.h"
 
 #include "PzMultiLanguageMessages.h"
@@ -427,4 +428,5 @@ void RegisterPzLibClasses()
     RegisterPzFieldsClasses();
     RegisterClass(TPzDataSource::ClassInfo());
     RegisterClass(TPzClientDataSet::ClassInfo());
+    RegisterClass(TPzDictionary::ClassInfo());
 }
