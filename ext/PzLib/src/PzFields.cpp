@@ -36,6 +36,12 @@ const QString ColorEditMask = QStringLiteral(">aaaaaa;1; ");
 
 } // namespace
 
+void PzNotifyLayoutChange(TField* field)
+{
+    if (TDataSet* ds = field->DataSet(); ds && ds->Active())
+        ds->DataEvent(TDataEvent::deLayoutChange, 0);
+}
+
 void PzRunCalcFieldsOnChange(TField* field)
 {
     TDataSet* ds = field->DataSet();

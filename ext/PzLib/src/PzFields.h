@@ -17,6 +17,9 @@ TAVORIN_ENUM_NAMES(TExtFieldType, "xftNormal", "xftComboBox", "xftColorBox", "xf
 enum class TExtMemoFieldType { mftText, mftHTML, mftRichText };
 TAVORIN_ENUM_NAMES(TExtMemoFieldType, "mftText", "mftHTML", "mftRichText");
 
+// Tells the controls of an open data set that a field's look changed.
+void PzNotifyLayoutChange(TField* field);
+
 // Captions for edit panels and grid columns, and the editability flag, on
 // top of a platform field class.
 template <class Base>
@@ -40,8 +43,7 @@ private:
         if (stored == value)
             return;
         stored = value;
-        if (TDataSet* ds = this->DataSet(); ds && ds->Active())
-            ds->DataEvent(TDataEvent::deLayoutChange, 0);
+        PzNotifyLayoutChange(this);
     }
 
     QString FEditCaption;
