@@ -1,6 +1,8 @@
 #include "PersaStreamable.h"
 
 #include "Format.h"
+#include "PersaAttribute.h"
+#include "PersaMetadata.h"
 #include "Reflection.h"
 #include "StringList.h"
 #include "Strings.h"
@@ -16,11 +18,6 @@ constexpr int64_t TextCopyBufferSize = 1 << 20;
 [[noreturn]] void raiseNotSupported(const QString& what)
 {
     throw EPersaStreamError(QStringLiteral("%1 not supported in this version").arg(what));
-}
-
-[[noreturn]] void raiseBinaryNotSupported()
-{
-    raiseNotSupported(QStringLiteral("Binary object streams are"));
 }
 
 const TClassInfo& checkedItemClass(const TClassInfo* itemClass)
@@ -380,51 +377,6 @@ TPersaOwnedCollection::TPersaOwnedCollection(TPersistent* owner, const TClassInf
 
 TPersaOwnedCollection::~TPersaOwnedCollection() = default;
 
-// ---- TPersaReader, TPersaWriter --------------------------------------------------------
-
-TPersaReader::TPersaReader(TStream& stream, int bufSize) : TAbstractReader(stream, bufSize)
-{
-}
-
-TPersistent* TPersaReader::ReadObject(TPersistent*, TObject*)
-{
-    raiseBinaryNotSupported();
-}
-
-bool TPersaReader::EndOfList()
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaReader::ReadListEnd()
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaReader::ReadProperties(TPersistent&)
-{
-    raiseBinaryNotSupported();
-}
-
-TPersaWriter::TPersaWriter(TStream& stream, int bufSize) : TAbstractWriter(stream, bufSize)
-{
-}
-
-void TPersaWriter::WriteObject(TPersistent*)
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaWriter::WriteListEnd()
-{
-    raiseBinaryNotSupported();
-}
-
-void TPersaWriter::WriteProperties(TPersistent&)
-{
-    raiseBinaryNotSupported();
-}
-
 // ---- TPersaStream --------------------------------------------------------------------------
 
 TPersaStream::TPersaStream(TStream* source, bool freeSource) : FSource(source), FFreeSource(freeSource)
@@ -697,4 +649,6 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollectionItem::ClassInfo());
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
+    RegisterPersaMetadataClasses();
+    RegisterPersaAttributeClasses();
 }

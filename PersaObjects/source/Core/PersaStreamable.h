@@ -9,6 +9,7 @@
 #include "Component.h"
 #include "Exceptions.h"
 #include "List.h"
+#include "PersaReader.h"
 #include "Persistent.h"
 #include "Streams.h"
 #include "VarRec.h"
@@ -20,8 +21,6 @@
 #include <initializer_list>
 
 class TStrings;
-class TPersaReader;
-class TPersaWriter;
 
 enum class TPersaStreamFormat { sfBinary, sfXML, sfJSON };
 TAVORIN_ENUM_NAMES(TPersaStreamFormat, "sfBinary", "sfXML", "sfJSON");
@@ -237,36 +236,6 @@ public:
 
 private:
     TPersistent* FOwner;
-};
-
-// ---- Binary object reader and writer ------------------------------------------------
-
-// The reader and writer of the binary object stream, the framework's native
-// serial form. Only the calls that the streams and collections of this unit
-// make are declared here; until the binary encoding exists, each raises
-// EPersaStreamError.
-class TPersaReader : public TAbstractReader
-{
-public:
-    TPersaReader(TStream& stream, int bufSize);
-
-    // Reads one object: into `object` when given, else into a new instance
-    // made with `arg`. Returns the object read.
-    TPersistent* ReadObject(TPersistent* object, TObject* arg);
-    // True when the next value is the end marker of a list.
-    bool EndOfList();
-    void ReadListEnd();
-    void ReadProperties(TPersistent& object);
-};
-
-class TPersaWriter : public TAbstractWriter
-{
-public:
-    TPersaWriter(TStream& stream, int bufSize);
-
-    void WriteObject(TPersistent* object);
-    void WriteListEnd();
-    void WriteProperties(TPersistent& object);
 };
 
 // ---- Streams --------------------------------------------------------------------------

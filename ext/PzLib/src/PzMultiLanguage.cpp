@@ -1,5 +1,7 @@
 #include "PzMultiLanguage.h"
 
+#include "CDSTranslator.h"
+#include "CDSTrxRepository.h"
 #include "PzDB.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
@@ -28,6 +30,7 @@ namespace {
 
 std::unique_ptr<TMessageTranslator> theMessageTranslator;
 TUnitTranslationFileOpener unitFileOpener;
+std::unique_ptr<TCDSTrxPropList> trxPropList;
 
 // The cache list owns TObjects; this one carries an open unit file.
 class TCachedUnitFile : public TObject
@@ -261,16 +264,37 @@ void StartPzMultiLanguage()
     FallbackEnabledLanguage = TAppLanguage::mlItalian;
     UpdateMode = false;
     theMessageTranslator = std::make_unique<TMessageTranslator>();
+    SetUnitTranslationFileOpener(&OpenCDSUnitTranslationFile);
 }
 
 void FinishPzMultiLanguage()
 {
+    // Everything is released even when saving the property list fails; that
+    // error is passed on afterwards.
+    std::exception_ptr saveError;
+    if (trxPropList) {
+        try {
+            if (trxPropList->Active())
+                trxPropList->SaveReformatXMLUTF8(false);
+        } catch (...) {
+            saveError = std::current_exception();
+        }
+        trxPropList.reset();
+    }
+    FreeTrxRepositories();
     theMessageTranslator.reset();
     DataLanguages.clear();
     EnabledLanguages.clear();
     GUILanguages.clear();
     LocalizedDescriptionLanguages.clear();
     RepositoryPath.clear();
+    if (saveError)
+        std::rethrow_exception(saveError);
+}
+
+TCDSTrxPropList* TrxPropList()
+{
+    return trxPropList.get();
 }
 
 QString GetMsgMultiLanguage(const QString& unitName, const QString& messageId, const QString& italianText,
@@ -320,6 +344,11 @@ void InitTranslator(const QString& repositoryPath, TAppLanguage currentLanguage,
     SetCurrentLanguage(currentLanguage);
     SetRepositoryPath(repositoryPath);
     UpdateMode = updateMode;
+    trxPropList.reset();
+    auto propList = std::make_unique<TCDSTrxPropList>();
+    propList->SetFileName(RepositoryPath + QString::fromLatin1(TrxDefineFileName));
+    propList->OpenCDS();
+    trxPropList = std::move(propList);
 }
 
 void SetCurrentLanguage(TAppLanguage language)
@@ -429,4 +458,6 @@ void RegisterPzLibClasses()
     RegisterClass(TPzDataSource::ClassInfo());
     RegisterClass(TPzClientDataSet::ClassInfo());
     RegisterClass(TPzDictionary::ClassInfo());
+    RegisterCDSTranslatorClasses();
+    RegisterCDSTrxRepositoryClasses();
 }

@@ -116,9 +116,12 @@ TEST(TPersaStreamable, LoadsAndSavesThroughTheObjectStream)
     EXPECT_NO_THROW(object.LoadFromStream(nullptr));
     EXPECT_NO_THROW(object.SaveToStream(nullptr));
     TMemoryStream stream;
-    EXPECT_THROW(object.SaveToStream(&stream), EPersaStreamError);
-    EXPECT_EQ(stream.Size(), 0);
-    EXPECT_THROW(object.LoadFromStream(&stream), EPersaStreamError);
+    object.SaveToStream(&stream);
+    EXPECT_EQ(stream.Size(), 18); // the class name and the end marker
+    EXPECT_THROW(object.LoadFromStream(&stream), EReadError);
+    stream.SetPosition(0);
+    EXPECT_NO_THROW(object.LoadFromStream(&stream));
+    EXPECT_EQ(stream.Position(), 18);
 }
 
 TEST(TPersaStreamable, CreatesInstancesThroughTheVirtualConstructor)
@@ -424,7 +427,7 @@ TEST(TPersaStream, FailedObjectResourceLeavesTheTargetUntouched)
 {
     TPersaStream stream;
     stream.WriteResourceFileHeader();
-    TPersaStreamable object;
+    TPersistent object; // not a framework kind: it cannot be written
     EXPECT_THROW(stream.WriteObjectRes(QStringLiteral("model"), &object), EPersaStreamError);
     EXPECT_EQ(stream.Size(), 32);
 }
@@ -488,8 +491,7 @@ TEST(PersaReadObject, UnknownFormatReadsNothing)
 
 TEST(PersaReadObject, FormatsStillToComeSaySo)
 {
-    const TPersaStreamFormat formats[] = {TPersaStreamFormat::sfBinary, TPersaStreamFormat::sfXML,
-                                          TPersaStreamFormat::sfJSON};
+    const TPersaStreamFormat formats[] = {TPersaStreamFormat::sfXML, TPersaStreamFormat::sfJSON};
     for (const TPersaStreamFormat format : formats) {
         TStringStream stream(QStringLiteral("<TPersaStreamable/>"));
         TPersaStreamable object;
@@ -518,7 +520,7 @@ TEST(PersaReadObjectFromStream, AnObjectStreamKeepsTheEventItWasGiven)
     int oldCalls = 0, newCalls = 0;
     stream.SetOnProcessObject([&](TObject*, TPersistent*) { ++oldCalls; });
     EXPECT_THROW(PersaReadObjectFromStream(&stream, nullptr, [&](TObject*, TPersistent*) { ++newCalls; }),
-                 EPersaStreamError);
+                 EReadError);
     stream.ObjectProcessed(nullptr);
     EXPECT_EQ(oldCalls, 0);
     EXPECT_EQ(newCalls, 1);
