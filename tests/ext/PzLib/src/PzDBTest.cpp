@@ -112,3 +112,35 @@ TEST(PzDB, DataSourceDoesNotAutoEdit)
     EXPECT_FALSE(source.AutoEdit());
     EXPECT_EQ(FindClass(QStringLiteral("TPzDataSource")), &TPzDataSource::ClassInfo());
 }
+
+TEST(PzDB, NestedDataSetsWriteOneElementPerNestedRecord)
+{
+    TClientDataSet parent;
+    parent.SetObjectView(true);
+    parent.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
+    parent.FieldDefs().Add(QStringLiteral("Lines.Line"), TFieldType::ftDataSet);
+    parent.CreateDataSet();
+    auto* lines = dynamic_cast<TDataSetField*>(parent.Fields()[1]);
+    ASSERT_NE(lines, nullptr);
+    auto* nested = dynamic_cast<TClientDataSet*>(lines->NestedDataSet());
+    ASSERT_NE(nested, nullptr);
+    parent.Append();
+    parent.Fields()[0]->SetAsInteger(7);
+    parent.Post();
+    if (!nested->Active()) {
+        nested->FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger);
+        nested->CreateDataSet();
+    }
+    ASSERT_GT(nested->Fields().Count(), 0);
+    for (int n : {1, 2}) {
+        nested->Append();
+        nested->Fields()[0]->SetAsInteger(n);
+        nested->Post();
+    }
+    QStringList paths;
+    auto record = [&](TObject*, const QString& path, TField*, bool&) { paths << path; };
+    const QString name = nested->Fields()[0]->FieldName();
+    EXPECT_EQ(DataSetRecordToXML(QStringLiteral("R"), QString(), &parent, record, nullptr),
+              QStringLiteral("<R><ID>7</ID><Lines><Line><%1>1</%1></Line><Line><%1>2</%1></Line></Lines></R>").arg(name));
+    EXPECT_TRUE(paths.contains(QStringLiteral(".Lines.Line")));
+}
