@@ -9,27 +9,6 @@
 
 namespace {
 
-// The platform's fields publish no Origin yet; this one does.
-class TOriginIntegerField : public TPzIntegerField
-{
-    TAVORIN_CLASS_INFO
-
-public:
-    const QString& Origin() const { return FOrigin; }
-    void SetOrigin(const QString& v) { FOrigin = v; }
-
-private:
-    QString FOrigin;
-};
-
-const TClassInfo& TOriginIntegerField::ClassInfo()
-{
-    static const TClassInfo info(TClassInfoBuilder<TOriginIntegerField>("TOriginIntegerField")
-                                     .Parent<TPzIntegerField>()
-                                     .Property("Origin", &TOriginIntegerField::Origin, &TOriginIntegerField::SetOrigin));
-    return info;
-}
-
 template <class F>
 F* Make(TDataSet& ds, const QString& name)
 {
@@ -130,7 +109,7 @@ TEST(PzFieldInspection, LayoutSizes)
     auto* radio = Make<TPzStringField>(ds, QStringLiteral("Choice"));
     radio->SetSize(30);
     radio->SetExtFieldType(TExtFieldType::xftRadioGroup);
-    auto* number = Make<TOriginIntegerField>(ds, QStringLiteral("N"));
+    auto* number = Make<TPzIntegerField>(ds, QStringLiteral("N"));
     number->SetDisplayWidth(5);
     int w = 0, h = 0;
     // A blob shows 10 characters unless told otherwise: 2 x trunc(sqrt(10)) by 1.
