@@ -6,8 +6,8 @@
 
 #include "List.h"
 #include "PersaMetadata.h"
-#include "Variant.h"
 #include "PersaObject.h"
+#include "Variant.h"
 #include "PersaTypes.h"
 
 #include <QList>

@@ -191,3 +191,58 @@ TEST(PersaConnector, BuildDatabaseDisconnectsAndPassesTheScheme)
     EXPECT_EQ(schemes, 1);
     EXPECT_EQ(connector.DatabaseCalls, (QStringList{"connect", "disconnect"}));
 }
+
+namespace {
+
+class TFakeConnectionDef : public TPersaConnectionDef
+{
+public:
+    using TPersaConnectionDef::TPersaConnectionDef;
+    bool FailInit = false;
+
+    QString ConnectionTypeName() const override { return QStringLiteral("Fake"); }
+    const TClassInfo& ConnectorClass() const override { return FakeConnectorClass(); }
+    bool Edit() override { return false; }
+    void InitConnector(TPersaConnector* connector) override
+    {
+        TPersaConnectionDef::InitConnector(connector);
+        if (FailInit)
+            throw EPersaError(QStringLiteral("bad definition"));
+    }
+
+    static const TClassInfo& FakeConnectorClass()
+    {
+        static const TClassInfo info(
+            TClassInfoBuilder<TFakeConnector>("TFakeConnector").Parent<TPersaConnector>().Factory<TComponent*>());
+        return info;
+    }
+};
+
+} // namespace
+
+TEST(PersaConnectionDef, MakesInitialisedConnectors)
+{
+    TFakeConnectionDef definition;
+    EXPECT_EQ(definition.IdSize(), 32);
+    EXPECT_EQ(definition.IdDataType(), TPersaDataType::dtString);
+    EXPECT_EQ(definition.BlobStreamFormat(), TPersaStreamFormat::sfBinary);
+    definition.SetIdSize(16);
+    definition.SetBlobStreamFormat(TPersaStreamFormat::sfXML);
+    definition.SetUseUnicode(true);
+    definition.SetDefaultStatementCacheCapacity(7);
+    TComponent owner;
+    TPersaConnector* connector = definition.CreateConnector(&owner);
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(connector->Owner(), &owner);
+    EXPECT_EQ(connector->IdSize(), 16);
+    EXPECT_EQ(connector->BlobStreamFormat(), TPersaStreamFormat::sfXML);
+    EXPECT_TRUE(connector->UseUnicode());
+    EXPECT_EQ(connector->DefaultStatementCacheCapacity(), 7);
+    EXPECT_EQ(definition.Caption(), QString());
+    definition.TestConnection();
+
+    definition.FailInit = true;
+    const int components = owner.ComponentCount();
+    EXPECT_THROW(definition.CreateConnector(&owner), EPersaError);
+    EXPECT_EQ(owner.ComponentCount(), components);
+}
