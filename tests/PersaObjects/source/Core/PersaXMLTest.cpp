@@ -1,3 +1,4 @@
+#include "PersaAttribute.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
 #include "PersaStreamable.h"
@@ -111,6 +112,56 @@ public:
     }
 };
 
+// An object with real simple attributes, made from its class metadata and
+// streamed as a persistent object streams its body: the Id, every attribute
+// that is mandatory or not at its default, the end marker.
+class TXmlAttributed : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TXmlAttributed(TObject* = nullptr) : TPersaObject(nullptr)
+    {
+        TPersaAttributeMap* members = PersaGetClassMetadata(QStringLiteral("TXmlAttributed"))->MemberMap();
+        for (int i = 0; i < members->Count(); ++i)
+            Attributes.emplace_back(static_cast<TPersaAttribute*>(members->Items(i)->CreateAttribute(this)));
+    }
+
+    QString Id;
+    std::vector<std::unique_ptr<TPersaAttribute>> Attributes;
+
+    TPersaAttribute* Find(const QString& name) const
+    {
+        for (const auto& attribute : Attributes)
+            if (attribute->Name().compare(name, Qt::CaseInsensitive) == 0)
+                return attribute.get();
+        return nullptr;
+    }
+    void WriteObject(TPersaWriter& writer) override
+    {
+        writer.WriteStr(Id);
+        for (const auto& attribute : Attributes)
+            if (attribute->IsMandatory() || !attribute->IsDefault())
+                attribute->WriteObject(writer);
+        writer.WriteListEnd();
+    }
+    void ReadObject(TPersaReader& reader) override
+    {
+        Id = reader.ReadStr();
+        while (!reader.EndOfList()) {
+            const int64_t start = reader.Position();
+            TPersaAttribute* attribute = Find(reader.ReadStr());
+            if (attribute) {
+                reader.SetPosition(start);
+                attribute->ReadObject(reader);
+            } else {
+                reader.SkipValue();
+            }
+        }
+        reader.ReadListEnd();
+    }
+};
+
 class TXmlPart : public TXmlProbe
 {
     TAVORIN_CLASS_INFO
@@ -142,6 +193,13 @@ const TClassInfo& TXmlProbe::ClassInfo()
     return info;
 }
 
+const TClassInfo& TXmlAttributed::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TXmlAttributed>("TXmlAttributed").Parent<TPersaObject>().Factory<TObject*>());
+    return info;
+}
+
 const TClassInfo& TXmlPart::ClassInfo()
 {
     static const TClassInfo info(TClassInfoBuilder<TXmlPart>("TXmlPart").Parent<TXmlProbe>().Factory<TObject*>());
@@ -168,6 +226,13 @@ const AttributeDef ProbeAttributes[] = {
     {"Strange", TPersaAttributeType::atUnknown},
 };
 
+const AttributeDef SimpleAttributes[] = {
+    {"Count", TPersaAttributeType::atInteger}, {"Ratio", TPersaAttributeType::atFloat},
+    {"Price", TPersaAttributeType::atCurrency}, {"Active", TPersaAttributeType::atBoolean},
+    {"Title", TPersaAttributeType::atString},  {"Born", TPersaAttributeType::atDateTime},
+    {"Day", TPersaAttributeType::atDate},      {"At", TPersaAttributeType::atTime},
+};
+
 // The classes and their metadata in the global model, for the whole suite.
 class PersaXML : public ::testing::Test
 {
@@ -179,7 +244,8 @@ protected:
             return;
         done = true;
         for (const TClassInfo* cls : {&TXmlPzObject::ClassInfo(), &TDictFieldType::ClassInfo(),
-                                      &TXmlProbe::ClassInfo(), &TXmlPart::ClassInfo()})
+                                      &TXmlProbe::ClassInfo(), &TXmlPart::ClassInfo(),
+                                      &TXmlAttributed::ClassInfo()})
             RegisterClass(*cls);
         TPersaClassMetadatas* classes = PersaModel()->ClassMetadatas();
         TPersaClassMetadata* base = classes->Add();
@@ -193,6 +259,10 @@ protected:
         probe->SetName(QStringLiteral("TXmlProbe"));
         for (const AttributeDef& def : ProbeAttributes)
             addAttribute(probe, def.Name, def.Type);
+        TPersaClassMetadata* attributed = classes->Add();
+        attributed->SetName(QStringLiteral("TXmlAttributed"));
+        for (const AttributeDef& def : SimpleAttributes)
+            addAttribute(attributed, def.Name, def.Type);
         TPersaClassMetadata* part = classes->Add();
         part->SetName(QStringLiteral("TXmlPart"));
         part->SetParentName(QStringLiteral("TXmlProbe"));
@@ -407,6 +477,33 @@ TEST_F(PersaXML, EveryAttributeKindTravelsThroughTheTextUnchanged)
     EXPECT_EQ(read->Id, object.Id);
     EXPECT_EQ(read->Entries, object.Entries);
     EXPECT_EQ(binaryOf(read.get()), binary);
+    EXPECT_EQ(textOf(read.get()), text);
+}
+
+TEST_F(PersaXML, RealSimpleAttributesReadBackTheSame)
+{
+    TXmlAttributed object;
+    object.Id = QStringLiteral("A1");
+    object.Find(QStringLiteral("Count"))->SetAsInteger(-42);
+    object.Find(QStringLiteral("Ratio"))->SetAsFloat(0.1234567890123);
+    object.Find(QStringLiteral("Price"))->SetAsCurrency(Currency::FromRaw(-9876543210));
+    object.Find(QStringLiteral("Active"))->SetAsBoolean(true);
+    object.Find(QStringLiteral("Title"))->SetAsString(QStringLiteral("<a & \"b\">"));
+    object.Find(QStringLiteral("Born"))->SetAsDateTime(45306.4375);
+    object.Find(QStringLiteral("Day"))->SetAsDateTime(45306);
+    object.Find(QStringLiteral("At"))->SetAsDateTime(0.5);
+
+    const QByteArray text = textOf(&object);
+    EXPECT_TRUE(text.contains("<Ratio>0.1234567890123</Ratio>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<Price>-987654.321</Price>")) << text.toStdString();
+    auto read = readText<TXmlAttributed>(text);
+    ASSERT_TRUE(read);
+    for (const AttributeDef& def : SimpleAttributes) {
+        const QString name = QString::fromLatin1(def.Name);
+        EXPECT_EQ(read->Find(name)->AsString(), object.Find(name)->AsString()) << def.Name;
+    }
+    EXPECT_EQ(read->Find(QStringLiteral("Ratio"))->AsFloat(), 0.1234567890123);
+    EXPECT_EQ(binaryOf(read.get()), binaryOf(&object));
     EXPECT_EQ(textOf(read.get()), text);
 }
 
