@@ -592,7 +592,12 @@ void PersaWriteObject(TStream* stream, TPersaStreamFormat format, TPersistent* o
         TMemoryStream binary;
         PersaWriteObjectToStream(&binary, object);
         binary.SetPosition(0);
-        PersaObjectBinaryToText(binary, *stream);
+        // The text is complete before the first byte reaches the stream: a
+        // value that has no text form leaves no half document behind.
+        TMemoryStream text;
+        PersaObjectBinaryToText(binary, text);
+        if (text.Size() > 0)
+            stream->CopyFrom(text, 0);
         break;
     }
     case TPersaStreamFormat::sfJSON:

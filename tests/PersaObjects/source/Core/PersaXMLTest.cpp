@@ -687,12 +687,14 @@ TEST_F(PersaXML, BinaryValuesWithoutTextFormAreRefused)
 {
     TXmlProbe object;
     object.Entries.push_back({QStringLiteral("Count"), encoded([](TPersaWriter& w) { w.WriteSet({QStringLiteral("a")}); })});
+    TMemoryStream stream;
     try {
-        textOf(&object);
+        PersaWriteObject(&stream, TPersaStreamFormat::sfXML, &object);
         FAIL() << "no exception";
     } catch (const EPersaStreamError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Tipo di valore non valido: 'vaSet'"));
     }
+    EXPECT_EQ(stream.Size(), 0);
 }
 
 // ---- Class model -----------------------------------------------------------------------------
