@@ -107,6 +107,16 @@ public:                                                                       \
                                                                               \
 private:
 
+// Defines ClassInfo() for a class that publishes nothing: its name, its
+// parent and a factory through the default constructor.
+#define TAVORIN_DEFINE_CLASS_INFO(Name, Parent)                               \
+    const TClassInfo& Name::ClassInfo()                                       \
+    {                                                                         \
+        static const TClassInfo info(QStringLiteral(#Name), &Parent::ClassInfo(), \
+                                     [] { return new Name; });                \
+        return info;                                                          \
+    }
+
 // Root of every polymorphic class of the system.
 class TObject
 {

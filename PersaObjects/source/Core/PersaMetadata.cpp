@@ -648,6 +648,13 @@ TPersaAbstractAttribute* TPersaAttributeMetadata::CreateAttribute(TPersaAbstract
         delete created;
         throw EPersaError(QStringLiteral("Tipo non supportato: %s"), {AttributeTypeName()});
     }
+    // The object is complete now: its own Initialize can run.
+    try {
+        attribute->Initialize();
+    } catch (...) {
+        delete attribute;
+        throw;
+    }
     return attribute;
 }
 

@@ -39,6 +39,35 @@ QList<const TClassInfo*>& registeredClasses()
 
 } // namespace
 
+const TClassInfo& TPersaObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaObject>("TPersaObject").Parent<TPersaAbstractObject>());
+    return info;
+}
+
+TPersaObject::TPersaObject(TComponent* connector) : TPersaAbstractObject(connector) {}
+
+TPersaObject::~TPersaObject() = default;
+
+void TPersaObject::DoAttributeChanged(TPersaAttribute* attribute)
+{
+    if (ChangesDisabled())
+        return;
+    AttributeChanged(attribute);
+    if (OnAttributeChanged)
+        OnAttributeChanged(this, attribute);
+    Changed();
+}
+
+void TPersaObject::Changed()
+{
+    ++FChangeCount;
+}
+
+void TPersaObject::AttributeChanged(TPersaAttribute*)
+{
+}
+
 QString PersaClassNamePrefix()
 {
     return QStringLiteral("T");
@@ -316,6 +345,7 @@ void PersaPersistenceStartup()
                                     &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo()};
     for (const TClassInfo* aClass : streamed)
         RegisterClass(*aClass);
+    RegisterClass(TPersaObject::ClassInfo());
     // The image formats that load each picture format (codes 9, 1, 7, 3, 4, 8).
     auto& graphics = state().graphicClasses;
     graphics[9] = QStringLiteral("ICO");

@@ -1,6 +1,7 @@
 #include "PersaStreamable.h"
 
 #include "Format.h"
+#include "PersaAttribute.h"
 #include "PersaMetadata.h"
 #include "Reflection.h"
 #include "StringList.h"
@@ -649,4 +650,5 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
     RegisterPersaMetadataClasses();
+    RegisterPersaAttributeClasses();
 }

@@ -20,25 +20,17 @@
 #include <memory>
 #include <unistd.h>
 
-#define QEL_CLASS_INFO(Name, Parent)                                                             \
-    const TClassInfo& Name::ClassInfo()                                                          \
-    {                                                                                            \
-        static const TClassInfo info(QStringLiteral(#Name), &Parent::ClassInfo(),                \
-                                     [] { return new Name; });                                   \
-        return info;                                                                             \
-    }
-
-QEL_CLASS_INFO(TQelMacroExpander, TObject)
-QEL_CLASS_INFO(TQelParameterizedMacroExpanderBase, TQelMacroExpander)
-QEL_CLASS_INFO(TQelPathMacroExpander, TQelMacroExpander)
-QEL_CLASS_INFO(TQelSysMacroExpander, TQelMacroExpander)
-QEL_CLASS_INFO(TQelEnvironmentVariableMacroExpander, TQelMacroExpander)
-QEL_CLASS_INFO(TQelCmdLineParamMacroExpander, TQelMacroExpander)
-QEL_CLASS_INFO(TQelDateTimeStrMacroExpander, TQelMacroExpander)
-QEL_CLASS_INFO(TQelGUIDMacroExpander, TQelMacroExpander)
-QEL_CLASS_INFO(TQelEntityMacroExpander, TQelMacroExpander)
-QEL_CLASS_INFO(TQelFileMacroExpander, TQelParameterizedMacroExpanderBase)
-QEL_CLASS_INFO(TQelFileNameToUrlMacroExpander, TQelParameterizedMacroExpanderBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelMacroExpander, TObject)
+TAVORIN_DEFINE_CLASS_INFO(TQelParameterizedMacroExpanderBase, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelPathMacroExpander, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelSysMacroExpander, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelEnvironmentVariableMacroExpander, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelCmdLineParamMacroExpander, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelDateTimeStrMacroExpander, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelGUIDMacroExpander, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelEntityMacroExpander, TQelMacroExpander)
+TAVORIN_DEFINE_CLASS_INFO(TQelFileMacroExpander, TQelParameterizedMacroExpanderBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelFileNameToUrlMacroExpander, TQelParameterizedMacroExpanderBase)
 
 namespace {
 

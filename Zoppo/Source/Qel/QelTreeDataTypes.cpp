@@ -12,30 +12,22 @@
 #include <cmath>
 #include <memory>
 
-#define QEL_CLASS_INFO(Name, Parent)                                                             \
-    const TClassInfo& Name::ClassInfo()                                                          \
-    {                                                                                            \
-        static const TClassInfo info(QStringLiteral(#Name), &Parent::ClassInfo(),                \
-                                     [] { return new Name; });                                   \
-        return info;                                                                             \
-    }
-
-QEL_CLASS_INFO(TQelDataType, TObject)
-QEL_CLASS_INFO(TQelStringDataType, TQelDataType)
-QEL_CLASS_INFO(TQelMemoDataType, TQelStringDataType)
-QEL_CLASS_INFO(TQelBlobDataType, TQelDataType)
-QEL_CLASS_INFO(TQelDateTimeDataTypeBase, TQelDataType)
-QEL_CLASS_INFO(TQelDateDataType, TQelDateTimeDataTypeBase)
-QEL_CLASS_INFO(TQelTimeDataType, TQelDateTimeDataTypeBase)
-QEL_CLASS_INFO(TQelDateTimeDataType, TQelDateTimeDataTypeBase)
-QEL_CLASS_INFO(TQelBooleanDataType, TQelDataType)
-QEL_CLASS_INFO(TQelNumericDataTypeBase, TQelDataType)
-QEL_CLASS_INFO(TQelIntegerDataType, TQelNumericDataTypeBase)
-QEL_CLASS_INFO(TQelDecimalNumericDataTypeBase, TQelNumericDataTypeBase)
-QEL_CLASS_INFO(TQelCurrencyDataType, TQelDecimalNumericDataTypeBase)
-QEL_CLASS_INFO(TQelFloatDataType, TQelDecimalNumericDataTypeBase)
-QEL_CLASS_INFO(TQelDecimalDataType, TQelDecimalNumericDataTypeBase)
-QEL_CLASS_INFO(TQelObjectDataType, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelDataType, TObject)
+TAVORIN_DEFINE_CLASS_INFO(TQelStringDataType, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelMemoDataType, TQelStringDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelBlobDataType, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelDateTimeDataTypeBase, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelDateDataType, TQelDateTimeDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelTimeDataType, TQelDateTimeDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelDateTimeDataType, TQelDateTimeDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelBooleanDataType, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelNumericDataTypeBase, TQelDataType)
+TAVORIN_DEFINE_CLASS_INFO(TQelIntegerDataType, TQelNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelDecimalNumericDataTypeBase, TQelNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelCurrencyDataType, TQelDecimalNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelFloatDataType, TQelDecimalNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelDecimalDataType, TQelDecimalNumericDataTypeBase)
+TAVORIN_DEFINE_CLASS_INFO(TQelObjectDataType, TQelDataType)
 
 namespace {
 

@@ -116,9 +116,14 @@ TEST(TPersaStreamable, LoadsAndSavesThroughTheObjectStream)
     EXPECT_NO_THROW(object.LoadFromStream(nullptr));
     EXPECT_NO_THROW(object.SaveToStream(nullptr));
     TMemoryStream stream;
-    EXPECT_THROW(object.SaveToStream(&stream), EPersaStreamError);
-    EXPECT_EQ(stream.Size(), 0);
-    EXPECT_THROW(object.LoadFromStream(&stream), EPersaStreamError);
+    object.SaveToStream(&stream);
+    EXPECT_GT(stream.Size(), 0);
+    stream.SetPosition(0);
+    EXPECT_NO_THROW(object.LoadFromStream(&stream));
+    EXPECT_EQ(stream.Position(), stream.Size());
+    // An empty stream holds no object.
+    TMemoryStream empty;
+    EXPECT_THROW(object.LoadFromStream(&empty), EReadError);
 }
 
 TEST(TPersaStreamable, CreatesInstancesThroughTheVirtualConstructor)

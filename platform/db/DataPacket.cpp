@@ -1,0 +1,860 @@
+// Reading and writing the data packets of TClientDataSet (formats in DataPacket.h).
+#include "DataPacket.h"
+
+#include "ClientDataSet.h"
+#include "CodePage1252.h"
+#include "DateTime.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "Strings.h"
+
+#include <QDataStream>
+#include <QDate>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct TTypeName
+{
+    TFieldType type;
+    const char* fieldType;
+    const char* subType;
+};
+
+// One entry per storable type; the first entry of a fieldtype without
+// SUBTYPE is its plain meaning.
+const TTypeName TypeNames[] = {
+    {TFieldType::ftString, "string", ""},
+    {TFieldType::ftFixedChar, "string", "FixedChar"},
+    {TFieldType::ftGuid, "string", "Guid"},
+    {TFieldType::ftOraInterval, "string", "OraInterval"},
+    {TFieldType::ftWideString, "string.uni", ""},
+    {TFieldType::ftFixedWideChar, "string.uni", "FixedChar"},
+    {TFieldType::ftSmallint, "i2", ""},
+    {TFieldType::ftInteger, "i4", ""},
+    {TFieldType::ftAutoInc, "i4", "Autoinc"},
+    {TFieldType::ftLargeint, "i8", ""},
+    {TFieldType::ftShortint, "i1", ""},
+    {TFieldType::ftByte, "ui1", ""},
+    {TFieldType::ftWord, "ui2", ""},
+    {TFieldType::ftLongWord, "ui4", ""},
+    {TFieldType::ftBoolean, "boolean", ""},
+    {TFieldType::ftFloat, "r8", ""},
+    {TFieldType::ftCurrency, "r8", "Money"},
+    {TFieldType::ftExtended, "r8", "Extended"},
+    {TFieldType::ftSingle, "r4", ""},
+    {TFieldType::ftBCD, "fixed", ""},
+    {TFieldType::ftFMTBcd, "fixedFMT", ""},
+    {TFieldType::ftDate, "date", ""},
+    {TFieldType::ftTime, "time", ""},
+    {TFieldType::ftDateTime, "dateTime", ""},
+    {TFieldType::ftTimeStamp, "SQLdateTime", ""},
+    {TFieldType::ftOraTimeStamp, "SQLdateTime", "Oracle"},
+    {TFieldType::ftBytes, "bytes", ""},
+    {TFieldType::ftVarBytes, "bytes", "VarBytes"},
+    {TFieldType::ftBlob, "bin.hex", "Binary"},
+    {TFieldType::ftMemo, "bin.hex", "Text"},
+    {TFieldType::ftGraphic, "bin.hex", "Graphics"},
+    {TFieldType::ftFmtMemo, "bin.hex", "Formatted"},
+    {TFieldType::ftParadoxOle, "bin.hex", "Ole"},
+    {TFieldType::ftDBaseOle, "bin.hex", "dBaseOle"},
+    {TFieldType::ftTypedBinary, "bin.hex", "TypedBinary"},
+    {TFieldType::ftOraBlob, "bin.hex", "OraBlob"},
+    {TFieldType::ftOraClob, "bin.hex", "OraClob"},
+    {TFieldType::ftWideMemo, "bin.hex", "WideText"},
+};
+
+bool IsTextBlob(TFieldType type)
+{
+    return type == TFieldType::ftMemo || type == TFieldType::ftFmtMemo
+        || type == TFieldType::ftWideMemo || type == TFieldType::ftOraClob;
+}
+
+template <class T>
+T Load(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+template <class T>
+void Store(char* p, T v)
+{
+    std::memcpy(p, &v, sizeof(T));
+}
+
+QString SlotText(const char* p, int size)
+{
+    QString text(size / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), p, std::size_t(text.size()) * 2);
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end >= 0)
+        text.truncate(end);
+    return text;
+}
+
+QString DecimalOfRaw(int64_t raw)
+{
+    // Exact text of a Currency's ten-thousandths, no trailing zeros.
+    const bool negative = raw < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    QString text = QString::number(magnitude / 10000);
+    QString frac = QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QChar(u'0'));
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    if (!frac.isEmpty())
+        text += u'.' + frac;
+    return negative ? u'-' + text : text;
+}
+
+bool RawOfDecimal(const QString& text, int64_t& raw)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(-?)(\\d{1,15})(?:\\.(\\d{1,4}))?$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return false;
+    const int64_t whole = m.captured(2).toLongLong();
+    const int64_t frac = (m.captured(3) + QStringLiteral("0000")).left(4).toLongLong();
+    raw = whole * 10000 + frac;
+    if (!m.captured(1).isEmpty())
+        raw = -raw;
+    return true;
+}
+
+QString TimeText(int msecs)
+{
+    QString text = QStringLiteral("%1:%2:%3")
+                       .arg(msecs / 3600000, 2, 10, QChar(u'0'))
+                       .arg(msecs / 60000 % 60, 2, 10, QChar(u'0'))
+                       .arg(msecs / 1000 % 60, 2, 10, QChar(u'0'));
+    if (msecs % 1000)
+        text += QStringLiteral(".%1").arg(msecs % 1000, 3, 10, QChar(u'0'));
+    return text;
+}
+
+bool TimeOfText(const QString& text, int& msecs)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)(?:\\.(\\d\\d\\d))?$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return false;
+    const int h = m.captured(1).toInt(), n = m.captured(2).toInt(), s = m.captured(3).toInt();
+    if (h > 23 || n > 59 || s > 59)
+        return false;
+    msecs = ((h * 60 + n) * 60 + s) * 1000 + m.captured(4).toInt();
+    return true;
+}
+
+// Day numbers count from 1 January 0001 as day 1.
+constexpr qint64 JulianOfDayOne = 1721426;
+
+QString DayText(int64_t day)
+{
+    const QDate date = QDate::fromJulianDay(day - 1 + JulianOfDayOne);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return QString();
+    return QStringLiteral("%1%2%3").arg(date.year(), 4, 10, QChar(u'0')).arg(date.month(), 2, 10, QChar(u'0'))
+        .arg(date.day(), 2, 10, QChar(u'0'));
+}
+
+bool DayOfText(const QString& text, int64_t& day)
+{
+    if (text.size() != 8)
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    const QDate date(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+    if (!date.isValid() || date.year() < 1)
+        return false;
+    day = date.toJulianDay() - JulianOfDayOne + 1;
+    return true;
+}
+
+QString FloatText(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// Escapes an attribute value; in the ANSI form every character outside
+// Windows-1252 becomes a character reference. Characters XML cannot carry
+// (controls other than tab, CR and LF, lone surrogates) raise.
+void AppendAttribute(QString& out, const QString& value, bool ansi, const QString& what)
+{
+    const int n = int(value.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = value[i];
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'&': out += QStringLiteral("&amp;"); continue;
+        case u'<': out += QStringLiteral("&lt;"); continue;
+        case u'>': out += QStringLiteral("&gt;"); continue;
+        case u'"': out += QStringLiteral("&quot;"); continue;
+        case u'\t': out += QStringLiteral("&#9;"); continue;
+        case u'\n': out += QStringLiteral("&#10;"); continue;
+        case u'\r': out += QStringLiteral("&#13;"); continue;
+        default: break;
+        }
+        if (u < 32 || u == 0xFFFE || u == 0xFFFF)
+            throw EDatabaseError(QStringLiteral("%1 holds the character #%2, which a data packet cannot carry").arg(what).arg(int(u)));
+        if (c.isHighSurrogate() && i + 1 < n && value[i + 1].isLowSurrogate()) {
+            if (ansi)
+                out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, value[i + 1]));
+            else
+                out += value.mid(i, 2);
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            throw EDatabaseError(QStringLiteral("%1 holds a broken UTF-16 character").arg(what));
+        if (ansi && u > 127 && !IsCp1252Encodable(QString(c)))
+            out += QStringLiteral("&#%1;").arg(int(u));
+        else
+            out += c;
+    }
+}
+
+[[noreturn]] void PacketError(const QString& source, const QString& message)
+{
+    if (source.isEmpty())
+        throw EDatabaseError(QStringLiteral("Data packet: %1").arg(message));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(source, message));
+}
+
+} // namespace
+
+bool PacketFieldType(TFieldType type, QString& fieldType, QString& subType)
+{
+    for (const TTypeName& t : TypeNames)
+        if (t.type == type) {
+            fieldType = QString::fromLatin1(t.fieldType);
+            subType = QString::fromLatin1(t.subType);
+            return true;
+        }
+    return false;
+}
+
+bool FieldTypeOfPacket(const QString& fieldType, const QString& subType, TFieldType& type)
+{
+    for (const TTypeName& t : TypeNames)
+        if (fieldType == QLatin1String(t.fieldType) && subType == QLatin1String(t.subType)) {
+            type = t.type;
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+QByteArray TClientDataSet::SaveToBytes(TDataPacketFormat format) const
+{
+    if (!FHasData)
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+        DatabaseError(QStringLiteral("Dataset in edit or insert mode"), this);
+    switch (format) {
+    case TDataPacketFormat::dfXML: return WriteXmlPacket(false);
+    case TDataPacketFormat::dfXMLUTF8: return WriteXmlPacket(true);
+    default: return WriteBinaryPacket();
+    }
+}
+
+void TClientDataSet::SaveToFile(const QString& fileName, TDataPacketFormat format)
+{
+    if (Active())
+        CheckBrowseMode();
+    const QByteArray bytes = SaveToBytes(format);
+    try {
+        SaveBytesToFile(fileName, bytes);
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
+    }
+    FUnsaved = false;
+}
+
+void TClientDataSet::SaveToFile(const QString& fileName)
+{
+    SaveToFile(fileName, SameText(ExtractFileExt(fileName), QStringLiteral(".xml"))
+                             ? TDataPacketFormat::dfXMLUTF8 : TDataPacketFormat::dfBinary);
+}
+
+QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
+{
+    const bool ansi = !utf8;
+    QString out;
+    out.reserve(256 + int(FRecords.size()) * 64);
+    out += utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
+                : QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
+    out += QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    QStringList names;
+    for (int i = 0; i < FStoreDefs->Count(); ++i) {
+        const TFieldDef* def = FStoreDefs->Items(i);
+        QString fieldType, subType;
+        if (!PacketFieldType(def->DataType(), fieldType, subType))
+            DatabaseError(QStringLiteral("Field '%1' of type %2 cannot be stored in a data packet")
+                              .arg(def->Name(), FieldTypeDisplayName(def->DataType())), this);
+        // Attribute names double as XML names in ROW elements.
+        names.append(def->Name());
+        out += QStringLiteral("<FIELD attrname=\"");
+        AppendAttribute(out, def->Name(), ansi, QStringLiteral("Field name"));
+        out += QStringLiteral("\" fieldtype=\"") + fieldType + u'"';
+        if (def->DataType() == TFieldType::ftBCD || def->DataType() == TFieldType::ftFMTBcd) {
+            out += QStringLiteral(" WIDTH=\"%1\" DECIMALS=\"%2\"").arg(def->Precision()).arg(def->Size());
+        } else if (def->Size() > 0 && !IsBlobFieldType(def->DataType())) {
+            out += QStringLiteral(" WIDTH=\"%1\"").arg(def->Size());
+        }
+        if (!subType.isEmpty())
+            out += QStringLiteral(" SUBTYPE=\"") + subType + u'"';
+        if (def->Required())
+            out += QStringLiteral(" required=\"true\"");
+        if (def->Attributes().Contains(TFieldAttribute::faReadonly))
+            out += QStringLiteral(" readonly=\"true\"");
+        out += QStringLiteral("/>");
+    }
+    for (const QString& name : names) {
+        static const QRegularExpression xmlName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
+        if (!xmlName.match(name).hasMatch() || SameText(name, QStringLiteral("RowState")))
+            DatabaseError(QStringLiteral("Field name '%1' cannot be stored in a data packet").arg(name), this);
+    }
+    out += QStringLiteral("</FIELDS>");
+
+    // Rows: live and deleted records in store order, earlier versions after them.
+    std::unordered_map<int, int> rowOfRecord;
+    for (int i = 0; i < int(FRecords.size()); ++i)
+        rowOfRecord[FRecords[std::size_t(i)]->Id] = i + 1;
+    if (!FLog.empty()) {
+        out += QStringLiteral("<PARAMS CHANGE_LOG=\"");
+        int snapshot = int(FRecords.size());
+        QStringList parts;
+        for (const TLogEntry& e : FLog) {
+            const int kind = e.kind == TLogEntry::Kind::Insert ? 4 : (e.kind == TLogEntry::Kind::Modify ? 8 : 2);
+            const int row = rowOfRecord.count(e.recordId) ? rowOfRecord[e.recordId] : 0;
+            const int version = e.kind == TLogEntry::Kind::Modify ? ++snapshot : 0;
+            parts << QString::number(kind) << QString::number(row) << QString::number(version)
+                  << QString::number(int(e.status));
+        }
+        out += parts.join(u' ') + QStringLiteral("\"/>");
+    }
+    out += QStringLiteral("</METADATA><ROWDATA>");
+
+    auto writeRow = [&](const QByteArray& data, const std::vector<QByteArray>& blobs, int rowState, int rowNo) {
+        out += QStringLiteral("<ROW");
+        if (rowState != 0)
+            out += QStringLiteral(" RowState=\"%1\"").arg(rowState);
+        for (int i = 0; i < FStoreDefs->Count(); ++i) {
+            const TFieldDef* def = FStoreDefs->Items(i);
+            const char* slot = data.constData() + FOffsets[std::size_t(i)];
+            if (!slot[0])
+                continue;
+            const char* v = slot + 1;
+            QString text;
+            using enum TFieldType;
+            switch (def->DataType()) {
+            case ftString: case ftFixedChar: case ftGuid: case ftOraInterval: case ftWideString:
+            case ftFixedWideChar:
+                text = SlotText(v, FSizes[std::size_t(i)]);
+                break;
+            case ftSmallint: text = QString::number(Load<int16_t>(v)); break;
+            case ftShortint: text = QString::number(Load<int8_t>(v)); break;
+            case ftByte: text = QString::number(Load<uint8_t>(v)); break;
+            case ftWord: text = QString::number(Load<uint16_t>(v)); break;
+            case ftInteger: case ftAutoInc: text = QString::number(Load<int32_t>(v)); break;
+            case ftLongWord: text = QString::number(Load<uint32_t>(v)); break;
+            case ftLargeint: text = QString::number(Load<int64_t>(v)); break;
+            case ftBoolean: text = Load<int16_t>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
+            case ftFloat: case ftCurrency: case ftExtended:
+                text = FloatText(Load<double>(v));
+                break;
+            case ftTimeStamp: case ftOraTimeStamp: {
+                // A TDateTime: its day and time of day, as a date-time field writes them.
+                const double value = Load<double>(v);
+                const double day = value >= 0 ? std::floor(value) : std::ceil(value);
+                text = DayText(int64_t(day) + DateDelta) + u'T' + TimeText(TimeToMSecs(value));
+                if (text.startsWith(u'T'))
+                    text.clear();
+                break;
+            }
+            case ftSingle: text = FloatText(double(Load<float>(v))); break;
+            case ftBCD: text = DecimalOfRaw(Load<int64_t>(v)); break;
+            case ftFMTBcd: text = QString::fromLatin1(v, int(qstrnlen(v, std::size_t(FSizes[std::size_t(i)])))); break;
+            case ftDate: text = DayText(Load<int32_t>(v)); break;
+            case ftTime: text = TimeText(Load<int32_t>(v)); break;
+            case ftDateTime: {
+                const double stamp = Load<double>(v);
+                const double day = std::floor(stamp / MSecsPerDay);
+                text = DayText(int64_t(day)) + u'T' + TimeText(int(stamp - day * MSecsPerDay));
+                if (text.startsWith(u'T'))
+                    text.clear();
+                break;
+            }
+            case ftBytes:
+                text = QString::fromLatin1(QByteArray(v, FSizes[std::size_t(i)]).toBase64());
+                break;
+            case ftVarBytes:
+                text = QString::fromLatin1(QByteArray(v + 2, std::min<int>(Load<uint16_t>(v), FSizes[std::size_t(i)] - 2)).toBase64());
+                break;
+            default:
+                if (IsTextBlob(def->DataType())) {
+                    const QByteArray& b = blobs[std::size_t(i)];
+                    text = QString(reinterpret_cast<const QChar*>(b.constData()), b.size() / 2);
+                } else {
+                    text = QString::fromLatin1(blobs[std::size_t(i)].toBase64());
+                }
+                break;
+            }
+            if (text.isEmpty() && !IsStringFieldType(def->DataType()) && def->DataType() != ftBytes
+                && def->DataType() != ftVarBytes && !IsBlobFieldType(def->DataType()))
+                DatabaseError(QStringLiteral("Field '%1' of row %2 holds a value a data packet cannot carry")
+                                  .arg(def->Name()).arg(rowNo), this);
+            out += u' ' + def->Name() + QStringLiteral("=\"");
+            AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo));
+            out += u'"';
+        }
+        out += QStringLiteral("/>");
+    };
+    int rowNo = 0;
+    for (const auto& r : FRecords) {
+        int state = 0;
+        if (r->Status == TUpdateStatus::usInserted)
+            state = 4;
+        else if (r->Status == TUpdateStatus::usModified)
+            state = 8;
+        if (r->Deleted)
+            state += 2;
+        writeRow(r->Data, r->Blobs, state, ++rowNo);
+    }
+    for (const TLogEntry& e : FLog)
+        if (e.kind == TLogEntry::Kind::Modify)
+            writeRow(e.data, e.blobs, 1, ++rowNo);
+    out += QStringLiteral("</ROWDATA></DATAPACKET>");
+    return utf8 ? out.toUtf8() : EncodeCp1252(out);
+}
+
+QByteArray TClientDataSet::WriteBinaryPacket() const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream.writeRawData("TVDP", 4);
+    stream << qint32(1) << qint32(FStoreDefs->Count());
+    for (int i = 0; i < FStoreDefs->Count(); ++i) {
+        const TFieldDef* def = FStoreDefs->Items(i);
+        QString fieldType, subType;
+        if (!PacketFieldType(def->DataType(), fieldType, subType))
+            DatabaseError(QStringLiteral("Field '%1' of type %2 cannot be stored in a data packet")
+                              .arg(def->Name(), FieldTypeDisplayName(def->DataType())), this);
+        stream << def->Name() << qint32(def->DataType()) << qint32(def->Size()) << qint32(def->Precision())
+               << quint64(def->Attributes().ToBits());
+    }
+    stream << qint32(FRecords.size());
+    std::unordered_map<int, int> rowOfRecord;
+    for (int i = 0; i < int(FRecords.size()); ++i) {
+        const TRecord& r = *FRecords[std::size_t(i)];
+        rowOfRecord[r.Id] = i + 1;
+        stream << qint32(r.Status) << bool(r.Deleted) << r.Data;
+        for (const QByteArray& b : r.Blobs)
+            stream << b;
+    }
+    stream << qint32(FLog.size());
+    for (const TLogEntry& e : FLog) {
+        stream << qint32(e.kind) << qint32(rowOfRecord.count(e.recordId) ? rowOfRecord[e.recordId] : 0)
+               << qint32(e.status) << e.data;
+        stream << qint32(e.blobs.size());
+        for (const QByteArray& b : e.blobs)
+            stream << b;
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void TClientDataSet::LoadFromFile(const QString& fileName)
+{
+    QByteArray bytes;
+    try {
+        bytes = LoadBytesFromFile(fileName);
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(fileName, e.Message()));
+    }
+    LoadFromBytes(bytes, fileName);
+    FUnsaved = false;
+}
+
+void TClientDataSet::LoadFromBytes(const QByteArray& packet, const QString& sourceName)
+{
+    TPacket parsed;
+    if (packet.startsWith("TVDP"))
+        ReadBinaryPacket(packet, sourceName, parsed);
+    else
+        ReadXmlPacket(packet, sourceName, parsed);
+    if (Active())
+        Close();
+    InstallPacket(parsed);
+    Open();
+}
+
+void TClientDataSet::InstallPacket(TPacket& packet)
+{
+    FStoreDefs = std::move(packet.defs);
+    FRecords = std::move(packet.records);
+    FLog = std::move(packet.log);
+    FById.clear();
+    FView.clear();
+    FNextId = 1;
+    for (const auto& r : FRecords) {
+        FById[r->Id] = r.get();
+        FNextId = std::max(FNextId, r->Id + 1);
+    }
+    ComputeLayout();
+    FHasData = true;
+    FUnsaved = false;
+    FieldDefs().Assign(*FStoreDefs);
+}
+
+void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const
+{
+    // The UTF-8 form declares itself; anything else is the ANSI form.
+    const int declEnd = int(bytes.indexOf("?>"));
+    const QByteArray declaration = declEnd > 0 ? bytes.left(declEnd) : QByteArray();
+    const bool utf8 = declaration.contains("encoding=\"UTF-8\"") || declaration.contains("encoding='UTF-8'")
+        || bytes.startsWith("\xEF\xBB\xBF");
+    if (utf8 && !IsValidUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes))
+        PacketError(source, QStringLiteral("the packet is not valid UTF-8"));
+    QString text = utf8 ? QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes)
+                        : DecodeCp1252(bytes);
+    QXmlStreamReader xml(text);
+    auto where = [&]() { return QStringLiteral("line %1, column %2").arg(xml.lineNumber()).arg(xml.columnNumber()); };
+    auto fail = [&](const QString& what) { PacketError(source, what + QStringLiteral(" (") + where() + u')'); };
+
+    packet.defs = std::make_unique<TFieldDefs>(nullptr);
+    std::vector<int> sizes, offsets;
+    int recordSize = 0;
+    QList<int> changeLog;
+    bool seenPacket = false, seenFields = false, seenRows = false;
+    std::vector<std::unique_ptr<TRecord>> rows;
+    std::vector<int> rowStates;
+
+    auto parseValue = [&](int def, const QString& value, QByteArray& data, std::vector<QByteArray>& blobs) {
+        const TFieldDef* d = packet.defs->Items(def);
+        char* slot = data.data() + offsets[std::size_t(def)];
+        char* v = slot + 1;
+        const int size = sizes[std::size_t(def)];
+        bool ok = true;
+        auto bad = [&] {
+            fail(QStringLiteral("the value \"%1\" does not fit field '%2'").arg(value.left(40), d->Name()));
+        };
+        using enum TFieldType;
+        switch (d->DataType()) {
+        case ftString: case ftFixedChar: case ftGuid: case ftOraInterval: case ftWideString:
+        case ftFixedWideChar:
+            if (value.size() > d->Size())
+                bad();
+            std::memcpy(v, value.utf16(), std::size_t(value.size()) * 2);
+            break;
+        case ftSmallint: { const int x = value.toInt(&ok); if (!ok || x < INT16_MIN || x > INT16_MAX) bad(); Store<int16_t>(v, int16_t(x)); break; }
+        case ftShortint: { const int x = value.toInt(&ok); if (!ok || x < INT8_MIN || x > INT8_MAX) bad(); Store<int8_t>(v, int8_t(x)); break; }
+        case ftByte: { const uint x = value.toUInt(&ok); if (!ok || x > UINT8_MAX) bad(); Store<uint8_t>(v, uint8_t(x)); break; }
+        case ftWord: { const uint x = value.toUInt(&ok); if (!ok || x > UINT16_MAX) bad(); Store<uint16_t>(v, uint16_t(x)); break; }
+        case ftInteger: case ftAutoInc: { const int x = value.toInt(&ok); if (!ok) bad(); Store<int32_t>(v, x); break; }
+        case ftLongWord: { const uint x = value.toUInt(&ok); if (!ok) bad(); Store<uint32_t>(v, x); break; }
+        case ftLargeint: { const qlonglong x = value.toLongLong(&ok); if (!ok) bad(); Store<int64_t>(v, x); break; }
+        case ftBoolean:
+            if (value == u"TRUE") Store<int16_t>(v, -1);
+            else if (value == u"FALSE") Store<int16_t>(v, 0);
+            else bad();
+            break;
+        case ftTimeStamp: case ftOraTimeStamp: {
+            int64_t day = 0; int ms = 0;
+            if (value.size() < 10 || value[8] != u'T' || !DayOfText(value.left(8), day) || !TimeOfText(value.mid(9), ms))
+                bad();
+            const double date = double(day - DateDelta);
+            Store<double>(v, date >= 0 ? date + double(ms) / MSecsPerDay : date - double(ms) / MSecsPerDay);
+            break;
+        }
+        case ftFloat: case ftCurrency: case ftExtended: {
+            const double x = value.toDouble(&ok);
+            if (!ok || !std::isfinite(x)) bad();
+            Store<double>(v, x);
+            break;
+        }
+        case ftSingle: {
+            const float x = value.toFloat(&ok);
+            if (!ok || !std::isfinite(x)) bad();
+            Store<float>(v, x);
+            break;
+        }
+        case ftBCD: { int64_t raw = 0; if (!RawOfDecimal(value, raw)) bad(); Store<int64_t>(v, raw); break; }
+        case ftFMTBcd: {
+            static const QRegularExpression pattern(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d*[1-9])?$"));
+            if (value.size() > TFMTBCDField::MaxTextLength || !pattern.match(value).hasMatch() || value == u"-0")
+                bad();
+            const QByteArray latin = value.toLatin1();
+            std::memcpy(v, latin.constData(), std::size_t(latin.size()));
+            break;
+        }
+        case ftDate: { int64_t day = 0; if (!DayOfText(value, day)) bad(); Store<int32_t>(v, int32_t(day)); break; }
+        case ftTime: { int ms = 0; if (!TimeOfText(value, ms)) bad(); Store<int32_t>(v, ms); break; }
+        case ftDateTime: {
+            int64_t day = 0; int ms = 0;
+            if (value.size() < 10 || value[8] != u'T' || !DayOfText(value.left(8), day) || !TimeOfText(value.mid(9), ms))
+                bad();
+            Store<double>(v, double(day) * MSecsPerDay + ms);
+            break;
+        }
+        case ftBytes: case ftVarBytes: {
+            auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const int room = d->DataType() == ftBytes ? size : size - 2;
+            if (!decoded || decoded.decoded.size() > room)
+                bad();
+            if (d->DataType() == ftBytes) {
+                std::memcpy(v, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
+            } else {
+                Store<uint16_t>(v, uint16_t(decoded.decoded.size()));
+                std::memcpy(v + 2, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
+            }
+            break;
+        }
+        default:
+            if (IsTextBlob(d->DataType())) {
+                blobs[std::size_t(def)] = QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+            } else {
+                auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded)
+                    bad();
+                blobs[std::size_t(def)] = decoded.decoded;
+            }
+            break;
+        }
+        slot[0] = 1;
+    };
+
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            break;
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            fail(QStringLiteral("document type declarations are not allowed"));
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        const QXmlStreamAttributes attrs = xml.attributes();
+        if (!seenPacket) {
+            if (name != u"DATAPACKET")
+                fail(QStringLiteral("DATAPACKET expected"));
+            seenPacket = true;
+        } else if (name == u"FIELD") {
+            if (seenFields)
+                fail(QStringLiteral("FIELD after the field list"));
+            const QString fieldName = attrs.value(QStringLiteral("attrname")).toString();
+            TFieldType type;
+            if (fieldName.isEmpty())
+                fail(QStringLiteral("a FIELD without attrname"));
+            if (!FieldTypeOfPacket(attrs.value(QStringLiteral("fieldtype")).toString(),
+                                   attrs.value(QStringLiteral("SUBTYPE")).toString(), type))
+                fail(QStringLiteral("field '%1' has the unknown type \"%2\"")
+                         .arg(fieldName, attrs.value(QStringLiteral("fieldtype")).toString()));
+            if (packet.defs->IndexOf(fieldName) >= 0 || SameText(fieldName, QStringLiteral("RowState")))
+                fail(QStringLiteral("field '%1' is defined twice").arg(fieldName));
+            bool ok = true;
+            int width = 0, decimals = 0;
+            if (attrs.hasAttribute(QStringLiteral("WIDTH")))
+                width = attrs.value(QStringLiteral("WIDTH")).toInt(&ok);
+            if (ok && attrs.hasAttribute(QStringLiteral("DECIMALS")))
+                decimals = attrs.value(QStringLiteral("DECIMALS")).toInt(&ok);
+            const bool bcd = type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd;
+            const bool sized = IsStringFieldType(type) && !IsBlobFieldType(type);
+            const bool bytesType = type == TFieldType::ftBytes || type == TFieldType::ftVarBytes;
+            if (!ok || width < 0 || decimals < 0 || (sized && (width < 1 || width > 32767))
+                || (bytesType && (width < 1 || width > 65535)) || (bcd && (decimals > (type == TFieldType::ftBCD ? 4 : 32) || width > 64)))
+                fail(QStringLiteral("field '%1' has a bad size").arg(fieldName));
+            packet.defs->Add(fieldName, type, bcd ? decimals : width, attrs.value(QStringLiteral("required")) == u"true");
+            TFieldDef* def = packet.defs->Items(packet.defs->Count() - 1);
+            if (bcd)
+                def->SetPrecision(width);
+            if (attrs.value(QStringLiteral("readonly")) == u"true")
+                def->SetAttributes(def->Attributes().Include(TFieldAttribute::faReadonly));
+        } else if (name == u"PARAMS") {
+            if (attrs.hasAttribute(QStringLiteral("CHANGE_LOG"))) {
+                for (const QString& part : attrs.value(QStringLiteral("CHANGE_LOG")).toString().split(u' ', Qt::SkipEmptyParts)) {
+                    bool ok;
+                    const int n = part.toInt(&ok);
+                    if (!ok || n < 0)
+                        fail(QStringLiteral("a bad CHANGE_LOG"));
+                    changeLog.append(n);
+                }
+                if (changeLog.size() % 4 != 0)
+                    fail(QStringLiteral("a bad CHANGE_LOG"));
+            }
+        } else if (name == u"ROWDATA") {
+            seenFields = true;
+            seenRows = true;
+            for (int i = 0; i < packet.defs->Count(); ++i) {
+                const TFieldDef* d = packet.defs->Items(i);
+                const int size = FieldTypeDataSize(d->DataType(), d->Size());
+                offsets.push_back(recordSize);
+                sizes.push_back(size);
+                recordSize += 1 + size;
+            }
+        } else if (name == u"ROW") {
+            if (!seenRows)
+                fail(QStringLiteral("ROW outside ROWDATA"));
+            auto record = std::make_unique<TRecord>();
+            record->Id = int(rows.size()) + 1;
+            record->Data = QByteArray(recordSize, '\0');
+            record->Blobs.resize(std::size_t(packet.defs->Count()));
+            int state = 0;
+            for (const QXmlStreamAttribute& a : attrs) {
+                if (a.name() == u"RowState") {
+                    bool ok;
+                    state = a.value().toInt(&ok);
+                    if (!ok || !(state == 0 || state == 1 || state == 2 || state == 4 || state == 6 || state == 8 || state == 10))
+                        fail(QStringLiteral("a bad RowState"));
+                    continue;
+                }
+                const int def = packet.defs->IndexOf(a.name().toString());
+                if (def < 0)
+                    fail(QStringLiteral("a value of the unknown field '%1'").arg(a.name().toString()));
+                parseValue(def, a.value().toString(), record->Data, record->Blobs);
+            }
+            rows.push_back(std::move(record));
+            rowStates.push_back(state);
+        } else if (name != u"METADATA" && name != u"FIELDS") {
+            fail(QStringLiteral("the unknown element %1").arg(name.toString()));
+        }
+    }
+    if (xml.hasError())
+        fail(xml.errorString());
+    if (!seenPacket || !seenRows)
+        PacketError(source, QStringLiteral("the packet has no DATAPACKET or ROWDATA"));
+    if (packet.defs->Count() == 0)
+        PacketError(source, QStringLiteral("the packet defines no field"));
+
+    // Live rows come first; earlier versions (RowState 1) follow them.
+    std::size_t live = 0;
+    while (live < rows.size() && rowStates[live] != 1)
+        ++live;
+    for (std::size_t i = live; i < rows.size(); ++i)
+        if (rowStates[i] != 1)
+            PacketError(source, QStringLiteral("row %1 follows the earlier versions").arg(i + 1));
+    std::vector<bool> versionUsed(rows.size(), false);
+    for (int i = 0; i < changeLog.size(); i += 4) {
+        const int kind = changeLog[i], row = changeLog[i + 1], version = changeLog[i + 2], status = changeLog[i + 3];
+        if ((kind != 2 && kind != 4 && kind != 8) || row < 1 || row > int(live) || status > 3
+            || (kind == 8) != (version != 0) || (version != 0 && (version <= int(live) || version > int(rows.size()) || versionUsed[std::size_t(version - 1)])))
+            PacketError(source, QStringLiteral("change %1 of CHANGE_LOG is not valid").arg(i / 4 + 1));
+        TLogEntry entry{kind == 4 ? TLogEntry::Kind::Insert : (kind == 8 ? TLogEntry::Kind::Modify : TLogEntry::Kind::Delete),
+                        row, {}, {}, TUpdateStatus(status)};
+        if (version != 0) {
+            versionUsed[std::size_t(version - 1)] = true;
+            entry.data = rows[std::size_t(version - 1)]->Data;
+            entry.blobs = rows[std::size_t(version - 1)]->Blobs;
+        }
+        packet.log.push_back(std::move(entry));
+    }
+    for (std::size_t i = live; i < rows.size(); ++i)
+        if (!versionUsed[i])
+            PacketError(source, QStringLiteral("row %1 is an earlier version no change refers to").arg(i + 1));
+    rows.resize(live);
+    for (std::size_t i = 0; i < live; ++i) {
+        const int state = rowStates[i];
+        rows[i]->Deleted = (state & 2) != 0;
+        rows[i]->Status = (state & 4) ? TUpdateStatus::usInserted
+                                      : ((state & 8) ? TUpdateStatus::usModified : TUpdateStatus::usUnmodified);
+        if (rows[i]->Deleted && changeLog.isEmpty())
+            PacketError(source, QStringLiteral("row %1 is deleted without a change log").arg(i + 1));
+    }
+    packet.records = std::move(rows);
+}
+
+void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const
+{
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_6_4);
+    char magic[4];
+    qint32 version = 0, count = 0;
+    auto check = [&](bool condition, const QString& what) {
+        if (!condition || stream.status() != QDataStream::Ok)
+            PacketError(source, QStringLiteral("the binary packet is damaged (%1)").arg(what));
+    };
+    check(stream.readRawData(magic, 4) == 4, QStringLiteral("header"));
+    stream >> version >> count;
+    check(version == 1, QStringLiteral("format %1").arg(version));
+    check(count > 0 && count < 100000, QStringLiteral("field count"));
+    packet.defs = std::make_unique<TFieldDefs>(nullptr);
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        qint32 type, size, precision;
+        quint64 attributes;
+        stream >> name >> type >> size >> precision >> attributes;
+        QString ft, st;
+        check(type >= 0 && type < int(EnumCount<TFieldType>()) && PacketFieldType(TFieldType(type), ft, st),
+              QStringLiteral("type of field %1").arg(i + 1));
+        check(!name.isEmpty() && packet.defs->IndexOf(name) < 0 && size >= 0 && size <= 65535,
+              QStringLiteral("field %1").arg(i + 1));
+        packet.defs->Add(name, TFieldType(type), size, false);
+        TFieldDef* def = packet.defs->Items(i);
+        def->SetPrecision(precision);
+        def->SetAttributes(TFieldAttributes::FromBits(attributes));
+    }
+    int recordSize = 0;
+    for (int i = 0; i < count; ++i)
+        recordSize += 1 + FieldTypeDataSize(packet.defs->Items(i)->DataType(), packet.defs->Items(i)->Size());
+    qint32 rows = 0;
+    stream >> rows;
+    check(rows >= 0 && rows <= bytes.size(), QStringLiteral("row count"));
+    for (int i = 0; i < rows; ++i) {
+        auto record = std::make_unique<TRecord>();
+        record->Id = i + 1;
+        qint32 status;
+        bool deleted;
+        stream >> status >> deleted >> record->Data;
+        check(status >= 0 && status <= 3 && record->Data.size() == recordSize, QStringLiteral("row %1").arg(i + 1));
+        record->Status = TUpdateStatus(status);
+        record->Deleted = deleted;
+        record->Blobs.resize(std::size_t(count));
+        for (QByteArray& b : record->Blobs)
+            stream >> b;
+        check(true, QStringLiteral("row %1").arg(i + 1));
+        packet.records.push_back(std::move(record));
+    }
+    qint32 changes = 0;
+    stream >> changes;
+    check(changes >= 0 && changes <= bytes.size(), QStringLiteral("change count"));
+    for (int i = 0; i < changes; ++i) {
+        qint32 kind, row, status, blobCount;
+        TLogEntry entry{TLogEntry::Kind::Insert, 0, {}, {}, TUpdateStatus::usUnmodified};
+        stream >> kind >> row >> status >> entry.data >> blobCount;
+        check(kind >= 0 && kind <= 2 && row >= 1 && row <= rows && status >= 0 && status <= 3
+                  && (blobCount == 0 || blobCount == count),
+              QStringLiteral("change %1").arg(i + 1));
+        entry.kind = TLogEntry::Kind(kind);
+        entry.recordId = row;
+        entry.status = TUpdateStatus(status);
+        check((entry.kind == TLogEntry::Kind::Modify) == (entry.data.size() == recordSize && blobCount == count),
+              QStringLiteral("change %1").arg(i + 1));
+        entry.blobs.resize(std::size_t(blobCount));
+        for (QByteArray& b : entry.blobs)
+            stream >> b;
+        check(true, QStringLiteral("change %1").arg(i + 1));
+        packet.log.push_back(std::move(entry));
+    }
+    check(stream.atEnd(), QStringLiteral("trailing bytes"));
+}
+
+// ---------------------------------------------------------------------------
+// Saving on close
+
+void TClientDataSet::CloseCursor()
+{
+    if (!FFileName.isEmpty() && FHasData && (FUnsaved || !QFileInfo::exists(FFileName)))
+        SaveToFile(FFileName);
+    TDataSet::CloseCursor();
+}

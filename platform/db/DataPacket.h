@@ -1,0 +1,39 @@
+#pragma once
+
+#include "FieldTypes.h"
+
+#include <QString>
+
+// Data packets: the stored form of a client data set.
+//
+// XML form (one line, no white space between elements):
+//
+//   <?xml version="1.0" encoding="UTF-8" standalone="yes"?>     (UTF-8 form)
+//   <?xml version="1.0" standalone="yes"?>                      (ANSI form)
+//   <DATAPACKET Version="2.0"><METADATA><FIELDS>
+//     <FIELD attrname="NAME" fieldtype="string" WIDTH="20" required="true"/>...
+//   </FIELDS>[<PARAMS CHANGE_LOG="..."/>]</METADATA>
+//   <ROWDATA><ROW NAME="Rossi" .../>...</ROWDATA></DATAPACKET>
+//
+// The ANSI form is Windows-1252; a character outside the code page is
+// written as a character reference, so no text is lost. A null value has no
+// attribute. Values: integers in decimal; Booleans TRUE/FALSE; floats in
+// their shortest exact form with "."; BCD and FMTBcd as exact decimals;
+// dates "yyyymmdd", times "hh:nn:ss[.zzz]", date-times joined by "T"; text and
+// memo values as text; bytes and binary blobs in Base64.
+//
+// Pending changes: every stored row is written in store order, deleted rows
+// and earlier versions of modified rows included, each marked by RowState
+// (absent: unchanged; 1 an earlier version; 2 deleted, plus 4 inserted or
+// 8 modified). CHANGE_LOG lists the changes oldest first, four numbers each:
+// the kind (4 insert, 8 modify, 2 delete), the 1-based row, the row of the
+// earlier version (0 when none) and the update status the row had before.
+//
+// Binary form: "TVDP", a format number, then the same content in a
+// QDataStream (field definitions, rows with their state, the change log).
+
+// The packet's fieldtype and SUBTYPE of a field type; false for a type that
+// a packet cannot hold (cursors, objects, interfaces ...).
+bool PacketFieldType(TFieldType type, QString& fieldType, QString& subType);
+// The field type of a packet's fieldtype and SUBTYPE; false when unknown.
+bool FieldTypeOfPacket(const QString& fieldType, const QString& subType, TFieldType& type);

@@ -1,0 +1,337 @@
+#include "FilterExpression.h"
+
+#include "DataSet.h"
+#include "Exceptions.h"
+#include "FormatSettings.h"
+#include "Numbers.h"
+#include "Strings.h"
+
+#include <vector>
+
+struct TFilterExpression::TNode
+{
+    enum class Kind { Or, And, Not, Compare, Field, Text, Number };
+    Kind kind;
+    QString op;      // comparison operator
+    QString text;    // field name or literal
+    double number = 0;
+    std::unique_ptr<TNode> left, right;
+};
+
+namespace {
+
+using TNode = TFilterExpression::TNode;
+
+struct TToken
+{
+    enum class Kind { End, Name, Text, Number, Op, Open, Close };
+    Kind kind = Kind::End;
+    QString text;
+    int position = 0;
+};
+
+class TParser
+{
+public:
+    explicit TParser(const QString& text) : FText(text) { Next(); }
+
+    std::unique_ptr<TNode> Parse()
+    {
+        auto node = ParseOr();
+        if (FToken.kind != TToken::Kind::End)
+            Fail(QStringLiteral("unexpected '%1'").arg(FToken.text));
+        return node;
+    }
+
+private:
+    [[noreturn]] void Fail(const QString& what) const
+    {
+        throw EDatabaseError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
+                                 .arg(FText, what).arg(FToken.position + 1));
+    }
+
+    bool IsKeyword(const char* word) const
+    {
+        return FToken.kind == TToken::Kind::Name && SameText(FToken.text, QLatin1String(word));
+    }
+
+    void Next()
+    {
+        const int n = int(FText.size());
+        while (FPos < n && FText[FPos].unicode() <= 32)
+            ++FPos;
+        FToken = TToken{};
+        FToken.position = FPos;
+        if (FPos >= n)
+            return;
+        const QChar c = FText[FPos];
+        if (c == u'\'' || c == u'"') {
+            const QChar quote = c;
+            QString value;
+            ++FPos;
+            for (;;) {
+                if (FPos >= n)
+                    Fail(QStringLiteral("unterminated text"));
+                if (FText[FPos] == quote) {
+                    if (FPos + 1 < n && FText[FPos + 1] == quote) {
+                        value += quote;
+                        FPos += 2;
+                        continue;
+                    }
+                    ++FPos;
+                    break;
+                }
+                value += FText[FPos++];
+            }
+            FToken.kind = TToken::Kind::Text;
+            FToken.text = value;
+        } else if (c == u'[') {
+            const int end = int(FText.indexOf(u']', FPos));
+            if (end < 0)
+                Fail(QStringLiteral("missing ']'"));
+            FToken.kind = TToken::Kind::Name;
+            FToken.text = FText.mid(FPos + 1, end - FPos - 1);
+            FToken.position = -1 - FPos; // a bracketed name is never a keyword
+            FPos = end + 1;
+        } else if (c == u'(' || c == u')') {
+            FToken.kind = c == u'(' ? TToken::Kind::Open : TToken::Kind::Close;
+            FToken.text = c;
+            ++FPos;
+        } else if (c == u'=' || c == u'<' || c == u'>') {
+            QString op = c;
+            ++FPos;
+            if (FPos < n && ((c == u'<' && (FText[FPos] == u'>' || FText[FPos] == u'='))
+                             || (c == u'>' && FText[FPos] == u'='))) {
+                op += FText[FPos];
+                ++FPos;
+            }
+            FToken.kind = TToken::Kind::Op;
+            FToken.text = op;
+        } else if (c.isDigit() || ((c == u'-' || c == u'.') && FPos + 1 < n && FText[FPos + 1].isDigit())) {
+            const int start = FPos++;
+            while (FPos < n && (FText[FPos].isDigit() || FText[FPos] == u'.'))
+                ++FPos;
+            FToken.kind = TToken::Kind::Number;
+            FToken.text = FText.mid(start, FPos - start);
+        } else if (c.isLetter() || c == u'_') {
+            const int start = FPos++;
+            while (FPos < n && (FText[FPos].isLetterOrNumber() || FText[FPos] == u'_' || FText[FPos] == u'.'))
+                ++FPos;
+            FToken.kind = TToken::Kind::Name;
+            FToken.text = FText.mid(start, FPos - start);
+        } else {
+            Fail(QStringLiteral("unexpected '%1'").arg(c));
+        }
+    }
+
+    std::unique_ptr<TNode> Binary(TNode::Kind kind, std::unique_ptr<TNode> l, std::unique_ptr<TNode> r)
+    {
+        auto node = std::make_unique<TNode>();
+        node->kind = kind;
+        node->left = std::move(l);
+        node->right = std::move(r);
+        return node;
+    }
+
+    std::unique_ptr<TNode> ParseOr()
+    {
+        auto node = ParseAnd();
+        while (IsKeyword("or") && FToken.position >= 0) {
+            Next();
+            node = Binary(TNode::Kind::Or, std::move(node), ParseAnd());
+        }
+        return node;
+    }
+
+    std::unique_ptr<TNode> ParseAnd()
+    {
+        auto node = ParseNot();
+        while (IsKeyword("and") && FToken.position >= 0) {
+            Next();
+            node = Binary(TNode::Kind::And, std::move(node), ParseNot());
+        }
+        return node;
+    }
+
+    std::unique_ptr<TNode> ParseNot()
+    {
+        if (IsKeyword("not") && FToken.position >= 0) {
+            Next();
+            return Binary(TNode::Kind::Not, ParseNot(), nullptr);
+        }
+        if (FToken.kind == TToken::Kind::Open) {
+            Next();
+            auto node = ParseOr();
+            if (FToken.kind != TToken::Kind::Close)
+                Fail(QStringLiteral("missing ')'"));
+            Next();
+            return node;
+        }
+        auto left = ParseOperand();
+        if (FToken.kind != TToken::Kind::Op)
+            Fail(QStringLiteral("comparison expected"));
+        auto node = std::make_unique<TNode>();
+        node->kind = TNode::Kind::Compare;
+        node->op = FToken.text;
+        Next();
+        node->left = std::move(left);
+        node->right = ParseOperand();
+        return node;
+    }
+
+    std::unique_ptr<TNode> ParseOperand()
+    {
+        auto node = std::make_unique<TNode>();
+        switch (FToken.kind) {
+        case TToken::Kind::Name:
+            node->kind = TNode::Kind::Field;
+            break;
+        case TToken::Kind::Text:
+            node->kind = TNode::Kind::Text;
+            break;
+        case TToken::Kind::Number:
+            node->kind = TNode::Kind::Number;
+            node->number = StrToFloat(FToken.text, TFormatSettings::Invariant());
+            break;
+        default:
+            Fail(FToken.kind == TToken::Kind::End ? QStringLiteral("operand missing")
+                                                  : QStringLiteral("unexpected '%1'").arg(FToken.text));
+        }
+        node->text = FToken.text;
+        Next();
+        return node;
+    }
+
+    QString FText;
+    int FPos = 0;
+    TToken FToken;
+};
+
+bool IsNumericType(TFieldType type)
+{
+    using enum TFieldType;
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftAutoInc: case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint:
+    case ftByte: case ftExtended: case ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+bool Holds(const QString& op, int cmp)
+{
+    if (op == u"=") return cmp == 0;
+    if (op == u"<>") return cmp != 0;
+    if (op == u"<") return cmp < 0;
+    if (op == u">") return cmp > 0;
+    if (op == u"<=") return cmp <= 0;
+    return cmp >= 0;
+}
+
+// One side of a comparison: a number or a text; null for a null field.
+struct TOperand
+{
+    bool isNull = false;
+    bool isNumber = false;
+    bool isLiteral = false;
+    double number = 0;
+    QString text;
+};
+
+TOperand Resolve(const TNode& node, TDataSet* dataSet)
+{
+    TOperand o;
+    switch (node.kind) {
+    case TNode::Kind::Number:
+        o.isNumber = true;
+        o.isLiteral = true;
+        o.number = node.number;
+        o.text = node.text;
+        break;
+    case TNode::Kind::Text:
+        o.isLiteral = true;
+        o.text = node.text;
+        break;
+    default: {
+        TField* field = dataSet->FieldByName(node.text);
+        o.isNull = field->IsNull();
+        if (IsNumericType(field->DataType())) {
+            o.isNumber = true;
+            o.number = o.isNull ? 0 : field->AsFloat();
+        } else if (field->DataType() == TFieldType::ftBoolean) {
+            o.text = o.isNull ? QString() : (field->AsBoolean() ? QStringLiteral("True") : QStringLiteral("False"));
+        } else {
+            o.text = o.isNull ? QString() : field->AsString();
+        }
+        break;
+    }
+    }
+    return o;
+}
+
+bool Compare(const TNode& node, TDataSet* dataSet, TFilterOptions options)
+{
+    TOperand l = Resolve(*node.left, dataSet);
+    TOperand r = Resolve(*node.right, dataSet);
+    if (l.isNumber || r.isNumber) {
+        auto toNumber = [](TOperand& o) {
+            if (!o.isNumber) {
+                double d;
+                if (!TryStrToFloat(o.text, d, TFormatSettings::Invariant()))
+                    return false;
+                o.number = d;
+            }
+            return true;
+        };
+        if ((l.isNull && !l.isLiteral) || (r.isNull && !r.isLiteral))
+            return node.op == u"<>" ? !(l.isNull && r.isNull) : false;
+        if (!toNumber(l) || !toNumber(r))
+            return node.op == u"<>";
+        return Holds(node.op, Sign(l.number - r.number));
+    }
+    QString a = l.text;
+    QString b = r.text;
+    const bool caseInsensitive = options.Contains(TFilterOption::foCaseInsensitive);
+    const bool partial = !options.Contains(TFilterOption::foNoPartialCompare);
+    if (partial && (node.op == u"=" || node.op == u"<>") && r.isLiteral && b.endsWith(u'*')) {
+        b.chop(1);
+        const bool starts = a.startsWith(b, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return node.op == u"=" ? starts : !starts;
+    }
+    const int cmp = caseInsensitive ? AnsiCompareText(a, b) : AnsiCompareStr(a, b);
+    return Holds(node.op, cmp);
+}
+
+bool Eval(const TNode& node, TDataSet* dataSet, TFilterOptions options)
+{
+    switch (node.kind) {
+    case TNode::Kind::Or:
+        return Eval(*node.left, dataSet, options) || Eval(*node.right, dataSet, options);
+    case TNode::Kind::And:
+        return Eval(*node.left, dataSet, options) && Eval(*node.right, dataSet, options);
+    case TNode::Kind::Not:
+        return !Eval(*node.left, dataSet, options);
+    case TNode::Kind::Compare:
+        return Compare(node, dataSet, options);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TFilterExpression::TFilterExpression(const QString& text, TDataSet* dataSet)
+    : FText(text), FDataSet(dataSet), FRoot(TParser(text).Parse())
+{
+}
+
+TFilterExpression::~TFilterExpression() = default;
+
+bool TFilterExpression::Evaluate(TFilterOptions options) const
+{
+    return Eval(*FRoot, FDataSet, options);
+}

@@ -1,0 +1,97 @@
+#include "PersaMetadata.h"
+#include "PersaPersistence.h"
+#include "Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray embeddedStream()
+{
+    TResourceStream resource(QStringLiteral("PersaObjects.Model"));
+    return resource.Data();
+}
+
+TEST(PersaEmbeddedModel, StartsWithTheWorkedExample)
+{
+    const QByteArray start = QByteArray("\x14TPersaClassMetadatas\x13TPersaClassMetadata\x04Name\x06\x10"
+                                        "EDictionaryError\x0bPersistence\x07\x0apeEmbedded",
+                                        0x15 + 0x14 + 5 + 2 + 16 + 12 + 2 + 10)
+        + QByteArray(2, '\0') + QByteArray("\x13TPersaClassMetadata");
+    const QByteArray stream = embeddedStream();
+    EXPECT_EQ(stream.left(start.size()).toHex(), start.toHex());
+    EXPECT_EQ(stream.right(2), QByteArray(2, '\0'));
+}
+
+TEST(PersaEmbeddedModel, LoadsAtStartUpToTheLastByte)
+{
+    TPersaModel model;
+    TBytesStream stream(embeddedStream());
+    PersaReadObjectFromStream(&stream, model.ClassMetadatas());
+    EXPECT_EQ(stream.Position(), stream.Size());
+
+    TPersaClassMetadatas* classes = model.ClassMetadatas();
+    ASSERT_EQ(classes->Count(), 66);
+    EXPECT_EQ(classes->Items(0)->Name(), QStringLiteral("EDictionaryError"));
+    EXPECT_EQ(classes->Items(65)->Name(), QStringLiteral("EBvPersaError"));
+    int parents = 0, stored = 0;
+    for (int i = 0; i < classes->Count(); ++i) {
+        parents += classes->Items(i)->ParentName().isEmpty() ? 0 : 1;
+        stored += classes->Items(i)->StorageName().isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(parents, 59);
+    EXPECT_EQ(stored, 41);
+    EXPECT_EQ(classes->Find(QStringLiteral("TBvDictModule"))->DefaultContainerName(), QStringLiteral("AutoViews"));
+
+    TPersaClassMetadata* base = classes->Find(QStringLiteral("TPzPersaObject"));
+    ASSERT_EQ(base->AttributeMetadataCount(), 2);
+    TPersaAttributeMetadata* description = base->AttributeMetadatas()->Items(0);
+    EXPECT_EQ(description->Name(), QStringLiteral("Description"));
+    EXPECT_TRUE(description->IsIndexed());
+    EXPECT_EQ(description->Size(), 200);
+    EXPECT_EQ(description->StorageName(), QStringLiteral("DX"));
+
+    TPersaClassMetadata* field = classes->Find(QStringLiteral("TDictField"));
+    EXPECT_EQ(field->AttributeMetadataCount(), 41);
+    // Own attributes first, then the inherited Description and UpdateTimeStamp.
+    EXPECT_EQ(field->MemberMap()->Count(), 43);
+    EXPECT_EQ(field->AttributeMetadatas()->Find(QStringLiteral("FldType"))->ObjectClassName(),
+              QStringLiteral("TDictFieldType"));
+}
+
+TEST(PersaEmbeddedModel, ResourceFileRoundTripsByteForByte)
+{
+    QTemporaryDir dir;
+    TPersaModel model;
+    TBytesStream stream(embeddedStream());
+    PersaReadObjectFromStream(&stream, model.ClassMetadatas());
+    const QString first = dir.filePath(QStringLiteral("model.res"));
+    model.SaveToResFile(first);
+    TPersaModel back;
+    back.LoadFromResFile(first);
+    const QString second = dir.filePath(QStringLiteral("again.res"));
+    back.SaveToResFile(second);
+    TMemoryStream a, b;
+    a.LoadFromFile(first);
+    b.LoadFromFile(second);
+    EXPECT_EQ(a.Data(), b.Data());
+    EXPECT_EQ(a.Data().mid(100, stream.Size()), embeddedStream());
+}
+
+TEST(PersaEmbeddedModel, StartUpLoadsTheGlobalModelAndShutDownFreesIt)
+{
+    PersaPersistenceStartup();
+    EXPECT_EQ(PersaModel()->ClassMetadatas()->Count(), 66);
+    EXPECT_NE(PersaFindClassMetadata(QStringLiteral("tdicttable")), nullptr);
+    EXPECT_THROW(PersaGetClassMetadata(QStringLiteral("TNothing")), EPersaError);
+    EXPECT_EQ(PersaGraphicClass(4), QStringLiteral("PNG"));
+    std::unique_ptr<TPersaAttributeMaps> maps(PersaCreateStorageMaps());
+    ASSERT_TRUE(maps);
+    EXPECT_NE(maps->Find(QStringLiteral("XMLClasses")), nullptr);
+    PersaPersistenceShutdown();
+    EXPECT_EQ(PersaGraphicClass(4), QString());
+}
+
+} // namespace

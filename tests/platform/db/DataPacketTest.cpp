@@ -1,0 +1,271 @@
+#include "DbTestSupport.h"
+
+#include "DataPacket.h"
+#include "DateUtils.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString DataFile(const char* name)
+{
+    return QStringLiteral(TAVORIN_TEST_DATA "/db/") + QString::fromLatin1(name);
+}
+
+// Every type a packet holds, with nulls, text outside Windows-1252 and a
+// pending change log (an insert, two modifications of one row, a delete).
+void FillAllTypes(TClientDataSet& ds)
+{
+    struct Def { const char* name; TFieldType type; int size; };
+    const Def defs[] = {
+        {"S", TFieldType::ftString, 12},        {"FC", TFieldType::ftFixedChar, 3},
+        {"W", TFieldType::ftWideString, 12},    {"FW", TFieldType::ftFixedWideChar, 2},
+        {"G", TFieldType::ftGuid, 38},          {"I2", TFieldType::ftSmallint, 0},
+        {"I4", TFieldType::ftInteger, 0},       {"AI", TFieldType::ftAutoInc, 0},
+        {"I8", TFieldType::ftLargeint, 0},      {"I1", TFieldType::ftShortint, 0},
+        {"U1", TFieldType::ftByte, 0},          {"U2", TFieldType::ftWord, 0},
+        {"U4", TFieldType::ftLongWord, 0},      {"B", TFieldType::ftBoolean, 0},
+        {"F", TFieldType::ftFloat, 0},          {"C", TFieldType::ftCurrency, 0},
+        {"X", TFieldType::ftExtended, 0},       {"R4", TFieldType::ftSingle, 0},
+        {"BCD", TFieldType::ftBCD, 4},          {"FMT", TFieldType::ftFMTBcd, 6},
+        {"D", TFieldType::ftDate, 0},           {"T", TFieldType::ftTime, 0},
+        {"DT", TFieldType::ftDateTime, 0},      {"TS", TFieldType::ftTimeStamp, 0},
+        {"BY", TFieldType::ftBytes, 3},         {"VB", TFieldType::ftVarBytes, 5},
+        {"BL", TFieldType::ftBlob, 0},          {"M", TFieldType::ftMemo, 0},
+        {"GR", TFieldType::ftGraphic, 0},       {"FM", TFieldType::ftFmtMemo, 0},
+        {"WM", TFieldType::ftWideMemo, 0},      {"OC", TFieldType::ftOraClob, 0},
+        {"OI", TFieldType::ftOraInterval, 8},
+    };
+    for (const Def& d : defs)
+        ds.FieldDefs().Add(QString::fromLatin1(d.name), d.type, d.size, std::string(d.name) == "I4");
+    ds.FieldDefs().Items(ds.FieldDefs().IndexOf(QStringLiteral("BCD")))->SetPrecision(18);
+    ds.FieldDefs().Items(ds.FieldDefs().IndexOf(QStringLiteral("FMT")))->SetPrecision(30);
+    ds.CreateDataSet();
+    auto set = [&](const char* f, const QString& v) { ds.FieldByName(QString::fromLatin1(f))->SetAsString(v); };
+    ds.Append();
+    set("S", QStringLiteral("città <&>\"'"));
+    set("FC", QStringLiteral("abc"));
+    set("W", QStringLiteral("Łódź 日本 😀"));
+    set("FW", QStringLiteral("€ł"));
+    set("G", QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+    ds.FieldByName(QStringLiteral("I2"))->SetAsInteger(-32768);
+    ds.FieldByName(QStringLiteral("I4"))->SetAsInteger(1);
+    ds.FieldByName(QStringLiteral("AI"))->SetAsInteger(7);
+    ds.FieldByName(QStringLiteral("I8"))->SetAsLargeInt(-9007199254740993LL);
+    ds.FieldByName(QStringLiteral("I1"))->SetAsInteger(-128);
+    ds.FieldByName(QStringLiteral("U1"))->SetAsInteger(255);
+    ds.FieldByName(QStringLiteral("U2"))->SetAsInteger(65535);
+    ds.FieldByName(QStringLiteral("U4"))->SetAsLargeInt(4294967295LL);
+    ds.FieldByName(QStringLiteral("B"))->SetAsBoolean(true);
+    ds.FieldByName(QStringLiteral("F"))->SetAsFloat(0.1);
+    ds.FieldByName(QStringLiteral("C"))->SetAsFloat(1234.5678);
+    ds.FieldByName(QStringLiteral("X"))->SetAsFloat(1e300);
+    ds.FieldByName(QStringLiteral("R4"))->SetAsFloat(0.25);
+    set("BCD", QStringLiteral("-922337203685.4775"));
+    set("FMT", QStringLiteral("12345678901234567890.123456"));
+    ds.FieldByName(QStringLiteral("D"))->SetAsDateTime(EncodeDate(1, 1, 1));
+    ds.FieldByName(QStringLiteral("T"))->SetAsDateTime(EncodeTime(23, 59, 59, 999));
+    ds.FieldByName(QStringLiteral("DT"))->SetAsDateTime(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0));
+    ds.FieldByName(QStringLiteral("TS"))->SetAsDateTime(EncodeDateTime(2024, 2, 29, 12, 30, 0, 5));
+    ds.FieldByName(QStringLiteral("BY"))->SetAsBytes(QByteArray("\x00\xff\x10", 3));
+    ds.FieldByName(QStringLiteral("VB"))->SetAsBytes(QByteArray("\x01\x02", 2));
+    ds.FieldByName(QStringLiteral("BL"))->SetAsBytes(QByteArray("\x00\x01\x02\xfe", 4));
+    set("M", QStringLiteral("line 1\r\nline 2\ttab ł"));
+    ds.FieldByName(QStringLiteral("GR"))->SetAsBytes(QByteArray("GIF89a", 6));
+    set("FM", QStringLiteral("{\\rtf1 x}"));
+    set("WM", QStringLiteral("Ελληνικά\n"));
+    set("OC", QStringLiteral("clob"));
+    set("OI", QStringLiteral("+01 02"));
+    ds.Post();
+    // A second row: nulls everywhere but the key.
+    ds.Append();
+    ds.FieldByName(QStringLiteral("I4"))->SetAsInteger(2);
+    ds.Post();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("I4"))->SetAsInteger(3);
+    set("S", QStringLiteral("gone"));
+    ds.Post();
+    ds.MergeChangeLog();
+    // Pending: modify row 1 twice, delete row 3, insert row 4.
+    ds.First();
+    ds.Edit();
+    set("S", QStringLiteral("changed"));
+    ds.Post();
+    ds.Edit();
+    set("M", QString());
+    ds.Post();
+    ds.Last();
+    ds.Delete();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("I4"))->SetAsInteger(4);
+    set("W", QStringLiteral("new ✓"));
+    ds.Post();
+}
+
+QByteArray ReadFile(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(DataPacket, EveryTypeRoundTripsByteIdenticallyInBothXmlForms)
+{
+    TClientDataSet ds;
+    FillAllTypes(ds);
+    ASSERT_EQ(ds.ChangeCount(), 4);
+    for (TDataPacketFormat format : {TDataPacketFormat::dfXMLUTF8, TDataPacketFormat::dfXML, TDataPacketFormat::dfBinary}) {
+        const QByteArray first = ds.SaveToBytes(format);
+        TClientDataSet copy;
+        copy.LoadFromBytes(first, QStringLiteral("first"));
+        EXPECT_EQ(copy.ChangeCount(), 4) << EnumName(format).toStdString();
+        EXPECT_EQ(copy.SaveToBytes(format), first) << EnumName(format).toStdString();
+        // The copy holds the same values and can still undo the pending changes.
+        copy.First();
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("changed"));
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("W"))->AsString(), QStringLiteral("Łódź 日本 😀"));
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("FW"))->AsString(), QStringLiteral("€ł"));
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("BCD"))->AsCurrency(), Currency::FromRaw(-9223372036854775));
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("FMT"))->AsString(), QStringLiteral("12345678901234567890.123456"));
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("DT"))->AsDateTime(), -1.25);
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("TS"))->AsDateTime(), EncodeDateTime(2024, 2, 29, 12, 30, 0, 5));
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("BL"))->AsBytes(), QByteArray("\x00\x01\x02\xfe", 4));
+        EXPECT_TRUE(copy.FieldByName(QStringLiteral("M"))->IsNull());
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("M"))->OldValue().ToString(), QStringLiteral("line 1\r\nline 2\ttab ł"));
+        copy.Next();
+        EXPECT_TRUE(copy.FieldByName(QStringLiteral("I2"))->IsNull());
+        EXPECT_TRUE(copy.FieldByName(QStringLiteral("S"))->IsNull());
+        copy.CancelUpdates();
+        EXPECT_EQ(copy.RecordCount(), 3);
+        copy.First();
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("città <&>\"'"));
+        copy.Last();
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("gone"));
+    }
+}
+
+TEST(DataPacket, MatchesTheExpectedFiles)
+{
+    TClientDataSet ds;
+    FillAllTypes(ds);
+    const struct { TDataPacketFormat format; const char* file; } cases[] = {
+        {TDataPacketFormat::dfXMLUTF8, "AllTypesUtf8.xml"},
+        {TDataPacketFormat::dfXML, "AllTypesAnsi.xml"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = ds.SaveToBytes(c.format);
+        const QByteArray expected = ReadFile(DataFile(c.file));
+        if (qEnvironmentVariableIsSet("TAVORIN_WRITE_EXPECTED"))
+            SaveBytesToFile(DataFile(c.file), bytes);
+        EXPECT_EQ(bytes, expected) << c.file;
+    }
+    // The ANSI form is 1252: "città" is one byte per letter, "ł" a reference.
+    const QByteArray ansi = ds.SaveToBytes(TDataPacketFormat::dfXML);
+    EXPECT_TRUE(ansi.contains("citt\xe0"));
+    EXPECT_TRUE(ansi.contains("&#322;"));
+    EXPECT_TRUE(ansi.contains("&#128512;"));
+    EXPECT_TRUE(ansi.contains("PARAMS CHANGE_LOG"));
+}
+
+TEST(DataPacket, FilesSaveOnCloseAndReopen)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("data.xml"));
+    {
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 10);
+        ds.SetFileName(name);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Rossi"));
+        ds.Post();
+        ds.Close();
+        EXPECT_TRUE(QFile::exists(name));
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), 1);
+        EXPECT_FALSE(ds.HasUnsavedChanges());
+        const QByteArray before = ReadFile(name);
+        ds.Close(); // nothing changed: the file stays as it is
+        EXPECT_EQ(ReadFile(name), before);
+    }
+    EXPECT_TRUE(ReadFile(name).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+    const QString binary = dir.filePath(QStringLiteral("data.cds"));
+    TClientDataSet ds;
+    ds.LoadFromFile(name);
+    ds.SaveToFile(binary);
+    EXPECT_TRUE(ReadFile(binary).startsWith("TVDP"));
+    TClientDataSet again;
+    again.LoadFromFile(binary);
+    EXPECT_EQ(again.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Rossi"));
+}
+
+// A packet that cannot be read names the file and what is wrong; the data
+// set keeps what it had.
+TEST(DataPacket, BadPacketsLeaveTheDataSetAlone)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    const QByteArray field = "<FIELD attrname=\"N\" fieldtype=\"i2\"/>";
+    const QByteArray mid = "</FIELDS></METADATA><ROWDATA>";
+    const QByteArray tail = "</ROWDATA></DATAPACKET>";
+    struct Case { const char* what; QByteArray packet; const char* message; };
+    const Case cases[] = {
+        {"not xml", "hello", "bad.xml"},
+        {"truncated", head + field + mid + "<ROW N=\"1\"", "bad.xml"},
+        {"unknown type", head + "<FIELD attrname=\"N\" fieldtype=\"i3\"/>" + mid + tail, "unknown type \"i3\""},
+        {"value too big", head + field + mid + "<ROW N=\"70000\"/>" + tail, "field 'N'"},
+        {"not a number", head + field + mid + "<ROW N=\"x\"/>" + tail, "field 'N'"},
+        {"unknown field", head + field + mid + "<ROW Q=\"1\"/>" + tail, "unknown field 'Q'"},
+        {"text too long", head + "<FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"2\"/>" + mid + "<ROW S=\"abc\"/>" + tail, "field 'S'"},
+        {"no width", head + "<FIELD attrname=\"S\" fieldtype=\"string\"/>" + mid + tail, "bad size"},
+        {"bad date", head + "<FIELD attrname=\"D\" fieldtype=\"date\"/>" + mid + "<ROW D=\"20240230\"/>" + tail, "field 'D'"},
+        {"twice", head + field + field + mid + tail, "defined twice"},
+        {"bad log", head + field + "</FIELDS><PARAMS CHANGE_LOG=\"8 1 0 0\"/></METADATA><ROWDATA><ROW N=\"1\"/>" + tail, "CHANGE_LOG"},
+        {"dtd", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]><DATAPACKET/>", "bad.xml"},
+        {"bad utf-8", head + field + mid + "<ROW N=\"\xff\"/>" + tail, "UTF-8"},
+        {"no fields", head + mid + tail, "no field"},
+        {"binary", QByteArray("TVDP\x00\x00", 6), "binary packet is damaged"},
+    };
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("KEEP"), TFieldType::ftInteger);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("KEEP"))->SetAsInteger(42);
+    ds.Post();
+    for (const Case& c : cases) {
+        try {
+            ds.LoadFromBytes(c.packet, QStringLiteral("bad.xml"));
+            ADD_FAILURE() << c.what;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("bad.xml: "))) << c.what << ": " << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.Message().toStdString();
+        }
+        ASSERT_TRUE(ds.Active()) << c.what;
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("KEEP"))->AsInteger(), 42) << c.what;
+    }
+}
+
+TEST(DataPacket, AFailedSaveKeepsTheFileThatWasThere)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("keep.xml"));
+    SaveBytesToFile(name, "old content");
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("S"), TFieldType::ftString, 5);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("a\x01"));
+    ds.Post();
+    EXPECT_THROW(ds.SaveToFile(name, TDataPacketFormat::dfXMLUTF8), EDatabaseError);
+    EXPECT_EQ(ReadFile(name), QByteArray("old content"));
+    TClientDataSet cursor;
+    cursor.FieldDefs().Add(QStringLiteral("C"), TFieldType::ftCursor);
+    EXPECT_THROW(cursor.CreateDataSet(), EDatabaseError);
+}
