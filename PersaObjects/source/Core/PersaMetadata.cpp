@@ -395,16 +395,18 @@ void TPersaClassMetadatas::ForgetClass(TPersaClassMetadata* leaving)
 
 void TPersaClassMetadatas::Notify(TCollectionItem* item, TCollectionNotification action)
 {
-    auto* classItem = static_cast<TPersaClassMetadata*>(item);
     if (action == TCollectionNotification::cnAdded) {
         // A new item may still be under construction: only the others are
         // touched. A moved item forgot its parent when it left.
-        for (int i = 0; i < Count(); ++i)
-            if (Items(i) != item && !Items(i)->FDestroying)
-                Items(i)->DropCaches();
-    } else if (!classItem->FDestroying) {
+        for (int i = 0; i < Count(); ++i) {
+            TCollectionItem* other = TCollection::Items(i);
+            if (other != item && !static_cast<TPersaClassMetadata*>(other)->FDestroying)
+                static_cast<TPersaClassMetadata*>(other)->DropCaches();
+        }
+    } else if (auto* classItem = dynamic_cast<TPersaClassMetadata*>(item); classItem && !classItem->FDestroying) {
         // An item that is being destroyed has told the others already and
-        // can no longer be asked anything.
+        // can no longer be asked anything (nor cast: it is no class metadata
+        // any more).
         ForgetClass(classItem);
         classItem->FParent = nullptr;
         classItem->DropCaches();

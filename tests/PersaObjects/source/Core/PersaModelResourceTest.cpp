@@ -53,6 +53,20 @@ TEST(PersaEmbeddedModel, LoadsAtStartUpToTheLastByte)
     EXPECT_EQ(description->Size(), 200);
     EXPECT_EQ(description->StorageName(), QStringLiteral("DX"));
 
+    struct Count {
+        const char* className;
+        int attributes;
+    } counts[] = {{"TDictField", 41}, {"TDictIndex", 10}, {"TDictRelation", 11}, {"TDictTrigger", 12},
+                  {"TDictStoredProc", 7}, {"TDictView", 7}, {"TDictScript", 9}, {"TDictTable", 17},
+                  {"TDictModule", 14}, {"TDictLayout", 5}, {"TDictFieldType", 0}};
+    for (const Count& c : counts)
+        EXPECT_EQ(classes->Find(QString::fromLatin1(c.className))->AttributeMetadataCount(), c.attributes)
+            << c.className;
+    TPersaAttributeMetadata* fields =
+        classes->Find(QStringLiteral("TDictTable"))->AttributeMetadatas()->Find(QStringLiteral("DictFields"));
+    EXPECT_EQ(fields->AttributeType(), TPersaAttributeType::atParts);
+    EXPECT_EQ(fields->ObjectClassName(), QStringLiteral("TDictField"));
+
     TPersaClassMetadata* field = classes->Find(QStringLiteral("TDictField"));
     EXPECT_EQ(field->AttributeMetadataCount(), 41);
     // Own attributes first, then the inherited Description and UpdateTimeStamp.
