@@ -16,7 +16,7 @@ QPair<QString, QString> keyOf(const TPersaObject* object, const QString& id)
 
 bool TTestBroker::InternalStoreObject(TPersaObject* object, TPersaConflictAction conflictAction)
 {
-    Log << QStringLiteral("store %1 %2 %3")
+    Log << QStringLiteral("store %1 %2")
                .arg(object->Id())
                .arg(conflictAction == TPersaConflictAction::caFail ? "caFail" : "caIgnore");
     if (FailStores > 0) {
