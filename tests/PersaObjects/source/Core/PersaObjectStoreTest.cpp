@@ -5,7 +5,10 @@
 #include "PersaAttribute.h"
 #include "PersaCache.h"
 #include "PersaPersistence.h"
+#include "PersaReader.h"
+#include "PersaWriter.h"
 #include "Reflection.h"
+#include "Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +355,120 @@ TEST_F(PersaObjectStoreTest, RefreshAllWalksAShrinkingCache)
     EXPECT_EQ(store()->Count(), 0);
     EXPECT_EQ(progress.size(), 3);
     EXPECT_EQ(progress.last(), 100);
+}
+
+// ---- Object references ------------------------------------------------------------------
+
+TEST_F(PersaObjectStoreTest, ReferenceLoadsOnDemandAndMarksMissingObjectsBroken)
+{
+    NewObject("O1", "one")->Store();
+    TPersaObjectReference reference;
+    reference.ReferenceObject("TPersaStoredTestObject", "O1");
+    EXPECT_TRUE(reference.HasReference());
+    EXPECT_FALSE(reference.HasInstance());
+    EXPECT_EQ(reference.Signature(), "TPersaStoredTestObject.O1");
+    auto* loaded = static_cast<TStoredObject*>(reference.Dereference(&connector, true));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->_Name->GetValue(), "one");
+    EXPECT_EQ(loaded->RefCount(), 1) << "the owning reference holds the only count";
+
+    TPersaObjectReference missing;
+    missing.ReferenceObject("TPersaStoredTestObject", "NONE");
+    EXPECT_EQ(missing.Dereference(&connector, true), nullptr);
+    EXPECT_TRUE(missing.IsBroken());
+    NewObject("NONE", "late")->Store();
+    broker().Log.clear();
+    StoredPtr keep(TPersaObject::Retrieve<TStoredObject>("NONE", false, false, &connector));
+    EXPECT_NE(missing.Dereference(&connector, true), nullptr) << "a broken reference tries again";
+    EXPECT_FALSE(missing.IsBroken());
+}
+
+TEST_F(PersaObjectStoreTest, OwningReferenceCountsOnceNonOwningNever)
+{
+    StoredPtr object = NewObject("C1", "v");
+    object->Store();
+    {
+        TPersaObjectReference owning;
+        owning.ReferenceObject("TPersaStoredTestObject", "C1");
+        owning.Dereference(&connector, true);
+        EXPECT_EQ(object->RefCount(), 2);
+        TPersaObjectReference plain;
+        plain.ReferenceObject("TPersaStoredTestObject", "C1");
+        EXPECT_EQ(plain.Dereference(&connector, false), object.get());
+        EXPECT_EQ(object->RefCount(), 2);
+    }
+    EXPECT_EQ(object->RefCount(), 1);
+}
+
+TEST_F(PersaObjectStoreTest, ReferenceEqualityRules)
+{
+    TPersaObjectReference empty;
+    EXPECT_TRUE(empty.Equals(nullptr));
+    StoredPtr fresh = NewObject("Q1", "v");
+    EXPECT_FALSE(empty.Equals(fresh.get()));
+    TPersaObjectReference named;
+    named.ReferenceObject("TPersaStoredTestObject", "Q1");
+    EXPECT_FALSE(named.Equals(fresh.get())) << "not persistent";
+    fresh->Store();
+    EXPECT_TRUE(named.Equals(fresh.get()));
+    named.Dereference(&connector, true);
+    TPersaObject* held = named.Instance();
+    named.ReferenceObject("tpersastoredtestobject", "Q1");
+    EXPECT_EQ(named.Instance(), held) << "the class name is compared ignoring case";
+    named.ReferenceObject("TPersaStoredTestObject", "q1");
+    EXPECT_EQ(named.Instance(), nullptr) << "the Id is compared exactly";
+}
+
+TEST_F(PersaObjectStoreTest, ReferenceStreamsAndAssignment)
+{
+    TPersaObjectReference source;
+    source.ReferenceObject("TPersaStoredTestObject", "S9");
+    TBytesStream stream;
+    {
+        TPersaWriter writer(stream);
+        source.WriteAsObject(writer);
+        source.WriteObject(writer);
+    }
+    stream.SetPosition(0);
+    TPersaObjectReference asObject;
+    TPersaObjectReference own;
+    {
+        TPersaReader reader(stream);
+        asObject.ReadAsObject(reader);
+        own.ReadObject(reader);
+    }
+    EXPECT_EQ(asObject.Signature(), "TPersaStoredTestObject.S9");
+    EXPECT_EQ(own.Signature(), "TPersaStoredTestObject.S9");
+    EXPECT_EQ(stream.Position(), stream.Size());
+
+    TPersaObjectReference copy;
+    copy.Assign(&source);
+    EXPECT_EQ(copy.Signature(), "TPersaStoredTestObject.S9") << "a designating reference stays designating";
+}
+
+TEST_F(PersaObjectStoreTest, ReferenceListOwnsItsReferences)
+{
+    StoredPtr a = NewObject("L1", "a");
+    a->Store();
+    StoredPtr b = NewObject("L2", "b");
+    b->Store();
+    {
+        TPersaObjectReferenceList owning(true, &connector, nullptr);
+        EXPECT_EQ(owning.Add(a.get()), 0);
+        owning.Insert(0, b.get());
+        EXPECT_EQ(a->RefCount(), 2);
+        EXPECT_EQ(owning.IndexOf(a.get()), 1);
+        EXPECT_EQ(owning.Remove(b.get()), 0);
+        EXPECT_EQ(b->RefCount(), 1);
+        EXPECT_THROW(owning.RefItems(5), EPersaRangeError);
+    }
+    EXPECT_EQ(a->RefCount(), 1);
+    TPersaObjectReferenceList plain(false, &connector, nullptr);
+    plain.Add(b.get());
+    EXPECT_EQ(b->RefCount(), 1);
+    EXPECT_FALSE(plain.RefItems(0)->HasInstance());
+    EXPECT_EQ(plain.Items(0), b.get());
+    EXPECT_EQ(b->RefCount(), 1);
 }
 
 } // namespace
