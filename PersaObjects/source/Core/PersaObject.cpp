@@ -107,15 +107,11 @@ TPersaObject::TPersaObject(TPersaConnector* connector)
 
 TPersaObject::~TPersaObject()
 {
-    for (const TFieldInfo* field : ClassType().Fields()) {
-        if (!field->Name().startsWith(PersaAttributeFieldPrefix()))
-            continue;
-        TPersaAbstractAttribute* attribute = slotAttribute(*field, *this);
-        if (attribute && attribute->GetAbstractOwner() == this) {
-            field->SetValue(*this, nullptr);
-            delete attribute;
-        }
-    }
+    // The slots belong to the most derived class, which is gone by now: the
+    // attributes this object owns were listed when they were made.
+    const QList<TPersaAbstractAttribute*> owned = FOwnedAttributes;
+    FOwnedAttributes.clear();
+    qDeleteAll(owned);
 }
 
 TPersaObject* TPersaObject::Create(const TClassInfo& objectClass, TPersaConnector* connector)
@@ -210,6 +206,7 @@ void TPersaObject::CreateAttributes()
         if (!attribute->InheritsFrom(QStringLiteral("TPersaAttribute")))
             RaiseInvalidCast(*attribute, TPersaAbstractAttribute::ClassInfo());
         field->SetValue(*this, attribute.get());
+        FOwnedAttributes.append(attribute.get());
         attribute.release()->Initialize();
     }
 }

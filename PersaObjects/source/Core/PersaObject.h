@@ -378,6 +378,8 @@ private:
     int FSaveStateLevel = 0;
     mutable std::unique_ptr<TPersaObjectState> FState;
     bool FDefaultContainerSearched = false;
+    // The attributes made by this object, freed with it.
+    QList<TPersaAbstractAttribute*> FOwnedAttributes;
 };
 
 // Holds one reference to a persistent object and gives it back with Free.
