@@ -1059,6 +1059,9 @@ void TPersaObject::ForEachAttributeGuarded(const TPersaAttributeProc& proc, QLis
         if (!attribute)
             continue;
         proc(attribute, nullptr, 0);
+        if (auto* element = dynamic_cast<TPersaElement*>(attribute))
+            if (TPersaObject* value = element->Value())
+                value->ForEachAttributeGuarded(proc, walking);
     }
     walking.removeLast();
 }

@@ -1,5 +1,6 @@
 #include "PersaStreamable.h"
 
+#include "PersaComplex.h"
 #include "PersaObjectReference.h"
 
 #include "Format.h"
@@ -661,4 +662,5 @@ void RegisterPersaObjectsCoreClasses()
     RegisterPersaObjectClasses();
     RegisterPersaObjectReferenceClasses();
     RegisterPersaAttributeClasses();
+    RegisterPersaComplexClasses();
 }

@@ -4,6 +4,7 @@
 
 #include "PersaAttribute.h"
 #include "PersaCache.h"
+#include "PersaComplex.h"
 #include "PersaPersistence.h"
 #include "PersaReader.h"
 #include "PersaWriter.h"
@@ -62,6 +63,58 @@ const TClassInfo& TStoredObject::ClassInfo()
 
 using StoredPtr = TPersaObjectPtr<TStoredObject>;
 
+// An embedded part class and a stored owner with a part and a reference.
+class TPartObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPartObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaString* _Text = nullptr;
+};
+
+class TOwnerObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TOwnerObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaPart* _Detail = nullptr;
+    TPersaReference* _Link = nullptr;
+};
+
+const TClassInfo& TPartObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPartObject>("TPersaPartTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Text", &TPartObject::_Text));
+    return info;
+}
+
+const TClassInfo& TOwnerObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TOwnerObject>("TPersaOwnerTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Detail", &TOwnerObject::_Detail)
+                                     .Field("_Link", &TOwnerObject::_Link));
+    return info;
+}
+
+using OwnerPtr = TPersaObjectPtr<TOwnerObject>;
+
+void addAttribute(TPersaClassMetadata* metadata, const char* name, TPersaAttributeType type,
+                  const QString& objectClassName = QString())
+{
+    if (metadata->AttributeMetadatas()->Find(name))
+        return;
+    TPersaAttributeMetadata* attribute = metadata->AttributeMetadatas()->Add();
+    attribute->SetName(name);
+    attribute->SetAttributeType(type);
+    attribute->SetObjectClassName(objectClassName);
+}
+
 class PersaObjectStoreTest : public ::testing::Test
 {
 protected:
@@ -76,6 +129,13 @@ protected:
             name->SetName("Name");
             name->SetAttributeType(TPersaAttributeType::atString);
         }
+        RegisterClass(TPartObject::ClassInfo());
+        RegisterClass(TOwnerObject::ClassInfo());
+        addAttribute(TPersaObject::Metadata(TPartObject::ClassInfo()), "Text", TPersaAttributeType::atString);
+        TPersaClassMetadata* owner = TPersaObject::Metadata(TOwnerObject::ClassInfo());
+        owner->SetPersistence(TPersaPersistence::peStored);
+        addAttribute(owner, "Detail", TPersaAttributeType::atPart, "TPersaPartTestObject");
+        addAttribute(owner, "Link", TPersaAttributeType::atReference, "TPersaStoredTestObject");
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -469,6 +529,90 @@ TEST_F(PersaObjectStoreTest, ReferenceListOwnsItsReferences)
     EXPECT_FALSE(plain.RefItems(0)->HasInstance());
     EXPECT_EQ(plain.Items(0), b.get());
     EXPECT_EQ(b->RefCount(), 1);
+}
+
+// ---- Parts and references ---------------------------------------------------------------
+
+TEST_F(PersaObjectStoreTest, PartIsCreatedOnFirstReadAndOwnedByTheOwner)
+{
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    EXPECT_FALSE(owner->_Detail->HasValue());
+    auto* detail = static_cast<TPartObject*>(owner->_Detail->Value());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->Owner(), owner.get());
+    EXPECT_EQ(detail->OwnerAttribute(), owner->_Detail);
+    EXPECT_TRUE(owner->_Detail->IsDefault());
+    EXPECT_FALSE(owner->IsChanged());
+
+    detail->_Text->SetValue("changed");
+    EXPECT_TRUE(owner->IsChanged()) << "a part's change reaches its owner";
+    EXPECT_FALSE(owner->_Detail->IsDefault());
+
+    TPersaObjectPtr<TPartObject> replacement(TPersaObject::Create<TPartObject>(&connector));
+    owner->_Detail->SetValue(replacement.release());
+    EXPECT_NE(owner->_Detail->Value(), detail);
+}
+
+TEST_F(PersaObjectStoreTest, PartRefusesPersistentObjectsAndItsOwner)
+{
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    TPersaObjectPtr<TPartObject> stored(TPersaObject::Create<TPartObject>(&connector));
+    stored->SetPersistentId("P1");
+    try {
+        owner->_Detail->SetValue(stored.get());
+        FAIL();
+    } catch (const EPersaValidationError& e) {
+        EXPECT_EQ(e.Message(), "Oggetto persistente TPersaPartTestObject('P1') non permesso.");
+    }
+    EXPECT_FALSE(owner->_Detail->HasValue());
+    StoredPtr wrong = NewObject("W", "w");
+    EXPECT_THROW(owner->_Detail->SetValue(wrong.get()), EPersaValidationError);
+}
+
+TEST_F(PersaObjectStoreTest, StoredOwnerRoundTripsItsPartAndReference)
+{
+    NewObject("REF", "target")->Store();
+    {
+        OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+        owner->SetId("OWN");
+        static_cast<TPartObject*>(owner->_Detail->Value())->_Text->SetValue("inside");
+        owner->_Link->ReferenceObject("TPersaStoredTestObject", "REF");
+        owner->Store();
+        EXPECT_FALSE(owner->_Detail->IsChanged());
+    }
+    OwnerPtr read(TPersaObject::Retrieve<TOwnerObject>("OWN", false, false, &connector));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(static_cast<TPartObject*>(read->_Detail->Value())->_Text->GetValue(), "inside");
+    EXPECT_EQ(read->_Link->ObjectId(), "REF");
+    EXPECT_FALSE(read->_Link->HasValue()) << "loaded on demand";
+    auto* target = static_cast<TStoredObject*>(read->_Link->Value());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->_Name->GetValue(), "target");
+    EXPECT_EQ(target->RefCount(), 1) << "held by the reference alone";
+    EXPECT_FALSE(read->IsChanged());
+}
+
+TEST_F(PersaObjectStoreTest, ReferenceToTheSameObjectChangesNothing)
+{
+    StoredPtr target = NewObject("T9", "t");
+    target->Store();
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    owner->_Link->ReferenceObject("TPersaStoredTestObject", "T9");
+    owner->Unchanged();
+    owner->_Link->SetValue(target.get());
+    EXPECT_FALSE(owner->IsChanged()) << "not loaded, same class and persistent Id";
+    EXPECT_FALSE(owner->_Link->HasValue());
+    owner->_Link->SetValue(nullptr);
+    EXPECT_TRUE(owner->IsChanged());
+    EXPECT_TRUE(owner->_Link->IsDefault());
+}
+
+TEST_F(PersaObjectStoreTest, ForEachAttributeFollowsElements)
+{
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    QStringList seen;
+    owner->ForEachAttribute([&](TPersaAttribute* attribute, TPersaContainer*, int) { seen << attribute->Name(); });
+    EXPECT_EQ(seen, (QStringList{"Detail", "Text", "Link"}));
 }
 
 } // namespace
