@@ -1,5 +1,6 @@
 #include "PersaStreamable.h"
 
+#include "PersaBlob.h"
 #include "PersaComplex.h"
 #include "PersaObjectReference.h"
 
@@ -663,4 +664,5 @@ void RegisterPersaObjectsCoreClasses()
     RegisterPersaObjectReferenceClasses();
     RegisterPersaAttributeClasses();
     RegisterPersaComplexClasses();
+    RegisterPersaBlobClasses();
 }
