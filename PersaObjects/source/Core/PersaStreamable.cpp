@@ -2,6 +2,7 @@
 
 #include "PersaBlob.h"
 #include "PersaComplex.h"
+#include "PersaContainer.h"
 #include "PersaObjectReference.h"
 
 #include "Format.h"
@@ -665,4 +666,5 @@ void RegisterPersaObjectsCoreClasses()
     RegisterPersaAttributeClasses();
     RegisterPersaComplexClasses();
     RegisterPersaBlobClasses();
+    RegisterPersaContainerClasses();
 }

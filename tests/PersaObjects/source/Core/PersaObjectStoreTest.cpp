@@ -5,6 +5,7 @@
 #include "PersaAttribute.h"
 #include "PersaCache.h"
 #include "PersaComplex.h"
+#include "PersaContainer.h"
 #include "PersaPersistence.h"
 #include "PersaReader.h"
 #include "PersaWriter.h"
@@ -104,6 +105,28 @@ const TClassInfo& TOwnerObject::ClassInfo()
 
 using OwnerPtr = TPersaObjectPtr<TOwnerObject>;
 
+class TListObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TListObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaParts* _Items = nullptr;
+    TPersaReferences* _Links = nullptr;
+};
+
+const TClassInfo& TListObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TListObject>("TPersaListTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Items", &TListObject::_Items)
+                                     .Field("_Links", &TListObject::_Links));
+    return info;
+}
+
+using ListPtr = TPersaObjectPtr<TListObject>;
+
 void addAttribute(TPersaClassMetadata* metadata, const char* name, TPersaAttributeType type,
                   const QString& objectClassName = QString())
 {
@@ -136,6 +159,13 @@ protected:
         owner->SetPersistence(TPersaPersistence::peStored);
         addAttribute(owner, "Detail", TPersaAttributeType::atPart, "TPersaPartTestObject");
         addAttribute(owner, "Link", TPersaAttributeType::atReference, "TPersaStoredTestObject");
+        RegisterClass(TListObject::ClassInfo());
+        TPersaClassMetadata* list = TPersaObject::Metadata(TListObject::ClassInfo());
+        list->SetPersistence(TPersaPersistence::peStored);
+        addAttribute(list, "Items", TPersaAttributeType::atParts, "TPersaPartTestObject");
+        addAttribute(list, "Links", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
+        list->AttributeMetadatas()->Find("Items")->SetIsDefault(true);
+        list->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skExternal);
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -613,6 +643,165 @@ TEST_F(PersaObjectStoreTest, ForEachAttributeFollowsElements)
     QStringList seen;
     owner->ForEachAttribute([&](TPersaAttribute* attribute, TPersaContainer*, int) { seen << attribute->Name(); });
     EXPECT_EQ(seen, (QStringList{"Detail", "Text", "Link"}));
+}
+
+// ---- Containers -----------------------------------------------------------------------------
+
+TPartObject* newPart(TPersaConnector* connector, const QString& text)
+{
+    auto* part = TPersaObject::Create<TPartObject>(connector);
+    part->_Text->SetValue(text);
+    return part;
+}
+
+QString texts(TPersaParts* parts)
+{
+    QStringList result;
+    for (int i = 0; i < parts->Count(); ++i)
+        result << static_cast<TPartObject*>(parts->Items(i))->_Text->GetValue();
+    return result.join(",");
+}
+
+TEST_F(PersaObjectStoreTest, PartsNotifyAroundEveryChangeAndCheckFirst)
+{
+    ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+    QStringList events;
+    owner->OnBeforeContentChange = [&](TPersaObject*, TPersaContainer*, TPersaContentChangeType type, int index,
+                                       TPersaObject*) { events << QString("before %1 %2").arg(EnumName(type)).arg(index); };
+    owner->OnAfterContentChange = [&](TPersaObject*, TPersaContainer*, TPersaContentChangeType type, int index,
+                                      TPersaObject*) { events << QString("after %1 %2").arg(EnumName(type)).arg(index); };
+    try {
+        owner->AddObject(nullptr);
+        FAIL();
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), "Oggetto non assegnato nell'attributo TPersaParts('Items')");
+    }
+    EXPECT_TRUE(events.isEmpty());
+
+    EXPECT_EQ(owner->AddObject(newPart(&connector, "b")), 0);
+    owner->InsertObject(0, newPart(&connector, "a"));
+    owner->InsertObject(2, newPart(&connector, "c"));
+    TPersaObjectPtr<TPartObject> extra(newPart(&connector, "x"));
+    EXPECT_THROW(owner->InsertObject(4, extra.get()), EPersaRangeError);
+    EXPECT_EQ(texts(owner->_Items), "a,b,c");
+    EXPECT_EQ(events, (QStringList{"before ctAdd -1", "after ctAdd 0", "before ctAdd 0", "after ctAdd 0",
+                                   "before ctAdd 2", "after ctAdd 2"}));
+    EXPECT_EQ(owner->Objects(1)->Owner(), owner.get());
+    EXPECT_TRUE(owner->IsChanged());
+
+    events.clear();
+    EXPECT_EQ(owner->RemoveObject(extra.get()), -1);
+    EXPECT_TRUE(events.isEmpty());
+    int destroyedBeforeAfter = -1;
+    TPersaObject* middle = owner->Objects(1);
+    owner->OnAfterContentChange = [&](TPersaObject*, TPersaContainer*, TPersaContentChangeType, int,
+                                      TPersaObject* object) { destroyedBeforeAfter = object->RefCount(); };
+    owner->DeleteObject(1);
+    EXPECT_EQ(destroyedBeforeAfter, 1) << "the item is still alive in the after-change notification";
+    EXPECT_NE(middle, nullptr);
+    EXPECT_EQ(texts(owner->_Items), "a,c");
+    EXPECT_THROW(owner->DeleteObject(2), EPersaRangeError);
+}
+
+TEST_F(PersaObjectStoreTest, PartsRefusePersistentObjectsAndSort)
+{
+    ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+    TPersaObjectPtr<TPartObject> stored(newPart(&connector, "s"));
+    stored->SetPersistentId("X");
+    try {
+        owner->AddObject(stored.get());
+        FAIL();
+    } catch (const EPersaValidationError& e) {
+        EXPECT_EQ(e.Message(), "Oggetto persistente TPersaPartTestObject('X') non permesso.");
+    }
+    for (const char* text : {"3", "1", "2"})
+        owner->AddObject(newPart(&connector, text));
+    owner->Unchanged();
+    int compares = 0;
+    auto ascending = [&](TPersaObject* holder, TPersaObject* a, TPersaObject* b) {
+        EXPECT_EQ(holder, owner.get());
+        ++compares;
+        return QString::compare(static_cast<TPartObject*>(a)->_Text->GetValue(),
+                                static_cast<TPartObject*>(b)->_Text->GetValue());
+    };
+    owner->_Items->Sort(ascending);
+    EXPECT_EQ(texts(owner->_Items), "1,2,3");
+    EXPECT_TRUE(owner->_Items->IsChanged());
+
+    ListPtr single(TPersaObject::Create<TListObject>(&connector));
+    single->AddObject(newPart(&connector, "only"));
+    compares = 0;
+    single->_Items->Sort(ascending);
+    EXPECT_EQ(compares, 0);
+}
+
+TEST_F(PersaObjectStoreTest, AddReferenceByStorageKind)
+{
+    ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+    EXPECT_THROW(owner->_Items->AddReference("TPersaPartTestObject", "P"), EPersaError);
+    EXPECT_EQ(owner->_Links->AddReference("TPersaStoredTestObject", "L"), 0);
+    EXPECT_THROW(owner->_Links->AddReference("TPersaPartTestObject", "L"), EPersaValidationError);
+    EXPECT_THROW(owner->_Links->AddReference("TNoSuchClass", "L"), EPersaError);
+}
+
+TEST_F(PersaObjectStoreTest, ReferencesKeepTheirOwnCounts)
+{
+    StoredPtr target = NewObject("RT", "t");
+    target->Store();
+    {
+        ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+        owner->_Links->Add(target.get());
+        EXPECT_EQ(target->RefCount(), 2);
+        EXPECT_EQ(owner->_Links->IndexOf(target.get()), 0);
+        owner->_Links->Clear();
+        EXPECT_EQ(target->RefCount(), 1);
+        owner->_Links->Add(target.get());
+    }
+    EXPECT_EQ(target->RefCount(), 1);
+}
+
+TEST_F(PersaObjectStoreTest, ContainersRoundTripThroughTheStore)
+{
+    NewObject("LT1", "one")->Store();
+    NewObject("LT2", "two")->Store();
+    {
+        ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+        owner->SetId("LIST");
+        owner->AddObject(newPart(&connector, "p1"));
+        owner->AddObject(newPart(&connector, "p2"));
+        owner->_Links->AddReference("TPersaStoredTestObject", "LT2");
+        owner->_Links->AddReference("TPersaStoredTestObject", "LT1");
+        owner->Store();
+    }
+    ListPtr read(TPersaObject::Retrieve<TListObject>("LIST", false, false, &connector));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(texts(read->_Items), "p1,p2");
+    ASSERT_EQ(read->_Links->Count(), 2);
+    EXPECT_FALSE(read->_Links->HasItem(0));
+    EXPECT_EQ(static_cast<TStoredObject*>(read->_Links->Items(0))->_Name->GetValue(), "two");
+    EXPECT_EQ(read->_Links->ChangeCount(), 0);
+    EXPECT_FALSE(read->IsChanged());
+
+    QStringList seen;
+    read->ForEachAttribute([&](TPersaAttribute* attribute, TPersaContainer* container, int index) {
+        seen << QString("%1:%2:%3").arg(attribute->Name()).arg(container ? container->Name() : "-").arg(index);
+    });
+    EXPECT_EQ(seen, (QStringList{"Items:Items:0", "Text:Items:1", "Text:Items:2", "Links:Links:0", "Name:Links:1",
+                                 "Name:Links:2"}));
+}
+
+TEST_F(PersaObjectStoreTest, ObjectsOfABlobStreamAreAddedBack)
+{
+    ListPtr source(TPersaObject::Create<TListObject>(&connector));
+    source->AddObject(newPart(&connector, "k1"));
+    source->AddObject(newPart(&connector, "k2"));
+    TBytesStream stream;
+    source->_Items->SaveObjectsToStream(&stream);
+    stream.SetPosition(0);
+    ListPtr target(TPersaObject::Create<TListObject>(&connector));
+    target->_Items->LoadObjectsFromStream(&stream);
+    EXPECT_EQ(texts(target->_Items), "k1,k2");
+    EXPECT_EQ(target->Objects(0)->RefCount(), 1);
 }
 
 } // namespace
