@@ -599,6 +599,13 @@ void TClientDataSet::InternalPost()
         FCursor = record->ViewPos;
 }
 
+void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
+{
+    if (append)
+        SetBookmarkFlag(buffer, TBookmarkFlag::bfEOF);
+    InternalPost();
+}
+
 void TClientDataSet::InternalDelete()
 {
     TRecord* record = RecordOf(ActiveBuffer());
@@ -1184,9 +1191,53 @@ int TClientDataSet::LocateRecord(const QString& keyFields, const Variant& keyVal
         for (int i = 0; i < fields.size(); ++i)
             keys.append(keyValues[keyValues.LowBound() + i]);
     }
+    FBufferBlobs.erase(FScratch.data());
     FScratch.assign(std::size_t(FRecBufSize), 0);
     TRecordBuffer scratch = FScratch.data();
     FBufferBlobs[scratch].resize(std::size_t(FStoreDefs->Count()));
+    // Keys on the leading fields of the current index, of kinds whose text
+    // converts exactly, are found by a binary search.
+    bool indexed = !HasFilter() && !options.Contains(TLocateOption::loPartialKey) && fields.size() <= int(FKey.size());
+    for (int k = 0; indexed && k < fields.size(); ++k) {
+        const TKeyPart& part = FKey[std::size_t(k)];
+        const TFieldType type = fields[k]->DataType();
+        indexed = fields[k]->FieldNo() - 1 == part.defIndex && !keys[k].IsNull() && !keys[k].IsEmpty()
+            && part.caseInsensitive == options.Contains(TLocateOption::loCaseInsensitive)
+            && (type == TFieldType::ftString || type == TFieldType::ftWideString || type == TFieldType::ftInteger
+                || type == TFieldType::ftSmallint || type == TFieldType::ftLargeint || type == TFieldType::ftAutoInc
+                || type == TFieldType::ftWord);
+    }
+    if (indexed) {
+        QStringList texts;
+        for (const Variant& k : keys)
+            texts.append(VarToStr(k));
+        QByteArray key;
+        try {
+            key = BuildKey(texts);
+        } catch (const EConvertError&) {
+            return -1; // no record holds a value of that text
+        } catch (const EDatabaseError&) {
+            return -1;
+        }
+        const int parts = int(texts.size());
+        auto it = std::lower_bound(FView.begin(), FView.end(), key, [&](const TRecord* r, const QByteArray& k) {
+            return CompareToKey(*r, k, parts) < 0;
+        });
+        if (it == FView.end() || CompareToKey(**it, key, parts) != 0)
+            return -1;
+        FillBuffer(scratch, **it);
+        // The key text stands for the value only when it reads back the same.
+        TRecordBuffer savedBuffer = FFilterBuffer;
+        FFilterBuffer = scratch;
+        const TDataSetState oldState = SetTempState(TDataSetState::dsFilter);
+        bool all = true;
+        for (int k = 0; k < fields.size() && all; ++k)
+            all = MatchesKey(fields[k], keys[k], options);
+        RestoreState(oldState);
+        FFilterBuffer = savedBuffer;
+        if (all)
+            return int(it - FView.begin());
+    }
     TRecordBuffer saved = FFilterBuffer;
     FFilterBuffer = scratch;
     const TDataSetState old = SetTempState(TDataSetState::dsFilter);

@@ -35,7 +35,7 @@ public:
     void SetLogChanges(bool value);
     int ChangeCount() const { return int(FLog.size()); }
     void MergeChangeLog();
-    void CancelUpdates();
+    virtual void CancelUpdates();
     // Undoes the last logged change; with followChange the cursor goes to the
     // record it concerned. False when the log is empty.
     bool UndoLastChange(bool followChange);
@@ -105,6 +105,7 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
 
+    using TDataSet::GetFieldData;
     bool GetFieldData(TField* field, void* buffer) const override;
     void SetFieldData(TField* field, const void* buffer) override;
     bool GetBlobData(TField* field, QByteArray& data) const override;
@@ -134,6 +135,7 @@ protected:
     void InternalLast() override;
     void InternalInitRecord(TRecordBuffer buffer) override;
     void InternalPost() override;
+    void InternalAddRecord(TRecordBuffer buffer, bool append) override;
     void InternalDelete() override;
     void InternalGotoBookmark(const TBookmark& bookmark) override;
     void InternalSetToRecord(TRecordBuffer buffer) override;

@@ -434,7 +434,25 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
         if (e.kind == TLogEntry::Kind::Modify)
             writeRow(e.data, e.blobs, 1, ++rowNo);
     out += QStringLiteral("</ROWDATA></DATAPACKET>");
-    return utf8 ? out.toUtf8() : EncodeCp1252(out);
+    if (utf8)
+        return out.toUtf8();
+    // A reader takes an undeclared packet that is valid UTF-8 for UTF-8
+    // (that is how text files are read here), so the ANSI form must never
+    // be valid UTF-8 while it holds 1252 bytes: such a text gets its
+    // non-ASCII characters written as references, one at a time, until it
+    // is not. The packet stays the same for the same data.
+    QByteArray bytes = EncodeCp1252(out);
+    auto firstHigh = [&bytes]() -> qsizetype {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (uchar(bytes[i]) >= 0x80)
+                return i;
+        return -1;
+    };
+    for (qsizetype high = firstHigh(); high >= 0 && IsValidUtf8(bytes); high = firstHigh()) {
+        const QChar c = DecodeCp1252(bytes.mid(high, 1)).at(0);
+        bytes.replace(high, 1, QStringLiteral("&#%1;").arg(int(c.unicode())).toLatin1());
+    }
+    return bytes;
 }
 
 QByteArray TClientDataSet::WriteBinaryPacket() const
@@ -521,11 +539,14 @@ void TClientDataSet::InstallPacket(TPacket& packet)
 
 void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const
 {
-    // The UTF-8 form declares itself; anything else is the ANSI form.
+    // The UTF-8 form declares itself; an undeclared packet is read as text
+    // files are: valid UTF-8 as UTF-8 (a packet rewritten as UTF-8 text),
+    // anything else as Windows-1252.
     const int declEnd = int(bytes.indexOf("?>"));
     const QByteArray declaration = declEnd > 0 ? bytes.left(declEnd) : QByteArray();
+    const bool declared = declaration.contains("encoding=");
     const bool utf8 = declaration.contains("encoding=\"UTF-8\"") || declaration.contains("encoding='UTF-8'")
-        || bytes.startsWith("\xEF\xBB\xBF");
+        || bytes.startsWith("\xEF\xBB\xBF") || (!declared && IsValidUtf8(bytes));
     if (utf8 && !IsValidUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes))
         PacketError(source, QStringLiteral("the packet is not valid UTF-8"));
     QString text = utf8 ? QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes)

@@ -16,7 +16,10 @@
 //   <ROWDATA><ROW NAME="Rossi" .../>...</ROWDATA></DATAPACKET>
 //
 // The ANSI form is Windows-1252; a character outside the code page is
-// written as a character reference, so no text is lost. A null value has no
+// written as a character reference, so no text is lost. A packet that
+// declares no encoding is read as text files are (valid UTF-8 as UTF-8, else
+// 1252), so the writer keeps the ANSI form from ever being valid UTF-8 while
+// it holds non-ASCII bytes (it writes references until it is not). A null value has no
 // attribute. Values: integers in decimal; Booleans TRUE/FALSE; floats in
 // their shortest exact form with "."; BCD and FMTBcd as exact decimals;
 // dates "yyyymmdd", times "hh:nn:ss[.zzz]", date-times joined by "T"; text and

@@ -36,6 +36,12 @@ TDataSet::TDataSet(TComponent* owner)
 
 TDataSet::~TDataSet()
 {
+    if (FDataSetField && FDataSetField->DataSet())
+        FDataSetField->DataSet()->FNestedDataSets.removeAll(this);
+    if (FDataSetField)
+        FDataSetField->SetNestedDataSet(nullptr);
+    for (TDataSet* nested : QList<TDataSet*>(FNestedDataSets))
+        nested->FDataSetField = nullptr;
     // Closing here runs no events: the descendant part is already gone, so
     // descendants close in their own destructors.
     for (TDataSource* source : QList<TDataSource*>(FDataSources))
@@ -940,6 +946,9 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info)
     default:
         break;
     }
+    if ((event == TDataEvent::deDataSetChange || event == TDataEvent::deDataSetScroll) && FDisableCount == 0)
+        for (TDataSet* nested : QList<TDataSet*>(FNestedDataSets))
+            nested->DataEvent(TDataEvent::deParentScroll, 0);
     if (FDisableCount == 0 && FState != TDataSetState::dsBlockRead) {
         for (TDataSource* source : QList<TDataSource*>(FDataSources))
             source->DataEvent(event, info);
@@ -1081,4 +1090,100 @@ void TDataSet::FieldDefsUpdate()
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
 {
     return std::make_unique<TBlobStream>(field, mode);
+}
+
+void TDataSet::SetDataSetField(TDataSetField* field)
+{
+    if (field == FDataSetField)
+        return;
+    CheckInactive();
+    if (FDataSetField) {
+        if (FDataSetField->DataSet())
+            FDataSetField->DataSet()->FNestedDataSets.removeAll(this);
+        FDataSetField->SetNestedDataSet(nullptr);
+    }
+    FDataSetField = field;
+    if (field) {
+        if (field->NestedDataSetIfAny() && field->NestedDataSetIfAny() != this)
+            DatabaseError(QStringLiteral("Field '%1' already has a nested dataset").arg(field->DisplayName()), this);
+        field->SetNestedDataSet(this);
+        if (field->DataSet() && !field->DataSet()->FNestedDataSets.contains(this))
+            field->DataSet()->FNestedDataSets.append(this);
+    }
+}
+
+TDataSet* TDataSet::CreateNestedDataSet(TDataSetField* field)
+{
+    TObject* made = ClassType().Create();
+    auto* nested = dynamic_cast<TDataSet*>(made);
+    if (!nested) {
+        delete made;
+        DatabaseError(QStringLiteral("Cannot create a nested dataset for field '%1'").arg(field->DisplayName()), this);
+    }
+    InsertComponent(nested);
+    nested->SetDataSetField(field);
+    return nested;
+}
+
+bool TDataSet::GetFieldData(int fieldNo, void* buffer) const
+{
+    TField* field = FFields->FieldByNumber(fieldNo);
+    return field ? GetFieldData(field, buffer) : false;
+}
+
+void TDataSet::SetFields(const QList<Variant>& values)
+{
+    if (!InEditModes(FState))
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    for (int i = 0; i < values.size() && i < FFields->Count(); ++i)
+        if (!values[i].IsEmpty())
+            FFields->Fields(i)->SetAsVariant(values[i]);
+}
+
+void TDataSet::AddRecord(const QList<Variant>& values, bool append)
+{
+    CheckBrowseMode();
+    CheckCanModify();
+    DoBeforeInsert();
+    DoBeforeScroll();
+    if (!append)
+        UpdateCursorPos();
+    DisableControls();
+    try {
+        const TBookmark current = Bookmark();
+        MoveBuffer(FRecordCount, FActiveRecord);
+        TRecordBuffer buffer = ActiveBuffer();
+        try {
+            InitRecord(buffer);
+            if (append || FRecordCount == 0)
+                SetBookmarkFlag(buffer, append ? TBookmarkFlag::bfEOF : TBookmarkFlag::bfBOF);
+            else
+                SetBookmarkData(buffer, current);
+            FState = TDataSetState::dsInsert;
+            try {
+                DoOnNewRecord();
+                DoAfterInsert();
+                SetCurrentRecord(FActiveRecord);
+                SetFields(values);
+                DoBeforePost();
+                InternalAddRecord(buffer, append);
+            } catch (...) {
+                FState = TDataSetState::dsBrowse;
+                FModified = false;
+                throw;
+            }
+            FState = TDataSetState::dsBrowse;
+            FModified = false;
+        } catch (...) {
+            MoveBuffer(FActiveRecord, FRecordCount);
+            CursorPosChanged();
+            throw;
+        }
+        Resync({});
+        DoAfterPost();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
 }

@@ -19,6 +19,7 @@ class TDataSet;
 class TDataSource;
 class TFilterExpression;
 class TStream;
+class TParams;
 
 // A bookmark: the bytes a data set's GetBookmarkData gives for a record
 // (BookmarkSize of them); empty for no bookmark.
@@ -99,6 +100,13 @@ public:
     void Resync(TResyncMode mode);
     void UpdateRecord();
     void ClearFields();
+    // Adds a whole record in one step (OnNewRecord, the values in field
+    // order, BeforePost, InternalAddRecord, AfterPost); Empty values leave a
+    // field as OnNewRecord set it.
+    void AppendRecord(const QList<Variant>& values) { AddRecord(values, true); }
+    void InsertRecord(const QList<Variant>& values) { AddRecord(values, false); }
+    // Sets the fields of the current record from the values, in field order.
+    void SetFields(const QList<Variant>& values);
 
     // Bookmarks.
     TBookmark Bookmark() const;
@@ -147,12 +155,34 @@ public:
     void SetAutoCalcFields(bool value) { FAutoCalcFields = value; }
     int CalcFieldsSize() const { return FCalcFieldsSize; }
 
-    // The nested data-set field this data set shows the detail of, if any.
+    // The nested data-set field this data set shows the detail of, if any;
+    // setting it makes this data set the field's nested data set.
     TDataSetField* DataSetField() const { return FDataSetField; }
-    virtual void SetDataSetField(TDataSetField* field) { FDataSetField = field; }
+    virtual void SetDataSetField(TDataSetField* field);
+    // The data sets behind this data set's data-set fields.
+    const QList<TDataSet*>& NestedDataSets() const { return FNestedDataSets; }
+    // Data-set fields show as nested data sets (not as flat columns).
+    bool ObjectView() const { return FObjectView; }
+    void SetObjectView(bool value) { FObjectView = value; }
+    // The nested data set for `field`: by default a data set of this class,
+    // owned by this one.
+    virtual TDataSet* CreateNestedDataSet(TDataSetField* field);
+
+    // Provider support: what a provider asks of the data set it serves.
+    virtual QString PSGetTableName() { return QString(); }
+    virtual QString PSGetAttributes() { return QString(); }
+    virtual void PSReset() {}
+    virtual void PSSetCommandText(const QString& commandText) {}
+    virtual TParams* PSGetParams() { return nullptr; }
+    virtual void PSSetParams(const TParams& params) {}
+    virtual void PSStartTransaction() {}
+    virtual void PSEndTransaction(bool commit) {}
+    virtual bool PSInTransaction() { return false; }
 
     // Field access for TField (and descendants); false for null.
     virtual bool GetFieldData(TField* field, void* buffer) const;
+    // The same by field number (FieldNo).
+    virtual bool GetFieldData(int fieldNo, void* buffer) const;
     virtual void SetFieldData(TField* field, const void* buffer);
     // A stream on the blob field of the active record, owned by the caller;
     // blob fields read and write through it. The platform's stream keeps the
@@ -306,6 +336,7 @@ private:
     void DoInternalClose();
     void MoveBuffer(int curIndex, int newIndex);
     void EndInsertAppend();
+    void AddRecord(const QList<Variant>& values, bool append);
     void CheckFieldCompatibility(TField* field, const TFieldDef* def) const;
     void CalcFieldsLayout();
     void CheckRequiredFields();
@@ -336,6 +367,8 @@ private:
     TDataEvent FEnableEvent = TDataEvent::deDataSetChange;
     bool FEventPending = false;
     TDataSetField* FDataSetField = nullptr;
+    QList<TDataSet*> FNestedDataSets;
+    bool FObjectView = false;
     QList<TDataSource*> FDataSources;
 
     // The ring: FBuffers[0..FBufferCount] (the last one is spare), of which

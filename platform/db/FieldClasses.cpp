@@ -148,7 +148,9 @@ void RegisterPlatformDbClasses()
              &TInterfaceField::ClassInfo(), &TIDispatchField::ClassInfo(), &TDataSet::ClassInfo(),
              &TDataSource::ClassInfo(), &TDataLink::ClassInfo(), &TDetailDataLink::ClassInfo(),
              &TMasterDataLink::ClassInfo(), &TClientDataSet::ClassInfo(), &TParam::ClassInfo(),
-             &TParams::ClassInfo(), &TDataSetProvider::ClassInfo()})
+             &TParams::ClassInfo(), &TDataSetProvider::ClassInfo(),
+             &TFieldDef::ClassInfo(), &TFieldDefs::ClassInfo(), &TIndexDef::ClassInfo(),
+             &TIndexDefs::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

@@ -2,13 +2,45 @@
 
 #include "DataSet.h"
 #include "Exceptions.h"
+#include "Reflection.h"
 #include "Strings.h"
+
+const TClassInfo& TFieldDef::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TFieldDef>("TFieldDef")
+                                     .Parent<TCollectionItem>()
+                                     .Factory<TCollection*>()
+                                     .Property("Name", &TFieldDef::Name, &TFieldDef::SetName)
+                                     .Property("DataType", &TFieldDef::DataType, &TFieldDef::SetDataType)
+                                     .Property("Precision", &TFieldDef::Precision, &TFieldDef::SetPrecision)
+                                     .Property("Size", &TFieldDef::Size, &TFieldDef::SetSize));
+    return info;
+}
+
+const TClassInfo& TFieldDefs::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TFieldDefs>("TFieldDefs").Parent<TCollection>());
+    return info;
+}
+
+TFieldDef::TFieldDef(TCollection* collection) : TCollectionItem(collection)
+{
+    if (collection)
+        FFieldNo = collection->Count();
+}
 
 TFieldDef::TFieldDef(TFieldDefs* owner, const QString& name, TFieldType dataType, int size,
                      bool required, int fieldNo)
-    : FOwner(owner), FName(name), FDataType(dataType), FSize(size), FFieldNo(fieldNo)
+    : TCollectionItem(owner), FName(name), FDataType(dataType), FSize(size), FFieldNo(fieldNo)
 {
     SetRequired(required);
+}
+
+TFieldDef::~TFieldDef() = default;
+
+TFieldDefs* TFieldDef::FieldDefs() const
+{
+    return static_cast<TFieldDefs*>(Collection());
 }
 
 void TFieldDef::SetRequired(bool value)
@@ -19,17 +51,34 @@ void TFieldDef::SetRequired(bool value)
         FAttributes.Exclude(TFieldAttribute::faRequired);
 }
 
-int TFieldDef::Index() const
+bool TFieldDef::HasChildDefs() const
 {
-    for (int i = 0; i < FOwner->Count(); ++i)
-        if (FOwner->Items(i) == this)
-            return i;
-    return -1;
+    return FChildDefs && FChildDefs->Count() > 0;
+}
+
+void TFieldDef::Assign(const TPersistent* source)
+{
+    const auto* s = dynamic_cast<const TFieldDef*>(source);
+    if (!s) {
+        TCollectionItem::Assign(source);
+        return;
+    }
+    FName = s->FName;
+    FDataType = s->FDataType;
+    FSize = s->FSize;
+    FPrecision = s->FPrecision;
+    FAttributes = s->FAttributes;
+    if (FieldDefs())
+        FFieldNo = Index() + 1;
+    if (s->HasChildDefs())
+        ChildDefs().Assign(*s->FChildDefs);
+    else if (FChildDefs)
+        FChildDefs->Clear();
 }
 
 TFieldClass TFieldDef::FieldClass() const
 {
-    TDataSet* ds = FOwner->DataSet();
+    TDataSet* ds = FieldDefs() ? FieldDefs()->DataSet() : nullptr;
     return ds ? ds->GetFieldClass(FDataType) : DefaultFieldClass(FDataType);
 }
 
@@ -71,33 +120,20 @@ TField* TFieldDef::CreateField(TDataSet* dataSet) const
 TFieldDefs& TFieldDef::ChildDefs()
 {
     if (!FChildDefs)
-        FChildDefs = std::make_unique<TFieldDefs>(FOwner->DataSet());
+        FChildDefs = std::make_unique<TFieldDefs>(FieldDefs() ? FieldDefs()->DataSet() : nullptr);
     return *FChildDefs;
 }
 
-int TFieldDef::FChildDefsCount() const
-{
-    return FChildDefs ? FChildDefs->Count() : 0;
-}
+TFieldDefs::TFieldDefs(TDataSet* dataSet) : TCollection(TFieldDef::ClassInfo()), FDataSet(dataSet) {}
 
-TFieldDefs::~TFieldDefs()
+TPersistent* TFieldDefs::GetOwner() const
 {
-    Clear();
-}
-
-TFieldDef* TFieldDefs::Items(int index) const
-{
-    if (index < 0 || index >= FItems.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return FItems[index];
+    return FDataSet;
 }
 
 TFieldDef* TFieldDefs::AddFieldDef()
 {
-    auto* def = new TFieldDef(this, QString(), TFieldType::ftUnknown, 0, false, Count() + 1);
-    FItems.append(def);
-    FUpdated = false;
-    return def;
+    return new TFieldDef(this, QString(), TFieldType::ftUnknown, 0, false, Count() + 1);
 }
 
 void TFieldDefs::Add(const QString& name, TFieldType dataType, int size, bool required)
@@ -106,28 +142,13 @@ void TFieldDefs::Add(const QString& name, TFieldType dataType, int size, bool re
         throw EDatabaseError(QStringLiteral("Field name missing"));
     if (IndexOf(name) >= 0)
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
-    FItems.append(new TFieldDef(this, name, dataType, size, required, Count() + 1));
-    FUpdated = false;
-}
-
-void TFieldDefs::Clear()
-{
-    qDeleteAll(FItems);
-    FItems.clear();
-    FUpdated = false;
-}
-
-void TFieldDefs::Delete(int index)
-{
-    delete Items(index);
-    FItems.removeAt(index);
-    FUpdated = false;
+    new TFieldDef(this, name, dataType, size, required, Count() + 1);
 }
 
 int TFieldDefs::IndexOf(const QString& name) const
 {
-    for (int i = 0; i < FItems.size(); ++i)
-        if (SameText(FItems[i]->Name(), name))
+    for (int i = 0; i < Count(); ++i)
+        if (SameText(Items(i)->Name(), name))
             return i;
     return -1;
 }
@@ -137,22 +158,7 @@ TFieldDef* TFieldDefs::Find(const QString& name) const
     const int i = IndexOf(name);
     if (i < 0)
         DatabaseError(QStringLiteral("Field '%1' not found").arg(name), FDataSet);
-    return FItems[i];
-}
-
-void TFieldDefs::Assign(const TFieldDefs& source)
-{
-    if (&source == this)
-        return;
-    Clear();
-    for (const TFieldDef* s : source.FItems) {
-        auto* def = new TFieldDef(this, s->Name(), s->DataType(), s->Size(), s->Required(), Count() + 1);
-        def->SetPrecision(s->Precision());
-        def->SetAttributes(s->Attributes());
-        if (s->HasChildDefs())
-            def->ChildDefs().Assign(*s->FChildDefs);
-        FItems.append(def);
-    }
+    return Items(i);
 }
 
 void TFieldDefs::Update()

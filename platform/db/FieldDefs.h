@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Collection.h"
 #include "FieldTypes.h"
 #include "Fields.h"
 
-#include <QList>
 #include <QString>
 #include <memory>
 
@@ -11,13 +11,16 @@ class TDataSet;
 class TFieldDefs;
 
 // The description of one column: name, type, size, attributes.
-class TFieldDef
+class TFieldDef : public TCollectionItem
 {
-public:
-    TFieldDef(TFieldDefs* owner, const QString& name, TFieldType dataType, int size,
-              bool required, int fieldNo);
+    TAVORIN_CLASS_INFO
 
-    TFieldDefs* Collection() const { return FOwner; }
+public:
+    explicit TFieldDef(TCollection* collection = nullptr);
+    TFieldDef(TFieldDefs* owner, const QString& name, TFieldType dataType, int size, bool required, int fieldNo);
+    ~TFieldDef() override;
+
+    TFieldDefs* FieldDefs() const;
     const QString& Name() const { return FName; }
     void SetName(const QString& name) { FName = name; }
     TFieldType DataType() const { return FDataType; }
@@ -32,58 +35,58 @@ public:
     void SetRequired(bool value);
     int FieldNo() const { return FFieldNo; }
     void SetFieldNo(int value) { FFieldNo = value; }
-    // Position in its list.
-    int Index() const;
     // The field class the data set makes for this definition.
     TFieldClass FieldClass() const;
     // Makes a field of FieldClass in `dataSet` (owned by its Fields).
     TField* CreateField(TDataSet* dataSet) const;
     // Definitions of the nested fields (data-set fields).
     TFieldDefs& ChildDefs();
-    bool HasChildDefs() const { return FChildDefs && FChildDefsCount() > 0; }
+    bool HasChildDefs() const;
+    void Assign(const TPersistent* source) override;
+
+protected:
+    QString GetDisplayName() const override { return FName; }
 
 private:
-    friend class TFieldDefs;
-    int FChildDefsCount() const;
-
-    TFieldDefs* FOwner;
     QString FName;
-    TFieldType FDataType;
-    int FSize;
+    TFieldType FDataType = TFieldType::ftUnknown;
+    int FSize = 0;
     int FPrecision = 0;
     TFieldAttributes FAttributes;
-    int FFieldNo;
+    int FFieldNo = 0;
     std::unique_ptr<TFieldDefs> FChildDefs;
 };
 
-class TFieldDefs
+class TFieldDefs : public TCollection
 {
+    TAVORIN_CLASS_INFO
+
 public:
-    explicit TFieldDefs(TDataSet* dataSet) : FDataSet(dataSet) {}
-    ~TFieldDefs();
-    TFieldDefs(const TFieldDefs&) = delete;
-    TFieldDefs& operator=(const TFieldDefs&) = delete;
+    explicit TFieldDefs(TDataSet* dataSet);
 
     TDataSet* DataSet() const { return FDataSet; }
-    int Count() const { return int(FItems.size()); }
-    TFieldDef* Items(int index) const;
+    TPersistent* GetOwner() const override;
+    TFieldDef* Items(int index) const { return static_cast<TFieldDef*>(TCollection::Items(index)); }
     TFieldDef* operator[](int index) const { return Items(index); }
     // A new definition numbered Count() + 1.
     TFieldDef* AddFieldDef();
+    // EDatabaseError for an empty or a duplicate name.
     void Add(const QString& name, TFieldType dataType, int size = 0, bool required = false);
-    void Clear();
-    void Delete(int index);
     int IndexOf(const QString& name) const;
     TFieldDef* Find(const QString& name) const;  // EDatabaseError when absent
     // Copies every definition of `source`.
-    void Assign(const TFieldDefs& source);
+    void Assign(const TFieldDefs& source) { TCollection::Assign(&source); }
+    using TCollection::Assign;
     // Reads the definitions from the data set when they are not up to date.
     void Update();
     bool Updated() const { return FUpdated; }
     void SetUpdated(bool value) { FUpdated = value; }
 
+protected:
+    void Update(TCollectionItem* item) override { FUpdated = false; }
+    void Notify(TCollectionItem* item, TCollectionNotification action) override { FUpdated = false; }
+
 private:
     TDataSet* FDataSet;
-    QList<TFieldDef*> FItems;
     bool FUpdated = false;
 };

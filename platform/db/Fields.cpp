@@ -256,6 +256,12 @@ void TField::FocusControl()
         FDataSet->DataEvent(TDataEvent::deFocusControl, reinterpret_cast<intptr_t>(this));
 }
 
+void TField::PropertyChanged(bool layoutAffected)
+{
+    if (FDataSet && FDataSet->Active())
+        FDataSet->DataEvent(layoutAffected ? TDataEvent::deLayoutChange : TDataEvent::deDataSetChange, 0);
+}
+
 bool TField::IsValidChar(QChar c) const
 {
     return FValidChars.IsEmpty() || FValidChars.Contains(c);
@@ -1145,6 +1151,13 @@ TADTField::TADTField() : TObjectField(TFieldType::ftADT) {}
 TArrayField::TArrayField() : TObjectField(TFieldType::ftArray) {}
 TReferenceField::TReferenceField() : TObjectField(TFieldType::ftReference) {}
 TDataSetField::TDataSetField() : TObjectField(TFieldType::ftDataSet) {}
+
+TDataSet* TDataSetField::NestedDataSet()
+{
+    if (!FNestedDataSet && DataSet())
+        DataSet()->CreateNestedDataSet(this);
+    return FNestedDataSet;
+}
 TVariantField::TVariantField() : TField(TFieldType::ftVariant) {}
 TInterfaceField::TInterfaceField() : TField(TFieldType::ftInterface) {}
 TIDispatchField::TIDispatchField() { SetDataType(TFieldType::ftIDispatch); }

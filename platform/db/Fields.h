@@ -158,6 +158,9 @@ public:
     // The data set raises the field's "must have a value" error.
     void CheckRequired();
     void FocusControl();
+    // Tells the data set's controls that a property of the field changed;
+    // with layoutAffected they lay themselves out again.
+    void PropertyChanged(bool layoutAffected);
 
     TFieldNotifyEvent OnChange;
     TFieldNotifyEvent OnValidate;
@@ -705,7 +708,9 @@ class TDataSetField : public TObjectField
     TAVORIN_CLASS_INFO
 public:
     TDataSetField();
-    TDataSet* NestedDataSet() const { return FNestedDataSet; }
+    // The nested data set, made by the field's data set on first use.
+    TDataSet* NestedDataSet();
+    TDataSet* NestedDataSetIfAny() const { return FNestedDataSet; }
     void SetNestedDataSet(TDataSet* dataSet) { FNestedDataSet = dataSet; }
 
 private:

@@ -22,6 +22,14 @@ namespace {
 
 using TNode = TFilterExpression::TNode;
 
+// Numbers in a filter text always use "." (the text is code, not user input).
+const TFormatSettings& Invariant()
+{
+    static const TFormatSettings settings = TFormatSettings::Invariant();
+    return settings;
+}
+
+
 struct TToken
 {
     enum class Kind { End, Name, Text, Number, Op, Open, Close };
@@ -191,7 +199,7 @@ private:
             break;
         case TToken::Kind::Number:
             node->kind = TNode::Kind::Number;
-            node->number = StrToFloat(FToken.text, TFormatSettings::Invariant());
+            node->number = StrToFloat(FToken.text, Invariant());
             break;
         default:
             Fail(FToken.kind == TToken::Kind::End ? QStringLiteral("operand missing")
@@ -281,7 +289,7 @@ bool Compare(const TNode& node, TDataSet* dataSet, TFilterOptions options)
         auto toNumber = [](TOperand& o) {
             if (!o.isNumber) {
                 double d;
-                if (!TryStrToFloat(o.text, d, TFormatSettings::Invariant()))
+                if (!TryStrToFloat(o.text, d, Invariant()))
                     return false;
                 o.number = d;
             }

@@ -2,59 +2,77 @@
 
 #include "DataSet.h"
 #include "Exceptions.h"
+#include "Reflection.h"
 #include "Strings.h"
 
+const TClassInfo& TIndexDef::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TIndexDef>("TIndexDef")
+                                     .Parent<TCollectionItem>()
+                                     .Factory<TCollection*>()
+                                     .Property("Name", &TIndexDef::Name, &TIndexDef::SetName)
+                                     .Property("CaseInsFields", &TIndexDef::CaseInsFields, &TIndexDef::SetCaseInsFields)
+                                     .Property("DescFields", &TIndexDef::DescFields, &TIndexDef::SetDescFields)
+                                     .Property("Expression", &TIndexDef::Expression, &TIndexDef::SetExpression)
+                                     .Property("Fields", &TIndexDef::Fields, &TIndexDef::SetFields)
+                                     .Property("Options", &TIndexDef::Options, &TIndexDef::SetOptions)
+                                     .Property("GroupingLevel", &TIndexDef::GroupingLevel, &TIndexDef::SetGroupingLevel));
+    return info;
+}
+
+const TClassInfo& TIndexDefs::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TIndexDefs>("TIndexDefs").Parent<TCollection>());
+    return info;
+}
+
+TIndexDef::TIndexDef(TCollection* collection) : TCollectionItem(collection) {}
+
 TIndexDef::TIndexDef(TIndexDefs* owner, const QString& name, const QString& fields, TIndexOptions options)
-    : FOwner(owner), FName(name), FFields(fields), FOptions(options)
+    : TCollectionItem(owner), FName(name), FFields(fields), FOptions(options)
 {
 }
 
-TIndexDefs::~TIndexDefs()
+TIndexDefs* TIndexDef::IndexDefs() const
 {
-    Clear();
+    return static_cast<TIndexDefs*>(Collection());
 }
 
-TIndexDef* TIndexDefs::Items(int index) const
+void TIndexDef::Assign(const TPersistent* source)
 {
-    if (index < 0 || index >= FItems.size())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return FItems[index];
+    const auto* s = dynamic_cast<const TIndexDef*>(source);
+    if (!s) {
+        TCollectionItem::Assign(source);
+        return;
+    }
+    FName = s->FName;
+    FFields = s->FFields;
+    FOptions = s->FOptions;
+    FDescFields = s->FDescFields;
+    FCaseInsFields = s->FCaseInsFields;
+    FExpression = s->FExpression;
+    FGroupingLevel = s->FGroupingLevel;
 }
 
-TIndexDef* TIndexDefs::AddIndexDef()
+TIndexDefs::TIndexDefs(TDataSet* dataSet) : TCollection(TIndexDef::ClassInfo()), FDataSet(dataSet) {}
+
+TPersistent* TIndexDefs::GetOwner() const
 {
-    auto* def = new TIndexDef(this, QString(), QString(), {});
-    FItems.append(def);
-    FUpdated = false;
-    return def;
+    return FDataSet;
 }
 
 void TIndexDefs::Add(const QString& name, const QString& fields, TIndexOptions options)
 {
     if (IndexOf(name) >= 0)
         throw EDatabaseError(QStringLiteral("Duplicate name '%1' in TIndexDefs").arg(name));
-    FItems.append(new TIndexDef(this, name, fields, options));
-    FUpdated = false;
-}
-
-void TIndexDefs::Clear()
-{
-    qDeleteAll(FItems);
-    FItems.clear();
-    FUpdated = false;
-}
-
-void TIndexDefs::Delete(int index)
-{
-    delete Items(index);
-    FItems.removeAt(index);
+    new TIndexDef(this, name, fields, options);
     FUpdated = false;
 }
 
 int TIndexDefs::IndexOf(const QString& name) const
 {
-    for (int i = 0; i < FItems.size(); ++i)
-        if (SameText(FItems[i]->Name(), name))
+    for (int i = 0; i < Count(); ++i)
+        if (SameText(Items(i)->Name(), name))
             return i;
     return -1;
 }
@@ -62,7 +80,7 @@ int TIndexDefs::IndexOf(const QString& name) const
 TIndexDef* TIndexDefs::FindIndex(const QString& name) const
 {
     const int i = IndexOf(name);
-    return i < 0 ? nullptr : FItems[i];
+    return i < 0 ? nullptr : Items(i);
 }
 
 TIndexDef* TIndexDefs::Find(const QString& name) const
@@ -71,19 +89,4 @@ TIndexDef* TIndexDefs::Find(const QString& name) const
     if (!def)
         DatabaseError(QStringLiteral("Index '%1' not found").arg(name), FDataSet);
     return def;
-}
-
-void TIndexDefs::Assign(const TIndexDefs& source)
-{
-    if (&source == this)
-        return;
-    Clear();
-    for (const TIndexDef* s : source.FItems) {
-        auto* def = new TIndexDef(this, s->Name(), s->Fields(), s->Options());
-        def->SetDescFields(s->DescFields());
-        def->SetCaseInsFields(s->CaseInsFields());
-        def->SetExpression(s->Expression());
-        def->SetGroupingLevel(s->GroupingLevel());
-        FItems.append(def);
-    }
 }

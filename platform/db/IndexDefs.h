@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Collection.h"
 #include "FieldTypes.h"
 
-#include <QList>
 #include <QString>
 
 class TDataSet;
@@ -10,12 +10,15 @@ class TIndexDefs;
 
 // The description of one index: its fields, options and the fields that
 // sort descending or without regard to case.
-class TIndexDef
+class TIndexDef : public TCollectionItem
 {
+    TAVORIN_CLASS_INFO
+
 public:
+    explicit TIndexDef(TCollection* collection = nullptr);
     TIndexDef(TIndexDefs* owner, const QString& name, const QString& fields, TIndexOptions options);
 
-    TIndexDefs* Collection() const { return FOwner; }
+    TIndexDefs* IndexDefs() const;
     const QString& Name() const { return FName; }
     void SetName(const QString& name) { FName = name; }
     const QString& Fields() const { return FFields; }
@@ -30,9 +33,12 @@ public:
     void SetExpression(const QString& expression) { FExpression = expression; }
     int GroupingLevel() const { return FGroupingLevel; }
     void SetGroupingLevel(int level) { FGroupingLevel = level; }
+    void Assign(const TPersistent* source) override;
+
+protected:
+    QString GetDisplayName() const override { return FName; }
 
 private:
-    TIndexDefs* FOwner;
     QString FName;
     QString FFields;
     TIndexOptions FOptions;
@@ -42,32 +48,31 @@ private:
     int FGroupingLevel = 0;
 };
 
-class TIndexDefs
+class TIndexDefs : public TCollection
 {
+    TAVORIN_CLASS_INFO
+
 public:
-    explicit TIndexDefs(TDataSet* dataSet) : FDataSet(dataSet) {}
-    ~TIndexDefs();
-    TIndexDefs(const TIndexDefs&) = delete;
-    TIndexDefs& operator=(const TIndexDefs&) = delete;
+    explicit TIndexDefs(TDataSet* dataSet);
 
     TDataSet* DataSet() const { return FDataSet; }
-    int Count() const { return int(FItems.size()); }
-    TIndexDef* Items(int index) const;
+    TPersistent* GetOwner() const override;
+    TIndexDef* Items(int index) const { return static_cast<TIndexDef*>(TCollection::Items(index)); }
     TIndexDef* operator[](int index) const { return Items(index); }
-    TIndexDef* AddIndexDef();
+    TIndexDef* AddIndexDef() { return static_cast<TIndexDef*>(Add()); }
+    // EDatabaseError for a duplicate name.
     void Add(const QString& name, const QString& fields, TIndexOptions options);
-    void Clear();
-    void Delete(int index);
+    using TCollection::Add;
     int IndexOf(const QString& name) const;
     TIndexDef* Find(const QString& name) const;  // EDatabaseError when absent
     // nullptr when no index has that name (ASCII case ignored).
     TIndexDef* FindIndex(const QString& name) const;
-    void Assign(const TIndexDefs& source);
+    void Assign(const TIndexDefs& source) { TCollection::Assign(&source); }
+    using TCollection::Assign;
     bool Updated() const { return FUpdated; }
     void SetUpdated(bool value) { FUpdated = value; }
 
 private:
     TDataSet* FDataSet;
-    QList<TIndexDef*> FItems;
     bool FUpdated = false;
 };

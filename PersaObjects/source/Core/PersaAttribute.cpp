@@ -1187,6 +1187,7 @@ void TPersaTime::SetAsTime(TDateTime value)
 void RegisterPersaAttributeClasses()
 {
     RegisterClass(TPersaObject::ClassInfo());
+    RegisterClass(TPersaObjectList::ClassInfo());
     const TClassInfo* classes[] = {&TPersaAttribute::ClassInfo(),      &TPersaSimple::ClassInfo(),
                                    &TPersaNumeric::ClassInfo(),        &TPersaInteger::ClassInfo(),
                                    &TPersaEnum::ClassInfo(),           &TPersaFloat::ClassInfo(),

@@ -76,7 +76,7 @@ public:
     virtual bool GetIsNull() const;
     virtual bool GetIsEmpty() const;
     virtual bool GetIsMandatory() const;
-    virtual TPersaObject* GetOwner() const;
+    TPersaObject* GetOwner() const override;
 
     virtual void SetAsBoolean(bool value);
     virtual void SetAsCurrency(Currency value);

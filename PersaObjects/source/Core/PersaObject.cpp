@@ -108,6 +108,19 @@ TPersaObject::TPersaObject(TPersaConnector* connector)
 
 TPersaObject::~TPersaObject()
 {
+    // The stores hold no reference: a dying object leaves every cache and
+    // transaction list that knows it, also when it is destroyed without
+    // Free. The class of a dying object is no longer its own, so the stores
+    // are searched for this very instance.
+    if (TPersaConnector* connector = Connector()) {
+        connector->RemoveTransactedObject(this);
+        if (IsPersistent()) {
+            TPersaObjectStores* stores = connector->ObjectStores();
+            for (int i = 0; i < stores->Count(); ++i)
+                if (stores->Items(i)->Find(PersistentId()) == this)
+                    stores->Items(i)->ObjectDestroyed(this);
+        }
+    }
     // The slots belong to the most derived class, which is gone by now: the
     // attributes this object owns were listed when they were made.
     const QList<TPersaAbstractAttribute*> owned = FOwnedAttributes;

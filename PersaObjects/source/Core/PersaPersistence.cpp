@@ -2,6 +2,7 @@
 
 #include "Component.h"
 #include "PersaObjectReference.h"
+#include "PersaAttribute.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"
@@ -39,6 +40,33 @@ QList<const TClassInfo*>& registeredClasses()
 }
 
 } // namespace
+
+const TClassInfo& TPersaObjectList::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaObjectList>("TPersaObjectList").Parent<TObjectList>().Factory());
+    return info;
+}
+
+TPersaObjectList::~TPersaObjectList() = default;
+
+Variant PersaAttributeToVariant(TPersaAttribute* attribute)
+{
+    if (!attribute)
+        return Variant();
+    if (auto* text = dynamic_cast<TPersaString*>(attribute))
+        return Variant(text->GetValue());
+    if (auto* integer = dynamic_cast<TPersaInteger*>(attribute))
+        return Variant(integer->GetValue());
+    if (auto* floating = dynamic_cast<TPersaFloat*>(attribute))
+        return Variant(floating->GetValue());
+    if (auto* money = dynamic_cast<TPersaCurrency*>(attribute))
+        return Variant(money->GetValue());
+    if (auto* boolean = dynamic_cast<TPersaBoolean*>(attribute))
+        return Variant(boolean->GetValue());
+    if (auto* dateTime = dynamic_cast<TPersaCustomDateTime*>(attribute))
+        return Variant::FromDateTime(dateTime->GetValue());
+    return attribute->Value();
+}
 
 QString PersaClassNamePrefix()
 {

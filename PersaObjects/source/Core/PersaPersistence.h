@@ -4,8 +4,10 @@
 // by name, the global class model, the default connector, type conversions,
 // graphic-format detection, and the framework's start-up and shut-down.
 
+#include "List.h"
 #include "PersaMetadata.h"
 #include "PersaObject.h"
+#include "Variant.h"
 #include "PersaTypes.h"
 
 #include <QList>
@@ -16,6 +18,44 @@
 class TComponent;
 class TStream;
 class TPersaAttribute;
+
+// Persistent objects, owned by the list.
+class TPersaObjectList : public TObjectList
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaObjectList() : TObjectList(true) {}
+    ~TPersaObjectList() override;
+
+    TPersaObject* Items(int index) const { return static_cast<TPersaObject*>(TObjectList::Items(index)); }
+    TPersaObject* operator[](int index) const { return Items(index); }
+    int Add(TPersaObject* object) { return TObjectList::Add(object); }
+
+    // Starts before the first item; MoveNext answers whether it advanced.
+    class TEnumerator
+    {
+    public:
+        explicit TEnumerator(const TPersaObjectList& list) : FList(list) {}
+        bool MoveNext()
+        {
+            if (FIndex >= FList.Count() - 1)
+                return false;
+            ++FIndex;
+            return true;
+        }
+        // EListError for an index outside the list.
+        TPersaObject* Current() const { return FList.Items(FIndex); }
+
+    private:
+        const TPersaObjectList& FList;
+        int FIndex = -1;
+    };
+    TEnumerator GetEnumerator() const { return TEnumerator(*this); }
+};
+
+// The value of an attribute as a Variant of its own kind.
+Variant PersaAttributeToVariant(TPersaAttribute* attribute);
 
 // Always "T": the prefix that turns a table name into a class name.
 QString PersaClassNamePrefix();

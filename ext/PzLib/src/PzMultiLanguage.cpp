@@ -1,5 +1,7 @@
 #include "PzMultiLanguage.h"
 
+#include "CDSTranslator.h"
+#include "CDSTrxRepository.h"
 #include "PzMultiLanguageMessages.h"
 #include "Format.h"
 #include "Reflection.h"
@@ -23,6 +25,7 @@ namespace {
 
 std::unique_ptr<TMessageTranslator> theMessageTranslator;
 TUnitTranslationFileOpener unitFileOpener;
+std::unique_ptr<TCDSTrxPropList> trxPropList;
 
 // The cache list owns TObjects; this one carries an open unit file.
 class TCachedUnitFile : public TObject
@@ -256,16 +259,37 @@ void StartPzMultiLanguage()
     FallbackEnabledLanguage = TAppLanguage::mlItalian;
     UpdateMode = false;
     theMessageTranslator = std::make_unique<TMessageTranslator>();
+    SetUnitTranslationFileOpener(&OpenCDSUnitTranslationFile);
 }
 
 void FinishPzMultiLanguage()
 {
+    // Everything is released even when saving the property list fails; that
+    // error is passed on afterwards.
+    std::exception_ptr saveError;
+    if (trxPropList) {
+        try {
+            if (trxPropList->Active())
+                trxPropList->SaveReformatXMLUTF8(false);
+        } catch (...) {
+            saveError = std::current_exception();
+        }
+        trxPropList.reset();
+    }
+    FreeTrxRepositories();
     theMessageTranslator.reset();
     DataLanguages.clear();
     EnabledLanguages.clear();
     GUILanguages.clear();
     LocalizedDescriptionLanguages.clear();
     RepositoryPath.clear();
+    if (saveError)
+        std::rethrow_exception(saveError);
+}
+
+TCDSTrxPropList* TrxPropList()
+{
+    return trxPropList.get();
 }
 
 QString GetMsgMultiLanguage(const QString& unitName, const QString& messageId, const QString& italianText,
@@ -315,6 +339,11 @@ void InitTranslator(const QString& repositoryPath, TAppLanguage currentLanguage,
     SetCurrentLanguage(currentLanguage);
     SetRepositoryPath(repositoryPath);
     UpdateMode = updateMode;
+    trxPropList.reset();
+    auto propList = std::make_unique<TCDSTrxPropList>();
+    propList->SetFileName(RepositoryPath + QString::fromLatin1(TrxDefineFileName));
+    propList->OpenCDS();
+    trxPropList = std::move(propList);
 }
 
 void SetCurrentLanguage(TAppLanguage language)
@@ -420,4 +449,6 @@ void WriteAppLanguage(const QString& company, const QString& appKey, TAppLanguag
 void RegisterPzLibClasses()
 {
     RegisterClass(TMessageTranslator::ClassInfo());
+    RegisterCDSTranslatorClasses();
+    RegisterCDSTrxRepositoryClasses();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TStringList;
+class TCDSTrxPropList;
 
 // Languages of the user interface and of the translation files. The order is
 // the index into every per-language table.
@@ -134,9 +135,15 @@ extern QString LocalizedDescriptionLanguages;
 // FinishPzMultiLanguage).
 TMessageTranslator* MessageTranslator();
 
-// Unit start and end of the translation engine.
+// Unit start and end of the translation engine. The start registers the
+// translation files of the library as the unit translation files; the end
+// saves the translatable-property list when it holds changes and frees it,
+// the cached repositories and the message translator.
 void StartPzMultiLanguage();
 void FinishPzMultiLanguage();
+
+// The translatable-property list loaded by InitTranslator (nullptr before).
+TCDSTrxPropList* TrxPropList();
 
 QString GetMsgMultiLanguage(const QString& unitName, const QString& messageId, const QString& italianText,
                             const QString& englishText);

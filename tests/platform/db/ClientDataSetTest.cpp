@@ -219,3 +219,33 @@ TEST(ClientDataSet, CircularLinksAreRefused)
     b.SetMasterSource(&sourceOfA);
     EXPECT_THROW(a.SetMasterSource(&sourceOfB), EDatabaseError);
 }
+
+// With an index on the key, Locate searches the index; the answers are those
+// of a plain search.
+TEST_F(ClientDataSetTest, LocateOnAnIndexedFieldFindsWhatAScanFinds)
+{
+    struct Case { const char* fields; Variant key; TLocateOptions options; const char* name; };
+    const Case cases[] = {
+        {"QTY", Variant(3), {}, "Neri"},
+        {"QTY", Variant("3"), {}, "Neri"},
+        {"QTY", Variant(4), {}, nullptr},
+        {"QTY", Variant("x"), {}, nullptr},
+        {"CODE", Variant("a"), {}, "Neri"},
+        {"CODE", Variant("A"), {}, "Rossi"},
+        {"CODE", Variant("A"), {TLocateOption::loCaseInsensitive}, nullptr},
+        {"CODE;QTY", VarArrayOf({Variant("a"), Variant(3)}), {}, "Neri"},
+    };
+    for (const char* index : {"", "QTY", "CODE;QTY"}) {
+        ds.SetIndexFieldNames(QString::fromLatin1(index));
+        for (const Case& c : cases) {
+            ds.First();
+            const bool found = ds.Locate(QString::fromLatin1(c.fields), c.key, c.options);
+            if (c.name) {
+                EXPECT_TRUE(found) << index << " / " << c.fields;
+                EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QString::fromLatin1(c.name)) << index;
+            } else if (c.options.IsEmpty()) {
+                EXPECT_FALSE(found) << index << " / " << c.fields;
+            }
+        }
+    }
+}

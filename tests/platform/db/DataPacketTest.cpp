@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include "CodePage1252.h"
 #include "DataPacket.h"
 #include "DateUtils.h"
 #include "Exceptions.h"
@@ -268,4 +269,42 @@ TEST(DataPacket, AFailedSaveKeepsTheFileThatWasThere)
     TClientDataSet cursor;
     cursor.FieldDefs().Add(QStringLiteral("C"), TFieldType::ftCursor);
     EXPECT_THROW(cursor.CreateDataSet(), EDatabaseError);
+}
+
+// Rewritten packets (one element per line, CR LF, a comment after the
+// declaration, as the translation files are kept) read back the same; an
+// ANSI packet rewritten as UTF-8 text keeps its characters.
+TEST(DataPacket, ReformattedAndRecodedPacketsReadBack)
+{
+    TClientDataSet ds;
+    FillAllTypes(ds);
+    for (TDataPacketFormat format : {TDataPacketFormat::dfXMLUTF8, TDataPacketFormat::dfXML}) {
+        const QByteArray compact = ds.SaveToBytes(format);
+        QByteArray text = compact;
+        text.replace("><", ">\r\n<");
+        text.insert(text.indexOf("?>") + 2, "\r\n<!--stat:#=3\r\n*=0\r\n:stat-->");
+        text.append("\r\n");
+        if (format == TDataPacketFormat::dfXML)
+            text = DecodeCp1252(text).toUtf8(); // what a rewrite as UTF-8 text makes of it
+        TClientDataSet copy;
+        copy.LoadFromBytes(text, QStringLiteral("reformatted"));
+        EXPECT_EQ(copy.SaveToBytes(format), compact) << EnumName(format).toStdString();
+    }
+}
+
+TEST(DataPacket, AnsiFormNeverPassesForUtf8)
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("S"), TFieldType::ftString, 20);
+    ds.CreateDataSet();
+    ds.Append();
+    // In 1252 these two letters are the bytes C3 A9, the UTF-8 form of "é".
+    ds.FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("Ã©"));
+    ds.Post();
+    const QByteArray ansi = ds.SaveToBytes(TDataPacketFormat::dfXML);
+    TClientDataSet copy;
+    copy.LoadFromBytes(ansi);
+    EXPECT_FALSE(IsValidUtf8(ansi) && ansi.contains('\xc3'));
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("Ã©"));
+    EXPECT_EQ(copy.SaveToBytes(TDataPacketFormat::dfXML), ansi);
 }

@@ -462,3 +462,69 @@ TEST_F(DataSetTest, OldValueIsTheValueBeforeThePendingChanges)
     EXPECT_TRUE(name->OldValue().IsNull());
     ds.Cancel();
 }
+
+namespace {
+
+// A nested data set that counts the parent's scrolls it hears of.
+class TNestedProbe : public TClientDataSet
+{
+public:
+    int parentScrolls = 0;
+    void DataEvent(TDataEvent event, intptr_t info) override
+    {
+        if (event == TDataEvent::deParentScroll)
+            ++parentScrolls;
+        TClientDataSet::DataEvent(event, info);
+    }
+};
+
+} // namespace
+
+TEST(NestedDataSets, DataSetFieldsHaveANestedDataSetThatHearsTheParentScroll)
+{
+    TClientDataSet parent;
+    parent.SetObjectView(true);
+    parent.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
+    parent.FieldDefs().Add(QStringLiteral("ITEMS"), TFieldType::ftDataSet);
+    parent.CreateDataSet();
+    auto* items = dynamic_cast<TDataSetField*>(parent.FieldByName(QStringLiteral("ITEMS")));
+    ASSERT_NE(items, nullptr);
+    TDataSet* made = items->NestedDataSet();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Owner(), &parent);
+    EXPECT_EQ(made->DataSetField(), items);
+    EXPECT_TRUE(made->InheritsFrom(TClientDataSet::ClassInfo()));
+    EXPECT_EQ(parent.NestedDataSets().size(), 1);
+
+    TNestedProbe probe;
+    made->SetDataSetField(nullptr);
+    probe.SetDataSetField(items);
+    EXPECT_EQ(items->NestedDataSet(), &probe);
+    for (int id = 1; id <= 3; ++id) {
+        parent.Append();
+        parent.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        parent.Post();
+    }
+    probe.parentScrolls = 0;
+    parent.First();
+    parent.Next();
+    EXPECT_EQ(probe.parentScrolls, 2);
+    EXPECT_THROW(parent.SaveToBytes(TDataPacketFormat::dfXMLUTF8), EDatabaseError);
+    probe.SetDataSetField(nullptr);
+}
+
+TEST_F(DataSetTest, AppendAndInsertRecordAddWholeRecords)
+{
+    ds.Next();
+    log.Take();
+    ds.InsertRecord({Variant(8), Variant("Neri")});
+    EXPECT_EQ(log.Take(), QStringLiteral("BeforeInsert BeforeScroll OnNewRecord AfterInsert BeforePost AfterPost"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Neri"));
+    ds.AppendRecord({Variant(9), Variant("Gialli"), Variant()});
+    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Neri,Bianchi,Verdi,Gialli"));
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    // A refused record leaves nothing behind.
+    EXPECT_THROW(ds.AppendRecord({Variant::Null(), Variant("x")}), EDatabaseError);
+    EXPECT_EQ(ds.RecordCount(), 5);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+}

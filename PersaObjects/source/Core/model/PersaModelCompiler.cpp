@@ -5,7 +5,9 @@
 //   class <name>            starts a class metadata
 //   attribute <name>        starts an attribute metadata of the current class
 //   <Property> <value>      sets a published property of the current item;
-//                           the value is the rest of the line
+//                           the value is the rest of the line, or the text
+//                           between double quotes when it is quoted (so that
+//                           it may begin or end with blanks)
 // Properties are set in the order of the lines (UseNull, IsRequired and
 // IsPrimaryKey clear each other); the stream order is the class's own.
 
@@ -65,7 +67,9 @@ void compile(const QString& sourceName, const QString& outputName)
             continue;
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         const QString key = blank < 0 ? line : line.left(blank);
-        const QString value = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
+        QString value = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
         try {
             if (key == QLatin1String("class")) {
                 if (classes.Find(value))

@@ -373,4 +373,35 @@ TEST(PersaAttributeTest, StreamEntries)
     EXPECT_EQ(y.AsFloat(), 0.1);
 }
 
+TEST(PersaPersistence, AttributesAsVariantsAndObjectLists)
+{
+    TPersaInteger integer;
+    integer.SetAsInteger(7);
+    EXPECT_EQ(PersaAttributeToVariant(&integer).VType(), varInteger);
+    TPersaTime time;
+    time.SetAsDateTime(0.5);
+    EXPECT_EQ(PersaAttributeToVariant(&time).VType(), varDate);
+    TPersaCurrency money;
+    EXPECT_EQ(PersaAttributeToVariant(&money).VType(), varCurrency);
+    TPersaString text;
+    text.SetAsString(QStringLiteral("x"));
+    EXPECT_EQ(PersaAttributeToVariant(&text).ToString(), QStringLiteral("x"));
+
+    TPersaObjectList list;
+    TPersaObjectList::TEnumerator empty = list.GetEnumerator();
+    EXPECT_FALSE(empty.MoveNext());
+    list.Add(new TPersaObject);
+    list.Add(new TPersaObject);
+    TPersaObjectList::TEnumerator e = list.GetEnumerator();
+    int seen = 0;
+    while (e.MoveNext()) {
+        EXPECT_EQ(e.Current(), list[seen]);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(e.Current(), list[1]);
+    // Before the first MoveNext the enumerator stands before the first item.
+    EXPECT_THROW(list.GetEnumerator().Current(), EListError);
+}
+
 } // namespace

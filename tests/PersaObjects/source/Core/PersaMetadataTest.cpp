@@ -122,6 +122,36 @@ TEST(PersaModelStream, WrongClassesAndUnknownPropertiesAreRefused)
     }
 }
 
+TEST(PersaModelStream, BinaryFormatOfTheStreamRoutines)
+{
+    TPersaClassMetadatas classes;
+    addAttribute(addClass(classes, QStringLiteral("TA")), QStringLiteral("X"));
+    TMemoryStream stream;
+    PersaWriteObject(&stream, TPersaStreamFormat::sfBinary, &classes);
+    stream.SetPosition(0);
+    std::unique_ptr<TPersistent> back(PersaReadObject(&stream, TPersaStreamFormat::sfBinary));
+    auto* read = dynamic_cast<TPersaClassMetadatas*>(back.get());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->Count(), 1);
+    EXPECT_EQ(read->Items(0)->AttributeMetadatas()->Items(0)->Name(), QStringLiteral("X"));
+    EXPECT_EQ(stream.Position(), stream.Size());
+
+    stream.SetPosition(0);
+    TPersaAttributeMetadatas wrong;
+    EXPECT_EQ(QString::fromUtf8([&] {
+                  try {
+                      PersaReadObject(&stream, TPersaStreamFormat::sfBinary, &wrong);
+                  } catch (const EPersaStreamError& e) {
+                      return e.Message().toStdString();
+                  }
+                  return std::string();
+              }().c_str()),
+              QStringLiteral("Classe TPersaClassMetadatas inattesa. Prevista classe TPersaAttributeMetadatas"));
+    TPersistent plain;
+    TMemoryStream out;
+    EXPECT_THROW(PersaWriteObject(&out, TPersaStreamFormat::sfBinary, &plain), EPersaStreamError);
+}
+
 TEST(PersaModelResource, WritesReadsAndWritesAgainIdentically)
 {
     QTemporaryDir dir;

@@ -67,6 +67,38 @@ TEST(PersaEmbeddedModel, LoadsAtStartUpToTheLastByte)
     EXPECT_EQ(fields->AttributeType(), TPersaAttributeType::atParts);
     EXPECT_EQ(fields->ObjectClassName(), QStringLiteral("TDictField"));
 
+    int defaults = 0, nulls = 0, masks = 0, localized = 0;
+    for (int i = 0; i < classes->Count(); ++i)
+        for (int a = 0; a < classes->Items(i)->AttributeMetadataCount(); ++a) {
+            TPersaAttributeMetadata* m = classes->Items(i)->AttributeMetadatas()->Items(a);
+            defaults += m->DefaultValue().isEmpty() ? 0 : 1;
+            nulls += m->UseNull() ? 1 : 0;
+            masks += m->EditMask().isEmpty() ? 0 : 1;
+            localized += m->IsLocalized() ? 1 : 0;
+        }
+    int attributes = 0, storage = 0, sizes = 0, objectClasses = 0;
+    for (int i = 0; i < classes->Count(); ++i)
+        for (int a = 0; a < classes->Items(i)->AttributeMetadataCount(); ++a) {
+            TPersaAttributeMetadata* m = classes->Items(i)->AttributeMetadatas()->Items(a);
+            ++attributes;
+            storage += m->StorageName().isEmpty() ? 0 : 1;
+            sizes += m->Size() != 0 ? 1 : 0;
+            objectClasses += m->ObjectClassName().isEmpty() ? 0 : 1;
+        }
+    EXPECT_EQ(attributes, 479);
+    EXPECT_EQ(storage, 380);
+    EXPECT_EQ(sizes, 265);
+    EXPECT_EQ(objectClasses, 47);
+    EXPECT_EQ(defaults, 6);
+    EXPECT_EQ(nulls, 2);
+    EXPECT_EQ(masks, 2);
+    EXPECT_EQ(localized, 1);
+    TPersaAttributeMetadata* expiry =
+        classes->Find(QStringLiteral("TPzObjectLocker"))->AttributeMetadatas()->Find(QStringLiteral("LockExpiration"));
+    EXPECT_EQ(expiry->EditMask(), QStringLiteral("!99/99/9999 99:99;1; "));
+    EXPECT_EQ(classes->Find(QStringLiteral("TFunction"))->AttributeMetadataCount(), 31);
+    EXPECT_EQ(classes->Find(QStringLiteral("TUser"))->AttributeMetadataCount(), 16);
+
     TPersaClassMetadata* field = classes->Find(QStringLiteral("TDictField"));
     EXPECT_EQ(field->AttributeMetadataCount(), 41);
     // Own attributes first, then the inherited Description and UpdateTimeStamp.

@@ -117,13 +117,11 @@ TEST(TPersaStreamable, LoadsAndSavesThroughTheObjectStream)
     EXPECT_NO_THROW(object.SaveToStream(nullptr));
     TMemoryStream stream;
     object.SaveToStream(&stream);
-    EXPECT_GT(stream.Size(), 0);
+    EXPECT_EQ(stream.Size(), 18); // the class name and the end marker
+    EXPECT_THROW(object.LoadFromStream(&stream), EReadError);
     stream.SetPosition(0);
     EXPECT_NO_THROW(object.LoadFromStream(&stream));
-    EXPECT_EQ(stream.Position(), stream.Size());
-    // An empty stream holds no object.
-    TMemoryStream empty;
-    EXPECT_THROW(object.LoadFromStream(&empty), EReadError);
+    EXPECT_EQ(stream.Position(), 18);
 }
 
 TEST(TPersaStreamable, CreatesInstancesThroughTheVirtualConstructor)

@@ -99,7 +99,12 @@ TEST_F(PzWin32Test, Collapse)
         {"/DATA/dict/Scripts/", "{Dictionary}/Scripts/"},
         {"/data/Dict/Scripts", "{Dictionary}/Scripts/"},
         {"/data/Dict", "{Dictionary}/"},
-        {App() + "/Templates/", "{app}/Templates/"},
+        // Prefixes are tried shortest first: a build below the temporary
+        // folder collapses to {UserTemp}, not to the longer {app}.
+        {App() + "/Templates/",
+         App().startsWith(QDir::tempPath() + "/")
+             ? "{UserTemp}" + App().mid(QDir::tempPath().size()) + "/Templates/"
+             : QString("{app}/Templates/")},
         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Reports",
          "{userdocs}/Reports/"},
         // Under no macro folder: unchanged, no '/' added; the empty macros
