@@ -3,6 +3,7 @@
 #include "PersaTestBroker.h"
 
 #include "PersaAttribute.h"
+#include "PersaBlob.h"
 #include "PersaCache.h"
 #include "PersaComplex.h"
 #include "PersaContainer.h"
@@ -127,6 +128,37 @@ const TClassInfo& TListObject::ClassInfo()
 
 using ListPtr = TPersaObjectPtr<TListObject>;
 
+// Every kind of attribute at once, and a reference back to its own class.
+class TAllObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TAllObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaPart* _Detail = nullptr;
+    TPersaReference* _Next = nullptr;
+    TPersaParts* _Items = nullptr;
+    TPersaReferences* _Links = nullptr;
+    TPersaBlob* _Data = nullptr;
+    TPersaMemo* _Notes = nullptr;
+};
+
+const TClassInfo& TAllObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TAllObject>("TPersaAllTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Detail", &TAllObject::_Detail)
+                                     .Field("_Next", &TAllObject::_Next)
+                                     .Field("_Items", &TAllObject::_Items)
+                                     .Field("_Links", &TAllObject::_Links)
+                                     .Field("_Data", &TAllObject::_Data)
+                                     .Field("_Notes", &TAllObject::_Notes));
+    return info;
+}
+
+using AllPtr = TPersaObjectPtr<TAllObject>;
+
 void addAttribute(TPersaClassMetadata* metadata, const char* name, TPersaAttributeType type,
                   const QString& objectClassName = QString())
 {
@@ -166,6 +198,16 @@ protected:
         addAttribute(list, "Links", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
         list->AttributeMetadatas()->Find("Items")->SetIsDefault(true);
         list->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skExternal);
+        RegisterClass(TAllObject::ClassInfo());
+        TPersaClassMetadata* all = TPersaObject::Metadata(TAllObject::ClassInfo());
+        all->SetPersistence(TPersaPersistence::peStored);
+        addAttribute(all, "Detail", TPersaAttributeType::atPart, "TPersaPartTestObject");
+        addAttribute(all, "Next", TPersaAttributeType::atReference, "TPersaAllTestObject");
+        addAttribute(all, "Items", TPersaAttributeType::atParts, "TPersaPartTestObject");
+        addAttribute(all, "Links", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
+        addAttribute(all, "Data", TPersaAttributeType::atBlob);
+        addAttribute(all, "Notes", TPersaAttributeType::atMemo);
+        all->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skExternal);
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -802,6 +844,108 @@ TEST_F(PersaObjectStoreTest, ObjectsOfABlobStreamAreAddedBack)
     target->_Items->LoadObjectsFromStream(&stream);
     EXPECT_EQ(texts(target->_Items), "k1,k2");
     EXPECT_EQ(target->Objects(0)->RefCount(), 1);
+}
+
+// ---- Streams of whole objects ------------------------------------------------------------------
+
+QByteArray binaryOf(TPersaObject* object)
+{
+    TBytesStream stream;
+    PersaWriteObjectToStream(&stream, object);
+    return stream.Bytes();
+}
+
+TEST_F(PersaObjectStoreTest, ObjectsWithEveryKindOfAttributeRoundTripUnchanged)
+{
+    AllPtr object(TPersaObject::Create<TAllObject>(&connector));
+    object->SetId("ALL");
+    static_cast<TPartObject*>(object->_Detail->Value())->_Text->SetValue("detail");
+    object->_Next->ReferenceObject("TPersaAllTestObject", "OTHER");
+    object->_Items->Add(newPart(&connector, "i1"));
+    object->_Items->Add(newPart(&connector, QString::fromUtf8("i2 ✓")));
+    object->_Links->AddReference("TPersaStoredTestObject", "S1");
+    object->_Data->SetBytes(QByteArray("\x01\xAB\xFF\x00", 4));
+    object->_Notes->SetValue(QString::fromUtf8("nota\r\nè ✓ 日本"));
+    const QByteArray written = binaryOf(object.get());
+
+    TBytesStream stream(written);
+    std::unique_ptr<TPersistent> read(PersaReadObjectFromStream(&stream, nullptr, {}, &connector));
+    auto* back = dynamic_cast<TAllObject*>(read.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(stream.Position(), stream.Size());
+    EXPECT_EQ(back->Id(), "ALL");
+    EXPECT_EQ(back->RefCount(), 1);
+    EXPECT_EQ(static_cast<TPartObject*>(back->_Detail->Value())->_Text->GetValue(), "detail");
+    EXPECT_EQ(back->_Next->ObjectId(), "OTHER");
+    EXPECT_EQ(back->_Items->Count(), 2);
+    EXPECT_EQ(back->_Links->RefItems(0)->Signature(), "TPersaStoredTestObject.S1");
+    EXPECT_EQ(back->_Data->Bytes(), QByteArray("\x01\xAB\xFF\x00", 4));
+    EXPECT_EQ(back->_Notes->GetValue(), object->_Notes->GetValue());
+    EXPECT_EQ(binaryOf(back), written) << "written again byte for byte";
+    TPersaObject::Free(static_cast<TPersaObject*>(read.release()));
+}
+
+TEST_F(PersaObjectStoreTest, DefaultAttributesAreLeftOutAndUnknownEntriesSkipped)
+{
+    AllPtr empty(TPersaObject::Create<TAllObject>(&connector));
+    TBytesStream stream;
+    {
+        TPersaWriter writer(stream);
+        empty->WriteObject(writer);
+    }
+    EXPECT_EQ(stream.Bytes(), QByteArray("\x00\x00", 2)) << "an empty Id and the end marker only";
+
+    // A body whose first entry names an attribute the class does not have.
+    TBytesStream unknown;
+    {
+        TPersaWriter writer(unknown);
+        writer.WriteStr("U1");
+        writer.WriteStr("Gone");
+        writer.WriteString("whatever");
+        writer.WriteStr("Notes");
+        writer.WriteString("kept");
+        writer.WriteListEnd();
+    }
+    unknown.SetPosition(0);
+    AllPtr target(TPersaObject::Create<TAllObject>(&connector));
+    {
+        TPersaReader reader(unknown);
+        target->ReadObject(reader);
+    }
+    EXPECT_EQ(target->Id(), "U1");
+    EXPECT_EQ(target->_Notes->GetValue(), "kept");
+    EXPECT_FALSE(target->IsChanged());
+}
+
+TEST_F(PersaObjectStoreTest, WalkingReferencesEndsOnACycle)
+{
+    AllPtr first(TPersaObject::Create<TAllObject>(&connector));
+    first->SetId("C1");
+    AllPtr second(TPersaObject::Create<TAllObject>(&connector));
+    second->SetId("C2");
+    first->_Next->SetValue(second.get());
+    second->_Next->SetValue(first.get());
+    int reports = 0;
+    first->ForEachAttribute([&](TPersaAttribute*, TPersaContainer*, int) { ++reports; });
+    EXPECT_GT(reports, 0);
+    EXPECT_LT(reports, 40);
+    // Break the cycle of counts so that both objects can go.
+    second->_Next->SetValue(nullptr);
+}
+
+TEST_F(PersaObjectStoreTest, CloneCopiesAttributesAndTheIdOfAnUnownedSource)
+{
+    AllPtr source(TPersaObject::Create<TAllObject>(&connector));
+    source->SetId("SRC");
+    source->_Notes->SetValue("text");
+    source->_Items->Add(newPart(&connector, "c"));
+    AllPtr clone(static_cast<TAllObject*>(source->Clone()));
+    EXPECT_EQ(clone->Id(), "SRC");
+    EXPECT_EQ(clone->_Notes->GetValue(), "text");
+    ASSERT_EQ(clone->_Items->Count(), 1);
+    EXPECT_NE(clone->_Items->Items(0), source->_Items->Items(0));
+    EXPECT_EQ(clone->_Items->Items(0)->Owner(), clone.get());
+    EXPECT_EQ(clone->_Items->Items(0)->Id(), "") << "an owned source keeps its Id to itself";
 }
 
 } // namespace
