@@ -31,6 +31,7 @@ public:
     QStringList* log = nullptr;
     TPersaOperationVerdict verdict = TPersaOperationVerdict::ovProceed;
     bool failAfterStore = false;
+    bool failFinalize = false;
 
     void Say(const QString& what)
     {
@@ -52,6 +53,11 @@ protected:
     void AfterRefresh() override { Say("AfterRefresh"); }
     void AfterRetrieve() override { Say("AfterRetrieve"); }
     TPersaOperationVerdict VerifyOperation(TPersaOperationType) override { return verdict; }
+    void Finalize() override
+    {
+        if (failFinalize)
+            throw std::runtime_error("finalize failed");
+    }
 };
 
 const TClassInfo& TStoredObject::ClassInfo()
@@ -487,6 +493,49 @@ TEST_F(PersaObjectStoreTest, RefreshAllWalksAShrinkingCache)
     EXPECT_EQ(store()->Count(), 0);
     EXPECT_EQ(progress.size(), 3);
     EXPECT_EQ(progress.last(), 100);
+}
+
+TEST_F(PersaObjectStoreTest, RevertRefreshesTheObjectFromStorage)
+{
+    StoredPtr object = NewObject("RV", "stored");
+    object->Store();
+    object->_Name->SetValue("edited");
+    object->OnError = [](TObject*, TPersaOperationType, const std::exception&, TPersaErrorAction& action) {
+        action = TPersaErrorAction::eaRevert;
+    };
+    broker().FailStores = 1;
+    EXPECT_NO_THROW(object->Store());
+    EXPECT_EQ(object->_Name->GetValue(), "stored");
+    EXPECT_FALSE(object->IsChanged());
+}
+
+TEST_F(PersaObjectStoreTest, RetrieveOfACachedObjectRefreshesOnlyWhenAsked)
+{
+    StoredPtr object = NewObject("RC", "stored");
+    object->Store();
+    object->_Name->SetValue("edited");
+    {
+        StoredPtr same(TPersaObject::Retrieve<TStoredObject>("RC", false, false, &connector));
+        EXPECT_EQ(same->_Name->GetValue(), "edited");
+    }
+    StoredPtr refreshed(TPersaObject::Retrieve<TStoredObject>("RC", false, true, &connector));
+    EXPECT_EQ(refreshed.get(), object.get());
+    EXPECT_EQ(object->_Name->GetValue(), "stored");
+}
+
+TEST_F(PersaObjectStoreTest, AFailingFinalizeStillTakesTheObjectOutOfCacheAndTransaction)
+{
+    auto* object = TPersaObject::Create<TStoredObject>(&connector);
+    object->SetId("FF");
+    object->Store();
+    connector.StartTransaction();
+    object->Changed();
+    object->Store();
+    object->failFinalize = true;
+    EXPECT_THROW(TPersaObject::Free(object), EPersaError);
+    EXPECT_EQ(store()->Find("FF"), nullptr);
+    EXPECT_EQ(connector.RemoveTransactedObject(object), -1);
+    connector.CommitTransaction();
 }
 
 // ---- Object references ------------------------------------------------------------------
