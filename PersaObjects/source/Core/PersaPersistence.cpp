@@ -47,7 +47,21 @@ const TClassInfo& TPersaObjectList::ClassInfo()
     return info;
 }
 
-TPersaObjectList::~TPersaObjectList() = default;
+TPersaObjectList::~TPersaObjectList()
+{
+    // Emptied here, while Notify is still this class's own.
+    Clear();
+}
+
+void TPersaObjectList::Notify(void* item, TListNotification action)
+{
+    if (OwnsObjects() && action == TListNotification::lnDeleted) {
+        TPersaObject::Free(static_cast<TPersaObject*>(item));
+        TList::Notify(item, action);
+        return;
+    }
+    TObjectList::Notify(item, action);
+}
 
 Variant PersaAttributeToVariant(TPersaAttribute* attribute)
 {

@@ -538,6 +538,18 @@ TEST_F(PersaObjectStoreTest, AFailingFinalizeStillTakesTheObjectOutOfCacheAndTra
     connector.CommitTransaction();
 }
 
+TEST_F(PersaObjectStoreTest, AnOwningObjectListGivesBackOneReference)
+{
+    StoredPtr object = NewObject("OL", "v");
+    {
+        TPersaObjectList list;
+        object->AddRef();
+        list.Add(object.get());
+        EXPECT_EQ(object->RefCount(), 2);
+    }
+    EXPECT_EQ(object->RefCount(), 1) << "still held by the test";
+}
+
 // ---- Object references ------------------------------------------------------------------
 
 TEST_F(PersaObjectStoreTest, ReferenceLoadsOnDemandAndMarksMissingObjectsBroken)
