@@ -860,13 +860,6 @@ void TPersaRelationalTranslator::WriteUsingCondition(const TPersaPQLSubquery& su
 
 namespace {
 
-// The attribute object of `name` in the object's slot.
-TPersaAttribute* attributeOf(TPersaObject& object, const QString& name)
-{
-    const TFieldInfo* field = object.ClassType().FindField(QLatin1Char('_') + name);
-    return field ? dynamic_cast<TPersaAttribute*>(field->GetValue(object)) : nullptr;
-}
-
 bool mapMustBeStored(TPersaObject& object, TPersaAttributeMap& map)
 {
     if (map.Count() == 0)
@@ -874,7 +867,7 @@ bool mapMustBeStored(TPersaObject& object, TPersaAttributeMap& map)
     if (!object.IsPersistent())
         return true;
     for (int i = 0; i < map.Count(); ++i) {
-        TPersaAttribute* attribute = attributeOf(object, map.Items(i)->Name());
+        TPersaAttribute* attribute = object.FindAttribute(map.Items(i)->Name());
         if (attribute && (attribute->IsMandatory() || attribute->IsChanged()))
             return true;
     }

@@ -1,6 +1,7 @@
 #include "PersaPersistence.h"
 
 #include "Component.h"
+#include "PersaObjectReference.h"
 #include "PersaAttribute.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
@@ -46,7 +47,21 @@ const TClassInfo& TPersaObjectList::ClassInfo()
     return info;
 }
 
-TPersaObjectList::~TPersaObjectList() = default;
+TPersaObjectList::~TPersaObjectList()
+{
+    // Emptied here, while Notify is still this class's own.
+    Clear();
+}
+
+void TPersaObjectList::Notify(void* item, TListNotification action)
+{
+    if (OwnsObjects() && action == TListNotification::lnDeleted) {
+        TPersaObject::Free(static_cast<TPersaObject*>(item));
+        TList::Notify(item, action);
+        return;
+    }
+    TObjectList::Notify(item, action);
+}
 
 Variant PersaAttributeToVariant(TPersaAttribute* attribute)
 {
@@ -354,6 +369,7 @@ void PersaPersistenceStartup()
     graphics[4] = QStringLiteral("PNG");
     graphics[8] = QStringLiteral("GIF");
     PersaLoadModelResource();
+    PersaCreateObjectNotifiers();
     PersaStandardValidatorsStartup();
 }
 
@@ -364,6 +380,7 @@ void PersaPersistenceShutdown()
     s.registeredClasses.reset();
     s.connectorClasses.reset();
     s.model.reset();
+    PersaFreeObjectNotifiers();
     s.defaultConnector = nullptr;
     for (QString& g : s.graphicClasses)
         g.clear();

@@ -52,6 +52,11 @@ public:
         int FIndex = -1;
     };
     TEnumerator GetEnumerator() const { return TEnumerator(*this); }
+
+protected:
+    // Owning a persistent object is holding one of its references: the list
+    // gives it back with Free, so an object still held elsewhere lives on.
+    void Notify(void* item, TListNotification action) override;
 };
 
 // The value of an attribute as a Variant of its own kind.

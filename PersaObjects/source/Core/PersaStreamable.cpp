@@ -1,5 +1,9 @@
 #include "PersaStreamable.h"
 
+#include "PersaBlob.h"
+#include "PersaComplex.h"
+#include "PersaContainer.h"
+#include "PersaObjectReference.h"
 #include "PersaXML.h"
 
 #include "Format.h"
@@ -119,6 +123,12 @@ TPersaStreamable* TPersaStreamable::CreateInstance(const TClassInfo& streamableC
     if (!streamableClass.InheritsFrom(ClassInfo()))
         throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a TPersaStreamable")
                                .arg(streamableClass.Name()));
+    // A class that must finish its construction once the object is complete
+    // (the persistent objects) publishes the class method "CreateInstance".
+    if (const TMethodInfo* method = streamableClass.FindClassMethod(QStringLiteral("CreateInstance"))) {
+        if (method->HasSignature<TPersaObject*, TObject*>())
+            return method->InvokeClass<TPersaObject*, TObject*>(streamableClass, arg);
+    }
     return static_cast<TPersaStreamable*>(streamableClass.CreateWith<TObject*>(arg));
 }
 
@@ -653,5 +663,10 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
     RegisterPersaMetadataClasses();
+    RegisterPersaObjectClasses();
+    RegisterPersaObjectReferenceClasses();
     RegisterPersaAttributeClasses();
+    RegisterPersaComplexClasses();
+    RegisterPersaBlobClasses();
+    RegisterPersaContainerClasses();
 }

@@ -299,14 +299,14 @@ class TBrkDerived : public TPersaObject
     TAVORIN_CLASS_INFO
 
 public:
-    explicit TBrkDerived(TComponent* connector = nullptr) : TPersaObject(connector) {}
+    explicit TBrkDerived(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
 };
 
 } // namespace
 
 const TClassInfo& TBrkDerived::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TBrkDerived>("TBrkDerived").Parent<TPersaObject>().Factory());
+    static const TClassInfo info(TClassInfoBuilder<TBrkDerived>("TBrkDerived").Parent<TPersaObject>().Factory<TPersaConnector*>());
     return info;
 }
 

@@ -317,13 +317,26 @@ QByteArray textToBinary(const QByteArray& text)
     return bytesOf(output);
 }
 
+// Read into an object made here: a persistent object that the stream
+// creates itself needs a connector, which these tests do without.
 template <class T>
 std::unique_ptr<T> readText(const QByteArray& text)
 {
     TMemoryStream stream;
     stream.WriteBuffer(text);
     stream.SetPosition(0);
-    return std::unique_ptr<T>(static_cast<T*>(PersaReadObject(&stream, TPersaStreamFormat::sfXML)));
+    auto object = std::make_unique<T>();
+    EXPECT_EQ(PersaReadObject(&stream, TPersaStreamFormat::sfXML, object.get()), object.get());
+    return object;
+}
+
+// The class named by the text decides; for texts whose class is wrong or unknown.
+void readAny(const QByteArray& text)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(text);
+    stream.SetPosition(0);
+    std::unique_ptr<TPersistent> read(PersaReadObject(&stream, TPersaStreamFormat::sfXML));
 }
 
 QByteArray expectedFile(const QString& name)
@@ -670,7 +683,7 @@ TEST_F(PersaXML, MalformedTextRaisesTheErrorOfItsFault)
     };
     for (const auto& c : cases) {
         try {
-            auto read = readText<TPersistent>(c.Text);
+            readAny(c.Text);
             ADD_FAILURE() << "no exception for " << c.Text;
         } catch (const Exception& e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Message)))
