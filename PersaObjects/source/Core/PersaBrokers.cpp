@@ -3,6 +3,7 @@
 #include "PersaCache.h"
 #include "PersaMetadata.h"
 #include "PersaObject.h"
+#include "PersaObjectReference.h"
 #include "PersaPersistence.h"
 #include "PersaAttribute.h"
 #include "PersaStreamable.h"
@@ -1399,6 +1400,27 @@ QString TPersaCustomRelationalQuery::GetStatement() const
 }
 
 void TPersaCustomRelationalQuery::SetStatementValue(const QString&) {}
+
+void TPersaCustomRelationalQuery::GetFetchedObjects(TPersaObjectReferenceList&) {}
+
+void TPersaCustomRelationalQuery::InternalRefreshObjects()
+{
+    TPersaObjectReferenceList list(false, Connector(), nullptr);
+    GetFetchedObjects(list);
+    Close();
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const TPersaObjectReference* reference = list.RefItems(i);
+        const TClassInfo* objectClass = FindClass(reference->ObjectClassName());
+        TPersaObjectStore* store = objectClass && Connector()
+                                       ? Connector()->ObjectStores()->FindObjectStore(objectClass)
+                                       : nullptr;
+        if (!store || !store->Find(reference->ObjectId()))
+            list.Delete(i);
+    }
+    Open();
+    for (int i = 0; i < list.Count(); ++i)
+        list.Items(i)->Refresh();
+}
 
 void TPersaCustomRelationalQuery::TranslateCommand()
 {

@@ -474,6 +474,8 @@ private:
     bool FLoginPrompt = true;
 };
 
+class TPersaObjectReferenceList;
+
 class TPersaCustomRelationalQuery : public TPersaQuery
 {
     TAVORIN_CLASS_INFO
@@ -493,7 +495,12 @@ public:
 
 protected:
     void TranslateCommand() override;
+    // Closes and opens again, then refreshes from storage every fetched
+    // object that is still in memory; the others are forgotten.
+    void InternalRefreshObjects() override;
     virtual QString GetStatement() const;
+    // The objects fetched so far; nothing here.
+    virtual void GetFetchedObjects(TPersaObjectReferenceList& list);
     virtual void SetStatementValue(const QString& value);
 };
 
