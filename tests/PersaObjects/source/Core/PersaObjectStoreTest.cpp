@@ -213,7 +213,7 @@ protected:
         addAttribute(all, "Links", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
         addAttribute(all, "Data", TPersaAttributeType::atBlob);
         addAttribute(all, "Notes", TPersaAttributeType::atMemo);
-        all->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skExternal);
+        all->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skVirtual);
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -493,6 +493,30 @@ TEST_F(PersaObjectStoreTest, RefreshAllWalksAShrinkingCache)
     EXPECT_EQ(store()->Count(), 0);
     EXPECT_EQ(progress.size(), 3);
     EXPECT_EQ(progress.last(), 100);
+}
+
+TEST_F(PersaObjectStoreTest, AttributeChangesAndWhatTheyReach)
+{
+    AllPtr object(TPersaObject::Create<TAllObject>(&connector));
+    QStringList seen;
+    object->OnAttributeChanged = [&](TPersaObject*, TPersaAttribute* attribute) { seen << attribute->Name(); };
+    object->OnChange = [&](TPersaObject*) { seen << "change"; };
+    object->_Links->AddReference("TPersaStoredTestObject", "V1");
+    EXPECT_EQ(seen, (QStringList{"Links"}));
+    EXPECT_FALSE(object->IsChanged()) << "a virtual container does not mark its owner changed";
+
+    seen.clear();
+    log.clear();
+    object->DisableChanges();
+    object->_Notes->SetValue("quiet");
+    object->EnableChanges();
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(object->IsChanged());
+
+    object->_Notes->SetValue("loud");
+    EXPECT_EQ(seen, (QStringList{"Notes", "change"}));
+    EXPECT_TRUE(object->IsChanged());
 }
 
 TEST_F(PersaObjectStoreTest, RevertRefreshesTheObjectFromStorage)
