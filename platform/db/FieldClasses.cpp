@@ -28,6 +28,7 @@ const TClassInfo& TField::ClassInfo()
                                      .Property("EditMask", &TField::EditMask, &TField::SetEditMask)
                                      .Property("FieldKind", &TField::FieldKind, &TField::SetFieldKind)
                                      .Property("FieldName", &TField::FieldName, &TField::SetFieldName)
+                                     .Property("Origin", &TField::Origin, &TField::SetOrigin)
                                      .Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly)
                                      .Property("Required", &TField::Required, &TField::SetRequired)
                                      .Property("Visible", &TField::Visible, &TField::SetVisible));

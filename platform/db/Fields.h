@@ -78,6 +78,9 @@ public:
     QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
     void SetDisplayLabel(const QString& label);
     QString DisplayName() const { return DisplayLabel(); }
+    // Where the field's value comes from ("TABLE.COLUMN"); free text kept for its users.
+    const QString& Origin() const { return FOrigin; }
+    void SetOrigin(const QString& origin) { FOrigin = origin; }
     int DisplayWidth() const { return FDisplayWidth > 0 ? FDisplayWidth : GetDefaultWidth(); }
     void SetDisplayWidth(int width);
     bool Visible() const { return FVisible; }
@@ -204,6 +207,7 @@ private:
     int FFieldNo = 0;
     int FOffset = 0;
     QString FDisplayLabel;
+    QString FOrigin;
     int FDisplayWidth = 0;
     bool FVisible = true;
     bool FReadOnly = false;

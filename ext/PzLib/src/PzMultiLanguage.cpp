@@ -2,6 +2,11 @@
 
 #include "CDSTranslator.h"
 #include "CDSTrxRepository.h"
+#include "PzDB.h"
+#include "PzDBClient.h"
+#include "PzDictionary.h"
+#include "PzFields.h"
+
 #include "PzMultiLanguageMessages.h"
 #include "Format.h"
 #include "Reflection.h"
@@ -449,6 +454,10 @@ void WriteAppLanguage(const QString& company, const QString& appKey, TAppLanguag
 void RegisterPzLibClasses()
 {
     RegisterClass(TMessageTranslator::ClassInfo());
+    RegisterPzFieldsClasses();
+    RegisterClass(TPzDataSource::ClassInfo());
+    RegisterClass(TPzClientDataSet::ClassInfo());
+    RegisterClass(TPzDictionary::ClassInfo());
     RegisterCDSTranslatorClasses();
     RegisterCDSTrxRepositoryClasses();
 }
