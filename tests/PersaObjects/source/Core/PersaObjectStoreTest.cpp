@@ -1034,3 +1034,35 @@ TEST_F(PersaObjectStoreTest, CloneCopiesAttributesAndTheIdOfAnUnownedSource)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PersaObjectStoreTest, AttributePathsStepThroughPartsAndReferences)
+{
+    NewObject("REF", "target")->Store();
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    static_cast<TPartObject*>(owner->_Detail->Value())->_Text->SetValue("inside");
+    owner->_Link->ReferenceObject("TPersaStoredTestObject", "REF");
+
+    TPersaAttribute* text = PersaFindAttribute("Detail.Text", owner.get(), false);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->AsString(), "inside");
+    TPersaAttribute* name = PersaFindAttribute("link.name", owner.get(), false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->AsString(), "target");
+    EXPECT_EQ(PersaFindAttribute("Detail", owner.get(), false), owner->_Detail);
+    EXPECT_EQ(PersaFindAttribute("Detail.Missing", owner.get(), false), nullptr);
+    EXPECT_THROW(PersaFindAttribute("Detail.Missing", owner.get(), true), EPersaError);
+    EXPECT_EQ(PersaFindAttribute("", owner.get(), false), nullptr);
+    EXPECT_EQ(PersaFindAttribute("Detail", nullptr, false), nullptr);
+
+    // An element without an object ends the walk on that element.
+    OwnerPtr empty(TPersaObject::Create<TOwnerObject>(&connector));
+    EXPECT_EQ(PersaFindAttribute("Link.Name", empty.get(), false), empty->_Link);
+
+    // After a simple attribute the next part is looked up on the same object.
+    StoredPtr plain = NewObject("P", "p");
+    EXPECT_EQ(PersaFindAttribute("Name.Name", plain.get(), false), plain->_Name);
+}
+
+} // namespace
