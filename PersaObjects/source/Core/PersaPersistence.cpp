@@ -4,6 +4,7 @@
 #include "PersaObjectReference.h"
 #include "PersaAttribute.h"
 #include "PersaComplex.h"
+#include "PersaConnector.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"
@@ -357,7 +358,9 @@ void PersaPersistenceStartup()
 {
     registeredClasses();
     const TClassInfo* streamed[] = {&TPersaClassMetadatas::ClassInfo(), &TPersaClassMetadata::ClassInfo(),
-                                    &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo()};
+                                    &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo(),
+                                    &TPersaObjectReference::ClassInfo(), &TPersaConnectionDefs::ClassInfo(),
+                                    &TPersaConnectionDef::ClassInfo()};
     for (const TClassInfo* aClass : streamed)
         RegisterClass(*aClass);
     RegisterClass(TPersaObject::ClassInfo());
