@@ -837,8 +837,9 @@ void TPersaObject::DoStore(TPersaConflictAction conflictAction)
         CheckId();
         bool stored = false;
         withChangesDisabled(*this, [&] { stored = ObjectStore()->StoreObject(this, conflictAction); });
-        // What the broker did not store stays changed and is not announced.
-        if (!stored)
+        // What the broker refused to store stays changed and is not
+        // announced. A class kept nowhere goes on as if stored.
+        if (!stored && Metadata()->IsStored())
             return;
         Unchanged();
         FChangeCount = 0;
@@ -874,7 +875,7 @@ void TPersaObject::DoDispose(TPersaConflictAction conflictAction)
         bool disposed = false;
         withChangesDisabled(*this, [&] { disposed = ObjectStore()->DisposeObject(this, conflictAction); });
         // A refused dispose leaves the object stored: nothing to announce.
-        if (!disposed)
+        if (!disposed && Metadata()->IsStored())
             return;
     }
     AfterDispose();

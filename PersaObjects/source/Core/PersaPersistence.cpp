@@ -3,6 +3,8 @@
 #include "Component.h"
 #include "PersaObjectReference.h"
 #include "PersaAttribute.h"
+#include "PersaComplex.h"
+#include "PersaConnector.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"
@@ -356,7 +358,9 @@ void PersaPersistenceStartup()
 {
     registeredClasses();
     const TClassInfo* streamed[] = {&TPersaClassMetadatas::ClassInfo(), &TPersaClassMetadata::ClassInfo(),
-                                    &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo()};
+                                    &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo(),
+                                    &TPersaObjectReference::ClassInfo(), &TPersaConnectionDefs::ClassInfo(),
+                                    &TPersaConnectionDef::ClassInfo()};
     for (const TClassInfo* aClass : streamed)
         RegisterClass(*aClass);
     RegisterClass(TPersaObject::ClassInfo());
@@ -385,4 +389,26 @@ void PersaPersistenceShutdown()
     for (QString& g : s.graphicClasses)
         g.clear();
     PersaValidationShutdown();
+}
+
+TPersaAttribute* PersaFindAttribute(const QString& path, TPersaObject* object, bool raiseWhenMissing)
+{
+    if (path.isEmpty() || !object)
+        return nullptr;
+    const QStringList parts = path.split(u'.');
+    TPersaAttribute* attribute = nullptr;
+    TPersaObject* current = object;
+    for (int step = 0; step < parts.size() && !parts.at(step).isEmpty() && current; ++step) {
+        const QString& name = parts.at(step);
+        attribute = raiseWhenMissing ? current->AttributeByName(name) : current->FindAttribute(name);
+        if (!attribute)
+            return nullptr;
+        const bool more = step + 1 < parts.size() && !parts.at(step + 1).isEmpty();
+        if (!more)
+            break;
+        if (auto* element = dynamic_cast<TPersaElement*>(attribute))
+            current = element->Value();
+        // After any other attribute the next part is looked up on the same object.
+    }
+    return attribute;
 }

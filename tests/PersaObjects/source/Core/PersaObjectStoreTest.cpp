@@ -213,7 +213,7 @@ protected:
         addAttribute(all, "Links", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
         addAttribute(all, "Data", TPersaAttributeType::atBlob);
         addAttribute(all, "Notes", TPersaAttributeType::atMemo);
-        all->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skExternal);
+        all->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skVirtual);
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -493,6 +493,30 @@ TEST_F(PersaObjectStoreTest, RefreshAllWalksAShrinkingCache)
     EXPECT_EQ(store()->Count(), 0);
     EXPECT_EQ(progress.size(), 3);
     EXPECT_EQ(progress.last(), 100);
+}
+
+TEST_F(PersaObjectStoreTest, AttributeChangesAndWhatTheyReach)
+{
+    AllPtr object(TPersaObject::Create<TAllObject>(&connector));
+    QStringList seen;
+    object->OnAttributeChanged = [&](TPersaObject*, TPersaAttribute* attribute) { seen << attribute->Name(); };
+    object->OnChange = [&](TPersaObject*) { seen << "change"; };
+    object->_Links->AddReference("TPersaStoredTestObject", "V1");
+    EXPECT_EQ(seen, (QStringList{"Links"}));
+    EXPECT_FALSE(object->IsChanged()) << "a virtual container does not mark its owner changed";
+
+    seen.clear();
+    log.clear();
+    object->DisableChanges();
+    object->_Notes->SetValue("quiet");
+    object->EnableChanges();
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(object->IsChanged());
+
+    object->_Notes->SetValue("loud");
+    EXPECT_EQ(seen, (QStringList{"Notes", "change"}));
+    EXPECT_TRUE(object->IsChanged());
 }
 
 TEST_F(PersaObjectStoreTest, RevertRefreshesTheObjectFromStorage)
@@ -1007,6 +1031,38 @@ TEST_F(PersaObjectStoreTest, CloneCopiesAttributesAndTheIdOfAnUnownedSource)
     EXPECT_NE(clone->_Items->Items(0), source->_Items->Items(0));
     EXPECT_EQ(clone->_Items->Items(0)->Owner(), clone.get());
     EXPECT_EQ(clone->_Items->Items(0)->Id(), "") << "an owned source keeps its Id to itself";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PersaObjectStoreTest, AttributePathsStepThroughPartsAndReferences)
+{
+    NewObject("REF", "target")->Store();
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    static_cast<TPartObject*>(owner->_Detail->Value())->_Text->SetValue("inside");
+    owner->_Link->ReferenceObject("TPersaStoredTestObject", "REF");
+
+    TPersaAttribute* text = PersaFindAttribute("Detail.Text", owner.get(), false);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->AsString(), "inside");
+    TPersaAttribute* name = PersaFindAttribute("link.name", owner.get(), false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->AsString(), "target");
+    EXPECT_EQ(PersaFindAttribute("Detail", owner.get(), false), owner->_Detail);
+    EXPECT_EQ(PersaFindAttribute("Detail.Missing", owner.get(), false), nullptr);
+    EXPECT_THROW(PersaFindAttribute("Detail.Missing", owner.get(), true), EPersaError);
+    EXPECT_EQ(PersaFindAttribute("", owner.get(), false), nullptr);
+    EXPECT_EQ(PersaFindAttribute("Detail", nullptr, false), nullptr);
+
+    // An element without an object ends the walk on that element.
+    OwnerPtr empty(TPersaObject::Create<TOwnerObject>(&connector));
+    EXPECT_EQ(PersaFindAttribute("Link.Name", empty.get(), false), empty->_Link);
+
+    // After a simple attribute the next part is looked up on the same object.
+    StoredPtr plain = NewObject("P", "p");
+    EXPECT_EQ(PersaFindAttribute("Name.Name", plain.get(), false), plain->_Name);
 }
 
 } // namespace

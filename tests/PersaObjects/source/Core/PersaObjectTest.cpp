@@ -350,6 +350,19 @@ TEST_F(PersaObjectTest, BodyWithoutAttributesRoundTrips)
     EXPECT_FALSE(read->IsChanged());
 }
 
+TEST_F(PersaObjectTest, StoreOfAClassKeptNowhereRunsItsHooksAndSettlesChanges)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    object->SetId("N1");
+    QStringList actions;
+    object->OnStoreAction = [&](TPersaObject*, bool before) { actions << (before ? "before" : "after"); };
+    object->Store();
+    EXPECT_EQ(actions, (QStringList{"before", "after"}));
+    EXPECT_FALSE(object->IsChanged());
+    EXPECT_FALSE(object->IsPersistent());
+    EXPECT_TRUE(connector.TestBroker().Log.isEmpty());
+}
+
 // ---- Notifiers ----------------------------------------------------------------------
 
 TEST_F(PersaObjectTest, NotifiersFilterByClassAndParts)
