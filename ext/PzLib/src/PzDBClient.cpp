@@ -122,6 +122,9 @@ const TClassInfo& TPzClientDataSet::ClassInfo()
         TClassInfoBuilder<TPzClientDataSet>("TPzClientDataSet")
             .Parent<TClientDataSet>()
             .Factory()
+            .Property("Active", [](const TPzClientDataSet& ds) { return ds.Active(); },
+                      [](TPzClientDataSet& ds, bool value) { ds.SetActive(value); })
+            .Stored(false)
             .Property("AfterCreateFields", &TPzClientDataSet::AfterCreateFields, &TPzClientDataSet::AfterCreateFields)
             .Property("TableName", &TPzClientDataSet::TableName, &TPzClientDataSet::SetTableName)
             .Property("BeforeDefaultsRecords", &TPzClientDataSet::BeforeDefaultsRecords,

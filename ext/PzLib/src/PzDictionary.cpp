@@ -21,8 +21,12 @@ const TClassInfo& TPzDictionary::ClassInfo()
                                      .Factory()
                                      .Property("PathName", &TPzDictionary::PathName, &TPzDictionary::SetPathName)
                                      .Property("Version", &TPzDictionary::Version, &TPzDictionary::SetVersion)
+                                     .Property("Active", &TPzDictionary::Active, &TPzDictionary::SetActive)
+                                     .Stored(false)
                                      .Property("isDefault", &TPzDictionary::isDefault, &TPzDictionary::SetIsDefault)
-                                     .Default(0));
+                                     .Default(0)
+                                     .Property("DictionaryResolver", &TPzDictionary::DictionaryResolver,
+                                               &TPzDictionary::SetDictionaryResolver));
     return info;
 }
 

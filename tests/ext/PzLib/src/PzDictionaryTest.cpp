@@ -2,7 +2,9 @@
 
 #include "ClientDataSet.h"
 #include "Exceptions.h"
+#include "PzDBClient.h"
 #include "PzFields.h"
+#include "Reflection.h"
 #include "StringList.h"
 
 #include <gtest/gtest.h>
@@ -146,3 +148,33 @@ TEST(PzDictionary, AFreedResolverIsForgotten)
     EXPECT_TRUE(dict.Active());
     EXPECT_THROW(dict.Disconnect(), EComponentError);
 }
+
+namespace {
+
+QStringList ownPublished(const TClassInfo& classInfo, const TClassInfo& parent)
+{
+    QStringList names;
+    for (const TPropInfo* prop : GetPropList(classInfo))
+        if (!GetPropInfo(parent, prop->Name()))
+            names << prop->Name();
+    return names;
+}
+
+TEST(PzDictionaryPublished, PropertiesInDeclaredOrderActiveNotStored)
+{
+    EXPECT_EQ(ownPublished(TPzDictionary::ClassInfo(), TComponent::ClassInfo()),
+              QStringList({"PathName", "Version", "Active", "isDefault", "DictionaryResolver"}));
+    TPzDictionary dictionary;
+    TTestResolver resolver;
+    SetObjectProp(dictionary, "DictionaryResolver", &resolver);
+    EXPECT_EQ(dictionary.DictionaryResolver(), &resolver);
+    EXPECT_FALSE(IsStoredProp(dictionary, *GetPropInfo(&dictionary, "Active")));
+
+    TPzClientDataSet data;
+    const TPropInfo* active = GetPropInfo(&data, "Active");
+    ASSERT_NE(active, nullptr);
+    EXPECT_FALSE(IsStoredProp(data, *active));
+    EXPECT_EQ(GetOrdProp(data, "Active"), 0);
+}
+
+} // namespace
