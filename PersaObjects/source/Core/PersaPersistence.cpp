@@ -2,6 +2,7 @@
 
 #include "Component.h"
 #include "PersaAttribute.h"
+#include "PersaObjectReference.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"
@@ -39,35 +40,6 @@ QList<const TClassInfo*>& registeredClasses()
 }
 
 } // namespace
-
-const TClassInfo& TPersaObject::ClassInfo()
-{
-    static const TClassInfo info(TClassInfoBuilder<TPersaObject>("TPersaObject").Parent<TPersaAbstractObject>());
-    return info;
-}
-
-TPersaObject::TPersaObject(TComponent* connector) : TPersaAbstractObject(connector) {}
-
-TPersaObject::~TPersaObject() = default;
-
-void TPersaObject::DoAttributeChanged(TPersaAttribute* attribute)
-{
-    if (ChangesDisabled())
-        return;
-    AttributeChanged(attribute);
-    if (OnAttributeChanged)
-        OnAttributeChanged(this, attribute);
-    Changed();
-}
-
-void TPersaObject::Changed()
-{
-    ++FChangeCount;
-}
-
-void TPersaObject::AttributeChanged(TPersaAttribute*)
-{
-}
 
 const TClassInfo& TPersaObjectList::ClassInfo()
 {
@@ -383,6 +355,7 @@ void PersaPersistenceStartup()
     graphics[4] = QStringLiteral("PNG");
     graphics[8] = QStringLiteral("GIF");
     PersaLoadModelResource();
+    PersaCreateObjectNotifiers();
     PersaStandardValidatorsStartup();
 }
 
@@ -393,6 +366,7 @@ void PersaPersistenceShutdown()
     s.registeredClasses.reset();
     s.connectorClasses.reset();
     s.model.reset();
+    PersaFreeObjectNotifiers();
     s.defaultConnector = nullptr;
     for (QString& g : s.graphicClasses)
         g.clear();

@@ -6,6 +6,7 @@
 
 #include "List.h"
 #include "PersaMetadata.h"
+#include "PersaObject.h"
 #include "Variant.h"
 #include "PersaTypes.h"
 
@@ -17,47 +18,6 @@
 class TComponent;
 class TStream;
 class TPersaAttribute;
-
-// A typed access that an attribute kind refuses.
-TAVORIN_DECLARE_EXCEPTION(EPersaAccessError, EPersaError);
-TAVORIN_DECLARE_EXCEPTION(EPersaConflict, EPersaError);
-TAVORIN_DECLARE_EXCEPTION(EPersaDBBuildError, EPersaError);
-
-// The persistent object as far as its attributes see it: change tracking and
-// the notification of attribute changes. Identity, storage and streaming
-// complete it later.
-class TPersaObject : public TPersaAbstractObject
-{
-    TAVORIN_CLASS_INFO
-
-public:
-    explicit TPersaObject(TComponent* connector = nullptr);
-    ~TPersaObject() override;
-
-    // Nested: changes stay disabled until every DisableChanges is matched.
-    void DisableChanges() { ++FChangesDisabledCount; }
-    void EnableChanges()
-    {
-        if (FChangesDisabledCount > 0)
-            --FChangesDisabledCount;
-    }
-    bool ChangesDisabled() const { return FChangesDisabledCount > 0; }
-    int ObjectChangeCount() const { return FChangeCount; }
-
-    // Called by an attribute after its value changed: nothing while changes
-    // are disabled; else the AttributeChanged hook, OnAttributeChanged, Changed.
-    virtual void DoAttributeChanged(TPersaAttribute* attribute);
-    virtual void Changed();
-
-    std::function<void(TPersaObject* sender, TPersaAttribute* attribute)> OnAttributeChanged;
-
-protected:
-    virtual void AttributeChanged(TPersaAttribute* attribute);
-
-private:
-    int FChangeCount = 0;
-    int FChangesDisabledCount = 0;
-};
 
 // Persistent objects, owned by the list.
 class TPersaObjectList : public TObjectList

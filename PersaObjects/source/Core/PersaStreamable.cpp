@@ -1,5 +1,7 @@
 #include "PersaStreamable.h"
 
+#include "PersaObjectReference.h"
+
 #include "Format.h"
 #include "PersaAttribute.h"
 #include "PersaMetadata.h"
@@ -111,6 +113,12 @@ TPersaStreamable* TPersaStreamable::CreateInstance(const TClassInfo& streamableC
     if (!streamableClass.InheritsFrom(ClassInfo()))
         throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a TPersaStreamable")
                                .arg(streamableClass.Name()));
+    // A class that must finish its construction once the object is complete
+    // (the persistent objects) publishes the class method "CreateInstance".
+    if (const TMethodInfo* method = streamableClass.FindClassMethod(QStringLiteral("CreateInstance"))) {
+        if (method->HasSignature<TPersaObject*, TObject*>())
+            return method->InvokeClass<TPersaObject*, TObject*>(streamableClass, arg);
+    }
     return static_cast<TPersaStreamable*>(streamableClass.CreateWith<TObject*>(arg));
 }
 
@@ -650,5 +658,7 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
     RegisterPersaMetadataClasses();
+    RegisterPersaObjectClasses();
+    RegisterPersaObjectReferenceClasses();
     RegisterPersaAttributeClasses();
 }
