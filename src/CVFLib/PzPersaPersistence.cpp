@@ -1,0 +1,580 @@
+#include "PzPersaPersistence.h"
+
+#include "DateTime.h"
+#include "DateUtils.h"
+#include "Format.h"
+#include "List.h"
+#include "Params.h"
+#include "PersaAttribute.h"
+#include "PersaConnector.h"
+#include "PersaPersistence.h"
+#include "PzPersaAttributes.h"
+#include "PzPersaClasses.h"
+#include "PzPersaMessages.h"
+#include "PzStrUtils.h"
+#include "Reflection.h"
+#include "StringList.h"
+#include "Strings.h"
+
+TAppLanguage DataLanguage = TAppLanguage::mlItalian;
+TAppLanguage MasterDataLanguage = TAppLanguage::mlItalian;
+QString POClassPrefix;
+
+namespace {
+
+bool nameIs(const QString& name, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        if (SameText(name, QLatin1String(word)))
+            return true;
+    return false;
+}
+
+TDateTime firstOfMonth(int year, int month)
+{
+    return EncodeDate(year, month, 1);
+}
+
+TDateTime lastOfMonth(int year, int month)
+{
+    return EncodeDate(year, month, DaysInAMonth(year, month));
+}
+
+void previousMonth(int& year, int& month)
+{
+    if (month == 1) {
+        month = 12;
+        --year;
+    } else
+        --month;
+}
+
+} // namespace
+
+// ---- TPzPersaObject -----------------------------------------------------------------
+
+const TClassInfo& TPzPersaObject::ClassInfo()
+{
+    using C = TPzPersaObject;
+    static const TClassInfo info(TClassInfoBuilder<C>("TPzPersaObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Description", &C::_Description)
+                                     .Field("_UpdateTimeStamp", &C::_UpdateTimeStamp)
+                                     .Property<TDateTimeType>("UpdateTimeStamp", &C::UpdateTimeStamp,
+                                                              &C::SetUpdateTimeStamp)
+                                     .Property("Description", &C::Description, &C::SetDescriptionValue));
+    return info;
+}
+
+TPzPersaObject::TPzPersaObject(TPersaConnector* connector) : TPersaObject(connector) {}
+
+TPzPersaObject::~TPzPersaObject() = default;
+
+TDateTime TPzPersaObject::UpdateTimeStamp() const
+{
+    return _UpdateTimeStamp ? _UpdateTimeStamp->GetValue() : 0;
+}
+
+void TPzPersaObject::SetUpdateTimeStamp(TDateTime value)
+{
+    _UpdateTimeStamp->SetValue(value);
+}
+
+TStringList* TPzPersaObject::ErrorList()
+{
+    if (!FErrorList)
+        FErrorList = std::make_unique<TStringList>();
+    return FErrorList.get();
+}
+
+TObjectList* TPzPersaObject::DetailsToDispose()
+{
+    if (!FDetailsToDispose)
+        FDetailsToDispose = std::make_unique<TObjectList>(false);
+    return FDetailsToDispose.get();
+}
+
+TObjectList* TPzPersaObject::DetailsToStore()
+{
+    if (!FDetailsToStore)
+        FDetailsToStore = std::make_unique<TObjectList>(false);
+    return FDetailsToStore.get();
+}
+
+void TPzPersaObject::ClearDetails(std::unique_ptr<TObjectList>& list)
+{
+    if (!list)
+        return;
+    while (list->Count() > 0) {
+        auto* item = static_cast<TPersaObject*>(list->Last());
+        list->Delete(list->Count() - 1);
+        TPersaObject::Free(item);
+    }
+}
+
+void TPzPersaObject::ClearDetailsToDispose()
+{
+    ClearDetails(FDetailsToDispose);
+}
+
+void TPzPersaObject::ClearDetailsToStore()
+{
+    ClearDetails(FDetailsToStore);
+}
+
+QString TPzPersaObject::GetDescription() const
+{
+    return _Description ? _Description->GetValue() : QString();
+}
+
+void TPzPersaObject::SetDescription(const QString& value)
+{
+    _Description->SetValue(Trim(value));
+}
+
+void TPzPersaObject::CheckValues(TStringList* errorList)
+{
+    if (Id().isEmpty() && !IsOwned())
+        errorList->AddObject(Format(ERR_FIELD_REQUIRED(), {GetDisplayLabel(QStringLiteral("Id"))}), this);
+    if (GetDescription().isEmpty() && _Description->Required())
+        errorList->AddObject(Format(ERR_FIELD_REQUIRED(), {GetDisplayLabel(QStringLiteral("Description"))}), this);
+    UpdateAttributes();
+}
+
+void TPzPersaObject::ValidateObject()
+{
+    TStringList* errors = ErrorList();
+    errors->Clear();
+    CheckValues(errors);
+    if (errors->Count() > 0)
+        throw EPersaError(errors->Text());
+}
+
+// An entry leaves its list only once it was processed: a failure keeps the
+// rest for the caller.
+void TPzPersaObject::DisposeRememberedDetails()
+{
+    TObjectList* list = DetailsToDispose();
+    while (list->Count() > 0) {
+        auto* item = static_cast<TPersaObject*>(list->First());
+        item->Dispose(TPersaConflictAction::caFail);
+        list->Delete(0);
+        TPersaObject::Free(item);
+    }
+}
+
+void TPzPersaObject::StoreRememberedDetails()
+{
+    TObjectList* list = DetailsToStore();
+    while (list->Count() > 0) {
+        auto* item = static_cast<TPersaObject*>(list->First());
+        item->Store(TPersaConflictAction::caFail);
+        list->Delete(0);
+        TPersaObject::Free(item);
+    }
+}
+
+void TPzPersaObject::AddDetailToDispose(TPersaObject* item)
+{
+    DetailsToDispose()->Add(item);
+    item->AddRef();
+}
+
+void TPzPersaObject::AddDetailToStore(TPersaObject* item)
+{
+    DetailsToStore()->Add(item);
+    item->AddRef();
+}
+
+bool TPzPersaObject::GetHiddenFilterParam(const QString&)
+{
+    return true;
+}
+
+void TPzPersaObject::AssignParamValue(TParam* param)
+{
+    const QString name = param->Name();
+    if (SameText(name, QLatin1String("Id"))) {
+        param->SetValue(Variant(Id()));
+        return;
+    }
+    if (SameText(name, QLatin1String("ClassName"))) {
+        param->SetValue(Variant(ClassName()));
+        return;
+    }
+    TPersaAttribute* attribute = FindAttribute(name);
+    if (!attribute)
+        return;
+    bool isNull = attribute->IsNull();
+    const TPersaAttributeMetadata* metadata = attribute->Metadata();
+    if (!isNull && !(metadata && metadata->IsRequired())) {
+        switch (attribute->GetAttributeType()) {
+        case TPersaAttributeType::atString:
+        case TPersaAttributeType::atMemo:
+            isNull = attribute->AsString().isEmpty();
+            break;
+        case TPersaAttributeType::atDateTime:
+        case TPersaAttributeType::atDate:
+        case TPersaAttributeType::atTime:
+            isNull = attribute->AsDateTime() == 0;
+            break;
+        default:
+            break;
+        }
+    }
+    if (isNull) {
+        const bool useUnicode = Connector() && Connector()->UseUnicode();
+        param->SetDataType(TFieldType(
+            PersaDataTypeToFieldType(PersaAttributeTypeToDataType(attribute->GetAttributeType(), false), useUnicode)));
+        param->SetValue(Variant::Null());
+    } else
+        param->SetValue(attribute->Value());
+}
+
+TPzPersaObject* TPzPersaObject::Retrieve(const TClassInfo& objectClass, const QString& objectId, bool createIfMissing,
+                                         bool refresh, TPersaConnector* connector,
+                                         TPersaAbstractObjectData* objectData)
+{
+    TPersaObject* found = TPersaObject::Retrieve(objectClass, objectId, createIfMissing, refresh, connector, objectData);
+    if (!found)
+        return nullptr;
+    auto* result = dynamic_cast<TPzPersaObject*>(found);
+    if (!result) {
+        const QString name = found->ClassName();
+        TPersaObject::Free(found);
+        throw EInvalidCast(Format(QStringLiteral("Invalid class typecast: %s is no TPzPersaObject"), {name}));
+    }
+    return result;
+}
+
+QString TPzPersaObject::GetDisplayLabel(const QString& propertyName) const
+{
+    if (propertyName == QLatin1String("Id"))
+        return STR_ID_DESC();
+    if (propertyName == QLatin1String("Description"))
+        return STR_DX_DESC();
+    return QString();
+}
+
+void TPzPersaObject::GetImportExportTexts(QString& importTitle, QString& importFilter, QString& exportTitle,
+                                          QString& exportFilter, QString& fileMask)
+{
+    importTitle = IMPORT_TITLE();
+    importFilter = FILTER_XML();
+    exportTitle = EXPORT_TITLE();
+    exportFilter = FILTER_XML();
+    fileMask = QStringLiteral("*.xml");
+}
+
+void TPzPersaObject::AssignMacroParams(TParams* params, QString& hiddenParams)
+{
+    hiddenParams.clear();
+    for (int i = 0; i < params->Count(); ++i) {
+        TParam* param = params->Params(i);
+        const bool hidden = GetHiddenFilterParam(param->Name());
+        ParamMacroValue(param);
+        if (hidden)
+            hiddenParams += QLatin1Char(';') + param->Name();
+    }
+}
+
+void TPzPersaObject::ParamMacroValue(TParam* param)
+{
+    const QString name = param->Name();
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    if (nameIs(name, {"No", "False"}))
+        param->SetAsBoolean(false);
+    else if (nameIs(name, {"Si", "Yes", "True"}))
+        param->SetAsBoolean(true);
+    else if (nameIs(name, {"Oggi", "Today"}))
+        param->SetAsDateTime(Date());
+    else if (nameIs(name, {"Adesso", "Now"}))
+        param->SetAsDateTime(Now());
+    else if (nameIs(name, {"DataVuota", "EmptyDate"}))
+        param->SetAsDateTime(0);
+    else if (nameIs(name, {"DataNulla", "NullDate"})) {
+        param->SetDataType(TFieldType::ftDateTime);
+        param->SetValue(Variant::Null());
+    } else if (nameIs(name, {"InizioMese", "StartOfMonth"}))
+        param->SetAsDateTime(firstOfMonth(year, month));
+    else if (nameIs(name, {"FineMese", "EndOfMonth"}))
+        param->SetAsDateTime(lastOfMonth(year, month));
+    else if (nameIs(name, {"InizioMesePrec", "StartOfPrecMonth"})) {
+        previousMonth(year, month);
+        param->SetAsDateTime(firstOfMonth(year, month));
+    } else if (nameIs(name, {"FineMesePrec", "EndOfPrecMonth"})) {
+        previousMonth(year, month);
+        param->SetAsDateTime(lastOfMonth(year, month));
+    } else if (nameIs(name, {"Ab", "Dal", "Bis", "Al"}))
+        param->SetDataType(TFieldType::ftDate);
+}
+
+bool TPzPersaObject::IsClassOrBase(const QString& className) const
+{
+    return SameText(className, ClassName()) || SameText(className, QLatin1String("TPzPersaObject"));
+}
+
+bool TPzPersaObject::IsOwnClass(const QString& className) const
+{
+    return SameText(className, ClassName());
+}
+
+QString TPzPersaObject::GetUnderscoreId(TPersaObject* object) const
+{
+    return object ? QLatin1Char('_') + object->Id() : QString();
+}
+
+bool TPzPersaObject::IsMultiLanguageActive() const
+{
+    return IsMultiLanguageEnabled() && HasMultiLanguageAttributes();
+}
+
+QString TPzPersaObject::GetShortDescription()
+{
+    if (const TPropInfo* prop = ClassType().FindProperty(QStringLiteral("ShortDescription"))) {
+        const QString text = GetStrProp(*this, *prop);
+        return text.isEmpty() ? Id() : text;
+    }
+    return GetCaption();
+}
+
+QString TPzPersaObject::GetClassNameWithoutPrefix() const
+{
+    return StripClassNamePrefixes(ClassName());
+}
+
+TPersaAttribute* TPzPersaObject::GetAttribute(const QString& propertyName)
+{
+    if (SameText(propertyName, QLatin1String("Description")))
+        return _Description;
+    if (SameText(propertyName, QLatin1String("UpdateTimeStamp")))
+        return _UpdateTimeStamp;
+    return nullptr;
+}
+
+QString TPzPersaObject::GetModelURL(const QStringList& names, const QStringList& values) const
+{
+    QString url = QStringLiteral("model://") + ClassName() + QLatin1Char('/');
+    bool first = true;
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].isEmpty())
+            continue;
+        url += (first ? QLatin1Char('?') : QLatin1Char('&')) + names[i] + QLatin1Char('=') +
+               (i < values.size() ? values[i] : QString());
+        first = false;
+    }
+    return url;
+}
+
+QString TPzPersaObject::GetIdURLQuery(const QStringList& names, const QStringList& values) const
+{
+    QString url = GetModelURL({QStringLiteral("Id")}, {Id()});
+    for (int i = 0; i < names.size(); ++i)
+        if (!names[i].isEmpty())
+            url += QLatin1Char('&') + names[i] + QLatin1Char('=') + (i < values.size() ? values[i] : QString());
+    return url;
+}
+
+bool TPzPersaObject::IsActionAllowed(const QString&)
+{
+    return true;
+}
+
+QString TPzPersaObject::GetHTMLSummary() const
+{
+    return Format(QStringLiteral("<html>\r\n<body>\r\n  <h1>%s: %s</h1>\r\n  <p>%s: %s</p>\r\n</body>\r\n</html>\r\n"),
+                  {GetDisplayLabel(QStringLiteral("Id")), Id(), GetDisplayLabel(QStringLiteral("Description")),
+                   GetDescription()});
+}
+
+void TPzPersaObject::GetDetailsStatementValues(QString& sequenceNoFieldName, QString& orderByClause)
+{
+    TPersaObject::GetDetailsStatementValues(sequenceNoFieldName, orderByClause);
+    orderByClause = QStringLiteral("DX");
+}
+
+void TPzPersaObject::Assign(const TPersistent* source)
+{
+    TPersaObject::Assign(source);
+    if (const auto* other = dynamic_cast<const TPersaObject*>(source))
+        if (!IsOwned())
+            SetId(other->Id());
+    UpdateAttributes();
+}
+
+void TPzPersaObject::BeforeContentChange(TPersaContainer* container, TPersaContentChangeType changeType, int index,
+                                         TPersaObject* object)
+{
+    TPersaObject::BeforeContentChange(container, changeType, index, object);
+    if (changeType == TPersaContentChangeType::ctRemove)
+        AddRef();
+}
+
+void TPzPersaObject::AfterContentChange(TPersaContainer* container, TPersaContentChangeType changeType, int index,
+                                        TPersaObject* object)
+{
+    TPersaObject::AfterContentChange(container, changeType, index, object);
+    if (changeType == TPersaContentChangeType::ctRemove)
+        Release();
+}
+
+void TPzPersaObject::BeforeCreateAttributes()
+{
+    FDescriptionAttribute = std::make_unique<TPzPersaString>(this);
+    FUpdateTimeStampAttribute = std::make_unique<TPzPersaDateTime>(this);
+    _Description = FDescriptionAttribute.get();
+    _UpdateTimeStamp = FUpdateTimeStampAttribute.get();
+    TPersaObject::BeforeCreateAttributes();
+}
+
+void TPzPersaObject::AfterCreateAttributes()
+{
+    TPersaObject::AfterCreateAttributes();
+    _Description->SetRequired(true);
+    _UpdateTimeStamp->SetVisible(false);
+    UpdateAttributes();
+}
+
+void TPzPersaObject::AfterCreate()
+{
+    TPersaObject::AfterCreate();
+    if (GetIDSize() == 0)
+        SetId(NewGuidHex32());
+    UpdateAttributes();
+}
+
+void TPzPersaObject::AfterRefresh()
+{
+    TPersaObject::AfterRefresh();
+    ClearDetailsToDispose();
+    ClearDetailsToStore();
+}
+
+void TPzPersaObject::AfterRetrieve()
+{
+    TPersaObject::AfterRetrieve();
+    UpdateAttributes();
+}
+
+void TPzPersaObject::BeforeStore()
+{
+    TPersaObject::BeforeStore();
+    if (IsChanged())
+        SetUpdateTimeStamp(Now());
+    FWasPersistent = IsPersistent();
+}
+
+void TPzPersaObject::AfterStore()
+{
+    TPersaObject::AfterStore();
+    if (FDetailsToDispose && FDetailsToDispose->Count() > 0)
+        DisposeRememberedDetails();
+    if (FDetailsToStore && FDetailsToStore->Count() > 0)
+        StoreRememberedDetails();
+}
+
+// The remembered details each hold a reference: they are given back here.
+void TPzPersaObject::Finalize()
+{
+    FErrorList.reset();
+    ClearDetailsToDispose();
+    ClearDetailsToStore();
+    FDetailsToDispose.reset();
+    FDetailsToStore.reset();
+    TPersaObject::Finalize();
+}
+
+QString TPzPersaObject::GetCaption() const
+{
+    const QString description = GetDescription();
+    return description.isEmpty() ? Id() : description;
+}
+
+void TPzPersaObject::DoSetId(const QString& value)
+{
+    TPersaObject::DoSetId(TPersaObject::ReformatID(ClassType(), AnsiUpperCase(value)));
+}
+
+// ---- Routines -------------------------------------------------------------------------
+
+QString AddPOClassPrefix(const QString& className)
+{
+    QString name = className;
+    if (!name.startsWith(QLatin1Char('T'), Qt::CaseInsensitive))
+        name.prepend(QLatin1Char('T'));
+    if (POClassPrefix.isEmpty())
+        return name;
+    if (!name.startsWith(QLatin1Char('T') + POClassPrefix, Qt::CaseInsensitive))
+        return QLatin1Char('T') + POClassPrefix + name.mid(1);
+    return name;
+}
+
+QString RemovePOClassPrefix(const QString& className)
+{
+    if (!POClassPrefix.isEmpty() && className.left(3) == QLatin1Char('T') + POClassPrefix)
+        return QLatin1Char('T') + className.mid(3);
+    return className;
+}
+
+QString StripClassNamePrefixes(const QString& className)
+{
+    return RemovePOClassPrefix(className).mid(1);
+}
+
+QString ResolvePersistentClassName(const QString& className)
+{
+    const TClassInfo* found = FindClass(AddPOClassPrefix(className));
+    if (!found)
+        found = FindClass(className);
+    if (!found || !found->InheritsFrom(TPersaObject::ClassInfo()))
+        return QString();
+    return found->Name();
+}
+
+const TClassInfo& FindPersistentClass(const QString& className)
+{
+    const TClassInfo* found = FindClass(className);
+    if (!found)
+        throw EPzLookupException(QStringLiteral("la classe %s non è registrata"), {className});
+    if (!found->InheritsFrom(TPersaObject::ClassInfo()))
+        throw EPzLookupException(QStringLiteral("la classe %s non deriva da TPersaObject"),
+                                 {PersaAddClassPrefix(className)});
+    return *found;
+}
+
+QString ReformatIdForClass(const QString& id, const QString& className)
+{
+    return TPersaObject::ReformatID(FindPersistentClass(className), id);
+}
+
+void RaisePersaError(const QString& message)
+{
+    throw EPersaError(message);
+}
+
+void RaisePersaErrorFmt(const QString& format, std::initializer_list<TVarRec> args)
+{
+    throw EPersaError(format, args);
+}
+
+void StartPzPersaPersistence()
+{
+    PersaRegisterClasses({&TPzPersaObject::ClassInfo()});
+    POClassPrefix.clear();
+    DataLanguage = TAppLanguage::mlItalian;
+    MasterDataLanguage = TAppLanguage::mlItalian;
+}
+
+void FinishPzPersaPersistence()
+{
+    POClassPrefix.clear();
+    SetPzAutoTranslateRoutine({});
+}
+
+void RegisterCVFLibClasses()
+{
+    RegisterPzPersaAttributeClasses();
+    StartPzPersaPersistence();
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// The persistent base class of the library, TPzPersaObject: the common
+// Description and UpdateTimeStamp attributes, upper-case Ids, validation into
+// an error list, class-level display texts, and the details remembered to be
+// disposed or stored after the object's own store. Also the unit's routines
+// on class-name prefixes, class lookups and query parameters.
+
+#include "PersaObject.h"
+#include "PzMultiLanguage.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TObjectList;
+class TParam;
+class TParams;
+class TStringList;
+class TPzPersaString;
+class TPzPersaDateTime;
+
+// The language in which the user reads and writes multi-language values.
+extern TAppLanguage DataLanguage;
+// The language whose value the master attribute itself holds.
+extern TAppLanguage MasterDataLanguage;
+// The prefix product child classes insert after the leading "T".
+extern QString POClassPrefix;
+
+class TPzPersaObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzPersaObject(TPersaConnector* connector = nullptr);
+    ~TPzPersaObject() override;
+
+    TPzPersaString* _Description = nullptr;
+    TPzPersaDateTime* _UpdateTimeStamp = nullptr;
+
+    TDateTime UpdateTimeStamp() const;
+    void SetUpdateTimeStamp(TDateTime value);
+    QString Description() const { return GetDescription(); }
+    void SetDescriptionValue(const QString& value) { SetDescription(value); }
+
+    TStringList* ErrorList();
+    TObjectList* DetailsToDispose();
+    TObjectList* DetailsToStore();
+    void ClearDetailsToDispose();
+    void ClearDetailsToStore();
+    bool WasPersistent() const { return FWasPersistent; }
+
+    virtual void UpdateAttributes() {}
+    virtual QString GetDescription() const;
+    virtual void SetDescription(const QString& value);
+    virtual void CheckValues(TStringList* errorList);
+    virtual void DisposeRememberedDetails();
+    virtual void StoreRememberedDetails();
+    virtual bool GetHiddenFilterParam(const QString& paramName);
+    virtual QString GetDetailDescription() { return GetCaption(); }
+    virtual void AssignParamValue(TParam* param);
+
+    // The framework's Retrieve, cast to this class (EInvalidCast otherwise).
+    static TPzPersaObject* Retrieve(const TClassInfo& objectClass, const QString& objectId,
+                                    bool createIfMissing = false, bool refresh = false,
+                                    TPersaConnector* connector = nullptr,
+                                    TPersaAbstractObjectData* objectData = nullptr);
+
+    // Class-level texts and sizes; generated classes override them.
+    virtual QString GetClassDescription() const { return ClassName(); }
+    virtual int GetPropHelpContext(const QString&) const { return 0; }
+    virtual int GetIDSize() const { return 32; }
+    virtual int GetDescriptionSize() const { return 200; }
+    // "Codice"/"Id" for "Id", "Descrizione"/"Description" for "Description",
+    // compared case-sensitively; empty for any other name.
+    virtual QString GetDisplayLabel(const QString& propertyName) const;
+    virtual QString GetEditCaption(const QString&) const { return QString(); }
+    virtual QString GetColumnTitle(const QString&) const { return QString(); }
+    virtual bool HasMultiLanguageAttributes() const { return false; }
+    virtual bool HasDescriptionLocalized() const { return false; }
+
+    virtual void GetImportExportTexts(QString& importTitle, QString& importFilter, QString& exportTitle,
+                                      QString& exportFilter, QString& fileMask);
+    virtual void AssignMacroParams(TParams* params, QString& hiddenParams);
+    virtual void ParamMacroValue(TParam* param);
+
+    virtual bool IsClassOrBase(const QString& className) const;
+    virtual bool IsOwnClass(const QString& className) const;
+    virtual QString GetUnderscoreId(TPersaObject* object) const;
+    virtual QString GetSelectDataKey() const { return QStringLiteral("SELECTDATASTDEX"); }
+    virtual bool IsMultiLanguageActive() const;
+    virtual QString GetShortDescription();
+    virtual QString GetClassNameWithoutPrefix() const;
+    virtual bool IsNotPersistent() const { return !IsPersistent(); }
+    // The attribute of a property name, case-insensitive; generated classes
+    // extend it and call this one last.
+    virtual TPersaAttribute* GetAttribute(const QString& propertyName);
+    virtual void ValidateObject();
+    virtual void AddDetailToDispose(TPersaObject* item);
+    virtual void AddDetailToStore(TPersaObject* item);
+    virtual QString DetailDescription() { return GetDetailDescription(); }
+    virtual QString GetModelURL(const QStringList& names, const QStringList& values) const;
+    virtual QString GetIdURLQuery(const QStringList& names, const QStringList& values) const;
+    // Whether the named operation is allowed; all are in the base class.
+    virtual bool IsActionAllowed(const QString& operationName);
+    virtual QString GetSummaryText() { return GetDescription(); }
+    virtual QString GetHTMLSummary() const;
+
+    void GetDetailsStatementValues(QString& sequenceNoFieldName, QString& orderByClause) override;
+    void Assign(const TPersistent* source) override;
+
+protected:
+    void AfterContentChange(TPersaContainer* container, TPersaContentChangeType changeType, int index,
+                            TPersaObject* object) override;
+    void AfterCreate() override;
+    void AfterCreateAttributes() override;
+    void AfterRefresh() override;
+    void AfterRetrieve() override;
+    void AfterStore() override;
+    void BeforeContentChange(TPersaContainer* container, TPersaContentChangeType changeType, int index,
+                             TPersaObject* object) override;
+    void BeforeCreateAttributes() override;
+    void BeforeStore() override;
+    void Finalize() override;
+    QString GetCaption() const override;
+    void DoSetId(const QString& value) override;
+
+private:
+    static void ClearDetails(std::unique_ptr<TObjectList>& list);
+
+    std::unique_ptr<TPzPersaString> FDescriptionAttribute;
+    std::unique_ptr<TPzPersaDateTime> FUpdateTimeStampAttribute;
+    bool FWasPersistent = false;
+    std::unique_ptr<TStringList> FErrorList;
+    std::unique_ptr<TObjectList> FDetailsToDispose;
+    std::unique_ptr<TObjectList> FDetailsToStore;
+};
+
+QString AddPOClassPrefix(const QString& className);
+QString RemovePOClassPrefix(const QString& className);
+QString StripClassNamePrefixes(const QString& className);
+QString ResolvePersistentClassName(const QString& className);
+// EPzLookupException when the class is not registered or is no persistent class.
+const TClassInfo& FindPersistentClass(const QString& className);
+QString ReformatIdForClass(const QString& id, const QString& className);
+[[noreturn]] void RaisePersaError(const QString& message);
+[[noreturn]] void RaisePersaErrorFmt(const QString& format, std::initializer_list<TVarRec> args);
+
+// Unit start and end: registration, the prefix and the languages.
+void StartPzPersaPersistence();
+void FinishPzPersaPersistence();
+void RegisterCVFLibClasses();
