@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "Fields.h"
 #include "Reflection.h"
+#include "Streams.h"
 #include "Strings.h"
 
 const TClassInfo& TParam::ClassInfo()
@@ -59,6 +60,16 @@ void TParam::SetTyped(TFieldType type, const Variant& value)
     FDataType = type;
     FValue = value;
     FBound = true;
+}
+
+void TParam::LoadFromStream(TStream& stream, TFieldType blobType)
+{
+    stream.SetPosition(0);
+    const QByteArray bytes = stream.ReadBytes(stream.Size());
+    Variant value = VarArrayCreate(0, int(bytes.size()) - 1, varByte);
+    for (int i = 0; i < bytes.size(); ++i)
+        value.SetElement(i, Variant(quint8(bytes.at(i))));
+    SetTyped(blobType, value);
 }
 
 void TParam::Clear()

@@ -11,6 +11,7 @@
 
 class TField;
 class TParams;
+class TStream;
 
 // A named parameter of a command: its type, direction and value.
 class TParam : public TCollectionItem
@@ -57,6 +58,16 @@ public:
     void SetAsBoolean(bool v) { SetTyped(TFieldType::ftBoolean, Variant(v)); }
     TDateTime AsDateTime() const { return IsNull() ? 0.0 : FValue.ToDateTime(); }
     void SetAsDateTime(TDateTime v) { SetTyped(TFieldType::ftDateTime, Variant::FromDateTime(v)); }
+    TDateTime AsDate() const { return AsDateTime(); }
+    void SetAsDate(TDateTime v) { SetTyped(TFieldType::ftDate, Variant::FromDateTime(v)); }
+    TDateTime AsTime() const { return AsDateTime(); }
+    void SetAsTime(TDateTime v) { SetTyped(TFieldType::ftTime, Variant::FromDateTime(v)); }
+    // Decimals travel as doubles, as the fields' AsFloat gives them.
+    double AsFMTBCD() const { return AsFloat(); }
+    void SetAsFMTBCD(double v) { SetTyped(TFieldType::ftFMTBcd, Variant(v)); }
+    // Takes the whole of `stream`, from its start, as a byte array of the
+    // blob type given.
+    void LoadFromStream(TStream& stream, TFieldType blobType);
 
     // Copies a parameter (everything) or a field (name, type, size, value).
     void Assign(const TPersistent* source) override;

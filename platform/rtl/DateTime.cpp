@@ -5,7 +5,9 @@
 
 namespace {
 
-const QDate epoch(1899, 12, 30);
+// 30 December 1899, constant-initialised so that it is valid while other
+// files' globals are being set up.
+constexpr QDate epoch = QDate::fromJulianDay(2415019);
 
 // Splits a value into whole days and milliseconds of the day, honouring the
 // rule that the fraction of a negative value still counts from midnight.

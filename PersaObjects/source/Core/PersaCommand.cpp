@@ -151,32 +151,182 @@ QString PersaPQLOperatorWriteText(TPersaPQLOperatorType type)
     }
 
 TAVORIN_PQL_CLASS(TPersaPQLObject, TPersistent)
-TAVORIN_PQL_CLASS(TPersaPQLOperator, TPersaPQLObject)
+const TClassInfo& TPersaPQLOperator::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLOperator>("TPersaPQLOperator")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("OperatorType", &TPersaPQLOperator::OperatorType));
+    return info;
+}
 TAVORIN_PQL_CLASS(TPersaPQLRelOp, TPersaPQLOperator)
 TAVORIN_PQL_CLASS(TPersaPQLAddOp, TPersaPQLOperator)
 TAVORIN_PQL_CLASS(TPersaPQLMulOp, TPersaPQLOperator)
 TAVORIN_PQL_CLASS(TPersaPQLSignOp, TPersaPQLOperator)
-TAVORIN_PQL_CLASS(TPersaPQLParameters, TPersaPQLObject)
+const TClassInfo& TPersaPQLParameters::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLParameters>("TPersaPQLParameters")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Expression", &TPersaPQLParameters::Expression)
+                                     .Property("NextParameters", &TPersaPQLParameters::NextParameters));
+    return info;
+}
 TAVORIN_PQL_CLASS(TPersaPQLFactor, TPersaPQLObject)
-TAVORIN_PQL_CLASS(TPersaPQLClauseFactor, TPersaPQLFactor)
-TAVORIN_PQL_CLASS(TPersaPQLNotFactor, TPersaPQLFactor)
+const TClassInfo& TPersaPQLClauseFactor::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLClauseFactor>("TPersaPQLClauseFactor")
+                                     .Parent<TPersaPQLFactor>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Clause", &TPersaPQLClauseFactor::Clause));
+    return info;
+}
+const TClassInfo& TPersaPQLNotFactor::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLNotFactor>("TPersaPQLNotFactor")
+                                     .Parent<TPersaPQLFactor>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Factor", &TPersaPQLNotFactor::Factor));
+    return info;
+}
 TAVORIN_PQL_CLASS(TPersaPQLOperand, TPersaPQLFactor)
 TAVORIN_PQL_CLASS(TPersaPQLPath, TPersaPQLOperand)
-TAVORIN_PQL_CLASS(TPersaPQLConstant, TPersaPQLOperand)
-TAVORIN_PQL_CLASS(TPersaPQLBaseFunction, TPersaPQLOperand)
-TAVORIN_PQL_CLASS(TPersaPQLFunction, TPersaPQLBaseFunction)
-TAVORIN_PQL_CLASS(TPersaPQLSubqueryFunction, TPersaPQLBaseFunction)
-TAVORIN_PQL_CLASS(TPersaPQLParam, TPersaPQLOperand)
+const TClassInfo& TPersaPQLConstant::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLConstant>("TPersaPQLConstant")
+                                     .Parent<TPersaPQLOperand>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Value", &TPersaPQLConstant::Value)
+                                     .Property("IsSelf", &TPersaPQLConstant::IsSelf));
+    return info;
+}
+const TClassInfo& TPersaPQLBaseFunction::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLBaseFunction>("TPersaPQLBaseFunction")
+                                     .Parent<TPersaPQLOperand>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("FunctionName", &TPersaPQLBaseFunction::FunctionName));
+    return info;
+}
+const TClassInfo& TPersaPQLFunction::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLFunction>("TPersaPQLFunction")
+                                     .Parent<TPersaPQLBaseFunction>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Parameters", &TPersaPQLFunction::Parameters));
+    return info;
+}
+const TClassInfo& TPersaPQLSubqueryFunction::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLSubqueryFunction>("TPersaPQLSubqueryFunction")
+                                     .Parent<TPersaPQLBaseFunction>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Subquery", &TPersaPQLSubqueryFunction::Subquery));
+    return info;
+}
+const TClassInfo& TPersaPQLParam::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLParam>("TPersaPQLParam")
+                                     .Parent<TPersaPQLOperand>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("ParamName", &TPersaPQLParam::ParamName));
+    return info;
+}
 TAVORIN_PQL_CLASS(TPersaPQLCondition, TPersaPQLObject)
-TAVORIN_PQL_CLASS(TPersaPQLTerm, TPersaPQLCondition)
-TAVORIN_PQL_CLASS(TPersaPQLExpression, TPersaPQLCondition)
-TAVORIN_PQL_CLASS(TPersaPQLClause, TPersaPQLCondition)
-TAVORIN_PQL_CLASS(TPersaPQLOrderSpec, TPersaPQLObject)
-TAVORIN_PQL_CLASS(TPersaPQLOrder, TPersaPQLObject)
-TAVORIN_PQL_CLASS(TPersaPQLSpecifier, TPersaPQLObject)
-TAVORIN_PQL_CLASS(TPersaPQLClassRef, TPersaPQLObject)
-TAVORIN_PQL_CLASS(TPersaPQLCommand, TPersaPQLObject)
-TAVORIN_PQL_CLASS(TPersaPQLSubquery, TPersaPQLObject)
+const TClassInfo& TPersaPQLTerm::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLTerm>("TPersaPQLTerm")
+                                     .Parent<TPersaPQLCondition>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Factor", &TPersaPQLTerm::Factor)
+                                     .Property("MulOp", &TPersaPQLTerm::MulOp)
+                                     .Property("NextTerm", &TPersaPQLTerm::NextTerm));
+    return info;
+}
+const TClassInfo& TPersaPQLExpression::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLExpression>("TPersaPQLExpression")
+                                     .Parent<TPersaPQLCondition>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("AddOp", &TPersaPQLExpression::AddOp)
+                                     .Property("NextExpression", &TPersaPQLExpression::NextExpression)
+                                     .Property("SignOp", &TPersaPQLExpression::SignOp)
+                                     .Property("Term", &TPersaPQLExpression::Term));
+    return info;
+}
+const TClassInfo& TPersaPQLClause::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLClause>("TPersaPQLClause")
+                                     .Parent<TPersaPQLCondition>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Expression", &TPersaPQLClause::Expression)
+                                     .Property("NextClause", &TPersaPQLClause::NextClause)
+                                     .Property("RelOp", &TPersaPQLClause::RelOp));
+    return info;
+}
+const TClassInfo& TPersaPQLOrderSpec::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLOrderSpec>("TPersaPQLOrderSpec")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Expression", &TPersaPQLOrderSpec::Expression)
+                                     .Property("OrderDirection", &TPersaPQLOrderSpec::OrderDirection));
+    return info;
+}
+const TClassInfo& TPersaPQLOrder::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLOrder>("TPersaPQLOrder")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("NextOrder", &TPersaPQLOrder::NextOrder)
+                                     .Property("OrderSpec", &TPersaPQLOrder::OrderSpec));
+    return info;
+}
+const TClassInfo& TPersaPQLSpecifier::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLSpecifier>("TPersaPQLSpecifier")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Operand", &TPersaPQLSpecifier::Operand)
+                                     .Property("IsPath", &TPersaPQLSpecifier::IsPath));
+    return info;
+}
+const TClassInfo& TPersaPQLClassRef::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLClassRef>("TPersaPQLClassRef")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("Any", &TPersaPQLClassRef::Any)
+                                     .Property("ObjectClassName", &TPersaPQLClassRef::ObjectClassName));
+    return info;
+}
+const TClassInfo& TPersaPQLCommand::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLCommand>("TPersaPQLCommand")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("ClassRef", &TPersaPQLCommand::ClassRef)
+                                     .Property("Clause", &TPersaPQLCommand::Clause)
+                                     .Property("Distinct", &TPersaPQLCommand::Distinct)
+                                     .Property("Order", &TPersaPQLCommand::Order)
+                                     .Property("Specifier", &TPersaPQLCommand::Specifier)
+                                     .Property("Any", &TPersaPQLCommand::Any)
+                                     .Property("ObjectClassName", &TPersaPQLCommand::ObjectClassName));
+    return info;
+}
+const TClassInfo& TPersaPQLSubquery::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaPQLSubquery>("TPersaPQLSubquery")
+                                     .Parent<TPersaPQLObject>()
+                                     .Factory<TPersaPQLObject*>()
+                                     .Property("ClassRef", &TPersaPQLSubquery::ClassRef)
+                                     .Property("Clause", &TPersaPQLSubquery::Clause)
+                                     .Property("Distinct", &TPersaPQLSubquery::Distinct)
+                                     .Property("Specifier", &TPersaPQLSubquery::Specifier)
+                                     .Property("UsingAttribute", &TPersaPQLSubquery::UsingAttribute)
+                                     .Property("Any", &TPersaPQLSubquery::Any));
+    return info;
+}
 TAVORIN_PQL_CLASS(TPersaQueryCommand, TPersaPQLCommand)
 
 #undef TAVORIN_PQL_CLASS

@@ -521,8 +521,23 @@ void TPersaUnsupportedDBBuildCommand::InternalExecute()
 
 const TClassInfo& TPersaConnectionDef::ClassInfo()
 {
+    using D = TPersaConnectionDef;
     static const TClassInfo info(
-        TClassInfoBuilder<TPersaConnectionDef>("TPersaConnectionDef").Parent<TPersaCollectionItem>());
+        TClassInfoBuilder<D>("TPersaConnectionDef")
+            .Parent<TPersaCollectionItem>()
+            .Property("IsBuilt", &D::IsBuilt, &D::SetIsBuilt)
+            .Default(false)
+            .Property("BlobStreamFormat", &D::BlobStreamFormat, &D::SetBlobStreamFormat)
+            .Default(TPersaStreamFormat::sfBinary)
+            .Property("IdSize", &D::IdSize, &D::SetIdSize)
+            .Default(32)
+            .Property("IdDataType", &D::IdDataType, &D::SetIdDataType)
+            .Default(TPersaDataType::dtString)
+            .Property("UseUnicode", &D::UseUnicode, &D::SetUseUnicode)
+            .Default(false)
+            .Property("DefaultStatementCacheCapacity", &D::DefaultStatementCacheCapacity,
+                      &D::SetDefaultStatementCacheCapacity)
+            .Default(0));
     return info;
 }
 

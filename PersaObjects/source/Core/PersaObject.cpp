@@ -4,6 +4,7 @@
 #include "PersaAttribute.h"
 #include "PersaCache.h"
 #include "PersaComplex.h"
+#include "PersaContainer.h"
 #include "PersaConnector.h"
 #include "Exceptions.h"
 #include "Format.h"
@@ -107,6 +108,19 @@ TPersaObject::TPersaObject(TPersaConnector* connector)
 
 TPersaObject::~TPersaObject()
 {
+    // The stores hold no reference: a dying object leaves every cache and
+    // transaction list that knows it, also when it is destroyed without
+    // Free. The class of a dying object is no longer its own, so the stores
+    // are searched for this very instance.
+    if (TPersaConnector* connector = Connector()) {
+        connector->RemoveTransactedObject(this);
+        if (IsPersistent()) {
+            TPersaObjectStores* stores = connector->ObjectStores();
+            for (int i = 0; i < stores->Count(); ++i)
+                if (stores->Items(i)->Find(PersistentId()) == this)
+                    stores->Items(i)->ObjectDestroyed(this);
+        }
+    }
     // The slots belong to the most derived class, which is gone by now: the
     // attributes this object owns were listed when they were made.
     const QList<TPersaAbstractAttribute*> owned = FOwnedAttributes;
@@ -1058,14 +1072,122 @@ void TPersaObject::ForEachAttributeGuarded(const TPersaAttributeProc& proc, QLis
         TPersaAttribute* attribute = FindAttribute(metadatas->Items(i)->Name());
         if (!attribute)
             continue;
+        if (auto* container = dynamic_cast<TPersaContainer*>(attribute)) {
+            proc(container, container, 0);
+            for (int j = 0; j < container->Count(); ++j) {
+                TPersaObject* item = container->Items(j);
+                if (!item)
+                    continue;
+                item->ForEachAttributeGuarded(
+                    [&](TPersaAttribute* inner, TPersaContainer*, int) { proc(inner, container, j + 1); }, walking);
+            }
+            continue;
+        }
         proc(attribute, nullptr, 0);
+        if (auto* element = dynamic_cast<TPersaElement*>(attribute))
+            if (TPersaObject* value = element->Value())
+                value->ForEachAttributeGuarded(proc, walking);
     }
     walking.removeLast();
 }
 
 const TClassInfo* TPersaObject::GetObjectClass()
 {
-    return nullptr;
+    return &DefaultContainer()->RequiredClass();
+}
+
+TPersaContainer* TPersaObject::FindDefaultContainer()
+{
+    if (FDefaultContainerSearched)
+        return FDefaultContainer;
+    FDefaultContainerSearched = true;
+    if (TPersaAttributeMap* map = Metadata()->MemberMap())
+        for (int i = 0; i < map->Count(); ++i)
+            if (map->Items(i)->IsDefault()) {
+                FDefaultContainer = dynamic_cast<TPersaContainer*>(FindAttribute(map->Items(i)->Name()));
+                break;
+            }
+    return FDefaultContainer;
+}
+
+TPersaContainer* TPersaObject::DefaultContainer()
+{
+    TPersaContainer* container = FindDefaultContainer();
+    if (!container)
+        throw EPersaError(QStringLiteral("Contenitore di default non specificato per la classe %s"), {ClassName()});
+    return container;
+}
+
+bool TPersaObject::HasDefaultContainer()
+{
+    return FindDefaultContainer() != nullptr;
+}
+
+TPersaContainer* TPersaObject::FindContainer(const QString& name)
+{
+    if (name.isEmpty())
+        return FindDefaultContainer();
+    TPersaAttribute* attribute = FindAttribute(name);
+    return attribute ? As<TPersaContainer>(attribute) : nullptr;
+}
+
+TPersaContainer* TPersaObject::ContainerByName(const QString& name)
+{
+    if (TPersaContainer* container = FindContainer(name))
+        return container;
+    if (!name.isEmpty())
+        throw EPersaError(QStringLiteral("Contenitore: '%s' non trovato per la classe %s"), {name, ClassName()});
+    throw EPersaError(QStringLiteral("Contenitore di default non trovato per la classe %s"), {ClassName()});
+}
+
+int TPersaObject::AddObject(TPersaObject* object)
+{
+    return DefaultContainer()->Add(object);
+}
+
+void TPersaObject::InsertObject(int index, TPersaObject* object)
+{
+    DefaultContainer()->Insert(index, object);
+}
+
+int TPersaObject::RemoveObject(TPersaObject* object)
+{
+    return DefaultContainer()->Remove(object);
+}
+
+void TPersaObject::DeleteObject(int index)
+{
+    DefaultContainer()->Delete(index);
+}
+
+void TPersaObject::ClearObjects()
+{
+    DefaultContainer()->Clear();
+}
+
+int TPersaObject::IndexOfObject(TPersaObject* object)
+{
+    return DefaultContainer()->IndexOf(object);
+}
+
+TPersaObject* TPersaObject::Objects(int index)
+{
+    return DefaultContainer()->Items(index);
+}
+
+void TPersaObject::SetObjects(int index, TPersaObject* object)
+{
+    DefaultContainer()->SetItems(index, object);
+}
+
+int TPersaObject::ObjectCount()
+{
+    return DefaultContainer()->Count();
+}
+
+int TPersaObject::ObjectChangeCount()
+{
+    return DefaultContainer()->ChangeCount();
 }
 
 // ---- Registration --------------------------------------------------------------------------------------

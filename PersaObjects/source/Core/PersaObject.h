@@ -191,7 +191,7 @@ public:
     TPersaContainer* FindContainer(const QString& name = QString());
     TPersaContainer* ContainerByName(const QString& name = QString());
     bool HasDefaultContainer();
-    void ResetAttributes();
+    virtual void ResetAttributes();
     // The Id text of a primary-key attribute that the object has and owns:
     // date-times as "yyyymmddhhnnsszzz", dates "yyyymmdd", times
     // "hhnnsszzz", anything else its AsString. False when the object has no

@@ -1,8 +1,8 @@
 #include "PersaPersistence.h"
 
 #include "Component.h"
-#include "PersaAttribute.h"
 #include "PersaObjectReference.h"
+#include "PersaAttribute.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"

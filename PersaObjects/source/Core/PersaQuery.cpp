@@ -3,6 +3,7 @@
 #include "PersaCommand.h"
 #include "PersaConnector.h"
 #include "PersaObject.h"
+#include "Params.h"
 #include "Reflection.h"
 
 const TClassInfo& TPersaQuery::ClassInfo()
@@ -112,6 +113,43 @@ QString TPersaQuery::GetObjectClassName()
     TPersaQueryCommand command;
     command.SetText(FCommand);
     return command.ResultClassName();
+}
+
+void TPersaQuery::FetchParams(const QString&, TParams* params)
+{
+    InternalFetchParams(params);
+}
+
+TParams* TPersaQuery::GetParams()
+{
+    return nullptr;
+}
+
+void TPersaQuery::SetParamsValue(TParams*)
+{
+}
+
+namespace {
+
+void CollectParams(const TPersaPQLObject* node, TParams* params)
+{
+    if (auto* param = dynamic_cast<const TPersaPQLParam*>(node)) {
+        if (!params->FindParam(param->ParamName()))
+            params->CreateParam(TFieldType::ftUnknown, param->ParamName(), TParamType::ptInput);
+    }
+    for (int i = 0; i < node->ObjectCount(); ++i)
+        CollectParams(node->Objects(i), params);
+}
+
+} // namespace
+
+void TPersaQuery::InternalFetchParams(TParams* params)
+{
+    if (!params)
+        return;
+    TPersaQueryCommand command;
+    command.SetText(FCommand);
+    CollectParams(&command, params);
 }
 
 int TPersaQuery::InternalAddObject(TObject*)

@@ -10,8 +10,10 @@
 #include <QList>
 #include <QString>
 
+class TParams;
 class TPersaConnector;
 class TPersaObject;
+class TPersaPQLObject;
 
 class TPersaQuery : public TComponent
 {
@@ -40,6 +42,12 @@ public:
     // EPersaAccessError when the concrete query has no object at Index.
     TObject* Objects(int index);
     QString ObjectReferenceId(int index) { return InternalGetObjectReferenceId(index); }
+    // The concrete query's parameter list (none here).
+    TParams* Params() { return GetParams(); }
+    void SetParams(TParams* value) { SetParamsValue(value); }
+    // Adds to `params` every parameter of Command not yet there, in the order
+    // of first appearance. The text argument is not read.
+    void FetchParams(const QString& commandText, TParams* params);
 
     // Translates a command that is not empty, then opens.
     void Open();
@@ -65,8 +73,10 @@ protected:
     virtual const TClassInfo& GetObjectClass();
     // The result class name of the parsed command.
     virtual QString GetObjectClassName();
+    virtual TParams* GetParams();
     virtual int InternalAddObject(TObject* object);
     virtual void InternalClose();
+    virtual void InternalFetchParams(TParams* params);
     virtual int InternalGetObjectCount();
     virtual TObject* InternalGetObjects(int index);
     virtual int InternalIndexOfObject(TObject* object);
@@ -77,6 +87,7 @@ protected:
     virtual int InternalRemoveObject(TObject* object);
     // Whether the Index-th result is already in memory; true here.
     virtual bool ObjectFetched(int index);
+    virtual void SetParamsValue(TParams* value);
     virtual void TranslateCommand();
     // "Query.Object[Index]".
     virtual QString InternalGetObjectReferenceId(int index);

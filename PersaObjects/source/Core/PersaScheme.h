@@ -4,7 +4,7 @@
 // A catalog fills a scheme; the model catalog derives the tables from the
 // class model, a broker's catalog reads them from a database.
 
-#include "IndexOptions.h"
+#include "FieldTypes.h"
 #include "PersaMetadata.h"
 #include "PersaTypes.h"
 

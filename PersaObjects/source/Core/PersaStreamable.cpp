@@ -1,5 +1,8 @@
 #include "PersaStreamable.h"
 
+#include "PersaBlob.h"
+#include "PersaComplex.h"
+#include "PersaContainer.h"
 #include "PersaObjectReference.h"
 
 #include "Format.h"
@@ -661,4 +664,7 @@ void RegisterPersaObjectsCoreClasses()
     RegisterPersaObjectClasses();
     RegisterPersaObjectReferenceClasses();
     RegisterPersaAttributeClasses();
+    RegisterPersaComplexClasses();
+    RegisterPersaBlobClasses();
+    RegisterPersaContainerClasses();
 }

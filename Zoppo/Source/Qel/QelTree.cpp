@@ -7,6 +7,8 @@
 #include "QelXML.h"
 #include "QelYAML.h"
 
+#include "Fields.h"
+#include "Params.h"
 #include "Strings.h"
 
 #include <algorithm>
@@ -474,6 +476,13 @@ void TQelTree::SetChildrenAsStrings(const QString& APath, const TStrings* AStrin
     GetNode(APath, true)->SetChildStrings(AStrings);
 }
 
+void TQelTree::AddFieldsAsChildren(TFields* AFields)
+{
+    Assert(AFields != nullptr, QStringLiteral("TQelTree.AddFieldsAsChildren: Assigned(AFields)"));
+    for (TField* field : *AFields)
+        GetNode(field->FieldName(), true)->AssignFieldValue(field);
+}
+
 // ---------------------------------------------------------------------------
 // TQelNode
 // ---------------------------------------------------------------------------
@@ -852,6 +861,30 @@ TQelPairs TQelNode::GetChildPairs(bool AExpandMacrosInValues)
     for (TQelNode* child : NodeList())
         pairs.append({child->FName, AExpandMacrosInValues ? child->AsExpandedString() : child->AsString()});
     return pairs;
+}
+
+void TQelNode::AssignFieldValue(TField* AField)
+{
+    Assert(AField != nullptr, QStringLiteral("TQelNode.AssignFieldValue: Assigned(AField)"));
+    DataType()->FieldValueToNode(AField, this);
+}
+
+void TQelNode::AssignValueToField(TField* AField)
+{
+    Assert(AField != nullptr, QStringLiteral("TQelNode.AssignValueToField: Assigned(AField)"));
+    DataType()->NodeToField(this, AField);
+}
+
+void TQelNode::AssignValueToParam(TParam* AParam)
+{
+    Assert(AParam != nullptr, QStringLiteral("TQelNode.AssignValueToParam: Assigned(AParam)"));
+    DataType()->NodeToParam(this, AParam);
+}
+
+void TQelNode::AssignToParam(TParam* AParam)
+{
+    AssignValueToParam(AParam);
+    AParam->SetName(Name());
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "QelTypes.h"
 #include "QelValue.h"
 
+#include "FieldTypes.h"
 #include "StringList.h"
 
 #include <QList>
@@ -17,6 +18,9 @@
 
 class TQelNode;
 class TQelDataType;
+class TField;
+class TFields;
+class TParam;
 
 // A root container of named nodes: ordered, owned children and the comment
 // and blank lines (annotations) kept from a YAML file. Trees carry no
@@ -123,6 +127,8 @@ public:
     void SetBoolean(const QString& APath, bool AValue);
     void SetObject(const QString& APath, TObject* AValue);
     void SetChildrenAsStrings(const QString& APath, const TStrings* AStrings);
+    // One child per field, by field name, holding the field's value.
+    void AddFieldsAsChildren(TFields* AFields);
 
 protected:
     // A new, empty instance of the class named; the node classes' factory.
@@ -238,6 +244,13 @@ public:
     void SetChildStrings(const TStrings* AStrings);
     TQelPairs GetChildPairs(bool AExpandMacrosInValues = false);
 
+    // Data-set bridges, through the node's data type.
+    void AssignFieldValue(TField* AField);
+    void AssignValueToField(TField* AField);
+    void AssignValueToParam(TParam* AParam);
+    // AssignValueToParam, then the parameter takes the node's name.
+    void AssignToParam(TParam* AParam);
+
 private:
     friend class TQelTree;
     void TypedWrite(const QString& ATypeName, const Variant& AConverted);
@@ -298,6 +311,9 @@ class TQelDataType : public TObject
 {
     TAVORIN_CLASS_INFO
 public:
+    virtual void InternalNodeToParam(TQelNode* ANode, TParam* AParam);
+    virtual void InternalFieldValueToNode(TField* AField, TQelNode* ANode);
+    virtual void InternalNodeToField(TQelNode* ANode, TField* AField);
     virtual void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode,
                                          const TFormatSettings& AFormatSettings);
     virtual QString InternalFormatNodeValue(bool AForDisplay, TQelNode* ANode,
@@ -307,6 +323,7 @@ public:
     QString GetTypeName() const;
     virtual bool HasSize() const { return false; }
     virtual bool HasScale() const { return false; }
+    virtual TFieldType GetFieldType() const { return TFieldType::ftUnknown; }
     virtual bool NeedsQuotes() const { return true; }
     virtual int GetDefaultDisplayWidth(int ASize) const { return 20; }
     virtual QString GetDefaultColumnAlignment() const { return QStringLiteral("left"); }
@@ -351,6 +368,10 @@ public:
     virtual Variant BytesToValue(const QByteArray& ABytes);
     virtual Variant CharToValue(QChar AChar);
 
+    // The node keeps its data type while the field's value is stored.
+    void FieldValueToNode(TField* AField, TQelNode* ANode);
+    void NodeToField(TQelNode* ANode, TField* AField);
+    void NodeToParam(TQelNode* ANode, TParam* AParam);
     void YamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& AFormatSettings);
     QString NodeToJSONValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& AJSFormatSettings,
                             bool AQuote, bool AEmptyNulls);
@@ -369,6 +390,9 @@ using TQelDataTypeClass = const TClassInfo*;
     public:
 
 QEL_DATA_TYPE(TQelStringDataType, TQelDataType)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftWideString; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     int GetDefaultDisplayWidth(int ASize) const override { return ASize < 80 ? ASize : 80; }
     QString GetJSTypeName() const override { return QStringLiteral("string"); }
@@ -383,6 +407,8 @@ QEL_DATA_TYPE(TQelMemoDataType, TQelStringDataType)
     bool IsBlob(int ASize) const override { return true; }
 };
 QEL_DATA_TYPE(TQelBlobDataType, TQelDataType)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftBlob; }
     bool SupportsJSON() const override { return false; }
     bool IsBlob(int ASize) const override { return true; }
 };
@@ -390,6 +416,9 @@ QEL_DATA_TYPE(TQelDateTimeDataTypeBase, TQelDataType)
     bool GetDefaultEmptyAsNull() const override { return true; }
 };
 QEL_DATA_TYPE(TQelDateDataType, TQelDateTimeDataTypeBase)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftDate; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     QString InternalFormatNodeValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
@@ -400,6 +429,9 @@ QEL_DATA_TYPE(TQelDateDataType, TQelDateTimeDataTypeBase)
     QString ValueToString(const Variant& AValue) override;
 };
 QEL_DATA_TYPE(TQelTimeDataType, TQelDateTimeDataTypeBase)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftTime; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     QString InternalFormatNodeValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
@@ -409,6 +441,9 @@ QEL_DATA_TYPE(TQelTimeDataType, TQelDateTimeDataTypeBase)
     QString ValueToString(const Variant& AValue) override;
 };
 QEL_DATA_TYPE(TQelDateTimeDataType, TQelDateTimeDataTypeBase)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftDateTime; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     QString InternalFormatNodeValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
@@ -419,6 +454,9 @@ QEL_DATA_TYPE(TQelDateTimeDataType, TQelDateTimeDataTypeBase)
     QString ValueToString(const Variant& AValue) override;
 };
 QEL_DATA_TYPE(TQelBooleanDataType, TQelDataType)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftBoolean; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     QString InternalFormatNodeValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
@@ -432,6 +470,9 @@ QEL_DATA_TYPE(TQelNumericDataTypeBase, TQelDataType)
     bool NeedsQuotes() const override { return false; }
 };
 QEL_DATA_TYPE(TQelIntegerDataType, TQelNumericDataTypeBase)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftInteger; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
                                  const TFormatSettings& fs) override;
@@ -448,6 +489,9 @@ protected:
     virtual double FormattedNumber(TQelNode* ANode);
 };
 QEL_DATA_TYPE(TQelCurrencyDataType, TQelDecimalNumericDataTypeBase)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftCurrency; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
                                  const TFormatSettings& fs) override;
@@ -457,12 +501,18 @@ protected:
     double FormattedNumber(TQelNode* ANode) override;
 };
 QEL_DATA_TYPE(TQelFloatDataType, TQelDecimalNumericDataTypeBase)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftFloat; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
                                  const TFormatSettings& fs) override;
     int GetDefaultDisplayWidth(int) const override { return 10; }
 };
 QEL_DATA_TYPE(TQelDecimalDataType, TQelDecimalNumericDataTypeBase)
+    void InternalNodeToParam(TQelNode* ANode, TParam* AParam) override;
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
+    TFieldType GetFieldType() const override { return TFieldType::ftFMTBcd; }
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
                                  const TFormatSettings& fs) override;
@@ -473,6 +523,7 @@ protected:
     double FormattedNumber(TQelNode* ANode) override;
 };
 QEL_DATA_TYPE(TQelObjectDataType, TQelDataType)
+    void InternalFieldValueToNode(TField* AField, TQelNode* ANode) override;
     void InternalYamlValueToNode(const QString& AYamlValue, TQelNode* ANode, const TFormatSettings& fs) override;
     int GetDefaultDisplayWidth(int) const override { return 10; }
 };

@@ -2,10 +2,14 @@
 #include "QelTree.h"
 
 #include "QelJSON.h"
+#include "QelLocalization.h"
 #include "QelStrUtils.h"
 #include "QelXML.h"
 
 #include "DateUtils.h"
+#include "Fields.h"
+#include "Params.h"
+#include "Streams.h"
 #include "Numbers.h"
 #include "Strings.h"
 
@@ -492,6 +496,223 @@ void TQelDecimalDataType::InternalJSONValueToNode(TQelNode* n, const QString& v,
 void TQelObjectDataType::InternalYamlValueToNode(const QString&, TQelNode*, const TFormatSettings&)
 {
     throw EQelError(QStringLiteral("TQelObjectDataType.InternalYamlValueToNode: Unsupported call."));
+}
+
+// Data-set bridges ------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void unsupportedFieldType(const char* operation, TField* AField)
+{
+    throw EQelError(Format(TranslateText(QString::fromLatin1(operation)), {EnumName(AField->DataType())}));
+}
+
+// The node's data type stays as it is while a field's value is stored in it.
+class TDataTypeLock
+{
+public:
+    explicit TDataTypeLock(TQelNode* ANode) : FNode(ANode) { FNode->LockDataType(); }
+    ~TDataTypeLock() { FNode->UnlockDataType(); }
+    TDataTypeLock(const TDataTypeLock&) = delete;
+    TDataTypeLock& operator=(const TDataTypeLock&) = delete;
+
+private:
+    TQelNode* FNode;
+};
+
+} // namespace
+
+void TQelDataType::FieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    Assert(AField != nullptr, QStringLiteral("TQelDataType.FieldValueToNode: Assigned(AField)"));
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.FieldValueToNode: Assigned(ANode)"));
+    const TDataTypeLock lock(ANode);
+    if (AField->IsNull())
+        ANode->SetToNull(false);
+    else
+        InternalFieldValueToNode(AField, ANode);
+}
+
+void TQelDataType::NodeToField(TQelNode* ANode, TField* AField)
+{
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.NodeToField: Assigned(ANode)"));
+    Assert(AField != nullptr, QStringLiteral("TQelDataType.NodeToField: Assigned(AField)"));
+    if (ANode->IsNull())
+        AField->Clear();
+    else
+        InternalNodeToField(ANode, AField);
+}
+
+void TQelDataType::NodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    Assert(ANode != nullptr, QStringLiteral("TQelDataType.NodeToParam: Assigned(ANode)"));
+    Assert(AParam != nullptr, QStringLiteral("TQelDataType.NodeToParam: Assigned(AParam)"));
+    if (!ANode->IsNull()) {
+        InternalNodeToParam(ANode, AParam);
+        return;
+    }
+    AParam->Clear();
+    if (AParam->DataType() == TFieldType::ftUnknown) {
+        AParam->SetDataType(GetFieldType());
+        AParam->SetValue(Variant::Null());
+    }
+}
+
+void TQelDataType::InternalNodeToParam(TQelNode*, TParam*)
+{
+    throw EQelError(Format(TranslateText(QStringLiteral("%s.InternalNodeToParam: Unsupported call.")),
+                           {ClassName()}));
+}
+
+void TQelDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    using enum TFieldType;
+    switch (AField->DataType()) {
+    case ftString: case ftMemo: case ftFixedChar: case ftWideString: case ftWideMemo:
+        ANode->SetAsString(AField->AsString());
+        break;
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+        ANode->SetAsInteger(AField->AsInteger());
+        break;
+    case ftBoolean: ANode->SetAsBoolean(AField->AsBoolean()); break;
+    case ftFloat: ANode->SetAsFloat(AField->AsFloat()); break;
+    case ftCurrency: ANode->SetAsCurrency(AField->AsCurrency()); break;
+    case ftBCD: case ftFMTBcd: ANode->SetAsDecimal(AField->AsFloat()); break;
+    case ftDate: ANode->SetAsDate(AField->AsDateTime()); break;
+    case ftTime: ANode->SetAsTime(AField->AsDateTime()); break;
+    case ftDateTime: case ftTimeStamp: ANode->SetAsDateTime(AField->AsDateTime()); break;
+    case ftBlob: ANode->SetAsBytes(AField->AsBytes()); break;
+    default:
+        unsupportedFieldType("TQelDataType.InternalFieldValueToNode: Field data type %s not supported.", AField);
+    }
+}
+
+void TQelDataType::InternalNodeToField(TQelNode* ANode, TField* AField)
+{
+    using enum TFieldType;
+    switch (AField->DataType()) {
+    case ftString: case ftMemo: case ftFixedChar: case ftWideString: case ftWideMemo:
+        AField->SetAsString(ANode->AsString());
+        break;
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+        AField->SetAsInteger(ANode->AsInteger());
+        break;
+    case ftBoolean: AField->SetAsBoolean(ANode->AsBoolean()); break;
+    case ftFloat: AField->SetAsFloat(ANode->AsFloat()); break;
+    case ftCurrency: AField->SetAsCurrency(ANode->AsCurrency()); break;
+    case ftBCD: case ftFMTBcd: AField->SetAsFloat(ANode->AsDecimal()); break;
+    case ftDate: AField->SetAsDateTime(ANode->AsDate()); break;
+    case ftTime: AField->SetAsDateTime(ANode->AsTime()); break;
+    case ftDateTime: case ftTimeStamp: AField->SetAsDateTime(ANode->AsDateTime()); break;
+    case ftBlob: AField->SetAsBytes(ANode->AsBytes()); break;
+    default:
+        unsupportedFieldType("TQelDataType.InternalNodeToField: Field data type %s not supported.", AField);
+    }
+}
+
+void TQelStringDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsString(ANode->AsString());
+}
+void TQelStringDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsString(AField->AsString());
+}
+
+void TQelBlobDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    TBytesStream stream(ANode->AsBytes());
+    AParam->LoadFromStream(stream, TFieldType::ftBlob);
+}
+
+void TQelDateDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsDate(ANode->AsDate());
+}
+void TQelDateDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsDate(AField->AsDateTime());
+}
+
+void TQelTimeDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsTime(ANode->AsTime());
+}
+void TQelTimeDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsTime(AField->AsDateTime());
+}
+
+void TQelDateTimeDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsDateTime(ANode->AsDateTime());
+}
+void TQelDateTimeDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsDateTime(AField->AsDateTime());
+}
+
+void TQelBooleanDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsBoolean(ANode->AsBoolean());
+}
+void TQelBooleanDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    using enum TFieldType;
+    switch (AField->DataType()) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: {
+        const QString text = AField->AsString();
+        bool value = false;
+        for (const char* word : {"true", "t", "y", "yes", "on"})
+            value = value || SameText(text, QLatin1String(word));
+        ANode->SetAsBoolean(value);
+        break;
+    }
+    case ftSmallint: case ftInteger: ANode->SetAsBoolean(AField->AsInteger() == 1); break;
+    case ftBoolean: ANode->SetAsBoolean(AField->AsBoolean()); break;
+    default: TQelDataType::InternalFieldValueToNode(AField, ANode);
+    }
+}
+
+void TQelIntegerDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsInteger(ANode->AsInteger());
+}
+void TQelIntegerDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsInteger(AField->AsInteger());
+}
+
+void TQelCurrencyDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsCurrency(ANode->AsCurrency());
+}
+void TQelCurrencyDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsCurrency(AField->AsCurrency());
+}
+
+void TQelFloatDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsFloat(ANode->AsFloat());
+}
+void TQelFloatDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsFloat(AField->AsFloat());
+}
+
+void TQelDecimalDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
+{
+    AParam->SetAsFMTBCD(ANode->AsDecimal());
+}
+void TQelDecimalDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
+{
+    ANode->SetAsDecimal(AField->AsFloat());
+}
+
+void TQelObjectDataType::InternalFieldValueToNode(TField*, TQelNode*)
+{
+    throw EQelError(TranslateText(QStringLiteral("TQelObjectDataType.InternalFieldValueToNode: Unsupported call.")));
 }
 
 // Registry and factory --------------------------------------------------------------

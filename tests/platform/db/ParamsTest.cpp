@@ -2,6 +2,7 @@
 
 #include "DbTestSupport.h"
 #include "Exceptions.h"
+#include "Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +66,46 @@ TEST(Params, AssignFromAField)
     EXPECT_EQ(p->Size(), 8);
     EXPECT_EQ(p->AsString(), QStringLiteral("K1"));
     ds.Cancel();
+}
+
+TEST(Params, DatesDecimalsAndBlobsFromStreams)
+{
+    TParams params;
+    TParam* p = params.CreateParam(TFieldType::ftUnknown, QStringLiteral("P"), TParamType::ptInput);
+    const struct
+    {
+        std::function<void(TParam*)> set;
+        TFieldType type;
+    } cases[] = {
+        {[](TParam* q) { q->SetAsDate(40972); }, TFieldType::ftDate},
+        {[](TParam* q) { q->SetAsTime(0.25); }, TFieldType::ftTime},
+        {[](TParam* q) { q->SetAsFMTBCD(12.5); }, TFieldType::ftFMTBcd},
+    };
+    for (const auto& c : cases) {
+        p->Clear();
+        c.set(p);
+        EXPECT_EQ(p->DataType(), c.type) << EnumName(c.type).toStdString();
+        EXPECT_TRUE(p->Bound());
+    }
+    EXPECT_EQ(p->AsFMTBCD(), 12.5);
+    p->SetAsDate(40972);
+    EXPECT_EQ(p->AsDate(), 40972);
+    EXPECT_EQ(p->Value().VType(), varDate);
+
+    // The whole stream, wherever its position: bytes, not text.
+    const QByteArray bytes("\x00\x80\xff" "z", 4);
+    TBytesStream stream(bytes);
+    stream.SetPosition(2);
+    p->LoadFromStream(stream, TFieldType::ftBlob);
+    EXPECT_EQ(p->DataType(), TFieldType::ftBlob);
+    ASSERT_TRUE(p->Value().IsArray());
+    ASSERT_EQ(p->Value().HighBound() - p->Value().LowBound() + 1, 4);
+    QByteArray back;
+    for (int i = p->Value().LowBound(); i <= p->Value().HighBound(); ++i)
+        back.append(char(p->Value()[i].ToInteger()));
+    EXPECT_EQ(back, bytes);
+    TBytesStream empty;
+    p->LoadFromStream(empty, TFieldType::ftBlob);
+    EXPECT_TRUE(p->Value().IsArray());
+    EXPECT_FALSE(p->IsNull());
 }

@@ -44,3 +44,16 @@ TEST(DateTime, CurrentMomentIsConsistent)
 }
 
 } // namespace
+
+namespace {
+
+// A file-level value computed during static initialisation must already see
+// the right day numbers.
+const double earlyDays = QDateToDays(QDate(2012, 3, 4));
+
+TEST(DateTime, DayNumbersAreRightDuringStaticInitialisation)
+{
+    EXPECT_EQ(earlyDays, 40972);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "Reflection.h"
 #include "Streams.h"
 
 #include <QFile>
@@ -238,6 +239,9 @@ TEST(PersaPQL, NodesKnowTheirTree)
     EXPECT_EQ(path->Root(), &command);
     EXPECT_EQ(path->Owner(), command.Specifier());
     EXPECT_TRUE(path->InheritsFrom(TPersaPQLOperand::ClassInfo()));
+    // The child fields are published under their own names.
+    EXPECT_EQ(GetObjectProp(command, QStringLiteral("Specifier")), command.Specifier());
+    EXPECT_EQ(GetOrdProp(command, QStringLiteral("Distinct")), 0);
 
     // A constant keyword is never a path, in any case.
     TPersaPQLCommand keyword;

@@ -3,7 +3,10 @@
 #include "PersaTestBroker.h"
 
 #include "PersaAttribute.h"
+#include "PersaBlob.h"
 #include "PersaCache.h"
+#include "PersaComplex.h"
+#include "PersaContainer.h"
 #include "PersaPersistence.h"
 #include "PersaReader.h"
 #include "PersaWriter.h"
@@ -62,6 +65,111 @@ const TClassInfo& TStoredObject::ClassInfo()
 
 using StoredPtr = TPersaObjectPtr<TStoredObject>;
 
+// An embedded part class and a stored owner with a part and a reference.
+class TPartObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPartObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaString* _Text = nullptr;
+};
+
+class TOwnerObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TOwnerObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaPart* _Detail = nullptr;
+    TPersaReference* _Link = nullptr;
+};
+
+const TClassInfo& TPartObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPartObject>("TPersaPartTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Text", &TPartObject::_Text));
+    return info;
+}
+
+const TClassInfo& TOwnerObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TOwnerObject>("TPersaOwnerTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Detail", &TOwnerObject::_Detail)
+                                     .Field("_Link", &TOwnerObject::_Link));
+    return info;
+}
+
+using OwnerPtr = TPersaObjectPtr<TOwnerObject>;
+
+class TListObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TListObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaParts* _Items = nullptr;
+    TPersaReferences* _Links = nullptr;
+};
+
+const TClassInfo& TListObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TListObject>("TPersaListTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Items", &TListObject::_Items)
+                                     .Field("_Links", &TListObject::_Links));
+    return info;
+}
+
+using ListPtr = TPersaObjectPtr<TListObject>;
+
+// Every kind of attribute at once, and a reference back to its own class.
+class TAllObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TAllObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaPart* _Detail = nullptr;
+    TPersaReference* _Next = nullptr;
+    TPersaParts* _Items = nullptr;
+    TPersaReferences* _Links = nullptr;
+    TPersaBlob* _Data = nullptr;
+    TPersaMemo* _Notes = nullptr;
+};
+
+const TClassInfo& TAllObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TAllObject>("TPersaAllTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Detail", &TAllObject::_Detail)
+                                     .Field("_Next", &TAllObject::_Next)
+                                     .Field("_Items", &TAllObject::_Items)
+                                     .Field("_Links", &TAllObject::_Links)
+                                     .Field("_Data", &TAllObject::_Data)
+                                     .Field("_Notes", &TAllObject::_Notes));
+    return info;
+}
+
+using AllPtr = TPersaObjectPtr<TAllObject>;
+
+void addAttribute(TPersaClassMetadata* metadata, const char* name, TPersaAttributeType type,
+                  const QString& objectClassName = QString())
+{
+    if (metadata->AttributeMetadatas()->Find(name))
+        return;
+    TPersaAttributeMetadata* attribute = metadata->AttributeMetadatas()->Add();
+    attribute->SetName(name);
+    attribute->SetAttributeType(type);
+    attribute->SetObjectClassName(objectClassName);
+}
+
 class PersaObjectStoreTest : public ::testing::Test
 {
 protected:
@@ -76,6 +184,30 @@ protected:
             name->SetName("Name");
             name->SetAttributeType(TPersaAttributeType::atString);
         }
+        RegisterClass(TPartObject::ClassInfo());
+        RegisterClass(TOwnerObject::ClassInfo());
+        addAttribute(TPersaObject::Metadata(TPartObject::ClassInfo()), "Text", TPersaAttributeType::atString);
+        TPersaClassMetadata* owner = TPersaObject::Metadata(TOwnerObject::ClassInfo());
+        owner->SetPersistence(TPersaPersistence::peStored);
+        addAttribute(owner, "Detail", TPersaAttributeType::atPart, "TPersaPartTestObject");
+        addAttribute(owner, "Link", TPersaAttributeType::atReference, "TPersaStoredTestObject");
+        RegisterClass(TListObject::ClassInfo());
+        TPersaClassMetadata* list = TPersaObject::Metadata(TListObject::ClassInfo());
+        list->SetPersistence(TPersaPersistence::peStored);
+        addAttribute(list, "Items", TPersaAttributeType::atParts, "TPersaPartTestObject");
+        addAttribute(list, "Links", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
+        list->AttributeMetadatas()->Find("Items")->SetIsDefault(true);
+        list->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skExternal);
+        RegisterClass(TAllObject::ClassInfo());
+        TPersaClassMetadata* all = TPersaObject::Metadata(TAllObject::ClassInfo());
+        all->SetPersistence(TPersaPersistence::peStored);
+        addAttribute(all, "Detail", TPersaAttributeType::atPart, "TPersaPartTestObject");
+        addAttribute(all, "Next", TPersaAttributeType::atReference, "TPersaAllTestObject");
+        addAttribute(all, "Items", TPersaAttributeType::atParts, "TPersaPartTestObject");
+        addAttribute(all, "Links", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
+        addAttribute(all, "Data", TPersaAttributeType::atBlob);
+        addAttribute(all, "Notes", TPersaAttributeType::atMemo);
+        all->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skExternal);
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -469,6 +601,351 @@ TEST_F(PersaObjectStoreTest, ReferenceListOwnsItsReferences)
     EXPECT_FALSE(plain.RefItems(0)->HasInstance());
     EXPECT_EQ(plain.Items(0), b.get());
     EXPECT_EQ(b->RefCount(), 1);
+}
+
+// ---- Parts and references ---------------------------------------------------------------
+
+TEST_F(PersaObjectStoreTest, PartIsCreatedOnFirstReadAndOwnedByTheOwner)
+{
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    EXPECT_FALSE(owner->_Detail->HasValue());
+    auto* detail = static_cast<TPartObject*>(owner->_Detail->Value());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->Owner(), owner.get());
+    EXPECT_EQ(detail->OwnerAttribute(), owner->_Detail);
+    EXPECT_TRUE(owner->_Detail->IsDefault());
+    EXPECT_FALSE(owner->IsChanged());
+
+    detail->_Text->SetValue("changed");
+    EXPECT_TRUE(owner->IsChanged()) << "a part's change reaches its owner";
+    EXPECT_FALSE(owner->_Detail->IsDefault());
+
+    TPersaObjectPtr<TPartObject> replacement(TPersaObject::Create<TPartObject>(&connector));
+    owner->_Detail->SetValue(replacement.release());
+    EXPECT_NE(owner->_Detail->Value(), detail);
+}
+
+TEST_F(PersaObjectStoreTest, PartRefusesPersistentObjectsAndItsOwner)
+{
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    TPersaObjectPtr<TPartObject> stored(TPersaObject::Create<TPartObject>(&connector));
+    stored->SetPersistentId("P1");
+    try {
+        owner->_Detail->SetValue(stored.get());
+        FAIL();
+    } catch (const EPersaValidationError& e) {
+        EXPECT_EQ(e.Message(), "Oggetto persistente TPersaPartTestObject('P1') non permesso.");
+    }
+    EXPECT_FALSE(owner->_Detail->HasValue());
+    StoredPtr wrong = NewObject("W", "w");
+    EXPECT_THROW(owner->_Detail->SetValue(wrong.get()), EPersaValidationError);
+}
+
+TEST_F(PersaObjectStoreTest, StoredOwnerRoundTripsItsPartAndReference)
+{
+    NewObject("REF", "target")->Store();
+    {
+        OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+        owner->SetId("OWN");
+        static_cast<TPartObject*>(owner->_Detail->Value())->_Text->SetValue("inside");
+        owner->_Link->ReferenceObject("TPersaStoredTestObject", "REF");
+        owner->Store();
+        EXPECT_FALSE(owner->_Detail->IsChanged());
+    }
+    OwnerPtr read(TPersaObject::Retrieve<TOwnerObject>("OWN", false, false, &connector));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(static_cast<TPartObject*>(read->_Detail->Value())->_Text->GetValue(), "inside");
+    EXPECT_EQ(read->_Link->ObjectId(), "REF");
+    EXPECT_FALSE(read->_Link->HasValue()) << "loaded on demand";
+    auto* target = static_cast<TStoredObject*>(read->_Link->Value());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->_Name->GetValue(), "target");
+    EXPECT_EQ(target->RefCount(), 1) << "held by the reference alone";
+    EXPECT_FALSE(read->IsChanged());
+}
+
+TEST_F(PersaObjectStoreTest, ReferenceToTheSameObjectChangesNothing)
+{
+    StoredPtr target = NewObject("T9", "t");
+    target->Store();
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    owner->_Link->ReferenceObject("TPersaStoredTestObject", "T9");
+    owner->Unchanged();
+    owner->_Link->SetValue(target.get());
+    EXPECT_FALSE(owner->IsChanged()) << "not loaded, same class and persistent Id";
+    EXPECT_FALSE(owner->_Link->HasValue());
+    owner->_Link->SetValue(nullptr);
+    EXPECT_TRUE(owner->IsChanged());
+    EXPECT_TRUE(owner->_Link->IsDefault());
+}
+
+TEST_F(PersaObjectStoreTest, ForEachAttributeFollowsElements)
+{
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    QStringList seen;
+    owner->ForEachAttribute([&](TPersaAttribute* attribute, TPersaContainer*, int) { seen << attribute->Name(); });
+    EXPECT_EQ(seen, (QStringList{"Detail", "Text", "Link"}));
+}
+
+// ---- Containers -----------------------------------------------------------------------------
+
+TPartObject* newPart(TPersaConnector* connector, const QString& text)
+{
+    auto* part = TPersaObject::Create<TPartObject>(connector);
+    part->_Text->SetValue(text);
+    return part;
+}
+
+QString texts(TPersaParts* parts)
+{
+    QStringList result;
+    for (int i = 0; i < parts->Count(); ++i)
+        result << static_cast<TPartObject*>(parts->Items(i))->_Text->GetValue();
+    return result.join(",");
+}
+
+TEST_F(PersaObjectStoreTest, PartsNotifyAroundEveryChangeAndCheckFirst)
+{
+    ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+    QStringList events;
+    owner->OnBeforeContentChange = [&](TPersaObject*, TPersaContainer*, TPersaContentChangeType type, int index,
+                                       TPersaObject*) { events << QString("before %1 %2").arg(EnumName(type)).arg(index); };
+    owner->OnAfterContentChange = [&](TPersaObject*, TPersaContainer*, TPersaContentChangeType type, int index,
+                                      TPersaObject*) { events << QString("after %1 %2").arg(EnumName(type)).arg(index); };
+    try {
+        owner->AddObject(nullptr);
+        FAIL();
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), "Oggetto non assegnato nell'attributo TPersaParts('Items')");
+    }
+    EXPECT_TRUE(events.isEmpty());
+
+    EXPECT_EQ(owner->AddObject(newPart(&connector, "b")), 0);
+    owner->InsertObject(0, newPart(&connector, "a"));
+    owner->InsertObject(2, newPart(&connector, "c"));
+    TPersaObjectPtr<TPartObject> extra(newPart(&connector, "x"));
+    EXPECT_THROW(owner->InsertObject(4, extra.get()), EPersaRangeError);
+    EXPECT_EQ(texts(owner->_Items), "a,b,c");
+    EXPECT_EQ(events, (QStringList{"before ctAdd -1", "after ctAdd 0", "before ctAdd 0", "after ctAdd 0",
+                                   "before ctAdd 2", "after ctAdd 2"}));
+    EXPECT_EQ(owner->Objects(1)->Owner(), owner.get());
+    EXPECT_TRUE(owner->IsChanged());
+
+    events.clear();
+    EXPECT_EQ(owner->RemoveObject(extra.get()), -1);
+    EXPECT_TRUE(events.isEmpty());
+    int destroyedBeforeAfter = -1;
+    TPersaObject* middle = owner->Objects(1);
+    owner->OnAfterContentChange = [&](TPersaObject*, TPersaContainer*, TPersaContentChangeType, int,
+                                      TPersaObject* object) { destroyedBeforeAfter = object->RefCount(); };
+    owner->DeleteObject(1);
+    EXPECT_EQ(destroyedBeforeAfter, 1) << "the item is still alive in the after-change notification";
+    EXPECT_NE(middle, nullptr);
+    EXPECT_EQ(texts(owner->_Items), "a,c");
+    EXPECT_THROW(owner->DeleteObject(2), EPersaRangeError);
+}
+
+TEST_F(PersaObjectStoreTest, PartsRefusePersistentObjectsAndSort)
+{
+    ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+    TPersaObjectPtr<TPartObject> stored(newPart(&connector, "s"));
+    stored->SetPersistentId("X");
+    try {
+        owner->AddObject(stored.get());
+        FAIL();
+    } catch (const EPersaValidationError& e) {
+        EXPECT_EQ(e.Message(), "Oggetto persistente TPersaPartTestObject('X') non permesso.");
+    }
+    for (const char* text : {"3", "1", "2"})
+        owner->AddObject(newPart(&connector, text));
+    owner->Unchanged();
+    int compares = 0;
+    auto ascending = [&](TPersaObject* holder, TPersaObject* a, TPersaObject* b) {
+        EXPECT_EQ(holder, owner.get());
+        ++compares;
+        return QString::compare(static_cast<TPartObject*>(a)->_Text->GetValue(),
+                                static_cast<TPartObject*>(b)->_Text->GetValue());
+    };
+    owner->_Items->Sort(ascending);
+    EXPECT_EQ(texts(owner->_Items), "1,2,3");
+    EXPECT_TRUE(owner->_Items->IsChanged());
+
+    ListPtr single(TPersaObject::Create<TListObject>(&connector));
+    single->AddObject(newPart(&connector, "only"));
+    compares = 0;
+    single->_Items->Sort(ascending);
+    EXPECT_EQ(compares, 0);
+}
+
+TEST_F(PersaObjectStoreTest, AddReferenceByStorageKind)
+{
+    ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+    EXPECT_THROW(owner->_Items->AddReference("TPersaPartTestObject", "P"), EPersaError);
+    EXPECT_EQ(owner->_Links->AddReference("TPersaStoredTestObject", "L"), 0);
+    EXPECT_THROW(owner->_Links->AddReference("TPersaPartTestObject", "L"), EPersaValidationError);
+    EXPECT_THROW(owner->_Links->AddReference("TNoSuchClass", "L"), EPersaError);
+}
+
+TEST_F(PersaObjectStoreTest, ReferencesKeepTheirOwnCounts)
+{
+    StoredPtr target = NewObject("RT", "t");
+    target->Store();
+    {
+        ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+        owner->_Links->Add(target.get());
+        EXPECT_EQ(target->RefCount(), 2);
+        EXPECT_EQ(owner->_Links->IndexOf(target.get()), 0);
+        owner->_Links->Clear();
+        EXPECT_EQ(target->RefCount(), 1);
+        owner->_Links->Add(target.get());
+    }
+    EXPECT_EQ(target->RefCount(), 1);
+}
+
+TEST_F(PersaObjectStoreTest, ContainersRoundTripThroughTheStore)
+{
+    NewObject("LT1", "one")->Store();
+    NewObject("LT2", "two")->Store();
+    {
+        ListPtr owner(TPersaObject::Create<TListObject>(&connector));
+        owner->SetId("LIST");
+        owner->AddObject(newPart(&connector, "p1"));
+        owner->AddObject(newPart(&connector, "p2"));
+        owner->_Links->AddReference("TPersaStoredTestObject", "LT2");
+        owner->_Links->AddReference("TPersaStoredTestObject", "LT1");
+        owner->Store();
+    }
+    ListPtr read(TPersaObject::Retrieve<TListObject>("LIST", false, false, &connector));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(texts(read->_Items), "p1,p2");
+    ASSERT_EQ(read->_Links->Count(), 2);
+    EXPECT_FALSE(read->_Links->HasItem(0));
+    EXPECT_EQ(static_cast<TStoredObject*>(read->_Links->Items(0))->_Name->GetValue(), "two");
+    EXPECT_EQ(read->_Links->ChangeCount(), 0);
+    EXPECT_FALSE(read->IsChanged());
+
+    QStringList seen;
+    read->ForEachAttribute([&](TPersaAttribute* attribute, TPersaContainer* container, int index) {
+        seen << QString("%1:%2:%3").arg(attribute->Name()).arg(container ? container->Name() : "-").arg(index);
+    });
+    EXPECT_EQ(seen, (QStringList{"Items:Items:0", "Text:Items:1", "Text:Items:2", "Links:Links:0", "Name:Links:1",
+                                 "Name:Links:2"}));
+}
+
+TEST_F(PersaObjectStoreTest, ObjectsOfABlobStreamAreAddedBack)
+{
+    ListPtr source(TPersaObject::Create<TListObject>(&connector));
+    source->AddObject(newPart(&connector, "k1"));
+    source->AddObject(newPart(&connector, "k2"));
+    TBytesStream stream;
+    source->_Items->SaveObjectsToStream(&stream);
+    stream.SetPosition(0);
+    ListPtr target(TPersaObject::Create<TListObject>(&connector));
+    target->_Items->LoadObjectsFromStream(&stream);
+    EXPECT_EQ(texts(target->_Items), "k1,k2");
+    EXPECT_EQ(target->Objects(0)->RefCount(), 1);
+}
+
+// ---- Streams of whole objects ------------------------------------------------------------------
+
+QByteArray binaryOf(TPersaObject* object)
+{
+    TBytesStream stream;
+    PersaWriteObjectToStream(&stream, object);
+    return stream.Bytes();
+}
+
+TEST_F(PersaObjectStoreTest, ObjectsWithEveryKindOfAttributeRoundTripUnchanged)
+{
+    AllPtr object(TPersaObject::Create<TAllObject>(&connector));
+    object->SetId("ALL");
+    static_cast<TPartObject*>(object->_Detail->Value())->_Text->SetValue("detail");
+    object->_Next->ReferenceObject("TPersaAllTestObject", "OTHER");
+    object->_Items->Add(newPart(&connector, "i1"));
+    object->_Items->Add(newPart(&connector, QString::fromUtf8("i2 ✓")));
+    object->_Links->AddReference("TPersaStoredTestObject", "S1");
+    object->_Data->SetBytes(QByteArray("\x01\xAB\xFF\x00", 4));
+    object->_Notes->SetValue(QString::fromUtf8("nota\r\nè ✓ 日本"));
+    const QByteArray written = binaryOf(object.get());
+
+    TBytesStream stream(written);
+    std::unique_ptr<TPersistent> read(PersaReadObjectFromStream(&stream, nullptr, {}, &connector));
+    auto* back = dynamic_cast<TAllObject*>(read.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(stream.Position(), stream.Size());
+    EXPECT_EQ(back->Id(), "ALL");
+    EXPECT_EQ(back->RefCount(), 1);
+    EXPECT_EQ(static_cast<TPartObject*>(back->_Detail->Value())->_Text->GetValue(), "detail");
+    EXPECT_EQ(back->_Next->ObjectId(), "OTHER");
+    EXPECT_EQ(back->_Items->Count(), 2);
+    EXPECT_EQ(back->_Links->RefItems(0)->Signature(), "TPersaStoredTestObject.S1");
+    EXPECT_EQ(back->_Data->Bytes(), QByteArray("\x01\xAB\xFF\x00", 4));
+    EXPECT_EQ(back->_Notes->GetValue(), object->_Notes->GetValue());
+    EXPECT_EQ(binaryOf(back), written) << "written again byte for byte";
+    TPersaObject::Free(static_cast<TPersaObject*>(read.release()));
+}
+
+TEST_F(PersaObjectStoreTest, DefaultAttributesAreLeftOutAndUnknownEntriesSkipped)
+{
+    AllPtr empty(TPersaObject::Create<TAllObject>(&connector));
+    TBytesStream stream;
+    {
+        TPersaWriter writer(stream);
+        empty->WriteObject(writer);
+    }
+    EXPECT_EQ(stream.Bytes(), QByteArray("\x00\x00", 2)) << "an empty Id and the end marker only";
+
+    // A body whose first entry names an attribute the class does not have.
+    TBytesStream unknown;
+    {
+        TPersaWriter writer(unknown);
+        writer.WriteStr("U1");
+        writer.WriteStr("Gone");
+        writer.WriteString("whatever");
+        writer.WriteStr("Notes");
+        writer.WriteString("kept");
+        writer.WriteListEnd();
+    }
+    unknown.SetPosition(0);
+    AllPtr target(TPersaObject::Create<TAllObject>(&connector));
+    {
+        TPersaReader reader(unknown);
+        target->ReadObject(reader);
+    }
+    EXPECT_EQ(target->Id(), "U1");
+    EXPECT_EQ(target->_Notes->GetValue(), "kept");
+    EXPECT_FALSE(target->IsChanged());
+}
+
+TEST_F(PersaObjectStoreTest, WalkingReferencesEndsOnACycle)
+{
+    AllPtr first(TPersaObject::Create<TAllObject>(&connector));
+    first->SetId("C1");
+    AllPtr second(TPersaObject::Create<TAllObject>(&connector));
+    second->SetId("C2");
+    first->_Next->SetValue(second.get());
+    second->_Next->SetValue(first.get());
+    int reports = 0;
+    first->ForEachAttribute([&](TPersaAttribute*, TPersaContainer*, int) { ++reports; });
+    EXPECT_GT(reports, 0);
+    EXPECT_LT(reports, 40);
+    // Break the cycle of counts so that both objects can go.
+    second->_Next->SetValue(nullptr);
+}
+
+TEST_F(PersaObjectStoreTest, CloneCopiesAttributesAndTheIdOfAnUnownedSource)
+{
+    AllPtr source(TPersaObject::Create<TAllObject>(&connector));
+    source->SetId("SRC");
+    source->_Notes->SetValue("text");
+    source->_Items->Add(newPart(&connector, "c"));
+    AllPtr clone(static_cast<TAllObject*>(source->Clone()));
+    EXPECT_EQ(clone->Id(), "SRC");
+    EXPECT_EQ(clone->_Notes->GetValue(), "text");
+    ASSERT_EQ(clone->_Items->Count(), 1);
+    EXPECT_NE(clone->_Items->Items(0), source->_Items->Items(0));
+    EXPECT_EQ(clone->_Items->Items(0)->Owner(), clone.get());
+    EXPECT_EQ(clone->_Items->Items(0)->Id(), "") << "an owned source keeps its Id to itself";
 }
 
 } // namespace
