@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Set.h"
-#include "IndexOptions.h"
 
 #include <QString>
 
@@ -96,7 +95,10 @@ TAVORIN_ENUM_NAMES(TProviderFlag, "pfInUpdate", "pfInWhere", "pfInKey", "pfHidde
     "pfRefreshOnInsert", "pfRefreshOnUpdate");
 using TProviderFlags = TSet<TProviderFlag>;
 
-// TIndexOption and TIndexOptions live in the run-time library (IndexOptions.h).
+enum class TIndexOption { ixPrimary, ixUnique, ixDescending, ixCaseInsensitive, ixExpression, ixNonMaintained };
+TAVORIN_ENUM_NAMES(TIndexOption, "ixPrimary", "ixUnique", "ixDescending", "ixCaseInsensitive",
+    "ixExpression", "ixNonMaintained");
+using TIndexOptions = TSet<TIndexOption>;
 
 enum class TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 TAVORIN_ENUM_NAMES(TParamType, "ptUnknown", "ptInput", "ptOutput", "ptInputOutput", "ptResult");
