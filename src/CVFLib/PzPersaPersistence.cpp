@@ -2,6 +2,8 @@
 
 #include "DateTime.h"
 #include "DateUtils.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
 #include "Format.h"
 #include "List.h"
 #include "Params.h"
@@ -13,6 +15,7 @@
 #include "PzPersaMessages.h"
 #include "PzStrUtils.h"
 #include "Reflection.h"
+#include "Streams.h"
 #include "StringList.h"
 #include "Strings.h"
 
@@ -173,6 +176,70 @@ void TPzPersaObject::StoreRememberedDetails()
         list->Delete(0);
         TPersaObject::Free(item);
     }
+}
+
+namespace {
+
+const QString xmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+// The writer's text without a declaration of its own, so that the file
+// starts with exactly one.
+QString withoutDeclaration(QString text)
+{
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.startsWith(QLatin1String("<?xml"))) {
+        const int end = text.indexOf(QLatin1String("?>"));
+        if (end >= 0) {
+            text.remove(0, end + 2);
+            while (text.startsWith(QLatin1Char('\r')) || text.startsWith(QLatin1Char('\n')))
+                text.remove(0, 1);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void TPzPersaObject::ExportObjectToXMLFile(const QString& fileName, bool utf8)
+{
+    TBytesStream buffer;
+    PersaWriteObject(&buffer, TPersaStreamFormat::sfXML, this);
+    QString text = withoutDeclaration(QString::fromUtf8(buffer.Bytes()));
+    if (!utf8)
+        for (QChar& c : text)
+            if (c.unicode() > 127)
+                c = QLatin1Char('?');
+    const QByteArray bytes = (xmlDeclaration + QStringLiteral("\r\n") + text).toUtf8();
+    try {
+        SaveBytesToFile(fileName, bytes);
+    } catch (const EFCreateError&) {
+        throw;
+    } catch (const Exception&) {
+        EWriteError failure(Format(QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
+                                   {ClassName(), Id(), GetDescription()}));
+        failure.SetOriginalException(std::current_exception());
+        throw failure;
+    }
+}
+
+void TPzPersaObject::ImportObjectFromXMLFile(const QString& fileName)
+{
+    TFileStream stream(fileName, fmOpenRead);
+    PersaReadObject(&stream, TPersaStreamFormat::sfXML, this);
+}
+
+void TPzPersaObject::SaveToBinaryFile(const QString& fileName)
+{
+    TBytesStream buffer;
+    PersaWriteObject(&buffer, TPersaStreamFormat::sfBinary, this);
+    SaveBytesToFile(fileName, buffer.Bytes());
+}
+
+void TPzPersaObject::LoadFromBinaryFile(const QString& fileName)
+{
+    TFileStream stream(fileName, fmOpenRead);
+    PersaReadObject(&stream, TPersaStreamFormat::sfBinary, this);
 }
 
 void TPzPersaObject::AddDetailToDispose(TPersaObject* item)

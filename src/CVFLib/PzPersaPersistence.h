@@ -96,6 +96,16 @@ public:
     // extend it and call this one last.
     virtual TPersaAttribute* GetAttribute(const QString& propertyName);
     virtual void ValidateObject();
+    // One object as a file of its own. The export replaces the file as a
+    // whole: a failed write leaves the old file (EWriteError "Errore durante
+    // la memorizzazione dell'oggetto ..."). Without UTF8 every character
+    // outside ASCII is written as "?".
+    virtual void ExportObjectToXMLFile(const QString& fileName, bool utf8);
+    virtual void ImportObjectFromXMLFile(const QString& fileName);
+    virtual void ExportToXMLFile(const QString& fileName) { ExportObjectToXMLFile(fileName, true); }
+    virtual void ImportFromXMLFile(const QString& fileName) { ImportObjectFromXMLFile(fileName); }
+    virtual void SaveToBinaryFile(const QString& fileName);
+    virtual void LoadFromBinaryFile(const QString& fileName);
     virtual void AddDetailToDispose(TPersaObject* item);
     virtual void AddDetailToStore(TPersaObject* item);
     virtual QString DetailDescription() { return GetDetailDescription(); }

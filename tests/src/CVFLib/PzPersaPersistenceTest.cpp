@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 // Named like a stored class of the class model so that its member map holds
@@ -257,6 +260,32 @@ TEST_F(PzPersaObjectTest, ParameterValuesFromTheObject)
     // Description is required in the model: its empty text is a value.
     EXPECT_FALSE(description->Value().IsNull());
     EXPECT_EQ(other->AsInteger(), 5);
+}
+
+TEST_F(PzPersaObjectTest, BinaryObjectFileRoundTripAndUnwritableTarget)
+{
+    QTemporaryDir temp;
+    const QString fileName = temp.path() + QStringLiteral("/item.bin");
+    auto item = make(QStringLiteral("b1"), QStringLiteral("binary"));
+    item->SaveToBinaryFile(fileName);
+    auto copy = make(QStringLiteral("other"));
+    copy->LoadFromBinaryFile(fileName);
+    EXPECT_EQ(copy->Description(), QStringLiteral("binary"));
+
+    EXPECT_THROW(item->SaveToBinaryFile(temp.path() + QStringLiteral("/missing/item.bin")), EFCreateError);
+    EXPECT_THROW(copy->LoadFromBinaryFile(temp.path() + QStringLiteral("/none.bin")), EFOpenError);
+}
+
+TEST_F(PzPersaObjectTest, ImportExportTexts)
+{
+    auto item = make();
+    QString importTitle, importFilter, exportTitle, exportFilter, mask;
+    item->GetImportExportTexts(importTitle, importFilter, exportTitle, exportFilter, mask);
+    EXPECT_EQ(importTitle, QStringLiteral("Importazione Dati in formato XML"));
+    EXPECT_EQ(importFilter, QStringLiteral("Oggetti o Dati in formato XML (*.xml)|*.xml"));
+    EXPECT_EQ(exportTitle, QStringLiteral("Esportazione Dati in formato XML"));
+    EXPECT_EQ(exportFilter, importFilter);
+    EXPECT_EQ(mask, QStringLiteral("*.xml"));
 }
 
 } // namespace
