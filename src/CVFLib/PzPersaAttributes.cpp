@@ -1,6 +1,8 @@
 #include "PzPersaAttributes.h"
 
 #include "DateUtils.h"
+#include "PersaObject.h"
+#include "PersaObjectReference.h"
 #include "Format.h"
 #include "PersaMetadata.h"
 #include "PzPersaMessages.h"
@@ -438,6 +440,456 @@ void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attribu
                              Owner());
 }
 
+// ---- TPzPersaMemo -------------------------------------------------------------------
+
+namespace {
+
+QString joinLines(const QString& present, const QString& text)
+{
+    return present.isEmpty() ? text : present + QStringLiteral("\r\n") + text;
+}
+
+} // namespace
+
+const TClassInfo& TPzPersaMemo::ClassInfo()
+{
+    using C = TPzPersaMemo;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaMemo");
+        builder.Parent<TPersaMemo>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
+        builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
+        builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
+        builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaMemo::TPzPersaMemo(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaMemo(owner, metadata) {}
+
+TPzPersaMemo::~TPzPersaMemo() = default;
+
+bool TPzPersaMemo::Visible() const
+{
+    return FVisible && (!FIsTranslation || FShowTrx);
+}
+
+void TPzPersaMemo::SetVisible(bool value)
+{
+    FVisible = value;
+    if (FIsMultiLanguage)
+        for (TPzPersaMemo* translation : MultiLangTrxAttributes)
+            if (translation)
+                translation->SetVisible(value);
+}
+
+void TPzPersaMemo::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    if (FIsMultiLanguage)
+        for (TPzPersaMemo* translation : MultiLangTrxAttributes)
+            if (translation)
+                translation->SetReadOnly(value);
+}
+
+void TPzPersaMemo::SetShowTrx(bool value)
+{
+    if (FIsTranslation && OwnerMultiLangAttr) {
+        FShowTrx = value && IsLanguageEnabled(Name().left(3));
+        FVisible = FShowTrx && OwnerMultiLangAttr->Visible();
+    } else
+        FShowTrx = false;
+}
+
+void TPzPersaMemo::SetValue(const QString& value)
+{
+    TPersaMemo::SetValue(applyCharCase(value, FCharCase));
+}
+
+void TPzPersaMemo::Assign(const TPersistent* source)
+{
+    TPersaMemo::Assign(source);
+    const auto* other = dynamic_cast<const TPzPersaMemo*>(source);
+    if (!other)
+        return;
+    FRequired = other->FRequired;
+    FPosition = other->FPosition;
+    FDisplaySize = other->FDisplaySize;
+    SetVisible(other->Visible());
+    SetReadOnly(other->FReadOnly);
+    FCharCase = other->FCharCase;
+    FIsMultiLanguage = other->FIsMultiLanguage;
+    FIsTranslation = other->FIsTranslation;
+    FShowTrx = other->FShowTrx;
+}
+
+bool TPzPersaMemo::GetIsEmpty() const
+{
+    if (!FIsMultiLanguage)
+        return GetValue().isEmpty();
+    for (TAppLanguage language : allLanguages) {
+        const TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (translation && IsAppLanguageEnabled(language) && !translation->GetValue().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void TPzPersaMemo::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+void TPzPersaMemo::AssignMultiLanguage(TPzPersaMemo* source, const TAssignTranslationMemoAttributes& onAssign,
+                                       const QString& prefix, const QString& postFix, bool append)
+{
+    AssigningMultiLanguage = true;
+    try {
+        const QString sourceText = prefix + source->GetValue() + postFix;
+        SetValue(append ? joinLines(GetValue(), sourceText) : sourceText);
+        if (FIsMultiLanguage && source->IsMultiLanguage())
+            for (TAppLanguage language : allLanguages) {
+                TPzPersaMemo* from = source->MultiLangTrxAttributes[size_t(language)];
+                TPzPersaMemo* to = MultiLangTrxAttributes[size_t(language)];
+                if (!IsAppLanguageEnabled(language) || !from || !to)
+                    continue;
+                if (onAssign)
+                    onAssign(language, from, to);
+                else {
+                    const QString text = prefix + from->GetValue() + postFix;
+                    to->SetValue(append ? joinLines(to->GetValue(), text) : text);
+                }
+            }
+    } catch (...) {
+        AssigningMultiLanguage = false;
+        throw;
+    }
+    AssigningMultiLanguage = false;
+}
+
+void TPzPersaMemo::AssignMultiLanguageValue(const QString& value, const TAssignTranslationMemoValue& onAssign,
+                                            bool append)
+{
+    if (!FIsMultiLanguage) {
+        SetValue(value);
+        return;
+    }
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (!IsAppLanguageEnabled(language) || !translation)
+            continue;
+        if (onAssign)
+            onAssign(value, language, translation);
+        else
+            translation->SetValue(append ? joinLines(translation->GetValue(), value) : value);
+    }
+}
+
+bool TPzPersaMemo::ShowTrxAttributes(bool show)
+{
+    bool written = false;
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (translation && IsAppLanguageEnabled(language) && language != DataLanguage) {
+            translation->SetShowTrx(show);
+            written = true;
+        }
+    }
+    return written;
+}
+
+bool TPzPersaMemo::AutoTrxAttributes(bool forceTranslation)
+{
+    const TPzAutoTranslateRoutine& translate = autoTranslateRoutine();
+    if (!translate)
+        return false;
+    bool result = false;
+    const TAppLanguage defaultLanguage = GetDefaultLanguage();
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (language == defaultLanguage || !translation || !IsAppLanguageEnabled(language))
+            continue;
+        if (GetValue().isEmpty() || (!forceTranslation && !translation->GetValue().isEmpty()))
+            continue;
+        const QString text = translate(GetValue(), defaultLanguage, language);
+        result = !text.isEmpty();
+        if (result)
+            translation->SetValue(text);
+    }
+    return result;
+}
+
+// ---- TPzPersaBlob -------------------------------------------------------------------
+
+const TClassInfo& TPzPersaBlob::ClassInfo()
+{
+    using C = TPzPersaBlob;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaBlob");
+        builder.Parent<TPersaBlob>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaBlob::TPzPersaBlob(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaBlob(owner, metadata) {}
+
+TPzPersaBlob::~TPzPersaBlob() = default;
+
+void TPzPersaBlob::Assign(const TPersistent* source)
+{
+    TPersaBlob::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaBlob*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+}
+
+void TPzPersaBlob::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+// ---- TPzPersaReference --------------------------------------------------------------
+
+const TClassInfo& TPzPersaReference::ClassInfo()
+{
+    using C = TPzPersaReference;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaReference");
+        builder.Parent<TPersaReference>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaReference::TPzPersaReference(TPersaAbstractObject* owner, TCollectionItem* metadata)
+    : TPersaReference(owner, metadata)
+{
+}
+
+TPzPersaReference::~TPzPersaReference()
+{
+    TPersaObject* old = FOldReferencedObject;
+    FOldReferencedObject = nullptr;
+    try {
+        TPersaObject::Free(old);
+    } catch (...) {
+    }
+}
+
+void TPzPersaReference::SetOldReferencedObject(TPersaObject* value)
+{
+    if (value == FOldReferencedObject)
+        return;
+    if (value)
+        value->AddRef();
+    TPersaObject* old = FOldReferencedObject;
+    FOldReferencedObject = value;
+    TPersaObject::Free(old);
+}
+
+void TPzPersaReference::Assign(const TPersistent* source)
+{
+    TPersaReference::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaReference*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+}
+
+bool TPzPersaReference::GetIsEmpty() const
+{
+    return !const_cast<TPzPersaReference*>(this)->HasReference();
+}
+
+void TPzPersaReference::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+// ---- TPzPersaReferences -------------------------------------------------------------
+
+namespace {
+
+// The reference of a detail to its master, when the detail has one.
+TPersaReference* masterReferenceOf(TPersaObject* detail, const QString& masterAttribName)
+{
+    return dynamic_cast<TPersaReference*>(detail->FindAttribute(masterAttribName));
+}
+
+bool refersTo(TPersaReference* reference, TPersaObject* master)
+{
+    TPersaObjectReference* objectReference = reference ? reference->ObjectReference() : nullptr;
+    return objectReference && objectReference->Instance() == master;
+}
+
+} // namespace
+
+const TClassInfo& TPzPersaReferences::ClassInfo()
+{
+    using C = TPzPersaReferences;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaReferences");
+        builder.Parent<TPersaReferences>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaReferences::TPzPersaReferences(TPersaAbstractObject* owner, TCollectionItem* metadata)
+    : TPersaReferences(owner, metadata)
+{
+}
+
+TPzPersaReferences::~TPzPersaReferences() = default;
+
+int TPzPersaReferences::CountDetailsInMemory(TPersaObject* masterObject, const QString& masterAttribName)
+{
+    int count = 0;
+    for (int i = 0; i < Count(); ++i) {
+        if (!HasItem(i))
+            continue;
+        TPersaObject* detail = Items(i);
+        detail->DisableChanges();
+        if (refersTo(masterReferenceOf(detail, masterAttribName), masterObject))
+            ++count;
+        detail->EnableChanges();
+    }
+    return count;
+}
+
+void TPzPersaReferences::ReleaseDetailsInMemory(TPersaObject* masterObject, const QString& masterAttribName)
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (!HasItem(i))
+            continue;
+        TPersaObject* detail = Items(i);
+        auto* reference = dynamic_cast<TPersaReference*>(detail->AttributeByName(masterAttribName));
+        if (!refersTo(reference, masterObject))
+            continue;
+        masterObject->AddRef();
+        detail->DisableChanges();
+        try {
+            reference->SetValue(nullptr);
+        } catch (...) {
+            detail->EnableChanges();
+            masterObject->Release();
+            throw;
+        }
+        detail->EnableChanges();
+        masterObject->Release();
+    }
+}
+
+void TPzPersaReferences::StoreReferences(TPersaConflictAction conflictAction)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Store(conflictAction);
+}
+
+bool TPzPersaReferences::OwnsDetails()
+{
+    auto* owner = dynamic_cast<TPzPersaObject*>(Owner());
+    if (!owner)
+        return false;
+    for (int i = 0; i < owner->DetailReferencesCount(); ++i) {
+        TPzPersaReferences* references = nullptr;
+        QString masterAttribName;
+        owner->GetDetailReference(i, references, masterAttribName);
+        if (references == this)
+            return true;
+    }
+    return false;
+}
+
+void TPzPersaReferences::Assign(const TPersistent* source)
+{
+    TPersaReferences::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaReferences*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+    if (Count() > 0 && OwnsDetails())
+        TPersaReferences::InternalClear();
+}
+
+void TPzPersaReferences::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+void TPzPersaReferences::InternalClear()
+{
+    auto* owner = dynamic_cast<TPzPersaObject*>(Owner());
+    if (owner && Count() > 0 && OwnsDetails())
+        for (int i = Count() - 1; i >= 0; --i)
+            if (auto* detail = dynamic_cast<TPzPersaObject*>(Items(i)))
+                owner->AddDetailToDispose(detail);
+    TPersaReferences::InternalClear();
+}
+
+void TPzPersaReferences::InternalMove(int curIndex, int newIndex)
+{
+    TPersaReferences::InternalMove(curIndex, newIndex);
+    if (auto* owner = dynamic_cast<TPzPersaObject*>(Owner()))
+        owner->ContainerItemMoved(this, curIndex, newIndex);
+}
+
+// ---- TPzPersaParts ------------------------------------------------------------------
+
+const TClassInfo& TPzPersaParts::ClassInfo()
+{
+    using C = TPzPersaParts;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaParts");
+        builder.Parent<TPersaParts>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaParts::TPzPersaParts(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaParts(owner, metadata) {}
+
+TPzPersaParts::~TPzPersaParts() = default;
+
+void TPzPersaParts::Assign(const TPersistent* source)
+{
+    TPersaParts::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaParts*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+}
+
+void TPzPersaParts::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+void TPzPersaParts::InternalMove(int curIndex, int newIndex)
+{
+    TPersaParts::InternalMove(curIndex, newIndex);
+    if (auto* owner = dynamic_cast<TPzPersaObject*>(Owner()))
+        owner->ContainerItemMoved(this, curIndex, newIndex);
+}
+
 void RegisterPzPersaAttributeClasses()
 {
     RegisterClass(TPzPersaString::ClassInfo());
@@ -445,4 +897,9 @@ void RegisterPzPersaAttributeClasses()
     RegisterClass(TPzPersaFloat::ClassInfo());
     RegisterClass(TPzPersaBoolean::ClassInfo());
     RegisterClass(TPzPersaDateTime::ClassInfo());
+    RegisterClass(TPzPersaMemo::ClassInfo());
+    RegisterClass(TPzPersaBlob::ClassInfo());
+    RegisterClass(TPzPersaReference::ClassInfo());
+    RegisterClass(TPzPersaReferences::ClassInfo());
+    RegisterClass(TPzPersaParts::ClassInfo());
 }

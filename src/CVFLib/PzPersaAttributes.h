@@ -8,6 +8,9 @@
 // attribute per language.
 
 #include "PersaAttribute.h"
+#include "PersaBlob.h"
+#include "PersaComplex.h"
+#include "PersaContainer.h"
 #include "PzMultiLanguage.h"
 #include "Set.h"
 
@@ -21,9 +24,14 @@ enum class TPzCharCase { ccNormal, ccUpperCase, ccLowerCase };
 TAVORIN_ENUM_NAMES(TPzCharCase, "ccNormal", "ccUpperCase", "ccLowerCase");
 
 class TPzPersaString;
+class TPzPersaMemo;
 
 using TAssignTranslationStringAttributes =
     std::function<void(TAppLanguage language, TPzPersaString* source, TPzPersaString* dest)>;
+using TAssignTranslationMemoAttributes =
+    std::function<void(TAppLanguage language, TPzPersaMemo* source, TPzPersaMemo* dest)>;
+using TAssignTranslationMemoValue =
+    std::function<void(const QString& value, TAppLanguage language, TPzPersaMemo* dest)>;
 using TAssignTranslationStringValue =
     std::function<void(const QString& value, TAppLanguage language, TPzPersaString* dest)>;
 
@@ -219,6 +227,150 @@ private:
     TDateTime FMinValue = 0;
     TDateTime FMaxValue = 0;
     TDateTime FDefaultValue = 0;
+};
+
+class TPzPersaMemo : public TPersaMemo
+{
+    TAVORIN_CLASS_INFO
+    TAVORIN_PZ_ATTRIBUTE_SETTINGS
+
+public:
+    TPzPersaMemo(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
+    ~TPzPersaMemo() override;
+
+    bool Visible() const;
+    void SetVisible(bool value);
+    void SetReadOnly(bool value);
+    TPzCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TPzCharCase value) { FCharCase = value; }
+    bool IsMultiLanguage() const { return FIsMultiLanguage; }
+    void SetIsMultiLanguage(bool value) { FIsMultiLanguage = value; }
+    bool IsTranslation() const { return FIsTranslation; }
+    void SetIsTranslation(bool value) { FIsTranslation = value; }
+    bool ShowTrx() const { return FShowTrx; }
+    void SetShowTrx(bool value);
+
+    // Case conversion only: a memo has no size limit.
+    void SetValue(const QString& value) override;
+    void Assign(const TPersistent* source) override;
+    bool GetIsEmpty() const override;
+    void CheckValid(TStringList* errorList, const QString& attributeDescription);
+
+    // Appended texts are joined with a line break after a non-empty value.
+    void AssignMultiLanguage(TPzPersaMemo* source, const TAssignTranslationMemoAttributes& onAssign,
+                             const QString& prefix, const QString& postFix, bool append);
+    // The translations only; the master keeps its value.
+    void AssignMultiLanguageValue(const QString& value, const TAssignTranslationMemoValue& onAssign, bool append);
+    bool ShowTrxAttributes(bool show);
+    bool AutoTrxAttributes(bool forceTranslation);
+
+    TPzPersaMemo* OwnerMultiLangAttr = nullptr;
+    std::array<TPzPersaMemo*, 6> MultiLangTrxAttributes{};
+
+private:
+    TPzCharCase FCharCase = TPzCharCase::ccNormal;
+    bool FIsMultiLanguage = false;
+    bool FIsTranslation = false;
+    bool FShowTrx = false;
+    bool AssigningMultiLanguage = false;
+};
+
+class TPzPersaBlob : public TPersaBlob
+{
+    TAVORIN_CLASS_INFO
+    TAVORIN_PZ_ATTRIBUTE_SETTINGS
+
+public:
+    TPzPersaBlob(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
+    ~TPzPersaBlob() override;
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+
+    void Assign(const TPersistent* source) override;
+    void CheckValid(TStringList* errorList, const QString& attributeDescription);
+};
+
+class TPzPersaReference : public TPersaReference
+{
+    TAVORIN_CLASS_INFO
+    TAVORIN_PZ_ATTRIBUTE_SETTINGS
+
+public:
+    TPzPersaReference(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
+    // Gives back the reference held on OldReferencedObject.
+    ~TPzPersaReference() override;
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    // The master this reference pointed to when the owner remembered its
+    // masters; holds one reference to it.
+    TPersaObject* OldReferencedObject() const { return FOldReferencedObject; }
+    void SetOldReferencedObject(TPersaObject* value);
+
+    void Assign(const TPersistent* source) override;
+    // Refers to no object.
+    bool GetIsEmpty() const override;
+    void CheckValid(TStringList* errorList, const QString& attributeDescription);
+
+private:
+    TPersaObject* FOldReferencedObject = nullptr;
+};
+
+class TPzPersaReferences : public TPersaReferences
+{
+    TAVORIN_CLASS_INFO
+    TAVORIN_PZ_ATTRIBUTE_SETTINGS
+
+public:
+    TPzPersaReferences(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
+    ~TPzPersaReferences() override;
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+
+    // Loaded items whose reference `masterAttribName` points to the master;
+    // nothing is loaded.
+    int CountDetailsInMemory(TPersaObject* masterObject, const QString& masterAttribName);
+    void ReleaseDetailsInMemory(TPersaObject* masterObject, const QString& masterAttribName);
+    void StoreReferences(TPersaConflictAction conflictAction);
+    // One of the containers its owner reports as detail references.
+    bool OwnsDetails();
+
+    // A detail list is never copied from another master.
+    void Assign(const TPersistent* source) override;
+    bool GetIsEmpty() const override { return Count() == 0; }
+    void CheckValid(TStringList* errorList, const QString& attributeDescription);
+
+protected:
+    // Details of a cleared detail list are disposed after the owner's next
+    // store.
+    void InternalClear() override;
+    void InternalMove(int curIndex, int newIndex) override;
+};
+
+class TPzPersaParts : public TPersaParts
+{
+    TAVORIN_CLASS_INFO
+    TAVORIN_PZ_ATTRIBUTE_SETTINGS
+
+public:
+    TPzPersaParts(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
+    ~TPzPersaParts() override;
+
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+
+    void Assign(const TPersistent* source) override;
+    bool GetIsEmpty() const override { return Count() == 0; }
+    void CheckValid(TStringList* errorList, const QString& attributeDescription);
+
+protected:
+    void InternalMove(int curIndex, int newIndex) override;
 };
 
 void RegisterPzPersaAttributeClasses();

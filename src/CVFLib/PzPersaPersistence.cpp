@@ -254,6 +254,85 @@ void TPzPersaObject::AddDetailToStore(TPersaObject* item)
     item->AddRef();
 }
 
+void TPzPersaObject::GetReferenceToMaster(int, TPzPersaReference*& masterReference, QString& masterContainerName)
+{
+    masterReference = nullptr;
+    masterContainerName.clear();
+}
+
+int TPzPersaObject::GetCountDetails(TPzPersaReferences* references, const QString& masterAttribName)
+{
+    return references ? references->CountDetailsInMemory(this, masterAttribName) : 0;
+}
+
+void TPzPersaObject::RememberDetailsToDispose(TPersaContainer* container)
+{
+    for (int i = 0; i < container->Count(); ++i)
+        if (auto* item = dynamic_cast<TPzPersaObject*>(container->Items(i)))
+            AddDetailToDispose(item);
+}
+
+void TPzPersaObject::GetDetailReference(int, TPzPersaReferences*& references, QString& masterAttribName)
+{
+    references = nullptr;
+    masterAttribName.clear();
+}
+
+void TPzPersaObject::RememberOldMasters()
+{
+    for (int i = 0; i < ReferenceToMasterCount(); ++i) {
+        TPzPersaReference* reference = nullptr;
+        QString containerName;
+        GetReferenceToMaster(i, reference, containerName);
+        if (reference)
+            reference->SetOldReferencedObject(reference->Value());
+    }
+}
+
+void TPzPersaObject::ForgetOldMasters()
+{
+    for (int i = 0; i < ReferenceToMasterCount(); ++i) {
+        TPzPersaReference* reference = nullptr;
+        QString containerName;
+        GetReferenceToMaster(i, reference, containerName);
+        if (reference)
+            reference->SetOldReferencedObject(nullptr);
+    }
+}
+
+void TPzPersaObject::BeforeRelease()
+{
+    TPersaObject::BeforeRelease();
+    if (ReleasingDetails || RefCount() == 0 || DetailReferencesCount() == 0)
+        return;
+    DisableChanges();
+    try {
+        int inMemory = 0;
+        for (int i = 0; i < DetailReferencesCount(); ++i) {
+            TPzPersaReferences* references = nullptr;
+            QString masterAttribName;
+            GetDetailReference(i, references, masterAttribName);
+            inMemory += GetCountDetails(references, masterAttribName);
+        }
+        if (inMemory > 0 && RefCount() == inMemory + 1) {
+            ReleasingDetails = true;
+            for (int i = 0; i < DetailReferencesCount(); ++i) {
+                TPzPersaReferences* references = nullptr;
+                QString masterAttribName;
+                GetDetailReference(i, references, masterAttribName);
+                if (references)
+                    references->ReleaseDetailsInMemory(this, masterAttribName);
+            }
+            ReleasingDetails = false;
+        }
+    } catch (...) {
+        ReleasingDetails = false;
+        EnableChanges();
+        throw;
+    }
+    EnableChanges();
+}
+
 bool TPzPersaObject::GetHiddenFilterParam(const QString&)
 {
     return true;

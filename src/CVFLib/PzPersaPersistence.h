@@ -19,6 +19,8 @@ class TParams;
 class TStringList;
 class TPzPersaString;
 class TPzPersaDateTime;
+class TPzPersaReference;
+class TPzPersaReferences;
 
 // The language in which the user reads and writes multi-language values.
 extern TAppLanguage DataLanguage;
@@ -56,6 +58,20 @@ public:
     virtual void CheckValues(TStringList* errorList);
     virtual void DisposeRememberedDetails();
     virtual void StoreRememberedDetails();
+    // Generated classes name their references to masters and their detail
+    // containers; the base class has none.
+    virtual void GetReferenceToMaster(int index, TPzPersaReference*& masterReference, QString& masterContainerName);
+    virtual int GetCountDetails(TPzPersaReferences* references, const QString& masterAttribName);
+    virtual void RememberDetailsToDispose(TPersaContainer* container);
+    virtual int ReferenceToMasterCount() const { return 0; }
+    virtual int DetailReferencesCount() const { return 0; }
+    virtual int ContainerCount() const { return 0; }
+    virtual void GetDetailReference(int index, TPzPersaReferences*& references, QString& masterAttribName);
+    virtual TPersaContainer* GetDetailContainer(int) { return nullptr; }
+    virtual void RememberOldMasters();
+    virtual void ForgetOldMasters();
+    virtual bool HasReferencesToMaster() const { return ReferenceToMasterCount() > 0; }
+    virtual void ContainerItemMoved(TPersaContainer*, int, int) {}
     virtual bool GetHiddenFilterParam(const QString& paramName);
     virtual QString GetDetailDescription() { return GetCaption(); }
     virtual void AssignParamValue(TParam* param);
@@ -132,6 +148,10 @@ protected:
     void BeforeCreateAttributes() override;
     void BeforeStore() override;
     void Finalize() override;
+    // Details in memory that refer back to this object keep it alive: when
+    // only the caller's reference is left beside theirs, their back
+    // references are cleared so that the object can go.
+    void BeforeRelease() override;
     QString GetCaption() const override;
     void DoSetId(const QString& value) override;
 
@@ -141,6 +161,7 @@ private:
     std::unique_ptr<TPzPersaString> FDescriptionAttribute;
     std::unique_ptr<TPzPersaDateTime> FUpdateTimeStampAttribute;
     bool FWasPersistent = false;
+    bool ReleasingDetails = false;
     std::unique_ptr<TStringList> FErrorList;
     std::unique_ptr<TObjectList> FDetailsToDispose;
     std::unique_ptr<TObjectList> FDetailsToStore;

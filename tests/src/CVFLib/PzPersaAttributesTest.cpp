@@ -182,4 +182,60 @@ TEST(PzPersaString, AutoTranslationWithoutARoutineChangesNothing)
     EXPECT_TRUE(english.GetValue().isEmpty());
 }
 
+TEST(PzPersaMemo, AppendedMultiLanguageTextGoesOnANewLine)
+{
+    const QString saved = EnabledLanguages;
+    EnabledLanguages = QStringLiteral("ITA;ENG");
+    TPzPersaMemo target, source, targetEnglish, sourceEnglish;
+    for (TPzPersaMemo* memo : {&target, &source}) {
+        memo->SetIsMultiLanguage(true);
+    }
+    target.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)] = &targetEnglish;
+    source.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)] = &sourceEnglish;
+    target.SetValue(QStringLiteral("A"));
+    source.SetValue(QStringLiteral("B"));
+    sourceEnglish.SetValue(QStringLiteral("E"));
+    target.AssignMultiLanguage(&source, {}, QStringLiteral("("), QStringLiteral(")"), true);
+    EXPECT_EQ(target.GetValue(), QStringLiteral("A\r\n(B)"));
+    EXPECT_EQ(targetEnglish.GetValue(), QStringLiteral("(E)"));
+
+    target.AssignMultiLanguageValue(QStringLiteral("all"), {}, false);
+    EXPECT_EQ(targetEnglish.GetValue(), QStringLiteral("all"));
+    EXPECT_EQ(target.GetValue(), QStringLiteral("A\r\n(B)"));
+    EnabledLanguages = saved;
+}
+
+TEST(PzPersaMemo, CaseConversionWithoutSizeLimit)
+{
+    Metadata metadata(TPersaAttributeType::atMemo);
+    metadata->SetSize(3);
+    TPzPersaMemo memo(nullptr, metadata.get());
+    memo.SetCharCase(TPzCharCase::ccUpperCase);
+    memo.SetValue(QStringLiteral("abcdef"));
+    EXPECT_EQ(memo.GetValue(), QStringLiteral("ABCDEF"));
+}
+
+TEST(PzPersaString, AppendedStringTextIsJoinedDirectly)
+{
+    TPzPersaString target, source;
+    target.SetValue(QStringLiteral("A"));
+    source.SetValue(QStringLiteral("B"));
+    target.AssignMultiLanguage(&source, {}, QStringLiteral("["), QStringLiteral("]"), true);
+    EXPECT_EQ(target.GetValue(), QStringLiteral("A[B]"));
+}
+
+TEST(PzPersaReference, EmptyWithoutAReferencedObject)
+{
+    TPzPersaReference reference;
+    EXPECT_TRUE(reference.IsEmpty());
+    reference.SetRequired(true);
+    TStringList errors;
+    reference.CheckValid(&errors, QStringLiteral("Master"));
+    EXPECT_EQ(errors.Count(), 1);
+    EXPECT_EQ(reference.OldReferencedObject(), nullptr);
+    reference.SetOldReferencedObject(nullptr);
+    EXPECT_TRUE(TPzPersaReferences().IsEmpty());
+    EXPECT_TRUE(TPzPersaParts().IsEmpty());
+}
+
 } // namespace

@@ -194,6 +194,21 @@ TEST_F(PzPersaObjectTest, TextsAndUrls)
     EXPECT_EQ(item->GetShortDescription(), QStringLiteral("Thing"));
 }
 
+TEST_F(PzPersaObjectTest, OldReferencedMasterHoldsOneReference)
+{
+    auto master = make(QStringLiteral("M"));
+    {
+        TPzPersaReference reference;
+        reference.SetOldReferencedObject(master.get());
+        reference.SetOldReferencedObject(master.get());
+        EXPECT_EQ(master->RefCount(), 2);
+        reference.SetOldReferencedObject(nullptr);
+        EXPECT_EQ(master->RefCount(), 1);
+        reference.SetOldReferencedObject(master.get());
+    }
+    EXPECT_EQ(master->RefCount(), 1);
+}
+
 TEST(PzPersaPrefixes, ClassNamePrefixRules)
 {
     POClassPrefix = QStringLiteral("CV");
