@@ -3,6 +3,8 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
+#include "PersaObject.h"
+#include "Streams.h"
 #include "Reflection.h"
 #include "StringList.h"
 
@@ -106,6 +108,106 @@ bool TXMLFilesAccessor::LocatePersaObject(const QString& storageName, const QStr
 {
     const QString fileName = GetObjectFileName(storageName, objectClassName, objectId);
     return ObjectFileExists(objectClassName, objectId, fileName);
+}
+
+namespace {
+
+int updateCountOf(const QString& fileName)
+{
+    QString className, id;
+    int count = 0;
+    PersaXMLSplitFileName(ExtractFileName(fileName), className, id, count);
+    return count;
+}
+
+void createFolderOneLevel(const QString& folder)
+{
+    const QString path = ExcludeTrailingPathDelimiter(folder);
+    if (!DirectoryExists(path) && !QDir().mkdir(path))
+        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
+}
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->Message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& storageName, const QString& objectId,
+                                        int& objectUpdateCount)
+{
+    const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
+    const bool read = LoadObjectFromFile(object, objectId, fileName);
+    objectUpdateCount = updateCountOf(fileName);
+    return read;
+}
+
+bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& storageName, int& objectUpdateCount)
+{
+    const QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
+    QString oldFileName;
+    if (object->IsPersistent() && object->IsIdChanged())
+        oldFileName = GetObjectFileName(storageName, object->ClassName(), object->PersistentId());
+    createFolderOneLevel(RootFolder());
+    createFolderOneLevel(ExtractFileDir(fileName));
+    const bool written = SaveObjectToFile(object, fileName);
+    if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName))
+        DeleteObjectFile(object, oldFileName);
+    objectUpdateCount = updateCountOf(fileName);
+    return written;
+}
+
+bool TXMLFilesAccessor::DeletePersaObject(TPersaObject* object, const QString& storageName)
+{
+    return DeleteObjectFile(object, GetObjectFileName(storageName, object->ClassName(), object->Id()));
+}
+
+void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName)
+{
+    try {
+        TBytesStream stream(text);
+        PersaReadObject(&stream, TPersaStreamFormat::sfXML, object);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
+        failure.SetOriginalException(std::current_exception());
+        throw failure;
+    }
+}
+
+bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName)
+{
+    if (!FileExists(fileName))
+        return false;
+    if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+        return true;
+    QByteArray text;
+    try {
+        text = LoadBytesFromFile(fileName);
+    } catch (const Exception& e) {
+        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+    }
+    ReadObjectFromText(object, text, fileName);
+    return true;
+}
+
+// The text is made while the temporary file beside the old one is open: a
+// failure anywhere abandons the temporary file and keeps the old content.
+bool TXMLFilesAccessor::SaveObjectToFile(TPersaObject* object, const QString& fileName)
+{
+    if (OnCustomSaveToXMLFile)
+        return OnCustomSaveToXMLFile(object, fileName);
+    SaveFileAtomically(fileName, [object](QIODevice& device) {
+        TBytesStream buffer;
+        PersaWriteObject(&buffer, TPersaStreamFormat::sfXML, object);
+        if (device.write(buffer.Bytes()) != buffer.Bytes().size())
+            throw EWriteError(QStringLiteral("Stream write error"));
+    });
+    return true;
 }
 
 bool TXMLFilesAccessor::CheckConflict(TPersaObject*, const QString&, const QString&)

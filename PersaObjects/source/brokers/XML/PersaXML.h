@@ -73,6 +73,15 @@ public:
     virtual QString GetObjectFileName(const QString& storageName, const QString& objectClassName,
                                       const QString& objectId);
     bool LocatePersaObject(const QString& storageName, const QString& objectClassName, const QString& objectId);
+    // False when the file is missing; EInOutError "Errore nel caricamento
+    // del file ..." naming the file when it cannot be read or parsed.
+    bool ReadPersaObject(TPersaObject* object, const QString& storageName, const QString& objectId,
+                         int& objectUpdateCount);
+    // The file is replaced as a whole, so a failed write leaves the old one.
+    // After an Id change the file of the new Id is written first and the
+    // old one deleted only then: the object is never left without a file.
+    bool WritePersaObject(TPersaObject* object, const QString& storageName, int& objectUpdateCount);
+    bool DeletePersaObject(TPersaObject* object, const QString& storageName);
     // Never detects a conflict: the last writer wins.
     bool CheckConflict(TPersaObject* object, const QString& storageName, const QString& objectId);
     // The names of the entries of each storage folder, in the order of
@@ -82,8 +91,13 @@ public:
     virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
 
 protected:
+    virtual bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName);
+    virtual bool SaveObjectToFile(TPersaObject* object, const QString& fileName);
     virtual bool ObjectFileExists(const QString& objectClassName, const QString& objectId, const QString& fileName);
     virtual bool DeleteObjectFile(TPersaObject* object, const QString& fileName);
+    // Reads the object from its XML text; failures are raised again as
+    // EInOutError naming the file.
+    void ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName);
     // Appends the listed entries of one folder.
     void AppendFolderEntries(TStringList* fileList, const QString& folder, const QString& filterWildCard);
 

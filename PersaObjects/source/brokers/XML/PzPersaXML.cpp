@@ -23,6 +23,23 @@ void createFolderOneLevel(const QString& folder)
         throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
 }
 
+// UTF-8 unless a byte-order mark says otherwise.
+QString decodeFileText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QString text;
+        for (int i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto a = uchar(bytes[i]), b = uchar(bytes[i + 1]);
+            text.append(QChar(little ? char16_t(a | (b << 8)) : char16_t((a << 8) | b)));
+        }
+        return text;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return QString::fromUtf8(bytes);
+}
+
 } // namespace
 
 const TClassInfo& TPzXMLFilesAccessor::ClassInfo()
@@ -106,6 +123,22 @@ QString TPzXMLFilesAccessor::GetObjectFileName(const QString& storageName, const
         createFolderOneLevel(RootFolder() + storage);
     }
     return TXMLFilesAccessor::GetObjectFileName(storage, FileClassName(objectClassName), objectId);
+}
+
+bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName)
+{
+    if (!FileExists(fileName))
+        return false;
+    if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+        return true;
+    QString text;
+    try {
+        text = decodeFileText(LoadBytesFromFile(fileName));
+    } catch (const Exception& e) {
+        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+    }
+    ReadObjectFromText(object, MapFileText(text).toUtf8(), fileName);
+    return true;
 }
 
 void TPzXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* storageNames,

@@ -47,6 +47,11 @@ public:
                               const QString& objectId) override;
     void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard) override;
 
+protected:
+    // With the mapping on, the class names of the file's elements are read
+    // as the classes in memory.
+    bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName) override;
+
 private:
     QString FOriginClassNamePrefix;
     QString FClassNamePrefix;
