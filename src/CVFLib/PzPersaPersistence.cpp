@@ -9,6 +9,8 @@
 #include "Params.h"
 #include "PersaAttribute.h"
 #include "PersaConnector.h"
+#include "PersaContainer.h"
+#include "PersaMetadata.h"
 #include "PersaPersistence.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
@@ -331,6 +333,249 @@ void TPzPersaObject::BeforeRelease()
         throw;
     }
     EnableChanges();
+}
+
+TPersaClassMetadata* TPzPersaObject::GetParentMetadata() const
+{
+    const TClassInfo* parent = ClassType().Parent();
+    TPersaClassMetadata* metadata = nullptr;
+    if (parent && parent->InheritsFrom(TPzPersaObject::ClassInfo()))
+        metadata = PersaFindClassMetadata(parent->Name());
+    if (!metadata)
+        throw Exception(QStringLiteral("[LoadParentMetadata]: Failed to load MetaData"));
+    return metadata;
+}
+
+namespace {
+
+QStringList memberNames(TPersaClassMetadata* metadata)
+{
+    QStringList names;
+    if (TPersaAttributeMap* map = metadata->MemberMap())
+        for (int i = 0; i < map->Count(); ++i)
+            names << map->Items(i)->Name();
+    return names;
+}
+
+} // namespace
+
+void TPzPersaObject::CanCloneAttribute(TPersaAttribute* attribute, bool& canClone)
+{
+    if (SameText(attribute->Name(), QLatin1String("PersaIdFieldName")) ||
+        !(dynamic_cast<TPersaSimple*>(attribute) || dynamic_cast<TPersaReference*>(attribute)))
+        canClone = false;
+}
+
+void TPzPersaObject::SyncMasterContainers(bool remove)
+{
+    for (int i = 0; i < ReferenceToMasterCount(); ++i) {
+        TPzPersaReference* reference = nullptr;
+        QString containerName;
+        GetReferenceToMaster(i, reference, containerName);
+        if (!reference)
+            continue;
+        const QString newId = reference->HasReference() ? reference->ObjectId() : QString();
+        const QString oldId = reference->OldReferencedObject() ? reference->OldReferencedObject()->Id() : QString();
+        // One master: retrieved when not at hand, then this object added to
+        // or removed from its container, the master stored and refreshed.
+        auto touch = [&](TPersaObject* atHand, const QString& masterId, bool add) {
+            TPersaObjectPtr<TPersaObject> retrieved;
+            TPersaObject* master = atHand;
+            if (!master) {
+                if (masterId.isEmpty())
+                    return;
+                const TClassInfo* masterClass = FindClass(AddPOClassPrefix(reference->ObjectClassName()));
+                if (!masterClass || !masterClass->InheritsFrom(TPzPersaObject::ClassInfo()))
+                    return;
+                retrieved.reset(TPersaObject::Retrieve(*masterClass, masterId, false, false, Connector()));
+                master = retrieved.get();
+            }
+            auto* pzMaster = dynamic_cast<TPzPersaObject*>(master);
+            if (!pzMaster)
+                return;
+            auto* container = dynamic_cast<TPersaReferences*>(pzMaster->GetAttribute(containerName));
+            if (!container)
+                return;
+            const int index = container->IndexOf(this);
+            if (add && index < 0)
+                container->Add(this);
+            else if (!add && index >= 0)
+                container->Delete(index);
+            master->Store(TPersaConflictAction::caFail);
+            master->Refresh();
+        };
+        if (remove)
+            touch(reference->HasReference() ? reference->Value() : nullptr, newId, false);
+        else if (newId != oldId) {
+            touch(nullptr, oldId, false);
+            if (TPersaObject* newMaster = reference->HasReference() ? reference->Value() : nullptr) {
+                newMaster->AddRef();
+                TPersaObjectPtr<TPersaObject> hold(newMaster);
+                touch(newMaster, newId, true);
+            }
+        }
+    }
+}
+
+bool TPzPersaObject::ShowTranslationAttributes(bool show)
+{
+    if (FShowInProgress)
+        return false;
+    FShowInProgress = true;
+    bool switched = false;
+    try {
+        if (_Description->IsMultiLanguage())
+            switched = _Description->ShowTrxAttributes(show) || switched;
+        for (const QString& name : memberNames(GetParentMetadata())) {
+            TPersaAttribute* attribute = GetAttribute(name);
+            if (auto* text = dynamic_cast<TPzPersaString*>(attribute)) {
+                if (text->IsMultiLanguage())
+                    switched = text->ShowTrxAttributes(show) || switched;
+            } else if (auto* memo = dynamic_cast<TPzPersaMemo*>(attribute)) {
+                if (memo->IsMultiLanguage())
+                    switched = memo->ShowTrxAttributes(show) || switched;
+            } else if (auto* reference = dynamic_cast<TPzPersaReference*>(attribute)) {
+                if (reference->HasReference())
+                    if (auto* referenced = dynamic_cast<TPzPersaObject*>(reference->Value()))
+                        switched = referenced->ShowTranslationAttributes(show && reference->Visible()) || switched;
+            }
+        }
+    } catch (...) {
+        FShowInProgress = false;
+        throw;
+    }
+    FShowInProgress = false;
+    return switched;
+}
+
+bool TPzPersaObject::AutoTranslateAttributes()
+{
+    bool result = false;
+    if (_Description->IsMultiLanguage())
+        result = _Description->AutoTrxAttributes(false) || result;
+    for (const QString& name : memberNames(GetParentMetadata())) {
+        TPersaAttribute* attribute = GetAttribute(name);
+        if (auto* text = dynamic_cast<TPzPersaString*>(attribute)) {
+            if (text->IsMultiLanguage())
+                result = text->AutoTrxAttributes(false) || result;
+        } else if (auto* memo = dynamic_cast<TPzPersaMemo*>(attribute)) {
+            if (memo->IsMultiLanguage())
+                result = memo->AutoTrxAttributes(false) || result;
+        }
+    }
+    return result;
+}
+
+// The details are cloned once, by CloneContainersTo on the copy.
+TPersaObject* TPzPersaObject::CloneToNewObject(TPersaObject* master, const QString& masterAttribName)
+{
+    TPersaObject* copy = nullptr;
+    try {
+        copy = TPersaObject::Create(ClassType(), Connector());
+        auto* pzCopy = static_cast<TPzPersaObject*>(copy);
+        pzCopy->SetDescription(GetDescription());
+        for (const QString& name : memberNames(GetParentMetadata())) {
+            TPersaAttribute* attribute = FindAttribute(name);
+            if (!attribute)
+                continue;
+            bool canClone = true;
+            CanCloneAttribute(attribute, canClone);
+            if (!canClone)
+                continue;
+            TPersaAttribute* target = copy->FindAttribute(name);
+            if (!target)
+                continue;
+            auto* reference = dynamic_cast<TPersaReference*>(target);
+            if (reference && master && SameText(name, masterAttribName))
+                reference->SetValue(master);
+            else
+                target->Assign(attribute);
+        }
+        return copy;
+    } catch (...) {
+        TPersaObject::Free(copy);
+        return nullptr;
+    }
+}
+
+TPersaObject* TPzPersaObject::CloneContainersTo(TPersaObject* object)
+{
+    try {
+        auto* target = dynamic_cast<TPzPersaObject*>(object);
+        for (const QString& name : memberNames(GetParentMetadata())) {
+            auto* container = dynamic_cast<TPersaReferences*>(FindAttribute(name));
+            if (!container)
+                continue;
+            bool canClone = true;
+            CanCloneAttribute(container, canClone);
+            if (!canClone)
+                continue;
+            CloneContainer(container, object->ContainerByName(name), target);
+        }
+        return object;
+    } catch (...) {
+        TPersaObject::Free(object);
+        return nullptr;
+    }
+}
+
+void TPzPersaObject::CloneContainer(TPersaContainer* source, TPersaContainer* target, TPzPersaObject* master)
+{
+    QString masterAttribName;
+    bool found = false;
+    for (int i = 0; master && i < master->DetailReferencesCount() && !found; ++i) {
+        TPzPersaReferences* references = nullptr;
+        QString name;
+        master->GetDetailReference(i, references, name);
+        if (references && static_cast<TPersaContainer*>(references) == target) {
+            masterAttribName = name;
+            found = true;
+        }
+    }
+    if (!found)
+        throw Exception(QStringLiteral("Errore durante la clonazione: Impossibile determinare il MasterAttribName per il "
+                                       "contenitore ") +
+                        (target ? target->Name() : QString()));
+    for (int i = 0; i < source->Count(); ++i) {
+        auto* item = dynamic_cast<TPzPersaObject*>(source->Items(i));
+        if (!item)
+            continue;
+        TPersaObjectPtr<TPersaObject> clone(item->CloneObject(master, masterAttribName));
+        target->Add(clone.get());
+        clone->Store(TPersaConflictAction::caFail);
+    }
+}
+
+TPersaObject* TPzPersaObject::CloneObject(TPersaObject* master, const QString& masterAttribName)
+{
+    TPersaObject* copy = CloneToNewObject(master, masterAttribName);
+    if (!copy)
+        throw EPersaError(QStringLiteral("Clonazione dell'oggetto %s('%s') non riuscita"), {ClassName(), Id()});
+    try {
+        copy->Store(TPersaConflictAction::caFail);
+    } catch (...) {
+        TPersaObject::Free(copy);
+        throw;
+    }
+    copy = CloneContainersTo(copy);
+    if (!copy)
+        throw EPersaError(QStringLiteral("Clonazione dei dettagli dell'oggetto %s('%s') non riuscita"),
+                          {ClassName(), Id()});
+    try {
+        copy->Store(TPersaConflictAction::caFail);
+    } catch (...) {
+        TPersaObject::Free(copy);
+        throw;
+    }
+    return copy;
+}
+
+QString TPzPersaObject::GetDescriptionById(TPersaConnector* connector, const TClassInfo& objectClass,
+                                           const QString& id)
+{
+    TPersaObjectPtr<TPersaObject> found(TPersaObject::Retrieve(objectClass, id, false, false, connector));
+    auto* object = dynamic_cast<TPzPersaObject*>(found.get());
+    return object ? object->GetDescription() : QString();
 }
 
 bool TPzPersaObject::GetHiddenFilterParam(const QString&)
@@ -688,6 +933,57 @@ const TClassInfo& FindPersistentClass(const QString& className)
         throw EPzLookupException(QStringLiteral("la classe %s non deriva da TPersaObject"),
                                  {PersaAddClassPrefix(className)});
     return *found;
+}
+
+void AssignReferenceById(TPersaObject* object, const QString& id, const QString& propName, const QString& className,
+                         TPersaConnector* connector)
+{
+    const TPropInfo* prop = object->ClassType().FindProperty(propName);
+    const bool objectValued = prop && prop->Kind() == TTypeKind::tkClass;
+    if (id.isEmpty()) {
+        if (objectValued)
+            SetObjectProp(*object, *prop, nullptr);
+        return;
+    }
+    const TClassInfo& objectClass = FindPersistentClass(className);
+    TPersaObjectPtr<TPersaObject> found(TPersaObject::Retrieve(objectClass, id, false, false, connector));
+    if (!found) {
+        auto* pzObject = dynamic_cast<TPzPersaObject*>(object);
+        throw EPzLookupException(ERR_ID_NOT_FOUND(), {pzObject ? pzObject->GetDisplayLabel(propName) : propName, id});
+    }
+    if (!objectValued)
+        return;
+    const TClassInfo* declared = GetObjectPropClass(*prop);
+    if (declared && !objectClass.InheritsFrom(*declared))
+        throw EPzLookupException(ERR_CLASSE_RIF(), {declared->Name(), propName, className});
+    SetObjectProp(*object, *prop, found.get());
+}
+
+void GetAttributeNamesByCategory(const TClassInfo& objectClass, TSet<TPersaAttributeCategory> categories,
+                                 TStringList* list)
+{
+    list->Clear();
+    TPersaAttributeMap* map = TPersaObject::Metadata(objectClass)->MemberMap();
+    if (!map)
+        return;
+    for (int i = 0; i < map->Count(); ++i) {
+        TPersaAttributeMetadata* metadata = map->Items(i);
+        if (categories.Contains(metadata->Category()) && !SameText(metadata->Name(), QLatin1String("UpdateTimeStamp")))
+            list->AddObject(metadata->Name(), metadata);
+    }
+}
+
+void DisposeReferences(TPersaReferences* container, TPersaConflictAction conflictAction)
+{
+    TPersaObject* owner = container->Owner();
+    if (owner)
+        owner->AddRef();
+    TPersaObjectPtr<TPersaObject> holdOwner(owner);
+    for (int i = container->Count() - 1; i >= 0; --i) {
+        if (TPersaObject* item = container->Items(i))
+            item->Dispose(conflictAction);
+        container->Delete(i);
+    }
 }
 
 QString ReformatIdForClass(const QString& id, const QString& className)

@@ -7,6 +7,7 @@
 // on class-name prefixes, class lookups and query parameters.
 
 #include "PersaObject.h"
+#include "Set.h"
 #include "PzMultiLanguage.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ class TPzPersaString;
 class TPzPersaDateTime;
 class TPzPersaReference;
 class TPzPersaReferences;
+class TPersaReferences;
 
 // The language in which the user reads and writes multi-language values.
 extern TAppLanguage DataLanguage;
@@ -72,6 +74,27 @@ public:
     virtual void ForgetOldMasters();
     virtual bool HasReferencesToMaster() const { return ReferenceToMasterCount() > 0; }
     virtual void ContainerItemMoved(TPersaContainer*, int, int) {}
+    // Clears the attributes the data sets cannot copy: the Id field, and
+    // everything but simple values and single references.
+    virtual void CanCloneAttribute(TPersaAttribute* attribute, bool& canClone);
+    // Adds or removes this object in the containers of its masters that
+    // list it (a master whose reference changed loses it, the new one gets it).
+    virtual void SyncMasterContainers(bool remove);
+    virtual bool ShowTranslationAttributes(bool show);
+    virtual bool AutoTranslateAttributes();
+    // A copy stored with its details; nullptr-free: a failure frees the copy
+    // and passes on.
+    virtual TPersaObject* CloneObject(TPersaObject* master, const QString& masterAttribName);
+    // nullptr when the copy cannot be made.
+    virtual TPersaObject* CloneToNewObject(TPersaObject* master, const QString& masterAttribName);
+    virtual TPersaObject* CloneContainersTo(TPersaObject* object);
+    virtual void CloneContainer(TPersaContainer* source, TPersaContainer* target, TPzPersaObject* master);
+    virtual QString GetDescriptionById(TPersaConnector* connector, const TClassInfo& objectClass,
+                                       const QString& id);
+    // Class metadata of the immediate parent class; a plain Exception
+    // "[LoadParentMetadata]: Failed to load MetaData" when that is no
+    // persistent class of the library or has none.
+    TPersaClassMetadata* GetParentMetadata() const;
     virtual bool GetHiddenFilterParam(const QString& paramName);
     virtual QString GetDetailDescription() { return GetCaption(); }
     virtual void AssignParamValue(TParam* param);
@@ -160,6 +183,7 @@ private:
 
     std::unique_ptr<TPzPersaString> FDescriptionAttribute;
     std::unique_ptr<TPzPersaDateTime> FUpdateTimeStampAttribute;
+    bool FShowInProgress = false;
     bool FWasPersistent = false;
     bool ReleasingDetails = false;
     std::unique_ptr<TStringList> FErrorList;
@@ -173,6 +197,18 @@ QString StripClassNamePrefixes(const QString& className);
 QString ResolvePersistentClassName(const QString& className);
 // EPzLookupException when the class is not registered or is no persistent class.
 const TClassInfo& FindPersistentClass(const QString& className);
+// Sets the object-valued property to the object of that class and Id, or to
+// nullptr for an empty Id; EPzLookupException when there is no such object
+// or the class does not fit the property.
+void AssignReferenceById(TPersaObject* object, const QString& id, const QString& propName, const QString& className,
+                         TPersaConnector* connector);
+// Names of the member attributes whose category is in `categories` (not
+// UpdateTimeStamp), each with its metadata as the line's object.
+void GetAttributeNamesByCategory(const TClassInfo& objectClass, TSet<TPersaAttributeCategory> categories,
+                                 TStringList* list);
+// Disposes the items from the last to the first and deletes them.
+void DisposeReferences(TPersaReferences* container,
+                       TPersaConflictAction conflictAction = TPersaConflictAction::caFail);
 QString ReformatIdForClass(const QString& id, const QString& className);
 [[noreturn]] void RaisePersaError(const QString& message);
 [[noreturn]] void RaisePersaErrorFmt(const QString& format, std::initializer_list<TVarRec> args);

@@ -209,6 +209,63 @@ TEST_F(PzPersaObjectTest, OldReferencedMasterHoldsOneReference)
     EXPECT_EQ(master->RefCount(), 1);
 }
 
+TEST_F(PzPersaObjectTest, CloningCopiesTheSimpleAttributesIntoANewStoredObject)
+{
+    TPersaObjectPtr<TTestGuidItem> item(TPersaObject::Create<TTestGuidItem>(&connector));
+    item->SetDescription(QStringLiteral("original"));
+    item->Store();
+    TPersaObjectPtr<TPersaObject> copy(item->CloneObject(nullptr, QString()));
+    ASSERT_TRUE(copy);
+    auto* clone = static_cast<TTestGuidItem*>(copy.get());
+    EXPECT_NE(clone->Id(), item->Id());
+    EXPECT_EQ(clone->Description(), QStringLiteral("original"));
+    EXPECT_TRUE(clone->IsPersistent());
+
+    bool canClone = true;
+    item->CanCloneAttribute(item->_Description, canClone);
+    EXPECT_TRUE(canClone);
+}
+
+TEST_F(PzPersaObjectTest, ParentMetadataIsRequiredForTheMetadataWalks)
+{
+    auto item = make(QStringLiteral("P"));
+    EXPECT_EQ(item->GetParentMetadata()->Name(), QStringLiteral("TPzPersaObject"));
+    EXPECT_FALSE(item->ShowTranslationAttributes(true));
+    EXPECT_FALSE(item->AutoTranslateAttributes());
+    TPersaObjectPtr<TPzPersaObject> base(TPersaObject::Create<TPzPersaObject>(&connector));
+    try {
+        base->ShowTranslationAttributes(true);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("[LoadParentMetadata]: Failed to load MetaData"));
+    }
+}
+
+TEST_F(PzPersaObjectTest, AttributeNamesByCategoryLeaveOutTheTimeStamp)
+{
+    TStringList names;
+    GetAttributeNamesByCategory(TTestItem::ClassInfo(), TSet<TPersaAttributeCategory>{TPersaAttributeCategory::acSimple},
+                                &names);
+    ASSERT_EQ(names.Count(), 1);
+    EXPECT_EQ(names[0], QStringLiteral("Description"));
+    EXPECT_NE(names.Objects(0), nullptr);
+}
+
+TEST_F(PzPersaObjectTest, ReferenceByIdOfAMissingObjectIsALookupError)
+{
+    auto item = make(QStringLiteral("R"));
+    EXPECT_NO_THROW(AssignReferenceById(item.get(), QString(), QStringLiteral("Master"), QStringLiteral("TDictFieldType"),
+                                        &connector));
+    try {
+        AssignReferenceById(item.get(), QStringLiteral("NONE"), QStringLiteral("Description"),
+                            QStringLiteral("TDictFieldType"), &connector);
+        FAIL();
+    } catch (const EPzLookupException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Non esiste Descrizione avente codice \"NONE\""));
+    }
+    EXPECT_TRUE(item->GetDescriptionById(&connector, TTestItem::ClassInfo(), QStringLiteral("NONE")).isEmpty());
+}
+
 TEST(PzPersaPrefixes, ClassNamePrefixRules)
 {
     POClassPrefix = QStringLiteral("CV");
