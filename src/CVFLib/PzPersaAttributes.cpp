@@ -250,6 +250,44 @@ bool TPzPersaString::AutoTrxAttributes(bool forceTranslation)
     return result;
 }
 
+namespace {
+
+QString joinOnNewLine(const QString& present, const QString& text)
+{
+    return present.isEmpty() ? text : present + QStringLiteral("\r\n") + text;
+}
+
+// The cross-kind copies: the master replaced, the translations of the
+// enabled languages that both sides have appended on a new line.
+template <class Target, class Source, class Event>
+void assignAcrossKinds(Target& target, Source& source, const Event& onAssign, const QString& prefix,
+                       const QString& postFix, bool append)
+{
+    target.SetValue(prefix + source.GetValue() + postFix);
+    if (!target.IsMultiLanguage() || !source.IsMultiLanguage())
+        return;
+    for (TAppLanguage language : allLanguages) {
+        Source* from = source.MultiLangTrxAttributes[size_t(language)];
+        Target* to = target.MultiLangTrxAttributes[size_t(language)];
+        if (!IsAppLanguageEnabled(language) || !from || !to)
+            continue;
+        if (onAssign)
+            onAssign(language, from, to);
+        else {
+            const QString text = prefix + from->GetValue() + postFix;
+            to->SetValue(append ? joinOnNewLine(to->GetValue(), text) : text);
+        }
+    }
+}
+
+} // namespace
+
+void TPzPersaString::AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssignTranslationMemoToStringAttributes& onAssign,
+                                             const QString& prefix, const QString& postFix, bool append)
+{
+    assignAcrossKinds(*this, *source, onAssign, prefix, postFix, append);
+}
+
 // ---- TPzPersaInteger ----------------------------------------------------------------
 
 const TClassInfo& TPzPersaInteger::ClassInfo()
@@ -585,6 +623,13 @@ void TPzPersaMemo::AssignMultiLanguageValue(const QString& value, const TAssignT
         else
             translation->SetValue(append ? joinLines(translation->GetValue(), value) : value);
     }
+}
+
+void TPzPersaMemo::AssignMultiLanguageString(TPzPersaString* source,
+                                             const TAssignTranslationStringToMemoAttributes& onAssign,
+                                             const QString& prefix, const QString& postFix, bool append)
+{
+    assignAcrossKinds(*this, *source, onAssign, prefix, postFix, append);
 }
 
 bool TPzPersaMemo::ShowTrxAttributes(bool show)

@@ -32,6 +32,10 @@ using TAssignTranslationMemoAttributes =
     std::function<void(TAppLanguage language, TPzPersaMemo* source, TPzPersaMemo* dest)>;
 using TAssignTranslationMemoValue =
     std::function<void(const QString& value, TAppLanguage language, TPzPersaMemo* dest)>;
+using TAssignTranslationStringToMemoAttributes =
+    std::function<void(TAppLanguage language, TPzPersaString* source, TPzPersaMemo* dest)>;
+using TAssignTranslationMemoToStringAttributes =
+    std::function<void(TAppLanguage language, TPzPersaMemo* source, TPzPersaString* dest)>;
 using TAssignTranslationStringValue =
     std::function<void(const QString& value, TAppLanguage language, TPzPersaString* dest)>;
 
@@ -96,6 +100,9 @@ public:
     void AssignMultiLanguage(TPzPersaString* source, const TAssignTranslationStringAttributes& onAssign,
                              const QString& prefix, const QString& postFix, bool append);
     void AssignMultiLanguageValue(const QString& value, const TAssignTranslationStringValue& onAssign, bool append);
+    // The master is always replaced; translations are appended on a new line.
+    void AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssignTranslationMemoToStringAttributes& onAssign,
+                                 const QString& prefix, const QString& postFix, bool append);
     // ShowTrx on every translation attribute of an enabled language except
     // the one of DataLanguage; whether any was written.
     bool ShowTrxAttributes(bool show);
@@ -261,6 +268,9 @@ public:
                              const QString& prefix, const QString& postFix, bool append);
     // The translations only; the master keeps its value.
     void AssignMultiLanguageValue(const QString& value, const TAssignTranslationMemoValue& onAssign, bool append);
+    // The master is always replaced; translations are appended on a new line.
+    void AssignMultiLanguageString(TPzPersaString* source, const TAssignTranslationStringToMemoAttributes& onAssign,
+                                   const QString& prefix, const QString& postFix, bool append);
     bool ShowTrxAttributes(bool show);
     bool AutoTrxAttributes(bool forceTranslation);
 

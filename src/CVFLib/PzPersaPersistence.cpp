@@ -702,6 +702,22 @@ void TPzPersaObject::ParamMacroValue(TParam* param)
         param->SetDataType(TFieldType::ftDate);
 }
 
+QString TPzPersaObject::GetLinkedClassDescription(int index) const
+{
+    const TClassInfo* linked = GetLinkedClass(index);
+    if (!linked)
+        return QString();
+    // The class texts are instance-level here: ask a transient instance.
+    std::unique_ptr<TObject> probe(linked->CreateWith<TPersaConnector*>(nullptr));
+    auto* object = dynamic_cast<TPzPersaObject*>(probe.get());
+    return object ? object->GetClassDescription() : linked->Name();
+}
+
+bool TPzPersaObject::IsContainerNotVirtual(TPersaContainer* container) const
+{
+    return container && !container->isVirtual();
+}
+
 bool TPzPersaObject::IsClassOrBase(const QString& className) const
 {
     return SameText(className, ClassName()) || SameText(className, QLatin1String("TPzPersaObject"));

@@ -15,6 +15,8 @@
 #include <memory>
 
 class TObjectList;
+class TStrings;
+class TPersaContainer;
 class TParam;
 class TParams;
 class TStringList;
@@ -123,6 +125,17 @@ public:
     virtual void AssignMacroParams(TParams* params, QString& hiddenParams);
     virtual void ParamMacroValue(TParam* param);
 
+    virtual void GetAllowedValues(const QString&, TStrings*) const {}
+    virtual void GetAllowedValueDescriptions(const QString&, TStrings*) const {}
+    virtual void GetDialogFilter(const QString&, QString&) const {}
+    // A ";"-separated list of properties whose change makes the data sets
+    // read the field attributes again.
+    virtual QString GetRefreshLayoutFields() const { return QString(); }
+    virtual void AdjustSelectOption(TObject*, bool&) const {}
+    virtual void AdjustClassOption(TObject*, bool&) const {}
+    virtual const TClassInfo* GetLinkedClass(int) const { return nullptr; }
+    QString GetLinkedClassDescription(int index) const;
+    virtual bool IsContainerNotVirtual(TPersaContainer* container) const;
     virtual bool IsClassOrBase(const QString& className) const;
     virtual bool IsOwnClass(const QString& className) const;
     virtual QString GetUnderscoreId(TPersaObject* object) const;

@@ -205,6 +205,26 @@ TEST(PzPersaMemo, AppendedMultiLanguageTextGoesOnANewLine)
     EnabledLanguages = saved;
 }
 
+TEST(PzPersaMemo, CrossKindCopyReplacesTheMasterAndAppendsTranslations)
+{
+    const QString saved = EnabledLanguages;
+    EnabledLanguages = QStringLiteral("ITA;ENG");
+    TPzPersaMemo memo, memoEnglish;
+    TPzPersaString text, textEnglish;
+    memo.SetIsMultiLanguage(true);
+    text.SetIsMultiLanguage(true);
+    memo.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)] = &memoEnglish;
+    text.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)] = &textEnglish;
+    memo.SetValue(QStringLiteral("old"));
+    memoEnglish.SetValue(QStringLiteral("E1"));
+    text.SetValue(QStringLiteral("new"));
+    textEnglish.SetValue(QStringLiteral("E2"));
+    memo.AssignMultiLanguageString(&text, {}, QString(), QString(), true);
+    EXPECT_EQ(memo.GetValue(), QStringLiteral("new"));
+    EXPECT_EQ(memoEnglish.GetValue(), QStringLiteral("E1\r\nE2"));
+    EnabledLanguages = saved;
+}
+
 TEST(PzPersaMemo, CaseConversionWithoutSizeLimit)
 {
     Metadata metadata(TPersaAttributeType::atMemo);
