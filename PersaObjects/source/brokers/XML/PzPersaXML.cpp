@@ -1,0 +1,155 @@
+#include "PzPersaXML.h"
+
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "Format.h"
+#include "Reflection.h"
+#include "StringList.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+QString withDelimiter(const QString& folder)
+{
+    return IncludeTrailingPathDelimiter(NormalizePathDelimiters(folder));
+}
+
+void createFolderOneLevel(const QString& folder)
+{
+    const QString path = ExcludeTrailingPathDelimiter(folder);
+    if (!DirectoryExists(path) && !QDir().mkdir(path))
+        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
+}
+
+// UTF-8 unless a byte-order mark says otherwise.
+QString decodeFileText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QString text;
+        for (int i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto a = uchar(bytes[i]), b = uchar(bytes[i + 1]);
+            text.append(QChar(little ? char16_t(a | (b << 8)) : char16_t((a << 8) | b)));
+        }
+        return text;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+const TClassInfo& TPzXMLFilesAccessor::ClassInfo()
+{
+    using C = TPzXMLFilesAccessor;
+    static const TClassInfo info(TClassInfoBuilder<C>("TPzXMLFilesAccessor")
+                                     .Parent<TXMLFilesAccessor>()
+                                     .Factory<TComponent*>()
+                                     .Property("OriginClassNamePrefix", &C::OriginClassNamePrefix,
+                                               &C::SetOriginClassNamePrefix)
+                                     .Property("ClassNamePrefix", &C::ClassNamePrefix, &C::SetClassNamePrefix));
+    return info;
+}
+
+TPzXMLFilesAccessor::TPzXMLFilesAccessor(TComponent* owner)
+    : TXMLFilesAccessor(owner), FExtraFolderList(std::make_unique<TStringList>())
+{
+}
+
+TPzXMLFilesAccessor::~TPzXMLFilesAccessor() = default;
+
+void TPzXMLFilesAccessor::SetClassFolderList(const TStrings* value)
+{
+    FExtraFolderList->Assign(value);
+}
+
+void TPzXMLFilesAccessor::RegisterExtraFolder(const QString& folder)
+{
+    const QString entry = withDelimiter(folder);
+    for (int i = 0; i < FExtraFolderList->Count(); ++i)
+        if (SameText(FExtraFolderList->Strings(i), entry))
+            return;
+    FExtraFolderList->Add(entry);
+}
+
+void TPzXMLFilesAccessor::UnregisterExtraFolder(const QString& folder)
+{
+    const int index = FExtraFolderList->IndexOf(withDelimiter(folder));
+    if (index >= 0)
+        FExtraFolderList->Delete(index);
+}
+
+bool TPzXMLFilesAccessor::MapsClassNames() const
+{
+    return !FOriginClassNamePrefix.isEmpty() && !FClassNamePrefix.isEmpty();
+}
+
+QString TPzXMLFilesAccessor::FileClassName(const QString& className) const
+{
+    if (MapsClassNames() && className.startsWith(FOriginClassNamePrefix))
+        return FClassNamePrefix + className.mid(FOriginClassNamePrefix.size());
+    return className;
+}
+
+QString TPzXMLFilesAccessor::MemoryClassName(const QString& className) const
+{
+    if (MapsClassNames() && className.startsWith(FClassNamePrefix))
+        return FOriginClassNamePrefix + className.mid(FClassNamePrefix.size());
+    return className;
+}
+
+QString TPzXMLFilesAccessor::MapFileText(const QString& text) const
+{
+    if (!MapsClassNames())
+        return text;
+    // Element names only: "<" or "</" directly followed by the prefix.
+    const QRegularExpression element(QStringLiteral("<(/?)") + QRegularExpression::escape(FClassNamePrefix));
+    QString result = text;
+    result.replace(element, QStringLiteral("<\\1") + FOriginClassNamePrefix);
+    return result;
+}
+
+QString TPzXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
+                                               const QString& objectId)
+{
+    PersaXMLCheckObjectId(objectId);
+    QString storage = storageName;
+    if (XMLStorageInfo) {
+        XMLStorageInfo(objectClassName, objectId, storage);
+        createFolderOneLevel(RootFolder());
+        createFolderOneLevel(RootFolder() + storage);
+    }
+    return TXMLFilesAccessor::GetObjectFileName(storage, FileClassName(objectClassName), objectId);
+}
+
+bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName)
+{
+    if (!FileExists(fileName))
+        return false;
+    if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+        return true;
+    QString text;
+    try {
+        text = decodeFileText(LoadBytesFromFile(fileName));
+    } catch (const Exception& e) {
+        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+    }
+    ReadObjectFromText(object, MapFileText(text).toUtf8(), fileName);
+    return true;
+}
+
+void TPzXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* storageNames,
+                                       const QString& filterWildCard)
+{
+    TXMLFilesAccessor::LoadFileList(fileList, storageNames, filterWildCard);
+    for (int i = 0; i < FExtraFolderList->Count(); ++i) {
+        const QString entry = FExtraFolderList->Strings(i);
+        const int equals = entry.indexOf(QLatin1Char('='));
+        const QString folder = withDelimiter(equals < 0 ? entry : entry.mid(equals + 1));
+        for (int j = 0; j < storageNames->Count(); ++j)
+            AppendFolderEntries(fileList, RootFolder() + folder + storageNames->Strings(j), filterWildCard);
+    }
+}

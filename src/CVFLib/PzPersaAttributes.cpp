@@ -1,0 +1,950 @@
+#include "PzPersaAttributes.h"
+
+#include "DateUtils.h"
+#include "PersaObject.h"
+#include "PersaObjectReference.h"
+#include "Format.h"
+#include "PersaMetadata.h"
+#include "PzPersaMessages.h"
+#include "PzPersaPersistence.h"
+#include "Reflection.h"
+#include "StringList.h"
+
+namespace {
+
+TPzAutoTranslateRoutine& autoTranslateRoutine()
+{
+    static TPzAutoTranslateRoutine routine;
+    return routine;
+}
+
+constexpr TAppLanguage allLanguages[] = {TAppLanguage::mlItalian, TAppLanguage::mlEnglish, TAppLanguage::mlGerman,
+                                         TAppLanguage::mlSpanish, TAppLanguage::mlFrench,  TAppLanguage::mlPortuguese};
+
+QString labelOf(const TPersaAttribute& attribute, const QString& description)
+{
+    return description.isEmpty() ? attribute.Name() : description;
+}
+
+void addRequiredLine(TPersaAttribute& attribute, bool required, TStringList* errorList, const QString& label)
+{
+    if (required && attribute.IsEmpty())
+        errorList->AddObject(Format(ERR_FIELD_REQUIRED(), {label}), attribute.Owner());
+}
+
+QString applyCharCase(const QString& value, TPzCharCase charCase)
+{
+    switch (charCase) {
+    case TPzCharCase::ccUpperCase:
+        return AnsiUpperCase(value);
+    case TPzCharCase::ccLowerCase:
+        return AnsiLowerCase(value);
+    case TPzCharCase::ccNormal:
+        break;
+    }
+    return value;
+}
+
+template <class C>
+TClassInfoBuilder<C>& commonProperties(TClassInfoBuilder<C>& builder)
+{
+    builder.Property("Required", &C::Required, &C::SetRequired);
+    builder.Property("Position", &C::Position, &C::SetPosition);
+    builder.Property("DisplaySize", &C::DisplaySize, &C::SetDisplaySize);
+    builder.Property("Visible", &C::Visible, &C::SetVisible);
+    builder.Property("ReadOnly", &C::ReadOnly, &C::SetReadOnly);
+    return builder;
+}
+
+} // namespace
+
+void SetPzAutoTranslateRoutine(const TPzAutoTranslateRoutine& routine)
+{
+    autoTranslateRoutine() = routine;
+}
+
+const TPzAutoTranslateRoutine& PzAutoTranslateRoutine()
+{
+    return autoTranslateRoutine();
+}
+
+// ---- TPzPersaString -----------------------------------------------------------------
+
+const TClassInfo& TPzPersaString::ClassInfo()
+{
+    using C = TPzPersaString;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaString");
+        builder.Parent<TPersaString>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+        builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
+        builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
+        builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
+        builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaString::TPzPersaString(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaString(owner, metadata)
+{
+}
+
+TPzPersaString::~TPzPersaString() = default;
+
+bool TPzPersaString::Visible() const
+{
+    return FVisible && (!FIsTranslation || FShowTrx);
+}
+
+void TPzPersaString::SetVisible(bool value)
+{
+    FVisible = value;
+    if (FIsMultiLanguage)
+        for (TPzPersaString* translation : MultiLangTrxAttributes)
+            if (translation)
+                translation->SetVisible(value);
+}
+
+void TPzPersaString::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    if (FIsMultiLanguage)
+        for (TPzPersaString* translation : MultiLangTrxAttributes)
+            if (translation)
+                translation->SetReadOnly(value);
+}
+
+void TPzPersaString::SetShowTrx(bool value)
+{
+    if (FIsTranslation && OwnerMultiLangAttr) {
+        FShowTrx = value && IsLanguageEnabled(Name().left(3));
+        FVisible = FShowTrx && OwnerMultiLangAttr->Visible();
+    } else
+        FShowTrx = false;
+}
+
+void TPzPersaString::SetValue(const QString& value)
+{
+    QString text = applyCharCase(value, FCharCase);
+    if (TPersaAttributeMetadata* metadata = Metadata())
+        if (metadata->Size() > 0 && value.size() > metadata->Size())
+            text.truncate(metadata->Size());
+    TPersaString::SetValue(text);
+}
+
+void TPzPersaString::Assign(const TPersistent* source)
+{
+    TPersaString::Assign(source);
+    const auto* other = dynamic_cast<const TPzPersaString*>(source);
+    if (!other)
+        return;
+    FRequired = other->FRequired;
+    FPosition = other->FPosition;
+    FDisplaySize = other->FDisplaySize;
+    SetVisible(other->Visible());
+    SetReadOnly(other->FReadOnly);
+    FDefaultValue = other->FDefaultValue;
+    FCharCase = other->FCharCase;
+}
+
+bool TPzPersaString::GetIsEmpty() const
+{
+    if (!FIsMultiLanguage)
+        return GetValue().isEmpty();
+    for (TAppLanguage language : allLanguages) {
+        const TPzPersaString* translation = MultiLangTrxAttributes[size_t(language)];
+        if (translation && IsAppLanguageEnabled(language) && !translation->GetValue().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void TPzPersaString::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+void TPzPersaString::AssignMultiLanguage(TPzPersaString* source, const TAssignTranslationStringAttributes& onAssign,
+                                         const QString& prefix, const QString& postFix, bool append)
+{
+    AssigningMultiLanguage = true;
+    try {
+        const QString sourceText = prefix + source->GetValue() + postFix;
+        SetValue(append ? GetValue() + sourceText : sourceText);
+        if (FIsMultiLanguage && source->IsMultiLanguage())
+            for (TAppLanguage language : allLanguages) {
+                TPzPersaString* from = source->MultiLangTrxAttributes[size_t(language)];
+                TPzPersaString* to = MultiLangTrxAttributes[size_t(language)];
+                if (!IsAppLanguageEnabled(language) || !from || !to)
+                    continue;
+                if (onAssign)
+                    onAssign(language, from, to);
+                else {
+                    const QString text = prefix + from->GetValue() + postFix;
+                    to->SetValue(append ? to->GetValue() + text : text);
+                }
+            }
+    } catch (...) {
+        AssigningMultiLanguage = false;
+        throw;
+    }
+    AssigningMultiLanguage = false;
+}
+
+void TPzPersaString::AssignMultiLanguageValue(const QString& value, const TAssignTranslationStringValue& onAssign,
+                                              bool append)
+{
+    if (!FIsMultiLanguage) {
+        SetValue(value);
+        return;
+    }
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaString* translation = MultiLangTrxAttributes[size_t(language)];
+        if (!IsAppLanguageEnabled(language) || !translation)
+            continue;
+        if (onAssign)
+            onAssign(value, language, translation);
+        else {
+            translation->SetValue(append ? translation->GetValue() + value : value);
+            if (language == GetDefaultLanguage())
+                SetValue(value);
+        }
+    }
+    if (GetValue().isEmpty())
+        SetValue(value);
+}
+
+bool TPzPersaString::ShowTrxAttributes(bool show)
+{
+    bool written = false;
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaString* translation = MultiLangTrxAttributes[size_t(language)];
+        if (translation && IsAppLanguageEnabled(language) && language != DataLanguage) {
+            translation->SetShowTrx(show);
+            written = true;
+        }
+    }
+    return written;
+}
+
+bool TPzPersaString::AutoTrxAttributes(bool forceTranslation)
+{
+    const TPzAutoTranslateRoutine& translate = autoTranslateRoutine();
+    if (!translate)
+        return false;
+    bool result = false;
+    const TAppLanguage defaultLanguage = GetDefaultLanguage();
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaString* translation = MultiLangTrxAttributes[size_t(language)];
+        if (language == defaultLanguage || !translation || !IsAppLanguageEnabled(language))
+            continue;
+        if (GetValue().isEmpty() || (!forceTranslation && !translation->GetValue().isEmpty()))
+            continue;
+        const QString text = translate(GetValue(), defaultLanguage, language);
+        result = !text.isEmpty();
+        if (result)
+            translation->SetValue(text);
+    }
+    return result;
+}
+
+namespace {
+
+QString joinOnNewLine(const QString& present, const QString& text)
+{
+    return present.isEmpty() ? text : present + QStringLiteral("\r\n") + text;
+}
+
+// The cross-kind copies: the master replaced, the translations of the
+// enabled languages that both sides have appended on a new line.
+template <class Target, class Source, class Event>
+void assignAcrossKinds(Target& target, Source& source, const Event& onAssign, const QString& prefix,
+                       const QString& postFix, bool append)
+{
+    target.SetValue(prefix + source.GetValue() + postFix);
+    if (!target.IsMultiLanguage() || !source.IsMultiLanguage())
+        return;
+    for (TAppLanguage language : allLanguages) {
+        Source* from = source.MultiLangTrxAttributes[size_t(language)];
+        Target* to = target.MultiLangTrxAttributes[size_t(language)];
+        if (!IsAppLanguageEnabled(language) || !from || !to)
+            continue;
+        if (onAssign)
+            onAssign(language, from, to);
+        else {
+            const QString text = prefix + from->GetValue() + postFix;
+            to->SetValue(append ? joinOnNewLine(to->GetValue(), text) : text);
+        }
+    }
+}
+
+} // namespace
+
+void TPzPersaString::AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssignTranslationMemoToStringAttributes& onAssign,
+                                             const QString& prefix, const QString& postFix, bool append)
+{
+    assignAcrossKinds(*this, *source, onAssign, prefix, postFix, append);
+}
+
+// ---- TPzPersaInteger ----------------------------------------------------------------
+
+const TClassInfo& TPzPersaInteger::ClassInfo()
+{
+    using C = TPzPersaInteger;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaInteger");
+        builder.Parent<TPersaInteger>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        builder.Property("MinValue", &C::MinValue, &C::SetMinValue);
+        builder.Property("MaxValue", &C::MaxValue, &C::SetMaxValue);
+        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaInteger::TPzPersaInteger(TPersaAbstractObject* owner, TCollectionItem* metadata)
+    : TPersaInteger(owner, metadata)
+{
+}
+
+TPzPersaInteger::~TPzPersaInteger() = default;
+
+void TPzPersaInteger::Assign(const TPersistent* source)
+{
+    TPersaInteger::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaInteger*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+        FMinValue = other->FMinValue;
+        FMaxValue = other->FMaxValue;
+        FDefaultValue = other->FDefaultValue;
+    }
+}
+
+void TPzPersaInteger::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    const QString label = labelOf(*this, attributeDescription);
+    addRequiredLine(*this, FRequired, errorList, label);
+    if ((FMinValue != 0 || FMaxValue != 0) && (GetValue() < FMinValue || GetValue() > FMaxValue))
+        errorList->AddObject(Format(ERR_INTEGER_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
+}
+
+// ---- TPzPersaFloat ------------------------------------------------------------------
+
+const TClassInfo& TPzPersaFloat::ClassInfo()
+{
+    using C = TPzPersaFloat;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaFloat");
+        builder.Parent<TPersaFloat>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        builder.Property("DisplayFormat", &C::DisplayFormat, &C::SetDisplayFormat);
+        builder.Property("MinValue", &C::MinValue, &C::SetMinValue);
+        builder.Property("MaxValue", &C::MaxValue, &C::SetMaxValue);
+        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaFloat::TPzPersaFloat(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaFloat(owner, metadata) {}
+
+TPzPersaFloat::~TPzPersaFloat() = default;
+
+void TPzPersaFloat::Assign(const TPersistent* source)
+{
+    TPersaFloat::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaFloat*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+        FMinValue = other->FMinValue;
+        FMaxValue = other->FMaxValue;
+        FDefaultValue = other->FDefaultValue;
+    }
+}
+
+void TPzPersaFloat::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    const QString label = labelOf(*this, attributeDescription);
+    addRequiredLine(*this, FRequired, errorList, label);
+    if ((FMinValue != 0 || FMaxValue != 0) && (GetValue() < FMinValue || GetValue() > FMaxValue))
+        errorList->AddObject(Format(ERR_FLOAT_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
+}
+
+// ---- TPzPersaBoolean ----------------------------------------------------------------
+
+const TClassInfo& TPzPersaBoolean::ClassInfo()
+{
+    using C = TPzPersaBoolean;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaBoolean");
+        builder.Parent<TPersaBoolean>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaBoolean::TPzPersaBoolean(TPersaAbstractObject* owner, TCollectionItem* metadata)
+    : TPersaBoolean(owner, metadata)
+{
+}
+
+TPzPersaBoolean::~TPzPersaBoolean() = default;
+
+void TPzPersaBoolean::Assign(const TPersistent* source)
+{
+    TPersaBoolean::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaBoolean*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+        FDefaultValue = other->FDefaultValue;
+    }
+}
+
+void TPzPersaBoolean::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+// ---- TPzPersaDateTime ---------------------------------------------------------------
+
+const TClassInfo& TPzPersaDateTime::ClassInfo()
+{
+    using C = TPzPersaDateTime;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaDateTime");
+        builder.Parent<TPersaDateTime>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        builder.Property<TDateTimeType>("MinValue", &C::MinValue, &C::SetMinValue);
+        builder.Property<TDateTimeType>("MaxValue", &C::MaxValue, &C::SetMaxValue);
+        builder.Property<TDateTimeType>("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaDateTime::TPzPersaDateTime(TPersaAbstractObject* owner, TCollectionItem* metadata)
+    : TPersaDateTime(owner, metadata)
+{
+}
+
+TPzPersaDateTime::~TPzPersaDateTime() = default;
+
+void TPzPersaDateTime::Assign(const TPersistent* source)
+{
+    TPersaDateTime::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaDateTime*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+        FMinValue = other->FMinValue;
+        FMaxValue = other->FMaxValue;
+        FDefaultValue = other->FDefaultValue;
+    }
+}
+
+bool TPzPersaDateTime::GetIsEmpty() const
+{
+    const TPersaAttributeMetadata* metadata = Metadata();
+    const bool timeOfDay = metadata && (metadata->EditMask() == QLatin1String("!99:99:99;1; ") ||
+                                        metadata->EditMask() == QLatin1String("!99:99;1; "));
+    if (timeOfDay)
+        return GetValue() == 0 && !FRequired;
+    return GetValue() == 0;
+}
+
+void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    const QString label = labelOf(*this, attributeDescription);
+    addRequiredLine(*this, FRequired, errorList, label);
+    if ((FMinValue != 0 || FMaxValue != 0) && (GetValue() < FMinValue || GetValue() > FMaxValue))
+        errorList->AddObject(Format(ERR_DATE_MIN_MAX(), {label, DateToStr(FMinValue), DateToStr(FMaxValue)}),
+                             Owner());
+}
+
+// ---- TPzPersaMemo -------------------------------------------------------------------
+
+namespace {
+
+QString joinLines(const QString& present, const QString& text)
+{
+    return present.isEmpty() ? text : present + QStringLiteral("\r\n") + text;
+}
+
+} // namespace
+
+const TClassInfo& TPzPersaMemo::ClassInfo()
+{
+    using C = TPzPersaMemo;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaMemo");
+        builder.Parent<TPersaMemo>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
+        builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
+        builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
+        builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaMemo::TPzPersaMemo(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaMemo(owner, metadata) {}
+
+TPzPersaMemo::~TPzPersaMemo() = default;
+
+bool TPzPersaMemo::Visible() const
+{
+    return FVisible && (!FIsTranslation || FShowTrx);
+}
+
+void TPzPersaMemo::SetVisible(bool value)
+{
+    FVisible = value;
+    if (FIsMultiLanguage)
+        for (TPzPersaMemo* translation : MultiLangTrxAttributes)
+            if (translation)
+                translation->SetVisible(value);
+}
+
+void TPzPersaMemo::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    if (FIsMultiLanguage)
+        for (TPzPersaMemo* translation : MultiLangTrxAttributes)
+            if (translation)
+                translation->SetReadOnly(value);
+}
+
+void TPzPersaMemo::SetShowTrx(bool value)
+{
+    if (FIsTranslation && OwnerMultiLangAttr) {
+        FShowTrx = value && IsLanguageEnabled(Name().left(3));
+        FVisible = FShowTrx && OwnerMultiLangAttr->Visible();
+    } else
+        FShowTrx = false;
+}
+
+void TPzPersaMemo::SetValue(const QString& value)
+{
+    TPersaMemo::SetValue(applyCharCase(value, FCharCase));
+}
+
+void TPzPersaMemo::Assign(const TPersistent* source)
+{
+    TPersaMemo::Assign(source);
+    const auto* other = dynamic_cast<const TPzPersaMemo*>(source);
+    if (!other)
+        return;
+    FRequired = other->FRequired;
+    FPosition = other->FPosition;
+    FDisplaySize = other->FDisplaySize;
+    SetVisible(other->Visible());
+    SetReadOnly(other->FReadOnly);
+    FCharCase = other->FCharCase;
+    FIsMultiLanguage = other->FIsMultiLanguage;
+    FIsTranslation = other->FIsTranslation;
+    FShowTrx = other->FShowTrx;
+}
+
+bool TPzPersaMemo::GetIsEmpty() const
+{
+    if (!FIsMultiLanguage)
+        return GetValue().isEmpty();
+    for (TAppLanguage language : allLanguages) {
+        const TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (translation && IsAppLanguageEnabled(language) && !translation->GetValue().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void TPzPersaMemo::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+void TPzPersaMemo::AssignMultiLanguage(TPzPersaMemo* source, const TAssignTranslationMemoAttributes& onAssign,
+                                       const QString& prefix, const QString& postFix, bool append)
+{
+    AssigningMultiLanguage = true;
+    try {
+        const QString sourceText = prefix + source->GetValue() + postFix;
+        SetValue(append ? joinLines(GetValue(), sourceText) : sourceText);
+        if (FIsMultiLanguage && source->IsMultiLanguage())
+            for (TAppLanguage language : allLanguages) {
+                TPzPersaMemo* from = source->MultiLangTrxAttributes[size_t(language)];
+                TPzPersaMemo* to = MultiLangTrxAttributes[size_t(language)];
+                if (!IsAppLanguageEnabled(language) || !from || !to)
+                    continue;
+                if (onAssign)
+                    onAssign(language, from, to);
+                else {
+                    const QString text = prefix + from->GetValue() + postFix;
+                    to->SetValue(append ? joinLines(to->GetValue(), text) : text);
+                }
+            }
+    } catch (...) {
+        AssigningMultiLanguage = false;
+        throw;
+    }
+    AssigningMultiLanguage = false;
+}
+
+void TPzPersaMemo::AssignMultiLanguageValue(const QString& value, const TAssignTranslationMemoValue& onAssign,
+                                            bool append)
+{
+    if (!FIsMultiLanguage) {
+        SetValue(value);
+        return;
+    }
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (!IsAppLanguageEnabled(language) || !translation)
+            continue;
+        if (onAssign)
+            onAssign(value, language, translation);
+        else
+            translation->SetValue(append ? joinLines(translation->GetValue(), value) : value);
+    }
+}
+
+void TPzPersaMemo::AssignMultiLanguageString(TPzPersaString* source,
+                                             const TAssignTranslationStringToMemoAttributes& onAssign,
+                                             const QString& prefix, const QString& postFix, bool append)
+{
+    assignAcrossKinds(*this, *source, onAssign, prefix, postFix, append);
+}
+
+bool TPzPersaMemo::ShowTrxAttributes(bool show)
+{
+    bool written = false;
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (translation && IsAppLanguageEnabled(language) && language != DataLanguage) {
+            translation->SetShowTrx(show);
+            written = true;
+        }
+    }
+    return written;
+}
+
+bool TPzPersaMemo::AutoTrxAttributes(bool forceTranslation)
+{
+    const TPzAutoTranslateRoutine& translate = autoTranslateRoutine();
+    if (!translate)
+        return false;
+    bool result = false;
+    const TAppLanguage defaultLanguage = GetDefaultLanguage();
+    for (TAppLanguage language : allLanguages) {
+        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
+        if (language == defaultLanguage || !translation || !IsAppLanguageEnabled(language))
+            continue;
+        if (GetValue().isEmpty() || (!forceTranslation && !translation->GetValue().isEmpty()))
+            continue;
+        const QString text = translate(GetValue(), defaultLanguage, language);
+        result = !text.isEmpty();
+        if (result)
+            translation->SetValue(text);
+    }
+    return result;
+}
+
+// ---- TPzPersaBlob -------------------------------------------------------------------
+
+const TClassInfo& TPzPersaBlob::ClassInfo()
+{
+    using C = TPzPersaBlob;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaBlob");
+        builder.Parent<TPersaBlob>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaBlob::TPzPersaBlob(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaBlob(owner, metadata) {}
+
+TPzPersaBlob::~TPzPersaBlob() = default;
+
+void TPzPersaBlob::Assign(const TPersistent* source)
+{
+    TPersaBlob::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaBlob*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+}
+
+void TPzPersaBlob::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+// ---- TPzPersaReference --------------------------------------------------------------
+
+const TClassInfo& TPzPersaReference::ClassInfo()
+{
+    using C = TPzPersaReference;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaReference");
+        builder.Parent<TPersaReference>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaReference::TPzPersaReference(TPersaAbstractObject* owner, TCollectionItem* metadata)
+    : TPersaReference(owner, metadata)
+{
+}
+
+TPzPersaReference::~TPzPersaReference()
+{
+    TPersaObject* old = FOldReferencedObject;
+    FOldReferencedObject = nullptr;
+    try {
+        TPersaObject::Free(old);
+    } catch (...) {
+    }
+}
+
+void TPzPersaReference::SetOldReferencedObject(TPersaObject* value)
+{
+    if (value == FOldReferencedObject)
+        return;
+    if (value)
+        value->AddRef();
+    TPersaObject* old = FOldReferencedObject;
+    FOldReferencedObject = value;
+    TPersaObject::Free(old);
+}
+
+void TPzPersaReference::Assign(const TPersistent* source)
+{
+    TPersaReference::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaReference*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FDisplaySize = other->FDisplaySize;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+}
+
+bool TPzPersaReference::GetIsEmpty() const
+{
+    return !const_cast<TPzPersaReference*>(this)->HasReference();
+}
+
+void TPzPersaReference::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+// ---- TPzPersaReferences -------------------------------------------------------------
+
+namespace {
+
+// The reference of a detail to its master, when the detail has one.
+TPersaReference* masterReferenceOf(TPersaObject* detail, const QString& masterAttribName)
+{
+    return dynamic_cast<TPersaReference*>(detail->FindAttribute(masterAttribName));
+}
+
+bool refersTo(TPersaReference* reference, TPersaObject* master)
+{
+    TPersaObjectReference* objectReference = reference ? reference->ObjectReference() : nullptr;
+    return objectReference && objectReference->Instance() == master;
+}
+
+} // namespace
+
+const TClassInfo& TPzPersaReferences::ClassInfo()
+{
+    using C = TPzPersaReferences;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaReferences");
+        builder.Parent<TPersaReferences>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaReferences::TPzPersaReferences(TPersaAbstractObject* owner, TCollectionItem* metadata)
+    : TPersaReferences(owner, metadata)
+{
+}
+
+TPzPersaReferences::~TPzPersaReferences() = default;
+
+int TPzPersaReferences::CountDetailsInMemory(TPersaObject* masterObject, const QString& masterAttribName)
+{
+    int count = 0;
+    for (int i = 0; i < Count(); ++i) {
+        if (!HasItem(i))
+            continue;
+        TPersaObject* detail = Items(i);
+        detail->DisableChanges();
+        if (refersTo(masterReferenceOf(detail, masterAttribName), masterObject))
+            ++count;
+        detail->EnableChanges();
+    }
+    return count;
+}
+
+void TPzPersaReferences::ReleaseDetailsInMemory(TPersaObject* masterObject, const QString& masterAttribName)
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (!HasItem(i))
+            continue;
+        TPersaObject* detail = Items(i);
+        auto* reference = dynamic_cast<TPersaReference*>(detail->AttributeByName(masterAttribName));
+        if (!refersTo(reference, masterObject))
+            continue;
+        masterObject->AddRef();
+        detail->DisableChanges();
+        try {
+            reference->SetValue(nullptr);
+        } catch (...) {
+            detail->EnableChanges();
+            masterObject->Release();
+            throw;
+        }
+        detail->EnableChanges();
+        masterObject->Release();
+    }
+}
+
+void TPzPersaReferences::StoreReferences(TPersaConflictAction conflictAction)
+{
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Store(conflictAction);
+}
+
+bool TPzPersaReferences::OwnsDetails()
+{
+    auto* owner = dynamic_cast<TPzPersaObject*>(Owner());
+    if (!owner)
+        return false;
+    for (int i = 0; i < owner->DetailReferencesCount(); ++i) {
+        TPzPersaReferences* references = nullptr;
+        QString masterAttribName;
+        owner->GetDetailReference(i, references, masterAttribName);
+        if (references == this)
+            return true;
+    }
+    return false;
+}
+
+void TPzPersaReferences::Assign(const TPersistent* source)
+{
+    TPersaReferences::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaReferences*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+    if (Count() > 0 && OwnsDetails())
+        TPersaReferences::InternalClear();
+}
+
+void TPzPersaReferences::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+void TPzPersaReferences::InternalClear()
+{
+    auto* owner = dynamic_cast<TPzPersaObject*>(Owner());
+    if (owner && Count() > 0 && OwnsDetails())
+        for (int i = Count() - 1; i >= 0; --i)
+            if (auto* detail = dynamic_cast<TPzPersaObject*>(Items(i)))
+                owner->AddDetailToDispose(detail);
+    TPersaReferences::InternalClear();
+}
+
+void TPzPersaReferences::InternalMove(int curIndex, int newIndex)
+{
+    TPersaReferences::InternalMove(curIndex, newIndex);
+    if (auto* owner = dynamic_cast<TPzPersaObject*>(Owner()))
+        owner->ContainerItemMoved(this, curIndex, newIndex);
+}
+
+// ---- TPzPersaParts ------------------------------------------------------------------
+
+const TClassInfo& TPzPersaParts::ClassInfo()
+{
+    using C = TPzPersaParts;
+    static const TClassInfo info([] {
+        TClassInfoBuilder<C> builder("TPzPersaParts");
+        builder.Parent<TPersaParts>().Factory<TPersaAbstractObject*, TCollectionItem*>();
+        commonProperties(builder);
+        return TClassDefinition(builder);
+    }());
+    return info;
+}
+
+TPzPersaParts::TPzPersaParts(TPersaAbstractObject* owner, TCollectionItem* metadata) : TPersaParts(owner, metadata) {}
+
+TPzPersaParts::~TPzPersaParts() = default;
+
+void TPzPersaParts::Assign(const TPersistent* source)
+{
+    TPersaParts::Assign(source);
+    if (const auto* other = dynamic_cast<const TPzPersaParts*>(source)) {
+        FRequired = other->FRequired;
+        FPosition = other->FPosition;
+        FVisible = other->FVisible;
+        FReadOnly = other->FReadOnly;
+    }
+}
+
+void TPzPersaParts::CheckValid(TStringList* errorList, const QString& attributeDescription)
+{
+    addRequiredLine(*this, FRequired, errorList, labelOf(*this, attributeDescription));
+}
+
+void TPzPersaParts::InternalMove(int curIndex, int newIndex)
+{
+    TPersaParts::InternalMove(curIndex, newIndex);
+    if (auto* owner = dynamic_cast<TPzPersaObject*>(Owner()))
+        owner->ContainerItemMoved(this, curIndex, newIndex);
+}
+
+void RegisterPzPersaAttributeClasses()
+{
+    RegisterClass(TPzPersaString::ClassInfo());
+    RegisterClass(TPzPersaInteger::ClassInfo());
+    RegisterClass(TPzPersaFloat::ClassInfo());
+    RegisterClass(TPzPersaBoolean::ClassInfo());
+    RegisterClass(TPzPersaDateTime::ClassInfo());
+    RegisterClass(TPzPersaMemo::ClassInfo());
+    RegisterClass(TPzPersaBlob::ClassInfo());
+    RegisterClass(TPzPersaReference::ClassInfo());
+    RegisterClass(TPzPersaReferences::ClassInfo());
+    RegisterClass(TPzPersaParts::ClassInfo());
+}

@@ -1,0 +1,220 @@
+#include "PersaXML.h"
+#include "PzPersaXML.h"
+
+#include "FileUtils.h"
+#include "StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString fixture = QStringLiteral(TAVORIN_TEST_DATA "/xmlstore");
+
+QStringList names(const TStringList& list)
+{
+    QStringList result;
+    for (int i = 0; i < list.Count(); ++i)
+        result << list.Strings(i);
+    return result;
+}
+
+void touch(const QString& fileName)
+{
+    QDir().mkpath(ExtractFileDir(fileName));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+TEST(PersaXMLLayout, FileNameOfTheLayoutWithOrWithoutTrailingDelimiter)
+{
+    const QString expected = QStringLiteral("/d/Dict/XMLClasses/TDictTable.ABC.1.xml");
+    EXPECT_EQ(PersaXMLObjectFileName(QStringLiteral("/d/Dict"), QStringLiteral("XMLClasses"),
+                                     QStringLiteral("TDictTable"), QStringLiteral("ABC")),
+              expected);
+    EXPECT_EQ(PersaXMLObjectFileName(QStringLiteral("/d/Dict/"), QStringLiteral("XMLClasses"),
+                                     QStringLiteral("TDictTable"), QStringLiteral("ABC")),
+              expected);
+}
+
+TEST(PersaXMLLayout, FileNamesSplitBack)
+{
+    struct Case
+    {
+        const char* fileName;
+        bool ok;
+        const char* className;
+        const char* id;
+        int count;
+    } cases[] = {
+        {"TDictTable.ABC.1.xml", true, "TDictTable", "ABC", 1},
+        {"TDictTable.A.B.1.xml", true, "TDictTable", "A.B", 1},
+        {"TDictTable.A.x.xml", true, "TDictTable", "A", 0},
+        {"TDictTable.A.7.xml", true, "TDictTable", "A", 7},
+        {"TDictTable..1.xml", true, "TDictTable", "", 1},
+        {"TDictTable.xml", false, "", "", 0},
+        {"noDots", false, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        QString className, id;
+        int count = -1;
+        EXPECT_EQ(PersaXMLSplitFileName(QLatin1String(c.fileName), className, id, count), c.ok) << c.fileName;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(className, QLatin1String(c.className)) << c.fileName;
+        EXPECT_EQ(id, QLatin1String(c.id)) << c.fileName;
+        EXPECT_EQ(count, c.count) << c.fileName;
+    }
+}
+
+TEST(PersaXMLLayout, IdsThatAreNoFileNameAreRefusedBeforeANameIsBuilt)
+{
+    const QString bad[] = {QString(),
+                           QStringLiteral("."),
+                           QStringLiteral(".."),
+                           QStringLiteral("../X"),
+                           QStringLiteral("A/B"),
+                           QStringLiteral("A\\B"),
+                           QStringLiteral("A") + QChar(0) + QStringLiteral("B"),
+                           QStringLiteral("A\nB"),
+                           QStringLiteral("A") + QChar(0x1f)};
+    for (const QString& id : bad)
+        EXPECT_THROW(PersaXMLObjectFileName(QStringLiteral("/r"), QStringLiteral("S"), QStringLiteral("T"), id),
+                     EPersaError)
+            << id.toStdString();
+    for (const char* good : {"A.B", "...A", "V1.2", "ÀÉ-1 2"})
+        EXPECT_NO_THROW(PersaXMLCheckObjectId(QString::fromUtf8(good))) << good;
+
+    TXMLFilesAccessor accessor;
+    accessor.SetRootFolder(QStringLiteral("/tmp"));
+    EXPECT_THROW(accessor.LocatePersaObject(QStringLiteral(".."), QStringLiteral("T"), QStringLiteral("../../etc")),
+                 EPersaError);
+}
+
+TEST(PersaXMLAccessor, ListsTheFixtureSortedWithoutLeftoverTemporaryFiles)
+{
+    TXMLFilesAccessor accessor;
+    accessor.SetRootFolder(fixture);
+    EXPECT_EQ(accessor.RootFolder(), fixture + QLatin1Char('/'));
+    TStringList storages;
+    storages.Add(QStringLiteral("XMLFieldType"));
+    storages.Add(QStringLiteral("XMLFieldKind"));
+    storages.Add(QStringLiteral("XMLMissing"));
+    TStringList files;
+    for (const QString& mask : {QString(), QStringLiteral("*"), QStringLiteral("*.*"), QStringLiteral("*.xml*")}) {
+        accessor.LoadFileList(&files, &storages, mask);
+        EXPECT_EQ(names(files), (QStringList{"TDictFieldKind.STRAY.1.xml", "TDictFieldType.A.1.xml",
+                                             "TDictFieldType.V1.2.1.xml", "TDictFieldKind.K1.1.xml",
+                                             "TDictScriptType.S1.1.xml"}))
+            << mask.toStdString();
+    }
+    EXPECT_TRUE(accessor.LocatePersaObject(QStringLiteral("XMLFieldType"), QStringLiteral("TDictFieldType"),
+                                           QStringLiteral("V1.2")));
+    EXPECT_FALSE(accessor.LocatePersaObject(QStringLiteral("XMLFieldType"), QStringLiteral("TDictFieldType"),
+                                            QStringLiteral("NONE")));
+    EXPECT_FALSE(accessor.CheckConflict(nullptr, QStringLiteral("XMLFieldType"), QStringLiteral("A")));
+}
+
+TEST(PersaXMLAccessor, FoldersMadeOnWindowsAreMatchedIgnoringCase)
+{
+    TXMLFilesAccessor accessor;
+    accessor.SetRootFolder(fixture);
+    const QString found = accessor.GetObjectFileName(QStringLiteral("XMLFIELDTYPE"), QStringLiteral("TDICTFIELDTYPE"),
+                                                     QStringLiteral("A"));
+    EXPECT_EQ(found, fixture + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml"));
+    EXPECT_TRUE(accessor.LocatePersaObject(QStringLiteral("xmlfieldtype"), QStringLiteral("TDictFieldType"),
+                                           QStringLiteral("A")));
+    TStringList storages, files;
+    storages.Add(QStringLiteral("xmlfieldkind"));
+    accessor.LoadFileList(&files, &storages, QString());
+    EXPECT_EQ(files.Count(), 2);
+    // A name that exists nowhere keeps the layout's spelling.
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("XMLNew"), QStringLiteral("TDictTable"), QStringLiteral("N")),
+              fixture + QStringLiteral("/XMLNew/TDictTable.N.1.xml"));
+}
+
+TEST(PersaXMLAccessor, ConnectingCreatesTheRootOneLevel)
+{
+    QTemporaryDir temp;
+    TXMLFilesAccessor accessor;
+    accessor.SetRootFolder(temp.path() + QStringLiteral("/Dict"));
+    accessor.Open();
+    EXPECT_TRUE(accessor.Connected());
+    EXPECT_TRUE(DirectoryExists(temp.path() + QStringLiteral("/Dict")));
+    accessor.Close();
+
+    TXMLFilesAccessor deep;
+    deep.SetRootFolder(temp.path() + QStringLiteral("/a/b/c"));
+    EXPECT_THROW(deep.Open(), EInOutError);
+    EXPECT_FALSE(deep.Connected());
+}
+
+TEST(PzXMLFilesAccessor, ExtraFoldersAreRegisteredOnceAndListedWhenTheyExist)
+{
+    QTemporaryDir temp;
+    TPzXMLFilesAccessor accessor;
+    accessor.SetRootFolder(temp.path());
+    accessor.RegisterExtraFolder(QStringLiteral("Mod"));
+    accessor.RegisterExtraFolder(QStringLiteral("mod\\"));
+    accessor.RegisterExtraFolder(QStringLiteral("Other"));
+    ASSERT_EQ(accessor.ClassFolderList()->Count(), 2);
+    EXPECT_EQ(accessor.ClassFolderList()->Strings(0), QStringLiteral("Mod/"));
+    touch(temp.path() + QStringLiteral("/XMLClasses/TDictTable.B.1.xml"));
+    touch(temp.path() + QStringLiteral("/XMLViews/TDictView.V.1.xml"));
+    touch(temp.path() + QStringLiteral("/Mod/XMLClasses/TDictTable.A.1.xml"));
+    touch(temp.path() + QStringLiteral("/Mod/XMLClasses/TDictTable.B.1.xml"));
+    TStringList storages, files;
+    storages.Add(QStringLiteral("XMLClasses"));
+    storages.Add(QStringLiteral("XMLViews"));
+    accessor.LoadFileList(&files, &storages, QString());
+    EXPECT_EQ(names(files), (QStringList{"TDictTable.B.1.xml", "TDictView.V.1.xml", "TDictTable.A.1.xml",
+                                         "TDictTable.B.1.xml"}));
+    accessor.UnregisterExtraFolder(QStringLiteral("Mod"));
+    accessor.LoadFileList(&files, &storages, QString());
+    EXPECT_EQ(files.Count(), 2);
+}
+
+TEST(PzXMLFilesAccessor, PrefixMappingTouchesClassNamesOnly)
+{
+    QTemporaryDir temp;
+    const QString root = temp.path() + QStringLiteral("/TBvDictRoot");
+    TPzXMLFilesAccessor accessor;
+    accessor.SetRootFolder(root);
+    accessor.SetOriginClassNamePrefix(QStringLiteral("TBvDict"));
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TBvDictTable"), QStringLiteral("1")),
+              root + QStringLiteral("/S/TBvDictTable.1.1.xml"));
+    accessor.SetClassNamePrefix(QStringLiteral("TDict"));
+    // The folders keep their names; the class part of the file name is mapped.
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("TBvDictS"), QStringLiteral("TBvDictTable"),
+                                         QStringLiteral("TBvDict1")),
+              root + QStringLiteral("/TBvDictS/TDictTable.TBvDict1.1.xml"));
+    EXPECT_EQ(accessor.MemoryClassName(QStringLiteral("TDictField")), QStringLiteral("TBvDictField"));
+    EXPECT_EQ(accessor.MemoryClassName(QStringLiteral("TOther")), QStringLiteral("TOther"));
+    const QString text = QStringLiteral("<?xml version=\"1.0\"?>\r\n<TDictTable>\r\n  <Description>TDict "
+                                        "notes</Description>\r\n  <Fields>\r\n    <TDictField/>\r\n  </Fields>\r\n"
+                                        "</TDictTable>\r\n");
+    EXPECT_EQ(accessor.MapFileText(text),
+              QStringLiteral("<?xml version=\"1.0\"?>\r\n<TBvDictTable>\r\n  <Description>TDict "
+                             "notes</Description>\r\n  <Fields>\r\n    <TBvDictField/>\r\n  </Fields>\r\n"
+                             "</TBvDictTable>\r\n"));
+}
+
+TEST(PzXMLFilesAccessor, StorageCallbackMovesTheFileAndMakesItsFolderOnLookup)
+{
+    QTemporaryDir temp;
+    TPzXMLFilesAccessor accessor;
+    accessor.SetRootFolder(temp.path() + QStringLiteral("/Root"));
+    accessor.XMLStorageInfo = [](const QString& className, const QString&, QString& storage) {
+        if (className == QLatin1String("TDictTable"))
+            storage = QStringLiteral("Sales");
+    };
+    EXPECT_FALSE(accessor.LocatePersaObject(QStringLiteral("XMLClasses"), QStringLiteral("TDictTable"),
+                                            QStringLiteral("T1")));
+    EXPECT_TRUE(DirectoryExists(temp.path() + QStringLiteral("/Root/Sales")));
+    EXPECT_FALSE(DirectoryExists(temp.path() + QStringLiteral("/Root/XMLClasses")));
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "PzPersaPersistence.h"
+
+#include "CVFLibTestConnector.h"
+#include "DateTime.h"
+#include "DateUtils.h"
+#include "List.h"
+#include "Params.h"
+#include "PersaObjectReference.h"
+#include "PersaPersistence.h"
+#include "PzPersaAttributes.h"
+#include "PzPersaClasses.h"
+#include "Reflection.h"
+#include "StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// Named like a stored class of the class model so that its member map holds
+// the two inherited attributes.
+class TTestItem : public TPzPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TTestItem(TPersaConnector* connector = nullptr) : TPzPersaObject(connector) {}
+};
+
+class TTestGuidItem : public TPzPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TTestGuidItem(TPersaConnector* connector = nullptr) : TPzPersaObject(connector) {}
+    int GetIDSize() const override { return 0; }
+};
+
+const TClassInfo& TTestItem::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TTestItem>("TDictFieldType").Parent<TPzPersaObject>().Factory<TPersaConnector*>());
+    return info;
+}
+
+const TClassInfo& TTestGuidItem::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TTestGuidItem>("TDictFieldKind").Parent<TPzPersaObject>().Factory<TPersaConnector*>());
+    return info;
+}
+
+class PzPersaObjectTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PersaPersistenceStartup();
+        PersaRegisterClasses({&TTestItem::ClassInfo(), &TTestGuidItem::ClassInfo()});
+    }
+    static void TearDownTestSuite() { PersaPersistenceShutdown(); }
+    void SetUp() override { PersaCreateObjectNotifiers(); }
+    void TearDown() override { PersaFreeObjectNotifiers(); }
+
+    TPersaObjectPtr<TTestItem> make(const QString& id = QString(), const QString& description = QString())
+    {
+        TPersaObjectPtr<TTestItem> item(TPersaObject::Create<TTestItem>(&connector));
+        if (!id.isEmpty())
+            item->SetId(id);
+        if (!description.isEmpty())
+            item->SetDescription(description);
+        return item;
+    }
+
+    TCVFTestConnector connector;
+};
+
+TEST_F(PzPersaObjectTest, AttributesAreTheLibrarysClassesBoundToTheModel)
+{
+    auto item = make();
+    ASSERT_NE(item->_Description, nullptr);
+    EXPECT_EQ(item->FindAttribute(QStringLiteral("Description")), item->_Description);
+    ASSERT_NE(item->_Description->Metadata(), nullptr);
+    EXPECT_EQ(item->_Description->Metadata()->StorageName(), QStringLiteral("DX"));
+    EXPECT_TRUE(item->_Description->Required());
+    EXPECT_FALSE(item->_UpdateTimeStamp->Visible());
+    EXPECT_EQ(item->GetAttribute(QStringLiteral("description")), item->_Description);
+    EXPECT_EQ(item->GetAttribute(QStringLiteral("UPDATETIMESTAMP")), item->_UpdateTimeStamp);
+    EXPECT_EQ(item->GetAttribute(QStringLiteral("Other")), nullptr);
+}
+
+TEST_F(PzPersaObjectTest, IdsAreUpperCaseAndGuidsComeWithIdSizeZero)
+{
+    auto item = make(QStringLiteral("abc.d"));
+    EXPECT_EQ(item->Id(), QStringLiteral("ABC.D"));
+    EXPECT_TRUE(make()->Id().isEmpty());
+
+    TPersaObjectPtr<TTestGuidItem> guid(TPersaObject::Create<TTestGuidItem>(&connector));
+    EXPECT_EQ(guid->Id().size(), 32);
+    EXPECT_EQ(guid->Id(), guid->Id().toUpper());
+}
+
+TEST_F(PzPersaObjectTest, ValidationCollectsTheMissingIdAndDescription)
+{
+    auto item = make();
+    item->SetDescription(QStringLiteral("   "));
+    EXPECT_TRUE(item->Description().isEmpty());
+    try {
+        item->ValidateObject();
+        FAIL() << "no error";
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Il campo \"Codice\" è obbligatorio!\r\nIl campo \"Descrizione\" è "
+                                              "obbligatorio!\r\n"));
+    }
+    EXPECT_EQ(item->ErrorList()->Count(), 2);
+    EXPECT_EQ(item->ErrorList()->Objects(0), item.get());
+
+    item->SetId(QStringLiteral("x"));
+    item->SetDescription(QStringLiteral(" Text "));
+    EXPECT_NO_THROW(item->ValidateObject());
+    EXPECT_EQ(item->Description(), QStringLiteral("Text"));
+    EXPECT_EQ(item->Caption(), QStringLiteral("Text"));
+}
+
+TEST_F(PzPersaObjectTest, DisplayLabelsAreCaseSensitive)
+{
+    auto item = make();
+    EXPECT_EQ(item->GetDisplayLabel(QStringLiteral("Id")), QStringLiteral("Codice"));
+    EXPECT_EQ(item->GetDisplayLabel(QStringLiteral("Description")), QStringLiteral("Descrizione"));
+    EXPECT_TRUE(item->GetDisplayLabel(QStringLiteral("description")).isEmpty());
+}
+
+TEST_F(PzPersaObjectTest, TimeStampMovesOnlyWithAChangingStore)
+{
+    auto item = make(QStringLiteral("A"), QStringLiteral("first"));
+    const TDateTime before = Now();
+    item->Store();
+    const TDateTime stamped = item->UpdateTimeStamp();
+    EXPECT_GE(stamped, before);
+    EXPECT_FALSE(item->WasPersistent());
+    item->Store();
+    EXPECT_EQ(item->UpdateTimeStamp(), stamped);
+    item->SetDescription(QStringLiteral("second"));
+    item->Store();
+    EXPECT_TRUE(item->WasPersistent());
+}
+
+TEST_F(PzPersaObjectTest, RememberedDetailsAreDisposedAfterTheNextStoreOnly)
+{
+    auto master = make(QStringLiteral("M"), QStringLiteral("master"));
+    auto detail = make(QStringLiteral("D"), QStringLiteral("detail"));
+    auto stored = make(QStringLiteral("S"), QStringLiteral("stored"));
+    detail->Store();
+    master->AddDetailToDispose(detail.get());
+    master->AddDetailToStore(stored.get());
+    EXPECT_EQ(detail->RefCount(), 2);
+    EXPECT_FALSE(connector.TestBroker().Log.contains(QStringLiteral("dispose D")));
+    master->Store();
+    const QStringList& log = connector.TestBroker().Log;
+    EXPECT_EQ(log.mid(log.size() - 3),
+              (QStringList{QStringLiteral("store M"), QStringLiteral("dispose D"), QStringLiteral("store S")}));
+    EXPECT_EQ(master->DetailsToDispose()->Count(), 0);
+    EXPECT_EQ(detail->RefCount(), 1);
+    EXPECT_EQ(stored->RefCount(), 1);
+}
+
+TEST_F(PzPersaObjectTest, ReleasingTheMasterGivesBackTheRememberedReferences)
+{
+    auto detail = make(QStringLiteral("D"), QStringLiteral("detail"));
+    {
+        auto master = make(QStringLiteral("M"), QStringLiteral("master"));
+        master->AddDetailToDispose(detail.get());
+        EXPECT_EQ(detail->RefCount(), 2);
+    }
+    EXPECT_EQ(detail->RefCount(), 1);
+}
+
+TEST_F(PzPersaObjectTest, TextsAndUrls)
+{
+    auto item = make(QStringLiteral("k1"), QStringLiteral("Thing"));
+    EXPECT_EQ(item->GetHTMLSummary(), QStringLiteral("<html>\r\n<body>\r\n  <h1>Codice: K1</h1>\r\n  <p>Descrizione: "
+                                                     "Thing</p>\r\n</body>\r\n</html>\r\n"));
+    EXPECT_EQ(item->GetModelURL({QStringLiteral("a"), QString(), QStringLiteral("b")},
+                                {QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("2")}),
+              QStringLiteral("model://TDictFieldType/?a=1&b=2"));
+    EXPECT_EQ(item->GetIdURLQuery({QStringLiteral("v")}, {QStringLiteral("3")}),
+              QStringLiteral("model://TDictFieldType/?Id=K1&v=3"));
+    EXPECT_EQ(item->GetUnderscoreId(item.get()), QStringLiteral("_K1"));
+    EXPECT_TRUE(item->GetUnderscoreId(nullptr).isEmpty());
+    EXPECT_TRUE(item->IsClassOrBase(QStringLiteral("tpzpersaobject")));
+    EXPECT_FALSE(item->IsOwnClass(QStringLiteral("TPzPersaObject")));
+    EXPECT_EQ(item->GetShortDescription(), QStringLiteral("Thing"));
+}
+
+TEST_F(PzPersaObjectTest, OldReferencedMasterHoldsOneReference)
+{
+    auto master = make(QStringLiteral("M"));
+    {
+        TPzPersaReference reference;
+        reference.SetOldReferencedObject(master.get());
+        reference.SetOldReferencedObject(master.get());
+        EXPECT_EQ(master->RefCount(), 2);
+        reference.SetOldReferencedObject(nullptr);
+        EXPECT_EQ(master->RefCount(), 1);
+        reference.SetOldReferencedObject(master.get());
+    }
+    EXPECT_EQ(master->RefCount(), 1);
+}
+
+TEST_F(PzPersaObjectTest, CloningCopiesTheSimpleAttributesIntoANewStoredObject)
+{
+    TPersaObjectPtr<TTestGuidItem> item(TPersaObject::Create<TTestGuidItem>(&connector));
+    item->SetDescription(QStringLiteral("original"));
+    item->Store();
+    TPersaObjectPtr<TPersaObject> copy(item->CloneObject(nullptr, QString()));
+    ASSERT_TRUE(copy);
+    auto* clone = static_cast<TTestGuidItem*>(copy.get());
+    EXPECT_NE(clone->Id(), item->Id());
+    EXPECT_EQ(clone->Description(), QStringLiteral("original"));
+    EXPECT_TRUE(clone->IsPersistent());
+
+    bool canClone = true;
+    item->CanCloneAttribute(item->_Description, canClone);
+    EXPECT_TRUE(canClone);
+}
+
+TEST_F(PzPersaObjectTest, ParentMetadataIsRequiredForTheMetadataWalks)
+{
+    auto item = make(QStringLiteral("P"));
+    EXPECT_EQ(item->GetParentMetadata()->Name(), QStringLiteral("TPzPersaObject"));
+    EXPECT_FALSE(item->ShowTranslationAttributes(true));
+    EXPECT_FALSE(item->AutoTranslateAttributes());
+    TPersaObjectPtr<TPzPersaObject> base(TPersaObject::Create<TPzPersaObject>(&connector));
+    try {
+        base->ShowTranslationAttributes(true);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("[LoadParentMetadata]: Failed to load MetaData"));
+    }
+}
+
+TEST_F(PzPersaObjectTest, AttributeNamesByCategoryLeaveOutTheTimeStamp)
+{
+    TStringList names;
+    GetAttributeNamesByCategory(TTestItem::ClassInfo(), TSet<TPersaAttributeCategory>{TPersaAttributeCategory::acSimple},
+                                &names);
+    ASSERT_EQ(names.Count(), 1);
+    EXPECT_EQ(names[0], QStringLiteral("Description"));
+    EXPECT_NE(names.Objects(0), nullptr);
+}
+
+TEST_F(PzPersaObjectTest, ReferenceByIdOfAMissingObjectIsALookupError)
+{
+    auto item = make(QStringLiteral("R"));
+    EXPECT_NO_THROW(AssignReferenceById(item.get(), QString(), QStringLiteral("Master"), QStringLiteral("TDictFieldType"),
+                                        &connector));
+    try {
+        AssignReferenceById(item.get(), QStringLiteral("NONE"), QStringLiteral("Description"),
+                            QStringLiteral("TDictFieldType"), &connector);
+        FAIL();
+    } catch (const EPzLookupException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Non esiste Descrizione avente codice \"NONE\""));
+    }
+    EXPECT_TRUE(item->GetDescriptionById(&connector, TTestItem::ClassInfo(), QStringLiteral("NONE")).isEmpty());
+}
+
+TEST(PzPersaPrefixes, ClassNamePrefixRules)
+{
+    POClassPrefix = QStringLiteral("CV");
+    for (const char* name : {"TUser", "User", "TCVUser"})
+        EXPECT_EQ(AddPOClassPrefix(QLatin1String(name)), QStringLiteral("TCVUser")) << name;
+    EXPECT_EQ(RemovePOClassPrefix(QStringLiteral("TCVUser")), QStringLiteral("TUser"));
+    EXPECT_EQ(RemovePOClassPrefix(QStringLiteral("TUser")), QStringLiteral("TUser"));
+    EXPECT_EQ(StripClassNamePrefixes(QStringLiteral("TCVUser")), QStringLiteral("User"));
+    POClassPrefix.clear();
+    EXPECT_EQ(AddPOClassPrefix(QStringLiteral("User")), QStringLiteral("TUser"));
+    EXPECT_EQ(RemovePOClassPrefix(QStringLiteral("TCVUser")), QStringLiteral("TCVUser"));
+}
+
+TEST(PzPersaLookups, UnknownAndNonPersistentClassesAreRefused)
+{
+    EXPECT_EQ(&FindPersistentClass(QStringLiteral("TPzPersaObject")), &TPzPersaObject::ClassInfo());
+    try {
+        FindPersistentClass(QStringLiteral("TNoSuchClass"));
+        FAIL();
+    } catch (const EPzLookupException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("la classe TNoSuchClass non è registrata"));
+    }
+    EXPECT_THROW(FindPersistentClass(QStringLiteral("TStringList")), EPzLookupException);
+    EXPECT_EQ(ResolvePersistentClassName(QStringLiteral("PzPersaObject")), QStringLiteral("TPzPersaObject"));
+    EXPECT_TRUE(ResolvePersistentClassName(QStringLiteral("TStringList")).isEmpty());
+    EXPECT_EQ(ReformatIdForClass(QStringLiteral("a"), QStringLiteral("TPzPersaObject")), QStringLiteral("a"));
+}
+
+TEST_F(PzPersaObjectTest, MacroParametersFromTheirNames)
+{
+    auto item = make();
+    TParams params;
+    for (const char* name : {"today", "X", "NullDate", "Dal", "Si", "FineMese"})
+        params.CreateParam(TFieldType::ftUnknown, QLatin1String(name), TParamType::ptInput);
+    params.Params(3)->SetAsString(QStringLiteral("keep"));
+    QString hidden;
+    item->AssignMacroParams(&params, hidden);
+    EXPECT_EQ(hidden, QStringLiteral(";today;X;NullDate;Dal;Si;FineMese"));
+    EXPECT_EQ(params.Params(0)->AsDateTime(), Date());
+    EXPECT_TRUE(params.Params(1)->IsNull());
+    EXPECT_EQ(params.Params(2)->DataType(), TFieldType::ftDateTime);
+    EXPECT_TRUE(params.Params(2)->Value().IsNull());
+    EXPECT_EQ(params.Params(3)->DataType(), TFieldType::ftDate);
+    EXPECT_EQ(params.Params(3)->AsString(), QStringLiteral("keep"));
+    EXPECT_TRUE(params.Params(4)->AsBoolean());
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Date(), y, m, d);
+    EXPECT_EQ(params.Params(5)->AsDateTime(), EncodeDate(y, m, DaysInAMonth(y, m)));
+}
+
+TEST_F(PzPersaObjectTest, ParameterValuesFromTheObject)
+{
+    auto item = make(QStringLiteral("p"));
+    TParams params;
+    TParam* id = params.CreateParam(TFieldType::ftUnknown, QStringLiteral("ID"), TParamType::ptInput);
+    TParam* className = params.CreateParam(TFieldType::ftUnknown, QStringLiteral("ClassName"), TParamType::ptInput);
+    TParam* description = params.CreateParam(TFieldType::ftUnknown, QStringLiteral("Description"), TParamType::ptInput);
+    TParam* other = params.CreateParam(TFieldType::ftUnknown, QStringLiteral("Other"), TParamType::ptInput);
+    other->SetAsInteger(5);
+    for (int i = 0; i < params.Count(); ++i)
+        item->AssignParamValue(params.Params(i));
+    EXPECT_EQ(id->AsString(), QStringLiteral("P"));
+    EXPECT_EQ(className->AsString(), QStringLiteral("TDictFieldType"));
+    // Description is required in the model: its empty text is a value.
+    EXPECT_FALSE(description->Value().IsNull());
+    EXPECT_EQ(other->AsInteger(), 5);
+}
+
+TEST_F(PzPersaObjectTest, BinaryObjectFileRoundTripAndUnwritableTarget)
+{
+    QTemporaryDir temp;
+    const QString fileName = temp.path() + QStringLiteral("/item.bin");
+    auto item = make(QStringLiteral("b1"), QStringLiteral("binary"));
+    item->SaveToBinaryFile(fileName);
+    auto copy = make(QStringLiteral("other"));
+    copy->LoadFromBinaryFile(fileName);
+    EXPECT_EQ(copy->Description(), QStringLiteral("binary"));
+
+    EXPECT_THROW(item->SaveToBinaryFile(temp.path() + QStringLiteral("/missing/item.bin")), EFCreateError);
+    EXPECT_THROW(copy->LoadFromBinaryFile(temp.path() + QStringLiteral("/none.bin")), EFOpenError);
+}
+
+TEST_F(PzPersaObjectTest, ImportExportTexts)
+{
+    auto item = make();
+    QString importTitle, importFilter, exportTitle, exportFilter, mask;
+    item->GetImportExportTexts(importTitle, importFilter, exportTitle, exportFilter, mask);
+    EXPECT_EQ(importTitle, QStringLiteral("Importazione Dati in formato XML"));
+    EXPECT_EQ(importFilter, QStringLiteral("Oggetti o Dati in formato XML (*.xml)|*.xml"));
+    EXPECT_EQ(exportTitle, QStringLiteral("Esportazione Dati in formato XML"));
+    EXPECT_EQ(exportFilter, importFilter);
+    EXPECT_EQ(mask, QStringLiteral("*.xml"));
+}
+
+} // namespace
