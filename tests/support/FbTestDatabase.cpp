@@ -6,7 +6,9 @@
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned), "database handle size");
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,12 @@ QString timeText(ISC_TIME time)
 
 FbTestDatabase::FbTestDatabase()
 {
+    // The embedded engine runs threads of its own: stop them before the
+    // process ends, so exit-time checks (LeakSanitizer) meet a quiet process.
+    static std::once_flag shutdownRegistered;
+    std::call_once(shutdownRegistered, [] {
+        std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); });
+    });
     if (!FDir.isValid())
         throw Error("cannot create a temporary folder for the test database");
     FPath = FDir.filePath(QStringLiteral("test.fdb"));
