@@ -15,6 +15,7 @@
 // definitions or read from a data packet, ordered by an index, limited by a
 // range, with a log of the changes since the data was loaded.
 class TDataSetProvider;
+class TStream;
 
 class TClientDataSet : public TDataSet
 {
@@ -84,6 +85,14 @@ public:
     QByteArray SaveToBytes(TDataPacketFormat format) const;
     // `sourceName` names the packet in messages.
     void LoadFromBytes(const QByteArray& packet, const QString& sourceName = QString());
+    // The packet written to (read from the rest of) a stream; the binary and
+    // both XML forms are told apart on reading as files are.
+    void SaveToStream(TStream& stream, TDataPacketFormat format = TDataPacketFormat::dfBinary) const;
+    void LoadFromStream(TStream& stream);
+    // The data as an XML packet text (the UTF-8 form); setting it loads the
+    // packet the text holds.
+    QString XMLData() const;
+    void SetXMLData(const QString& xml);
     // Opening without data reads FileName; closing saves to it when the data
     // changed since it was loaded or saved (or the file is missing).
     const QString& FileName() const { return FFileName; }

@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "Streams.h"
 #include "Strings.h"
 
 #include <QDataStream>
@@ -517,6 +518,33 @@ void TClientDataSet::LoadFromBytes(const QByteArray& packet, const QString& sour
         Close();
     InstallPacket(parsed);
     Open();
+}
+
+void TClientDataSet::SaveToStream(TStream& stream, TDataPacketFormat format) const
+{
+    const QByteArray bytes = SaveToBytes(format);
+    stream.WriteBuffer(bytes);
+}
+
+void TClientDataSet::LoadFromStream(TStream& stream)
+{
+    QByteArray bytes;
+    try {
+        bytes = stream.ReadBytes(stream.Size() - stream.Position());
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("Data packet: %1").arg(e.Message()));
+    }
+    LoadFromBytes(bytes, QStringLiteral("stream"));
+}
+
+QString TClientDataSet::XMLData() const
+{
+    return QString::fromUtf8(SaveToBytes(TDataPacketFormat::dfXMLUTF8));
+}
+
+void TClientDataSet::SetXMLData(const QString& xml)
+{
+    LoadFromBytes(xml.toUtf8(), QStringLiteral("XMLData"));
 }
 
 void TClientDataSet::InstallPacket(TPacket& packet)

@@ -5,6 +5,7 @@
 #include "DateUtils.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "Streams.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,4 +308,36 @@ TEST(DataPacket, AnsiFormNeverPassesForUtf8)
     EXPECT_FALSE(IsValidUtf8(ansi) && ansi.contains('\xc3'));
     EXPECT_EQ(copy.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("Ã©"));
     EXPECT_EQ(copy.SaveToBytes(TDataPacketFormat::dfXML), ansi);
+}
+
+TEST(DataPacket, StreamsAndXmlDataCarryTheSamePacket)
+{
+    TClientDataSet ds;
+    FillAllTypes(ds);
+    for (TDataPacketFormat format : {TDataPacketFormat::dfXMLUTF8, TDataPacketFormat::dfXML, TDataPacketFormat::dfBinary}) {
+        // A stream positioned after other content: the packet is written
+        // there, and read from the position to the end.
+        TMemoryStream stream;
+        stream.WriteBuffer(QByteArray("head"));
+        ds.SaveToStream(stream, format);
+        EXPECT_EQ(stream.Data().mid(4), ds.SaveToBytes(format)) << EnumName(format).toStdString();
+        stream.SetPosition(4);
+        TClientDataSet copy;
+        copy.LoadFromStream(stream);
+        EXPECT_EQ(copy.SaveToBytes(format), ds.SaveToBytes(format)) << EnumName(format).toStdString();
+        EXPECT_EQ(copy.ChangeCount(), 4);
+    }
+    const QString xml = ds.XMLData();
+    EXPECT_EQ(xml.toUtf8(), ds.SaveToBytes(TDataPacketFormat::dfXMLUTF8));
+    TClientDataSet copy;
+    copy.SetXMLData(xml);
+    EXPECT_EQ(copy.XMLData(), xml);
+
+    // A damaged packet in a stream or a text leaves the data set as it was.
+    TMemoryStream bad;
+    bad.WriteBuffer(QByteArray("<DATAPACKET"));
+    bad.SetPosition(0);
+    EXPECT_THROW(copy.LoadFromStream(bad), EDatabaseError);
+    EXPECT_THROW(copy.SetXMLData(QStringLiteral("<DATAPACKET Version=\"2.0\"><ROWDATA><ROW/>")), EDatabaseError);
+    EXPECT_EQ(copy.XMLData(), xml);
 }
