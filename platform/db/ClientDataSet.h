@@ -111,6 +111,14 @@ public:
     void SetPacketRecords(int value) { FPacketRecords = value; }
     virtual int ApplyUpdates(int maxErrors);
 
+    // Nested data sets: a data-set field holds the rows of its nested data
+    // set, a client data set opened through the field (TDataSetField::
+    // NestedDataSet) that shows the rows of the parent's current record,
+    // follows the parent as it scrolls, and writes each change back into
+    // that record (so the parent's change log holds it: a nested data set
+    // logs no changes of its own).
+    void DataEvent(TDataEvent event, intptr_t info) override;
+
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
 
@@ -194,6 +202,20 @@ private:
     };
 
     void ComputeLayout();
+    void PostToStore();
+    void DeleteFromStore();
+    // Nested data sets (see DataEvent).
+    TClientDataSet* ParentClientDataSet() const;
+    const TFieldDef& NestedStoreDef() const;
+    void OpenNested();
+    void LoadNestedRows();
+    void CheckParentTakesChanges() const;
+    void StoreInParent();
+    // The packet a data-set field holds: the binary form of the live rows.
+    QByteArray NestedPacket() const;
+    void WriteXmlFields(QString& out, const TFieldDefs& defs, bool ansi) const;
+    void WriteXmlRow(QString& out, const QByteArray& data, const std::vector<QByteArray>& blobs, int rowState,
+                     int rowNo, bool ansi, const QString& element) const;
     TRecord* RecordOf(TRecordBuffer buffer) const;
     int RecordIdOf(TRecordBuffer buffer) const;
     void FillBuffer(TRecordBuffer buffer, const TRecord& record);
@@ -262,6 +284,7 @@ private:
     bool FReadOnly = false;
     bool FUniqueKey = false;
     bool FUnsaved = false;
+    bool FStoringInParent = false;
     QString FFileName;
     QString FProviderName;
     TDataSetProvider* FProvider = nullptr;

@@ -1152,6 +1152,19 @@ TArrayField::TArrayField() : TObjectField(TFieldType::ftArray) {}
 TReferenceField::TReferenceField() : TObjectField(TFieldType::ftReference) {}
 TDataSetField::TDataSetField() : TObjectField(TFieldType::ftDataSet) {}
 
+TDataSetField::~TDataSetField()
+{
+    if (TDataSet* nested = FNestedDataSet) {
+        try {
+            nested->Close();
+            nested->SetDataSetField(nullptr);
+        } catch (...) {
+            // A destructor lets nothing through; the link goes regardless.
+            FNestedDataSet = nullptr;
+        }
+    }
+}
+
 TDataSet* TDataSetField::NestedDataSet()
 {
     if (!FNestedDataSet && DataSet())

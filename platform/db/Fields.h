@@ -712,6 +712,8 @@ class TDataSetField : public TObjectField
     TAVORIN_CLASS_INFO
 public:
     TDataSetField();
+    // The nested data set closes and lets go of the field.
+    ~TDataSetField() override;
     // The nested data set, made by the field's data set on first use.
     TDataSet* NestedDataSet();
     TDataSet* NestedDataSetIfAny() const { return FNestedDataSet; }
