@@ -236,12 +236,22 @@ private:
     void MasterChanged();
     void MasterDisabled();
     void UndoEntry(const TLogEntry& entry);
+    struct TPacketIndex
+    {
+        QString name, fields, descFields, caseInsFields, expression;
+        TIndexOptions options;
+    };
     struct TPacket
     {
         std::unique_ptr<TFieldDefs> defs;
         std::vector<std::unique_ptr<TRecord>> records;
         std::vector<TLogEntry> log;
+        std::vector<TPacketIndex> indexes;
     };
+    // The index definitions a packet carries (those of IndexDefs).
+    std::vector<TPacketIndex> PacketIndexes() const;
+    // EDatabaseError naming the index for a bad one.
+    static void CheckPacketIndexes(const TPacket& packet, const QString& source);
     QByteArray WriteXmlPacket(bool utf8) const;
     QByteArray WriteBinaryPacket() const;
     void ReadXmlPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;

@@ -368,6 +368,33 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
                 : QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
     out += QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA>");
     WriteXmlFields(out, *FStoreDefs, ansi);
+    const std::vector<TPacketIndex> indexes = PacketIndexes();
+    if (!indexes.empty()) {
+        out += QStringLiteral("<INDEXES>");
+        for (const TPacketIndex& index : indexes) {
+            const QString what = QStringLiteral("Index '%1'").arg(index.name);
+            auto attribute = [&](const char* name, const QString& value) {
+                if (value.isEmpty())
+                    return;
+                out += u' ' + QLatin1String(name) + QStringLiteral("=\"");
+                AppendAttribute(out, value, ansi, what);
+                out += u'"';
+            };
+            out += QStringLiteral("<INDEX");
+            attribute("name", index.name);
+            attribute("fields", index.fields);
+            QStringList options;
+            for (std::size_t o = 0; o < EnumCount<TIndexOption>(); ++o)
+                if (index.options.Contains(TIndexOption(o)))
+                    options << EnumName(TIndexOption(o));
+            attribute("options", options.join(u','));
+            attribute("descfields", index.descFields);
+            attribute("caseinsfields", index.caseInsFields);
+            attribute("expression", index.expression);
+            out += QStringLiteral("/>");
+        }
+        out += QStringLiteral("</INDEXES>");
+    }
 
     // Rows: live and deleted records in store order, earlier versions after them.
     std::unordered_map<int, int> rowOfRecord;
@@ -427,103 +454,103 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
 void TClientDataSet::WriteXmlRow(QString& out, const QByteArray& data, const std::vector<QByteArray>& blobs,
                                  int rowState, int rowNo, bool ansi, const QString& element) const
 {
-        out += u'<' + element;
-        if (rowState != 0)
-            out += QStringLiteral(" RowState=\"%1\"").arg(rowState);
-        QList<int> nested;
-        for (int i = 0; i < FStoreDefs->Count(); ++i) {
-            const TFieldDef* def = FStoreDefs->Items(i);
-            const char* slot = data.constData() + FOffsets[std::size_t(i)];
-            if (!slot[0])
-                continue;
-            if (def->DataType() == TFieldType::ftDataSet) {
-                nested.append(i);
-                continue;
-            }
-            const char* v = slot + 1;
-            QString text;
-            using enum TFieldType;
-            switch (def->DataType()) {
-            case ftString: case ftFixedChar: case ftGuid: case ftOraInterval: case ftWideString:
-            case ftFixedWideChar:
-                text = SlotText(v, FSizes[std::size_t(i)]);
-                break;
-            case ftSmallint: text = QString::number(Load<int16_t>(v)); break;
-            case ftShortint: text = QString::number(Load<int8_t>(v)); break;
-            case ftByte: text = QString::number(Load<uint8_t>(v)); break;
-            case ftWord: text = QString::number(Load<uint16_t>(v)); break;
-            case ftInteger: case ftAutoInc: text = QString::number(Load<int32_t>(v)); break;
-            case ftLongWord: text = QString::number(Load<uint32_t>(v)); break;
-            case ftLargeint: text = QString::number(Load<int64_t>(v)); break;
-            case ftBoolean: text = Load<int16_t>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
-            case ftFloat: case ftCurrency: case ftExtended:
-                text = FloatText(Load<double>(v));
-                break;
-            case ftTimeStamp: case ftOraTimeStamp: {
-                // A TDateTime: its day and time of day, as a date-time field writes them.
-                const double value = Load<double>(v);
-                const double day = value >= 0 ? std::floor(value) : std::ceil(value);
-                text = DayText(int64_t(day) + DateDelta) + u'T' + TimeText(TimeToMSecs(value));
-                if (text.startsWith(u'T'))
-                    text.clear();
-                break;
-            }
-            case ftSingle: text = FloatText(double(Load<float>(v))); break;
-            case ftBCD: text = DecimalOfRaw(Load<int64_t>(v)); break;
-            case ftFMTBcd: text = QString::fromLatin1(v, int(qstrnlen(v, std::size_t(FSizes[std::size_t(i)])))); break;
-            case ftDate: text = DayText(Load<int32_t>(v)); break;
-            case ftTime: text = TimeText(Load<int32_t>(v)); break;
-            case ftDateTime: {
-                const double stamp = Load<double>(v);
-                const double day = std::floor(stamp / MSecsPerDay);
-                text = DayText(int64_t(day)) + u'T' + TimeText(int(stamp - day * MSecsPerDay));
-                if (text.startsWith(u'T'))
-                    text.clear();
-                break;
-            }
-            case ftBytes:
-                text = QString::fromLatin1(QByteArray(v, FSizes[std::size_t(i)]).toBase64());
-                break;
-            case ftVarBytes:
-                text = QString::fromLatin1(QByteArray(v + 2, std::min<int>(Load<uint16_t>(v), FSizes[std::size_t(i)] - 2)).toBase64());
-                break;
-            default:
-                if (IsTextBlob(def->DataType())) {
-                    const QByteArray& b = blobs[std::size_t(i)];
-                    text = QString(reinterpret_cast<const QChar*>(b.constData()), b.size() / 2);
-                } else {
-                    text = QString::fromLatin1(blobs[std::size_t(i)].toBase64());
-                }
-                break;
-            }
-            if (text.isEmpty() && !IsStringFieldType(def->DataType()) && def->DataType() != ftBytes
-                && def->DataType() != ftVarBytes && !IsBlobFieldType(def->DataType()))
-                DatabaseError(QStringLiteral("Field '%1' of row %2 holds a value a data packet cannot carry")
-                                  .arg(def->Name()).arg(rowNo), this);
-            out += u' ' + def->Name() + QStringLiteral("=\"");
-            AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo));
-            out += u'"';
+    out += u'<' + element;
+    if (rowState != 0)
+        out += QStringLiteral(" RowState=\"%1\"").arg(rowState);
+    QList<int> nested;
+    for (int i = 0; i < FStoreDefs->Count(); ++i) {
+        const TFieldDef* def = FStoreDefs->Items(i);
+        const char* slot = data.constData() + FOffsets[std::size_t(i)];
+        if (!slot[0])
+            continue;
+        if (def->DataType() == TFieldType::ftDataSet) {
+            nested.append(i);
+            continue;
         }
-        if (nested.isEmpty()) {
-            out += QStringLiteral("/>");
-            return;
+        const char* v = slot + 1;
+        QString text;
+        using enum TFieldType;
+        switch (def->DataType()) {
+        case ftString: case ftFixedChar: case ftGuid: case ftOraInterval: case ftWideString:
+        case ftFixedWideChar:
+            text = SlotText(v, FSizes[std::size_t(i)]);
+            break;
+        case ftSmallint: text = QString::number(Load<int16_t>(v)); break;
+        case ftShortint: text = QString::number(Load<int8_t>(v)); break;
+        case ftByte: text = QString::number(Load<uint8_t>(v)); break;
+        case ftWord: text = QString::number(Load<uint16_t>(v)); break;
+        case ftInteger: case ftAutoInc: text = QString::number(Load<int32_t>(v)); break;
+        case ftLongWord: text = QString::number(Load<uint32_t>(v)); break;
+        case ftLargeint: text = QString::number(Load<int64_t>(v)); break;
+        case ftBoolean: text = Load<int16_t>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
+        case ftFloat: case ftCurrency: case ftExtended:
+            text = FloatText(Load<double>(v));
+            break;
+        case ftTimeStamp: case ftOraTimeStamp: {
+            // A TDateTime: its day and time of day, as a date-time field writes them.
+            const double value = Load<double>(v);
+            const double day = value >= 0 ? std::floor(value) : std::ceil(value);
+            text = DayText(int64_t(day) + DateDelta) + u'T' + TimeText(TimeToMSecs(value));
+            if (text.startsWith(u'T'))
+                text.clear();
+            break;
         }
-        // The rows of a data-set field: an element named after the field
-        // holding one ROW<field> element per nested row.
-        out += u'>';
-        for (int i : nested) {
-            const TFieldDef* def = FStoreDefs->Items(i);
-            TClientDataSet rows;
-            TPacket packet;
-            ReadBinaryPacket(blobs[std::size_t(i)], QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo), packet);
-            rows.InstallPacket(packet);
-            out += u'<' + def->Name() + u'>';
-            int nestedNo = 0;
-            for (const auto& r : rows.FRecords)
-                rows.WriteXmlRow(out, r->Data, r->Blobs, 0, ++nestedNo, ansi, QStringLiteral("ROW") + def->Name());
-            out += QStringLiteral("</") + def->Name() + u'>';
+        case ftSingle: text = FloatText(double(Load<float>(v))); break;
+        case ftBCD: text = DecimalOfRaw(Load<int64_t>(v)); break;
+        case ftFMTBcd: text = QString::fromLatin1(v, int(qstrnlen(v, std::size_t(FSizes[std::size_t(i)])))); break;
+        case ftDate: text = DayText(Load<int32_t>(v)); break;
+        case ftTime: text = TimeText(Load<int32_t>(v)); break;
+        case ftDateTime: {
+            const double stamp = Load<double>(v);
+            const double day = std::floor(stamp / MSecsPerDay);
+            text = DayText(int64_t(day)) + u'T' + TimeText(int(stamp - day * MSecsPerDay));
+            if (text.startsWith(u'T'))
+                text.clear();
+            break;
         }
-        out += QStringLiteral("</") + element + u'>';
+        case ftBytes:
+            text = QString::fromLatin1(QByteArray(v, FSizes[std::size_t(i)]).toBase64());
+            break;
+        case ftVarBytes:
+            text = QString::fromLatin1(QByteArray(v + 2, std::min<int>(Load<uint16_t>(v), FSizes[std::size_t(i)] - 2)).toBase64());
+            break;
+        default:
+            if (IsTextBlob(def->DataType())) {
+                const QByteArray& b = blobs[std::size_t(i)];
+                text = QString(reinterpret_cast<const QChar*>(b.constData()), b.size() / 2);
+            } else {
+                text = QString::fromLatin1(blobs[std::size_t(i)].toBase64());
+            }
+            break;
+        }
+        if (text.isEmpty() && !IsStringFieldType(def->DataType()) && def->DataType() != ftBytes
+            && def->DataType() != ftVarBytes && !IsBlobFieldType(def->DataType()))
+            DatabaseError(QStringLiteral("Field '%1' of row %2 holds a value a data packet cannot carry")
+                              .arg(def->Name()).arg(rowNo), this);
+        out += u' ' + def->Name() + QStringLiteral("=\"");
+        AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo));
+        out += u'"';
+    }
+    if (nested.isEmpty()) {
+        out += QStringLiteral("/>");
+        return;
+    }
+    // The rows of a data-set field: an element named after the field
+    // holding one ROW<field> element per nested row.
+    out += u'>';
+    for (int i : nested) {
+        const TFieldDef* def = FStoreDefs->Items(i);
+        TClientDataSet rows;
+        TPacket packet;
+        ReadBinaryPacket(blobs[std::size_t(i)], QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo), packet);
+        rows.InstallPacket(packet);
+        out += u'<' + def->Name() + u'>';
+        int nestedNo = 0;
+        for (const auto& r : rows.FRecords)
+            rows.WriteXmlRow(out, r->Data, r->Blobs, 0, ++nestedNo, ansi, QStringLiteral("ROW") + def->Name());
+        out += QStringLiteral("</") + def->Name() + u'>';
+    }
+    out += QStringLiteral("</") + element + u'>';
 }
 
 QByteArray TClientDataSet::WriteBinaryPacket() const
@@ -532,7 +559,7 @@ QByteArray TClientDataSet::WriteBinaryPacket() const
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_4);
     stream.writeRawData("TVDP", 4);
-    stream << qint32(1);
+    stream << qint32(2);
     // A data-set field's definition is followed by those of its nested
     // fields (count first); its values are nested packets of this form.
     std::function<void(const TFieldDefs&)> writeDefs = [&](const TFieldDefs& defs) {
@@ -570,11 +597,48 @@ QByteArray TClientDataSet::WriteBinaryPacket() const
         for (const QByteArray& b : e.blobs)
             stream << b;
     }
+    const std::vector<TPacketIndex> indexes = PacketIndexes();
+    stream << qint32(indexes.size());
+    for (const TPacketIndex& index : indexes)
+        stream << index.name << index.fields << quint64(index.options.ToBits()) << index.descFields
+               << index.caseInsFields << index.expression;
     return bytes;
+}
+
+std::vector<TClientDataSet::TPacketIndex> TClientDataSet::PacketIndexes() const
+{
+    std::vector<TPacketIndex> indexes;
+    for (int i = 0; i < FIndexDefs->Count(); ++i) {
+        const TIndexDef* def = FIndexDefs->Items(i);
+        indexes.push_back({def->Name(), def->Fields(), def->DescFields(), def->CaseInsFields(), def->Expression(),
+                           def->Options()});
+    }
+    return indexes;
 }
 
 // ---------------------------------------------------------------------------
 // Reading
+
+void TClientDataSet::CheckPacketIndexes(const TPacket& packet, const QString& source)
+{
+    QStringList names;
+    for (const TPacketIndex& index : packet.indexes) {
+        if (index.name.isEmpty())
+            PacketError(source, QStringLiteral("an index without a name"));
+        for (const QString& other : names)
+            if (SameText(other, index.name))
+                PacketError(source, QStringLiteral("index '%1' is defined twice").arg(index.name));
+        names << index.name;
+        if (index.options.Contains(TIndexOption::ixExpression))
+            continue;
+        if (index.fields.trimmed().isEmpty())
+            PacketError(source, QStringLiteral("index '%1' has no fields").arg(index.name));
+        for (const QString& list : {index.fields, index.descFields, index.caseInsFields})
+            for (const QString& part : list.split(u';', Qt::SkipEmptyParts))
+                if (packet.defs->IndexOf(part.trimmed()) < 0)
+                    PacketError(source, QStringLiteral("index '%1' names the unknown field '%2'").arg(index.name, part.trimmed()));
+    }
+}
 
 void TClientDataSet::LoadFromFile(const QString& fileName)
 {
@@ -633,6 +697,16 @@ void TClientDataSet::InstallPacket(TPacket& packet)
     FStoreDefs = std::move(packet.defs);
     FRecords = std::move(packet.records);
     FLog = std::move(packet.log);
+    // The packet's indexes join (or replace, by name) those already defined.
+    for (const TPacketIndex& index : packet.indexes) {
+        if (FIndexDefs->FindIndex(index.name))
+            FIndexDefs->Delete(FIndexDefs->IndexOf(index.name));
+        FIndexDefs->Add(index.name, index.fields, index.options);
+        TIndexDef* def = FIndexDefs->FindIndex(index.name);
+        def->SetDescFields(index.descFields);
+        def->SetCaseInsFields(index.caseInsFields);
+        def->SetExpression(index.expression);
+    }
     FById.clear();
     FView.clear();
     FNextId = 1;
@@ -689,7 +763,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
     std::vector<TFieldDefs*> defsStack{packet.defs.get()};
     std::vector<bool> openFields;
     QList<int> changeLog;
-    bool seenPacket = false, seenFields = false, seenRows = false;
+    bool seenPacket = false, seenFields = false, seenRows = false, seenIndexes = false;
     std::vector<std::unique_ptr<TRecord>> rows;
     std::vector<int> rowStates;
 
@@ -909,6 +983,26 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
                     fail(QStringLiteral("field '%1' has a bad size").arg(fieldName));
                 defsStack.push_back(&def->ChildDefs());
             }
+        } else if (name == u"INDEX") {
+            if (!seenIndexes || seenRows)
+                fail(QStringLiteral("INDEX outside INDEXES"));
+            TPacketIndex index;
+            index.name = attrs.value(QStringLiteral("name")).toString();
+            index.fields = attrs.value(QStringLiteral("fields")).toString();
+            index.descFields = attrs.value(QStringLiteral("descfields")).toString();
+            index.caseInsFields = attrs.value(QStringLiteral("caseinsfields")).toString();
+            index.expression = attrs.value(QStringLiteral("expression")).toString();
+            for (const QString& option : attrs.value(QStringLiteral("options")).toString().split(u',', Qt::SkipEmptyParts)) {
+                TIndexOption value;
+                if (!EnumFromName(option.trimmed(), value))
+                    fail(QStringLiteral("index '%1' has the unknown option \"%2\"").arg(index.name, option));
+                index.options.Include(value);
+            }
+            packet.indexes.push_back(index);
+        } else if (name == u"INDEXES") {
+            if (defsStack.size() > 1 || seenRows || seenIndexes)
+                fail(QStringLiteral("INDEXES out of place"));
+            seenIndexes = true;
         } else if (name == u"PARAMS") {
             if (defsStack.size() > 1)
                 fail(QStringLiteral("PARAMS inside a nested field"));
@@ -963,6 +1057,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         PacketError(source, QStringLiteral("the packet has no DATAPACKET or ROWDATA"));
     if (packet.defs->Count() == 0)
         PacketError(source, QStringLiteral("the packet defines no field"));
+    CheckPacketIndexes(packet, source);
 
     // Live rows come first; earlier versions (RowState 1) follow them.
     std::size_t live = 0;
@@ -1013,7 +1108,7 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
     };
     check(stream.readRawData(magic, 4) == 4, QStringLiteral("header"));
     stream >> version;
-    check(version == 1, QStringLiteral("format %1").arg(version));
+    check(version == 1 || version == 2, QStringLiteral("format %1").arg(version));
     packet.defs = std::make_unique<TFieldDefs>(nullptr);
     std::function<void(TFieldDefs&, int)> readDefs = [&](TFieldDefs& defs, int depth) {
         qint32 n = 0;
@@ -1081,7 +1176,21 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
         check(true, QStringLiteral("change %1").arg(i + 1));
         packet.log.push_back(std::move(entry));
     }
+    if (version >= 2) {
+        qint32 indexCount = 0;
+        stream >> indexCount;
+        check(indexCount >= 0 && indexCount <= bytes.size(), QStringLiteral("index count"));
+        for (int i = 0; i < indexCount; ++i) {
+            TPacketIndex index;
+            quint64 options = 0;
+            stream >> index.name >> index.fields >> options >> index.descFields >> index.caseInsFields >> index.expression;
+            check(options < (quint64(1) << EnumCount<TIndexOption>()), QStringLiteral("index %1").arg(i + 1));
+            index.options = TIndexOptions::FromBits(options);
+            packet.indexes.push_back(index);
+        }
+    }
     check(stream.atEnd(), QStringLiteral("trailing bytes"));
+    CheckPacketIndexes(packet, source);
     // The values of data-set fields are packets of the field's nested fields.
     for (int i = 0; i < count; ++i) {
         const TFieldDef* def = packet.defs->Items(i);
