@@ -1098,6 +1098,15 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
 
 void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const
 {
+    // Nested packets are read from inside their parent's: bound the depth.
+    thread_local int depth = 0;
+    struct TDepth
+    {
+        TDepth() { ++depth; }
+        ~TDepth() { --depth; }
+    } level;
+    if (depth > 33)
+        PacketError(source, QStringLiteral("the binary packet nests too deeply"));
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_6_4);
     char magic[4];
@@ -1206,7 +1215,11 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
                 return;
             TPacket nested;
             ReadBinaryPacket(value, QStringLiteral("%1, field '%2' of row %3").arg(source, def->Name()).arg(row), nested);
-            check(SameDefinitions(*nested.defs, const_cast<TFieldDef*>(def)->ChildDefs()), QStringLiteral("row %1").arg(row));
+            bool plain = nested.log.empty() && nested.indexes.empty();
+            for (const auto& r : nested.records)
+                plain = plain && !r->Deleted && r->Status == TUpdateStatus::usUnmodified;
+            check(plain && SameDefinitions(*nested.defs, const_cast<TFieldDef*>(def)->ChildDefs()),
+                  QStringLiteral("row %1").arg(row));
         };
         for (int r = 0; r < int(packet.records.size()); ++r)
             checkNested(packet.records[std::size_t(r)]->Data, packet.records[std::size_t(r)]->Blobs, r + 1);
