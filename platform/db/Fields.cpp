@@ -1154,12 +1154,17 @@ TDataSetField::TDataSetField() : TObjectField(TFieldType::ftDataSet) {}
 
 TDataSetField::~TDataSetField()
 {
+    ReleaseNestedDataSet();
+}
+
+void TDataSetField::ReleaseNestedDataSet() noexcept
+{
     if (TDataSet* nested = FNestedDataSet) {
         try {
             nested->Close();
             nested->SetDataSetField(nullptr);
         } catch (...) {
-            // A destructor lets nothing through; the link goes regardless.
+            // Nothing gets through; the link goes regardless.
             FNestedDataSet = nullptr;
         }
     }
@@ -1225,6 +1230,8 @@ void TFields::Clear()
 {
     while (!FList.isEmpty()) {
         TField* f = FList.takeLast();
+        if (auto* nested = dynamic_cast<TDataSetField*>(f))
+            nested->ReleaseNestedDataSet();
         f->FDataSet = nullptr;
         delete f;
     }

@@ -2,6 +2,7 @@
 
 #include "DataPacket.h"
 #include "Exceptions.h"
+#include "Provider.h"
 #include "Streams.h"
 
 #include <gtest/gtest.h>
@@ -112,9 +113,11 @@ TEST(NestedDataSet, FollowsTheParentAndWritesItsChangesIntoTheParentRecord)
     lines->CancelRange();
     EXPECT_EQ(lines->RecordCount(), 2);
 
-    // Closing the parent closes the nested data sets; they open again through the field.
+    // Closing the parent closes the nested data sets, and its fields let go of them.
     orders.Close();
     EXPECT_FALSE(lines->Active());
+    EXPECT_EQ(lines->DataSetField(), nullptr);
+    EXPECT_TRUE(orders.NestedDataSets().isEmpty());
     EXPECT_THROW(lines->Open(), EDatabaseError);
 }
 
@@ -222,4 +225,28 @@ TEST(NestedDataSet, BadNestedPacketsAreRefused)
     binary[inner + 7] = char(99);
     EXPECT_THROW(target.LoadFromBytes(binary), EDatabaseError);
     EXPECT_EQ(target.XMLData(), good);
+}
+
+TEST(NestedDataSet, ProvidersCopyTheFlatValuesOnly)
+{
+    TClientDataSet orders;
+    FillOrders(orders);
+    orders.MergeChangeLog();
+    TDataSetProvider provider;
+    provider.SetDataSet(&orders);
+    TClientDataSet copy;
+    copy.SetProvider(&provider);
+    copy.Open();
+    ASSERT_EQ(copy.RecordCount(), 2);
+    copy.First();
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("CUSTOMER"))->AsString(), QStringLiteral("Łukasz & Co"));
+    EXPECT_TRUE(copy.FieldByName(QStringLiteral("LINES"))->IsNull());
+    // Flat changes still apply (the data-set field is no key).
+    copy.Edit();
+    copy.FieldByName(QStringLiteral("CUSTOMER"))->SetAsString(QStringLiteral("Neri"));
+    copy.Post();
+    EXPECT_EQ(copy.ApplyUpdates(0), 0);
+    orders.First();
+    EXPECT_EQ(orders.FieldByName(QStringLiteral("CUSTOMER"))->AsString(), QStringLiteral("Neri"));
+    EXPECT_EQ(Items(*Nested(orders, "LINES")), (QStringList{QStringLiteral("bolt:4"), QStringLiteral("nut €:6")}));
 }
