@@ -427,10 +427,10 @@ bool IsStoredObject(const TPersaObject* object)
 
 } // namespace
 
-void TPersaObjectStore::StoreObject(TPersaObject* object, TPersaConflictAction conflictAction)
+bool TPersaObjectStore::StoreObject(TPersaObject* object, TPersaConflictAction conflictAction)
 {
     if (!IsStoredObject(object))
-        return;
+        return false;
     TPersaBroker* broker = CheckBroker();
     const QString id = object->Id();
     // Two live instances under one Id would share one stored record and one
@@ -439,7 +439,7 @@ void TPersaObjectStore::StoreObject(TPersaObject* object, TPersaConflictAction c
     if (cached && cached != object)
         throw EPersaError(QStringLiteral("Un altro oggetto %s('%s') è già in memoria con lo stesso Id"),
                           {object->ClassName(), id});
-    WrapBrokerErrors(QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
+    return WrapBrokerErrors(QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
                      object->ClassName(), id, [&] {
                          object->SetInUpdate(true);
                          struct Leave {
@@ -447,7 +447,7 @@ void TPersaObjectStore::StoreObject(TPersaObject* object, TPersaConflictAction c
                              ~Leave() { object->SetInUpdate(false); }
                          } leave{object};
                          if (!broker->StoreObject(object, conflictAction))
-                             return;
+                             return false;
                          bool newKey = true;
                          if (object->IsPersistent()) {
                              newKey = object->Id() != object->PersistentId();
@@ -457,6 +457,7 @@ void TPersaObjectStore::StoreObject(TPersaObject* object, TPersaConflictAction c
                          object->SetPersistentId(object->Id());
                          if (newKey)
                              AddToCache(object);
+                         return true;
                      });
 }
 
@@ -508,17 +509,22 @@ void TPersaObjectStore::RefreshObject(TPersaObject* object)
                      });
 }
 
-void TPersaObjectStore::DisposeObject(TPersaObject* object, TPersaConflictAction conflictAction)
+bool TPersaObjectStore::DisposeObject(TPersaObject* object, TPersaConflictAction conflictAction)
 {
     if (!IsStoredObject(object))
-        return;
+        return false;
     TPersaBroker* broker = CheckBroker();
-    WrapBrokerErrors(QStringLiteral("Errore di disposizione dell'oggetto %s('%s'): \"%s\""), object->ClassName(),
+    return WrapBrokerErrors(QStringLiteral("Errore di disposizione dell'oggetto %s('%s'): \"%s\""), object->ClassName(),
                      object->Id(), [&] {
-                         broker->DisposeObject(object, conflictAction);
+                         // A refusal leaves the object stored and cached; only an object
+                         // that is already gone, with caIgnore, leaves storage all the same.
+                         if (!broker->DisposeObject(object, conflictAction)
+                             && conflictAction != TPersaConflictAction::caIgnore)
+                             return false;
                          RemoveFromCache(object);
                          object->SetPersistentId(QString());
                          object->SetUpdateCount(0);
+                         return true;
                      });
 }
 

@@ -128,10 +128,13 @@ public:
     // Through the connector's broker; nothing for nullptr or for a class
     // that is not stored. A failure other than EPersaError and EAbort comes
     // back as EPersaError naming the operation, the object and the cause.
-    void StoreObject(TPersaObject* object, TPersaConflictAction conflictAction);
+    // StoreObject and DisposeObject answer whether the broker did it; a
+    // refused dispose (an answer False with caFail) leaves the object
+    // persistent and cached.
+    bool StoreObject(TPersaObject* object, TPersaConflictAction conflictAction);
     bool RetrieveObject(const QString& objectId, TPersaObject* object, TPersaAbstractObjectData* objectData);
     void RefreshObject(TPersaObject* object);
-    void DisposeObject(TPersaObject* object, TPersaConflictAction conflictAction);
+    bool DisposeObject(TPersaObject* object, TPersaConflictAction conflictAction);
 
 private:
     class TPersaBroker* CheckBroker() const;

@@ -1,7 +1,10 @@
 #include "PersaPersistence.h"
 
 #include "Component.h"
+#include "PersaObjectReference.h"
 #include "PersaAttribute.h"
+#include "PersaComplex.h"
+#include "PersaConnector.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"
@@ -46,7 +49,21 @@ const TClassInfo& TPersaObjectList::ClassInfo()
     return info;
 }
 
-TPersaObjectList::~TPersaObjectList() = default;
+TPersaObjectList::~TPersaObjectList()
+{
+    // Emptied here, while Notify is still this class's own.
+    Clear();
+}
+
+void TPersaObjectList::Notify(void* item, TListNotification action)
+{
+    if (OwnsObjects() && action == TListNotification::lnDeleted) {
+        TPersaObject::Free(static_cast<TPersaObject*>(item));
+        TList::Notify(item, action);
+        return;
+    }
+    TObjectList::Notify(item, action);
+}
 
 Variant PersaAttributeToVariant(TPersaAttribute* attribute)
 {
@@ -341,7 +358,9 @@ void PersaPersistenceStartup()
 {
     registeredClasses();
     const TClassInfo* streamed[] = {&TPersaClassMetadatas::ClassInfo(), &TPersaClassMetadata::ClassInfo(),
-                                    &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo()};
+                                    &TPersaAttributeMetadatas::ClassInfo(), &TPersaAttributeMetadata::ClassInfo(),
+                                    &TPersaObjectReference::ClassInfo(), &TPersaConnectionDefs::ClassInfo(),
+                                    &TPersaConnectionDef::ClassInfo()};
     for (const TClassInfo* aClass : streamed)
         RegisterClass(*aClass);
     RegisterClass(TPersaObject::ClassInfo());
@@ -354,6 +373,7 @@ void PersaPersistenceStartup()
     graphics[4] = QStringLiteral("PNG");
     graphics[8] = QStringLiteral("GIF");
     PersaLoadModelResource();
+    PersaCreateObjectNotifiers();
     PersaStandardValidatorsStartup();
 }
 
@@ -364,8 +384,31 @@ void PersaPersistenceShutdown()
     s.registeredClasses.reset();
     s.connectorClasses.reset();
     s.model.reset();
+    PersaFreeObjectNotifiers();
     s.defaultConnector = nullptr;
     for (QString& g : s.graphicClasses)
         g.clear();
     PersaValidationShutdown();
+}
+
+TPersaAttribute* PersaFindAttribute(const QString& path, TPersaObject* object, bool raiseWhenMissing)
+{
+    if (path.isEmpty() || !object)
+        return nullptr;
+    const QStringList parts = path.split(u'.');
+    TPersaAttribute* attribute = nullptr;
+    TPersaObject* current = object;
+    for (int step = 0; step < parts.size() && !parts.at(step).isEmpty() && current; ++step) {
+        const QString& name = parts.at(step);
+        attribute = raiseWhenMissing ? current->AttributeByName(name) : current->FindAttribute(name);
+        if (!attribute)
+            return nullptr;
+        const bool more = step + 1 < parts.size() && !parts.at(step + 1).isEmpty();
+        if (!more)
+            break;
+        if (auto* element = dynamic_cast<TPersaElement*>(attribute))
+            current = element->Value();
+        // After any other attribute the next part is looked up on the same object.
+    }
+    return attribute;
 }

@@ -52,10 +52,22 @@ public:
         int FIndex = -1;
     };
     TEnumerator GetEnumerator() const { return TEnumerator(*this); }
+
+protected:
+    // Owning a persistent object is holding one of its references: the list
+    // gives it back with Free, so an object still held elsewhere lives on.
+    void Notify(void* item, TListNotification action) override;
 };
 
 // The value of an attribute as a Variant of its own kind.
 Variant PersaAttributeToVariant(TPersaAttribute* attribute);
+
+// The attribute reached by a dotted attribute path ("Detail.Text"), stepping
+// from part and reference attributes into their objects (loaded on demand).
+// Nil for an empty path or a nil object, and when a step is missing (or the
+// EPersaError of AttributeByName when `raiseWhenMissing`); when a step's
+// element has no object, that element attribute.
+TPersaAttribute* PersaFindAttribute(const QString& path, TPersaObject* object, bool raiseWhenMissing);
 
 // Always "T": the prefix that turns a table name into a class name.
 QString PersaClassNamePrefix();

@@ -1,5 +1,11 @@
 #include "PersaStreamable.h"
 
+#include "PersaBlob.h"
+#include "PersaComplex.h"
+#include "PersaContainer.h"
+#include "PersaObjectReference.h"
+#include "PersaXML.h"
+
 #include "Format.h"
 #include "PersaAttribute.h"
 #include "PersaMetadata.h"
@@ -59,6 +65,10 @@ QString readUtf8Text(TStream& stream)
     return text.DataString();
 }
 
+// The class-level conversions of a streamable: nothing at this level.
+void streamableConvertToText(const TClassInfo&, TPersaBinaryToTextConverter&) {}
+void streamableConvertToBinary(const TClassInfo&, TPersaTextToBinaryConverter&) {}
+
 } // namespace
 
 // ---- Exceptions -------------------------------------------------------------
@@ -96,7 +106,9 @@ const TClassInfo& TPersaStreamable::ClassInfo()
     static const TClassInfo info(TClassInfoBuilder<TPersaStreamable>("TPersaStreamable")
                                      .Parent<TPersistent>()
                                      .Factory()
-                                     .Factory<TObject*>());
+                                     .Factory<TObject*>()
+                                     .ClassMethod("ConvertToText", &streamableConvertToText)
+                                     .ClassMethod("ConvertToBinary", &streamableConvertToBinary));
     return info;
 }
 
@@ -111,6 +123,12 @@ TPersaStreamable* TPersaStreamable::CreateInstance(const TClassInfo& streamableC
     if (!streamableClass.InheritsFrom(ClassInfo()))
         throw EInvalidCast(QStringLiteral("Invalid class typecast: %1 is not a TPersaStreamable")
                                .arg(streamableClass.Name()));
+    // A class that must finish its construction once the object is complete
+    // (the persistent objects) publishes the class method "CreateInstance".
+    if (const TMethodInfo* method = streamableClass.FindClassMethod(QStringLiteral("CreateInstance"))) {
+        if (method->HasSignature<TPersaObject*, TObject*>())
+            return method->InvokeClass<TPersaObject*, TObject*>(streamableClass, arg);
+    }
     return static_cast<TPersaStreamable*>(streamableClass.CreateWith<TObject*>(arg));
 }
 
@@ -584,7 +602,12 @@ void PersaWriteObject(TStream* stream, TPersaStreamFormat format, TPersistent* o
         TMemoryStream binary;
         PersaWriteObjectToStream(&binary, object);
         binary.SetPosition(0);
-        PersaObjectBinaryToText(binary, *stream);
+        // The text is complete before the first byte reaches the stream: a
+        // value that has no text form leaves no half document behind.
+        TMemoryStream text;
+        PersaObjectBinaryToText(binary, text);
+        if (text.Size() > 0)
+            stream->CopyFrom(text, 0);
         break;
     }
     case TPersaStreamFormat::sfJSON:
@@ -620,16 +643,6 @@ void PersaWriteObjectToStream(TStream* stream, TPersistent* object, const TPersa
     wrapper.WriteObject(object);
 }
 
-void PersaObjectBinaryToText(TStream&, TStream&)
-{
-    raiseNotSupported(QStringLiteral("Object XML text is"));
-}
-
-void PersaObjectTextToBinary(TStream&, TStream&)
-{
-    raiseNotSupported(QStringLiteral("Object XML text is"));
-}
-
 void PersaCheckClass(const TObject* object, const TClassInfo* expected)
 {
     if (!object || !expected || object->InheritsFrom(*expected))
@@ -650,5 +663,10 @@ void RegisterPersaObjectsCoreClasses()
     RegisterClass(TPersaCollection::ClassInfo());
     RegisterClass(TPersaOwnedCollection::ClassInfo());
     RegisterPersaMetadataClasses();
+    RegisterPersaObjectClasses();
+    RegisterPersaObjectReferenceClasses();
     RegisterPersaAttributeClasses();
+    RegisterPersaComplexClasses();
+    RegisterPersaBlobClasses();
+    RegisterPersaContainerClasses();
 }

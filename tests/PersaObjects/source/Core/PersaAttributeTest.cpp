@@ -259,7 +259,7 @@ TEST(PersaAttributeTest, ChangesNotifyTheOwnerUnlessDisabled)
     EXPECT_FALSE(a.IsChanged());
     EXPECT_EQ(owner.Notified, 3);
     owner.EnableChanges();
-    EXPECT_EQ(owner.ObjectChangeCount(), 3);
+    EXPECT_EQ(owner.ChangeCount(), 3);
 
     TPersaDate date(&owner, nullptr);
     date.SetAsDateTime(45000.25);

@@ -2,6 +2,8 @@
 #include "PersaPersistence.h"
 #include "Streams.h"
 
+#include "Object.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -133,6 +135,9 @@ TEST(PersaEmbeddedModel, StartUpLoadsTheGlobalModelAndShutDownFreesIt)
     EXPECT_NE(PersaFindClassMetadata(QStringLiteral("tdicttable")), nullptr);
     EXPECT_THROW(PersaGetClassMetadata(QStringLiteral("TNothing")), EPersaError);
     EXPECT_EQ(PersaGraphicClass(4), QStringLiteral("PNG"));
+    for (const char* streamed : {"TPersaClassMetadata", "TPersaObjectReference", "TPersaConnectionDefs",
+                                 "TPersaConnectionDef"})
+        EXPECT_NE(FindClass(QString::fromLatin1(streamed)), nullptr) << streamed;
     std::unique_ptr<TPersaAttributeMaps> maps(PersaCreateStorageMaps());
     ASSERT_TRUE(maps);
     EXPECT_NE(maps->Find(QStringLiteral("XMLClasses")), nullptr);

@@ -491,7 +491,7 @@ TEST(PersaReadObject, UnknownFormatReadsNothing)
 
 TEST(PersaReadObject, FormatsStillToComeSaySo)
 {
-    const TPersaStreamFormat formats[] = {TPersaStreamFormat::sfXML, TPersaStreamFormat::sfJSON};
+    const TPersaStreamFormat formats[] = {TPersaStreamFormat::sfJSON};
     for (const TPersaStreamFormat format : formats) {
         TStringStream stream(QStringLiteral("<TPersaStreamable/>"));
         TPersaStreamable object;

@@ -1,0 +1,962 @@
+#include "PersaXML.h"
+
+#include "PersaMetadata.h"
+#include "PersaPersistence.h"
+#include "PersaStreamable.h"
+#include "PersaUtils.h"
+
+#include "Numbers.h"
+#include "Reflection.h"
+#include "Strings.h"
+
+int PersaXMLIndentationSize = 2;
+
+namespace {
+
+constexpr int BufferSize = 4096;
+// Far deeper than any dictionary object nests; keeps a hostile file from
+// exhausting the stack through nested elements.
+constexpr int MaxNesting = 200;
+
+const TFormatSettings& xmlSettings()
+{
+    static const TFormatSettings settings = TFormatSettings::Invariant();
+    return settings;
+}
+
+bool isBlank(char16_t unit)
+{
+    return unit <= 32;
+}
+
+QString endTagName(const QString& name)
+{
+    return QLatin1Char('/') + name;
+}
+
+bool isDateType(const TTypeInfo& type)
+{
+    const QString name = type.Name();
+    return name == QLatin1String("TDateTime") || name == QLatin1String("TDate") || name == QLatin1String("TTime");
+}
+
+QString hexText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QByteArray hexBytes(const QString& text)
+{
+    QByteArray result;
+    result.reserve(text.size() / 2);
+    auto digit = [&](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            return int(u - '0');
+        if (u >= 'A' && u <= 'F')
+            return int(u - 'A' + 10);
+        if (u >= 'a' && u <= 'f')
+            return int(u - 'a' + 10);
+        throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal text").arg(text));
+    };
+    if (text.size() % 2 != 0)
+        throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal text").arg(text));
+    for (int i = 0; i + 1 < text.size(); i += 2)
+        result.append(char(digit(text[i]) * 16 + digit(text[i + 1])));
+    return result;
+}
+
+// Runs `convert`; a conversion failure of a value gets the element and the
+// class it belongs to added to its message.
+template <class F>
+void withElementContext(const QString& element, const QString& className, F&& convert)
+{
+    try {
+        convert();
+    } catch (const EPersaConversionError& e) {
+        throw EPersaConversionError(QStringLiteral("%1 (<%2> in %3)").arg(e.Message(), element, className));
+    } catch (const EConvertError& e) {
+        throw EConvertError(QStringLiteral("%1 (<%2> in %3)").arg(e.Message(), element, className));
+    }
+}
+
+void invokeClassConversion(const TClassInfo& cls, const char* name, auto& converter)
+{
+    const TMethodInfo* method = cls.FindClassMethod(QString::fromLatin1(name));
+    if (method)
+        method->InvokeClass<void, std::remove_reference_t<decltype(converter)>&>(cls, converter);
+}
+
+} // namespace
+
+// ---- Numbers ------------------------------------------------------------------------
+
+QString PersaXMLFloatToStr(double value)
+{
+    return FloatToStr(value, xmlSettings());
+}
+
+QString PersaXMLCurrToStr(Currency value)
+{
+    return CurrToStr(value, xmlSettings());
+}
+
+namespace {
+
+QString normalisedNumber(const QString& text)
+{
+    if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.'))) {
+        QString result = text;
+        result.replace(QLatin1Char(','), QLatin1Char('.'));
+        return result;
+    }
+    return text;
+}
+
+} // namespace
+
+double PersaXMLStrToFloat(const QString& text)
+{
+    double value = 0;
+    if (!TryStrToFloat(normalisedNumber(text), value, xmlSettings()))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+Currency PersaXMLStrToCurr(const QString& text)
+{
+    Currency value;
+    if (!TryStrToCurr(normalisedNumber(text), value, xmlSettings()))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+// ---- TPersaXMLProducer --------------------------------------------------------------
+
+TPersaXMLProducer::TPersaXMLProducer(TStream& stream)
+    : FStream(stream), FIndentationSize(PersaXMLIndentationSize)
+{
+}
+
+TPersaXMLProducer::~TPersaXMLProducer() = default;
+
+QString TPersaXMLProducer::CurrentTag() const
+{
+    return FTags.isEmpty() ? QString() : FTags.last();
+}
+
+TAbstractWriter& TPersaXMLProducer::Writer()
+{
+    if (!FWriter)
+        FWriter = std::make_unique<TAbstractWriter>(FStream, BufferSize);
+    return *FWriter;
+}
+
+bool TPersaXMLProducer::Eof()
+{
+    Flush();
+    return Writer().Position() == FStream.Size();
+}
+
+int64_t TPersaXMLProducer::Position()
+{
+    return Writer().Position();
+}
+
+void TPersaXMLProducer::SetPosition(int64_t value)
+{
+    Writer().SetPosition(value);
+}
+
+void TPersaXMLProducer::Flush()
+{
+    if (FWriter)
+        FWriter->FlushBuffer();
+}
+
+void TPersaXMLProducer::WriteText(const QString& text)
+{
+    Writer().Write(text.toUtf8());
+}
+
+void TPersaXMLProducer::WriteIndentation(int level)
+{
+    if (level > 0)
+        WriteText(QString(level * FIndentationSize, QLatin1Char(' ')));
+}
+
+void TPersaXMLProducer::WritePrologue()
+{
+    WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+}
+
+void TPersaXMLProducer::WriteStartTag(const QString& tag)
+{
+    if (FIndentationSize > 0) {
+        if (FLastToken == TPersaXMLToken::xtStartTag)
+            WriteText(QStringLiteral("\r\n"));
+        WriteIndentation(int(FTags.size()));
+    }
+    WriteText(QLatin1Char('<') + tag + QLatin1Char('>'));
+    FTags.append(tag);
+    FLastToken = TPersaXMLToken::xtStartTag;
+}
+
+void TPersaXMLProducer::WriteEndTag()
+{
+    const QString tag = FTags.isEmpty() ? QString() : FTags.takeLast();
+    if (FIndentationSize > 0) {
+        if (FLastToken == TPersaXMLToken::xtStartTag)
+            WriteText(QStringLiteral("\r\n"));
+        if (FLastToken == TPersaXMLToken::xtStartTag || FLastToken == TPersaXMLToken::xtEndTag)
+            WriteIndentation(int(FTags.size()));
+    }
+    WriteText(QStringLiteral("</") + tag + QLatin1Char('>'));
+    if (FIndentationSize > 0)
+        WriteText(QStringLiteral("\r\n"));
+    FLastToken = TPersaXMLToken::xtEndTag;
+}
+
+void TPersaXMLProducer::WriteData(const QString& data)
+{
+    WriteText(data);
+    FLastToken = TPersaXMLToken::xtData;
+}
+
+void TPersaXMLProducer::WriteEscapedData(const QString& data)
+{
+    QString escaped;
+    escaped.reserve(data.size());
+    for (const QChar c : data) {
+        switch (c.unicode()) {
+        case '"':
+            escaped += QStringLiteral("&quot;");
+            break;
+        case '&':
+            escaped += QStringLiteral("&amp;");
+            break;
+        case '\'':
+            escaped += QStringLiteral("&apos;");
+            break;
+        case '<':
+            escaped += QStringLiteral("&lt;");
+            break;
+        case '>':
+            escaped += QStringLiteral("&gt;");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    WriteData(escaped);
+}
+
+// ---- TPersaXMLProcessor ---------------------------------------------------------------
+
+TPersaXMLProcessor::TPersaXMLProcessor(TStream& stream) : FStream(stream) {}
+
+TPersaXMLProcessor::~TPersaXMLProcessor() = default;
+
+TAbstractReader& TPersaXMLProcessor::Reader()
+{
+    if (!FReader)
+        FReader = std::make_unique<TAbstractReader>(FStream, BufferSize);
+    return *FReader;
+}
+
+bool TPersaXMLProcessor::Eof()
+{
+    return Reader().Position() >= FStream.Size();
+}
+
+int64_t TPersaXMLProcessor::Position()
+{
+    return Reader().Position();
+}
+
+void TPersaXMLProcessor::SetPosition(int64_t value)
+{
+    Reader().SetPosition(value);
+}
+
+bool TPersaXMLProcessor::PeekUnit(char16_t& unit)
+{
+    TAbstractReader& reader = Reader();
+    const int64_t position = reader.Position();
+    // A lone trailing byte is no code unit: the text ends before it.
+    if (position + 2 > FStream.Size())
+        return false;
+    quint8 bytes[2];
+    reader.Read(bytes, 2);
+    reader.SetPosition(position);
+    unit = char16_t(bytes[0] | (bytes[1] << 8));
+    return true;
+}
+
+char16_t TPersaXMLProcessor::ReadUnit()
+{
+    quint8 bytes[2];
+    Reader().Read(bytes, 2);
+    return char16_t(bytes[0] | (bytes[1] << 8));
+}
+
+void TPersaXMLProcessor::SkipBlanks()
+{
+    char16_t unit;
+    while (PeekUnit(unit) && isBlank(unit))
+        ReadUnit();
+}
+
+TPersaXMLToken TPersaXMLProcessor::Token()
+{
+    const int64_t position = Position();
+    SkipBlanks();
+    char16_t unit;
+    const bool any = PeekUnit(unit);
+    SetPosition(position);
+    if (!any)
+        return TPersaXMLToken::xtNone;
+    return unit == u'<' ? TPersaXMLToken::xtAnyTag : TPersaXMLToken::xtData;
+}
+
+void TPersaXMLProcessor::RaiseInvalidToken(TPersaXMLToken found)
+{
+    throw EPersaError(QStringLiteral("Token non valido '%s'"), {EnumName(found)});
+}
+
+QString TPersaXMLProcessor::ReadTag()
+{
+    const int64_t position = Position();
+    SkipBlanks();
+    const TPersaXMLToken token = Token();
+    if (token != TPersaXMLToken::xtAnyTag) {
+        SetPosition(position);
+        RaiseInvalidToken(token);
+    }
+    QString tag;
+    char16_t unit;
+    for (;;) {
+        if (!PeekUnit(unit)) {
+            // The text ends inside the tag.
+            SetPosition(position);
+            RaiseInvalidToken(TPersaXMLToken::xtNone);
+        }
+        ReadUnit();
+        if (unit == u' ') {
+            tag += QLatin1Char('>');
+            for (;;) {
+                if (!PeekUnit(unit)) {
+                    SetPosition(position);
+                    RaiseInvalidToken(TPersaXMLToken::xtNone);
+                }
+                ReadUnit();
+                if (unit == u'>')
+                    break;
+            }
+            break;
+        }
+        tag += QChar(unit);
+        if (unit == u'>')
+            break;
+        if (unit == u'<' && tag.size() > 1) {
+            // A new tag starts before this one ended.
+            SetPosition(position);
+            RaiseInvalidToken(TPersaXMLToken::xtAnyTag);
+        }
+    }
+    return tag;
+}
+
+QString TPersaXMLProcessor::ReadTagName()
+{
+    const QString tag = ReadTag();
+    return tag.mid(1, tag.size() - 2);
+}
+
+QString TPersaXMLProcessor::PeekTag()
+{
+    const int64_t position = Position();
+    const QString tag = ReadTag();
+    SetPosition(position);
+    return tag;
+}
+
+QString TPersaXMLProcessor::PeekTagName()
+{
+    const QString tag = PeekTag();
+    return tag.mid(1, tag.size() - 2);
+}
+
+QString TPersaXMLProcessor::ReadData()
+{
+    QString data;
+    char16_t unit;
+    while (PeekUnit(unit) && unit != u'<') {
+        ReadUnit();
+        if (unit != u'&') {
+            data += QChar(unit);
+            continue;
+        }
+        // A reference: its name up to ";", never past the next tag.
+        QString name;
+        bool closed = false;
+        while (PeekUnit(unit) && unit != u'<') {
+            ReadUnit();
+            if (unit == u';') {
+                closed = true;
+                break;
+            }
+            name += QChar(unit);
+        }
+        if (!closed) {
+            data += QLatin1Char('&') + name;
+            continue;
+        }
+        if (name.size() > 1 && name[0] == QLatin1Char('#')) {
+            bool ok = name.size() <= 8;
+            uint code = 0;
+            for (int i = 1; ok && i < name.size(); ++i) {
+                ok = name[i].isDigit() && name[i].unicode() < 128;
+                code = code * 10 + uint(name[i].unicode() - '0');
+            }
+            if (ok && code <= 0xFFFF) {
+                data += QChar(char16_t(code));
+                continue;
+            }
+        }
+        if (name == QLatin1String("quot"))
+            data += QLatin1Char('"');
+        else if (name == QLatin1String("amp"))
+            data += QLatin1Char('&');
+        else if (name == QLatin1String("apos"))
+            data += QLatin1Char('\'');
+        else if (name == QLatin1String("lt"))
+            data += QLatin1Char('<');
+        else if (name == QLatin1String("gt"))
+            data += QLatin1Char('>');
+        else
+            data += QLatin1Char('&');
+    }
+    return data;
+}
+
+void TPersaXMLProcessor::ReadData(TStream& stream)
+{
+    const TPersaXMLToken token = Token();
+    if (token != TPersaXMLToken::xtData)
+        RaiseInvalidToken(token);
+    const QString data = ReadData();
+    QByteArray bytes;
+    bytes.reserve(data.size() * 2);
+    for (const QChar c : data) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    stream.WriteBuffer(bytes);
+}
+
+void TPersaXMLProcessor::Skip()
+{
+    const QString name = ReadTagName();
+    const QString end = endTagName(name);
+    int depth = 1;
+    while (depth > 0) {
+        if (Token() == TPersaXMLToken::xtData) {
+            ReadData();
+            continue;
+        }
+        const QString tag = ReadTagName();
+        if (SameText(tag, name))
+            ++depth;
+        else if (SameText(tag, end))
+            --depth;
+    }
+}
+
+void TPersaXMLProcessor::SkipProcessingInstruction()
+{
+    if (Token() == TPersaXMLToken::xtAnyTag && PeekTagName().startsWith(QLatin1Char('?')))
+        ReadTag();
+}
+
+void TPersaXMLProcessor::SkipByteOrderMark()
+{
+    char16_t unit;
+    if (PeekUnit(unit) && unit == 0xFEFF)
+        ReadUnit();
+}
+
+// ---- TPersaConverter ------------------------------------------------------------------
+
+TPersaConverter::~TPersaConverter() = default;
+
+const TClassInfo* TPersaConverter::ObjectClass() const
+{
+    return FClasses.isEmpty() ? nullptr : FClasses.last();
+}
+
+QString TPersaConverter::ObjectClassName() const
+{
+    const TClassInfo* cls = ObjectClass();
+    return cls ? cls->Name() : QString();
+}
+
+void TPersaConverter::PushClass(const TClassInfo& objectClass)
+{
+    if (FClasses.size() >= MaxNesting)
+        throw EPersaStreamError(QStringLiteral("Annidamento degli oggetti oltre %d livelli (%s)"),
+                                {MaxNesting, objectClass.Name()});
+    FClasses.append(&objectClass);
+}
+
+void TPersaConverter::PopClass()
+{
+    if (!FClasses.isEmpty())
+        FClasses.removeLast();
+}
+
+namespace {
+
+enum class ClassKind { Streamable, Collection, Item };
+
+ClassKind kindOf(const TClassInfo& cls)
+{
+    if (cls.InheritsFrom(TPersaStreamable::ClassInfo()))
+        return ClassKind::Streamable;
+    if (cls.InheritsFrom(TPersaCollection::ClassInfo()))
+        return ClassKind::Collection;
+    if (cls.InheritsFrom(TPersaCollectionItem::ClassInfo()))
+        return ClassKind::Item;
+    throw EPersaStreamError(QStringLiteral("La classe %1 non è serializzabile: ").arg(cls.Name()));
+}
+
+} // namespace
+
+// ---- TPersaBinaryToTextConverter --------------------------------------------------------
+
+TPersaBinaryToTextConverter::TPersaBinaryToTextConverter(TStream& input, TStream& output)
+    : FInput(input), FOutput(output), FReader(input, BufferSize), FProducer(output)
+{
+}
+
+TPersaBinaryToTextConverter::~TPersaBinaryToTextConverter() = default;
+
+void TPersaBinaryToTextConverter::InternalConvert()
+{
+    const QString className = FReader.ReadStr();
+    const TClassInfo& cls = GetClass(className);
+    const ClassKind kind = kindOf(cls);
+    const bool outermost = ClassStackEmpty();
+    PushClass(cls);
+    if (outermost)
+        FProducer.WritePrologue();
+    FProducer.WriteStartTag(className);
+    switch (kind) {
+    case ClassKind::Streamable:
+        invokeClassConversion(cls, "ConvertToText", *this);
+        break;
+    case ClassKind::Collection:
+        while (!FReader.EndOfList())
+            Convert();
+        FReader.ReadListEnd();
+        break;
+    case ClassKind::Item:
+        if (cls.InheritsFrom(TPersaClassMetadata::ClassInfo()))
+            ConvertClassMetadata();
+        else
+            ConvertProperties();
+        break;
+    }
+    FReader.ReadListEnd();
+    FProducer.WriteEndTag();
+    PopClass();
+}
+
+void TPersaBinaryToTextConverter::InternalConvertProperties()
+{
+    while (!FReader.EndOfList()) {
+        FProducer.WriteStartTag(FReader.ReadStr());
+        ConvertPropertyValue();
+        FProducer.WriteEndTag();
+    }
+    FReader.ReadListEnd();
+}
+
+void TPersaBinaryToTextConverter::ConvertClassMetadata()
+{
+    const TClassInfo& cls = *ObjectClass();
+    bool nested = false;
+    while (!FReader.EndOfList()) {
+        const int64_t position = FReader.Position();
+        const QString name = FReader.ReadStr();
+        if (!GetPropInfo(cls, name)) {
+            const TClassInfo* nestedClass = FindClass(name);
+            if (nestedClass && nestedClass->InheritsFrom(TPersaAttributeMetadatas::ClassInfo())) {
+                FReader.SetPosition(position);
+                nested = true;
+                break;
+            }
+        }
+        FProducer.WriteStartTag(name);
+        ConvertPropertyValue();
+        FProducer.WriteEndTag();
+    }
+    FProducer.WriteStartTag(QStringLiteral("AttributeMetadatas"));
+    if (nested)
+        Convert();
+    FProducer.WriteEndTag();
+    FReader.ReadListEnd();
+}
+
+void TPersaBinaryToTextConverter::ConvertPropertyValue()
+{
+    switch (FReader.NextValue()) {
+    case TValueType::vaInt8:
+    case TValueType::vaInt16:
+    case TValueType::vaInt32:
+        FProducer.WriteData(IntToStr(FReader.ReadInteger()));
+        break;
+    case TValueType::vaExtended:
+        FProducer.WriteData(PersaXMLFloatToStr(FReader.ReadFloat()));
+        break;
+    case TValueType::vaString:
+    case TValueType::vaLString:
+    case TValueType::vaWString:
+    case TValueType::vaUTF8String:
+        FProducer.WriteEscapedData(FReader.ReadString());
+        break;
+    case TValueType::vaIdent:
+        FProducer.WriteEscapedData(FReader.ReadIdent());
+        break;
+    case TValueType::vaFalse:
+    case TValueType::vaTrue:
+        FProducer.WriteData(FReader.ReadBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        break;
+    case TValueType::vaSet:
+        FProducer.WriteEscapedData(FReader.ReadSet().join(QStringLiteral(", ")));
+        break;
+    case TValueType::vaCurrency:
+        FProducer.WriteData(PersaXMLCurrToStr(FReader.ReadCurrency()));
+        break;
+    case TValueType::vaDate:
+        FProducer.WriteData(PersaDateTimeToStamp(FReader.ReadDate()));
+        break;
+    default:
+        throw EPersaStreamError(QStringLiteral("Tipo di valore non valido: '%s'"), {EnumName(FReader.NextValue())});
+    }
+}
+
+void TPersaBinaryToTextConverter::ConvertAttributeValue()
+{
+    switch (FReader.NextValue()) {
+    case TValueType::vaInt8:
+    case TValueType::vaInt16:
+    case TValueType::vaInt32:
+        FProducer.WriteData(IntToStr(FReader.ReadInteger()));
+        break;
+    case TValueType::vaExtended:
+        FProducer.WriteData(PersaXMLFloatToStr(FReader.ReadFloat()));
+        break;
+    case TValueType::vaCurrency:
+        FProducer.WriteEscapedData(PersaXMLCurrToStr(FReader.ReadCurrency()));
+        break;
+    case TValueType::vaFalse:
+    case TValueType::vaTrue:
+        FProducer.WriteData(FReader.ReadBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        break;
+    case TValueType::vaString:
+    case TValueType::vaLString:
+    case TValueType::vaWString:
+    case TValueType::vaUTF8String:
+        FProducer.WriteEscapedData(FReader.ReadString());
+        break;
+    case TValueType::vaDate:
+        FProducer.WriteData(PersaDateTimeToStamp(FReader.ReadDate()));
+        break;
+    case TValueType::vaIdent:
+        FReader.ReadIdent();
+        Convert();
+        break;
+    case TValueType::vaCollection:
+        FReader.ReadValue();
+        while (!FReader.EndOfList())
+            Convert();
+        FReader.ReadListEnd();
+        break;
+    case TValueType::vaBinary:
+        FProducer.WriteData(hexText(FReader.ReadBinary()));
+        break;
+    default:
+        throw EPersaStreamError(QStringLiteral("Tipo di valore non valido: '%s'"), {EnumName(FReader.NextValue())});
+    }
+}
+
+void PersaObjectConvertToText(const TClassInfo&, TPersaBinaryToTextConverter& converter)
+{
+    TPersaReader& reader = converter.Reader();
+    TPersaXMLProducer& producer = converter.Producer();
+    const QString id = reader.ReadStr();
+    if (!id.isEmpty()) {
+        producer.WriteStartTag(QStringLiteral("Id"));
+        producer.WriteEscapedData(id);
+        producer.WriteEndTag();
+    }
+    while (!reader.EndOfList()) {
+        producer.WriteStartTag(reader.ReadStr());
+        converter.ConvertAttributeValue();
+        producer.WriteEndTag();
+    }
+    reader.ReadListEnd();
+}
+
+// ---- TPersaTextToBinaryConverter --------------------------------------------------------
+
+TPersaTextToBinaryConverter::TPersaTextToBinaryConverter(TStream& input, TStream& output)
+    : FInput(input), FOutput(output), FProcessor(input), FWriter(output, BufferSize)
+{
+}
+
+TPersaTextToBinaryConverter::~TPersaTextToBinaryConverter() = default;
+
+bool TPersaTextToBinaryConverter::NextTagIs(const QString& tagName)
+{
+    return SameText(FProcessor.PeekTagName(), tagName);
+}
+
+void TPersaTextToBinaryConverter::ReadEndTag()
+{
+    const QString expected = endTagName(ObjectClassName());
+    const QString found = FProcessor.ReadTagName();
+    if (!SameText(found, expected))
+        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {found, expected});
+}
+
+void TPersaTextToBinaryConverter::InternalConvert()
+{
+    const QString className = FProcessor.ReadTagName();
+    const TClassInfo& cls = GetClass(className);
+    const ClassKind kind = kindOf(cls);
+    PushClass(cls);
+    FWriter.WriteStr(className);
+    switch (kind) {
+    case ClassKind::Streamable:
+        invokeClassConversion(cls, "ConvertToBinary", *this);
+        break;
+    case ClassKind::Collection:
+        while (!NextTagIs(endTagName(cls.Name())))
+            Convert();
+        FWriter.WriteListEnd();
+        break;
+    case ClassKind::Item:
+        if (cls.InheritsFrom(TPersaClassMetadata::ClassInfo()))
+            ConvertClassMetadata();
+        else
+            ConvertProperties();
+        break;
+    }
+    ReadEndTag();
+    FWriter.WriteListEnd();
+    PopClass();
+}
+
+void TPersaTextToBinaryConverter::ConvertPropertyEntries(const QString& stopTag, bool writeEnd)
+{
+    const TClassInfo& cls = *ObjectClass();
+    const QString stop = stopTag.isEmpty() ? endTagName(cls.Name()) : stopTag;
+    for (;;) {
+        const QString name = FProcessor.PeekTagName();
+        if (SameText(name, stop))
+            break;
+        if (name.startsWith(QLatin1Char('/')))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, stop});
+        if (GetPropInfo(cls, name))
+            ConvertProperty();
+        else
+            FProcessor.Skip();
+    }
+    if (writeEnd)
+        FWriter.WriteListEnd();
+}
+
+void TPersaTextToBinaryConverter::ConvertProperty()
+{
+    const TClassInfo& cls = *ObjectClass();
+    const QString name = FProcessor.ReadTagName();
+    const QString data = FProcessor.ReadData();
+    const TPropInfo& prop = *GetPropInfo(cls, name);
+    FWriter.WriteStr(prop.Name());
+    withElementContext(name, cls.Name(), [&] {
+        switch (prop.Kind()) {
+        case TTypeKind::tkInteger:
+            FWriter.WriteInteger(StrToInt(data));
+            break;
+        case TTypeKind::tkChar:
+        case TTypeKind::tkWChar:
+        case TTypeKind::tkString:
+        case TTypeKind::tkLString:
+        case TTypeKind::tkUString:
+            FWriter.WriteString(data);
+            break;
+        case TTypeKind::tkEnumeration:
+            FWriter.WriteIdent(data);
+            break;
+        case TTypeKind::tkFloat:
+            if (prop.PropType().FloatType() == TFloatType::ftCurr)
+                FWriter.WriteCurrency(PersaXMLStrToCurr(data));
+            else if (isDateType(prop.PropType()))
+                // The text form of a date is its stamp, never a day number.
+                FWriter.WriteDate(PersaStampToDateTime(data));
+            else
+                FWriter.WriteFloat(PersaXMLStrToFloat(data));
+            break;
+        case TTypeKind::tkSet: {
+            QStringList members;
+            for (const QString& member : data.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString trimmed = Trim(member);
+                if (!trimmed.isEmpty())
+                    members.append(trimmed);
+            }
+            FWriter.WriteSet(members);
+            break;
+        }
+        default:
+            throw EPersaStreamError(QStringLiteral("Tipo della proprietà %s non convertibile: %s"),
+                                    {prop.Name(), EnumName(prop.Kind())});
+        }
+    });
+    const QString end = FProcessor.ReadTagName();
+    if (!SameText(end, endTagName(name)))
+        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(name)});
+}
+
+void TPersaTextToBinaryConverter::ConvertClassMetadata()
+{
+    const QString element = QStringLiteral("AttributeMetadatas");
+    ConvertPropertyEntries(element, false);
+    if (!SameText(FProcessor.ReadTagName(), element))
+        throw EPersaStreamError(QStringLiteral("Atteso <%s> in %s"), {element, ObjectClassName()});
+    if (!NextTagIs(endTagName(element)))
+        Convert();
+    const QString end = FProcessor.ReadTagName();
+    if (!SameText(end, endTagName(element)))
+        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(element)});
+    FWriter.WriteListEnd();
+}
+
+void TPersaTextToBinaryConverter::ConvertAttribute(int attributeType)
+{
+    const QString name = FProcessor.ReadTagName();
+    const QString className = ObjectClassName();
+    FWriter.WriteStr(name);
+    const auto type = TPersaAttributeType(attributeType);
+    switch (type) {
+    case TPersaAttributeType::atPart:
+    case TPersaAttributeType::atReference:
+        FWriter.WriteIdent(QString());
+        Convert();
+        break;
+    case TPersaAttributeType::atParts:
+    case TPersaAttributeType::atReferences:
+        FWriter.WriteValue(TValueType::vaCollection);
+        while (!NextTagIs(endTagName(name)))
+            Convert();
+        FWriter.WriteListEnd();
+        break;
+    default: {
+        const QString data = FProcessor.ReadData();
+        withElementContext(name, className, [&] {
+            switch (type) {
+            case TPersaAttributeType::atInteger:
+            case TPersaAttributeType::atEnum:
+                FWriter.WriteInteger(StrToInt(data));
+                break;
+            case TPersaAttributeType::atFloat:
+                FWriter.WriteFloat(PersaXMLStrToFloat(data));
+                break;
+            case TPersaAttributeType::atCurrency:
+                FWriter.WriteCurrency(PersaXMLStrToCurr(data));
+                break;
+            case TPersaAttributeType::atBoolean:
+                FWriter.WriteBoolean(SameText(data, QStringLiteral("TRUE")));
+                break;
+            case TPersaAttributeType::atString:
+            case TPersaAttributeType::atMemo:
+                FWriter.WriteString(data);
+                break;
+            case TPersaAttributeType::atBlob:
+            case TPersaAttributeType::atGraphic:
+                FWriter.WriteBinary(hexBytes(data));
+                break;
+            case TPersaAttributeType::atDateTime:
+            case TPersaAttributeType::atDate:
+            case TPersaAttributeType::atTime:
+                FWriter.WriteDate(PersaStampToDateTime(data));
+                break;
+            default:
+                throw EPersaStreamError(QStringLiteral("Tipo di attributo non valido: '%s' (%s)"),
+                                        {EnumName(type), name});
+            }
+        });
+    }
+    }
+    const QString end = FProcessor.ReadTagName();
+    if (!SameText(end, endTagName(name)))
+        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(name)});
+}
+
+void PersaObjectConvertToBinary(const TClassInfo&, TPersaTextToBinaryConverter& converter)
+{
+    TPersaXMLProcessor& processor = converter.Processor();
+    TPersaWriter& writer = converter.Writer();
+    const TClassInfo& cls = *converter.ObjectClass();
+    QString id;
+    if (SameText(processor.PeekTagName(), QStringLiteral("Id"))) {
+        processor.ReadTag();
+        if (processor.Token() == TPersaXMLToken::xtData)
+            id = processor.ReadData();
+        const QString end = processor.ReadTagName();
+        if (!SameText(end, QStringLiteral("/Id")))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, QStringLiteral("/Id")});
+    }
+    writer.WriteStr(id);
+    const QString end = endTagName(cls.Name());
+    TPersaAttributeMap* members = nullptr;
+    for (;;) {
+        const QString name = processor.PeekTagName();
+        if (SameText(name, end))
+            break;
+        if (!cls.InheritsFrom(TPersaObject::ClassInfo()))
+            throw EPersaError(QStringLiteral("Classe %s non valida. Attesa %s"),
+                              {cls.Name(), QStringLiteral("TPersaObject")});
+        if (name.startsWith(QLatin1Char('/')))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, end});
+        if (!members)
+            members = PersaGetClassMetadata(cls.Name())->MemberMap();
+        TPersaAttributeMetadata* attribute = members->Find(name);
+        // An attribute without a value rule is skipped: writing its name
+        // without a value would leave the binary stream unreadable.
+        if (attribute && attribute->AttributeType() != TPersaAttributeType::atUnknown)
+            converter.ConvertAttribute(int(attribute->AttributeType()));
+        else
+            processor.Skip();
+    }
+    writer.WriteListEnd();
+}
+
+// ---- Routines ------------------------------------------------------------------------------
+
+void PersaObjectBinaryToText(TStream& input, TStream& output)
+{
+    TPersaBinaryToTextConverter converter(input, output);
+    converter.Convert();
+    converter.Flush();
+}
+
+void PersaObjectTextToBinary(TStream& input, TStream& output)
+{
+    TPersaTextToBinaryConverter converter(input, output);
+    converter.Processor().SkipByteOrderMark();
+    converter.Processor().SkipProcessingInstruction();
+    converter.Convert();
+    converter.Flush();
+}

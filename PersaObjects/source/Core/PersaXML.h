@@ -1,0 +1,225 @@
+#pragma once
+
+// Object XML text: the producer that writes it, the processor that reads it,
+// and the converters between it and the binary object stream. The text is a
+// restricted XML (elements only, one processing instruction at the start),
+// written as UTF-8 without a byte-order mark, lines ended by CR LF.
+//
+// Numbers never depend on the machine: floats and currency are written with
+// "." and no thousands separator; on reading "." or a lone "," (the form of
+// files written under comma settings) is taken as the decimal point.
+
+#include "PersaReader.h"
+#include "PersaWriter.h"
+#include "Streams.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TClassInfo;
+
+enum class TPersaXMLToken { xtNone, xtStartTag, xtEndTag, xtAnyTag, xtData };
+TAVORIN_ENUM_NAMES(TPersaXMLToken, "xtNone", "xtStartTag", "xtEndTag", "xtAnyTag", "xtData");
+
+// Indentation of the object XML text per open element; 0 writes the document
+// after the prologue on one line.
+extern int PersaXMLIndentationSize;
+
+class TPersaXMLProducer
+{
+public:
+    explicit TPersaXMLProducer(TStream& stream);
+    ~TPersaXMLProducer();
+    TPersaXMLProducer(const TPersaXMLProducer&) = delete;
+    TPersaXMLProducer& operator=(const TPersaXMLProducer&) = delete;
+
+    TStream& Stream() const { return FStream; }
+    int IndentationSize() const { return FIndentationSize; }
+    TPersaXMLToken LastToken() const { return FLastToken; }
+    // The innermost open tag; empty when none is open.
+    QString CurrentTag() const;
+    int OpenTagCount() const { return int(FTags.size()); }
+    // Flushes, then true when everything written has reached the stream's end.
+    bool Eof();
+    int64_t Position();
+    void SetPosition(int64_t value);
+    // Writes what is buffered to the stream.
+    void Flush();
+
+    void WritePrologue();
+    void WriteStartTag(const QString& tag);
+    void WriteEndTag();
+    void WriteData(const QString& data);
+    void WriteEscapedData(const QString& data);
+
+private:
+    TAbstractWriter& Writer();
+    void WriteText(const QString& text);
+    void WriteIndentation(int level);
+
+    TStream& FStream;
+    int FIndentationSize;
+    TPersaXMLToken FLastToken = TPersaXMLToken::xtNone;
+    QStringList FTags;
+    std::unique_ptr<TAbstractWriter> FWriter;
+};
+
+// Reads the text as UTF-16LE code units.
+class TPersaXMLProcessor
+{
+public:
+    explicit TPersaXMLProcessor(TStream& stream);
+    ~TPersaXMLProcessor();
+    TPersaXMLProcessor(const TPersaXMLProcessor&) = delete;
+    TPersaXMLProcessor& operator=(const TPersaXMLProcessor&) = delete;
+
+    TStream& Stream() const { return FStream; }
+    bool Eof();
+    int64_t Position();
+    void SetPosition(int64_t value);
+
+    // Without consuming anything: xtAnyTag when the next code unit after
+    // blanks is "<", xtData for anything else, xtNone at the end of the text.
+    TPersaXMLToken Token();
+    // The next tag with its brackets ("<Id>", "</Id>"); attributes of a start
+    // tag are dropped. EPersaError "Token non valido '%s'" when no complete
+    // tag follows.
+    QString ReadTag();
+    QString ReadTagName();
+    QString PeekTag();
+    QString PeekTagName();
+    // The text up to the next "<", blanks included, references decoded.
+    QString ReadData();
+    // The same into `stream` as UTF-16LE code units; the next token must be data.
+    void ReadData(TStream& stream);
+    // The current element: its start tag, its content and its end tag.
+    void Skip();
+    void SkipProcessingInstruction();
+    // A leading byte-order mark (U+FEFF) at the start of the text.
+    void SkipByteOrderMark();
+
+private:
+    TAbstractReader& Reader();
+    bool PeekUnit(char16_t& unit);
+    char16_t ReadUnit();
+    void SkipBlanks();
+    [[noreturn]] void RaiseInvalidToken(TPersaXMLToken found);
+
+    TStream& FStream;
+    std::unique_ptr<TAbstractReader> FReader;
+};
+
+// Base of both converters: the stack of the classes being converted.
+class TPersaConverter
+{
+public:
+    TPersaConverter() = default;
+    virtual ~TPersaConverter();
+    TPersaConverter(const TPersaConverter&) = delete;
+    TPersaConverter& operator=(const TPersaConverter&) = delete;
+
+    // The innermost class being converted (nullptr when none).
+    const TClassInfo* ObjectClass() const;
+    QString ObjectClassName() const;
+
+    void Convert() { InternalConvert(); }
+    void ConvertProperties() { InternalConvertProperties(); }
+
+protected:
+    virtual TStream& GetInput() = 0;
+    virtual TStream& GetOutput() = 0;
+    virtual void InternalConvert() = 0;
+    virtual void InternalConvertProperties() = 0;
+
+    // Pushes `objectClass`; EPersaStreamError when the nesting is deeper than
+    // any real document (a guard against a hostile file exhausting the stack).
+    void PushClass(const TClassInfo& objectClass);
+    void PopClass();
+    bool ClassStackEmpty() const { return FClasses.isEmpty(); }
+
+private:
+    QList<const TClassInfo*> FClasses;
+};
+
+class TPersaBinaryToTextConverter : public TPersaConverter
+{
+public:
+    TPersaBinaryToTextConverter(TStream& input, TStream& output);
+    ~TPersaBinaryToTextConverter() override;
+
+    TPersaReader& Reader() { return FReader; }
+    TPersaXMLProducer& Producer() { return FProducer; }
+
+    // One attribute value of a persistent object's body.
+    void ConvertAttributeValue();
+    // Writes the buffered text to the output.
+    void Flush() { FProducer.Flush(); }
+
+protected:
+    TStream& GetInput() override { return FInput; }
+    TStream& GetOutput() override { return FOutput; }
+    void InternalConvert() override;
+    void InternalConvertProperties() override;
+
+private:
+    void ConvertPropertyValue();
+    void ConvertClassMetadata();
+
+    TStream& FInput;
+    TStream& FOutput;
+    TPersaReader FReader;
+    TPersaXMLProducer FProducer;
+};
+
+class TPersaTextToBinaryConverter : public TPersaConverter
+{
+public:
+    TPersaTextToBinaryConverter(TStream& input, TStream& output);
+    ~TPersaTextToBinaryConverter() override;
+
+    TPersaXMLProcessor& Processor() { return FProcessor; }
+    TPersaWriter& Writer() { return FWriter; }
+
+    // Properties up to `stopTag` (the end tag of the current class when
+    // empty), then the end marker.
+    void ConvertProperties(const QString& stopTag) { ConvertPropertyEntries(stopTag, true); }
+    using TPersaConverter::ConvertProperties;
+    // One attribute element of a persistent object, by its metadata's type.
+    void ConvertAttribute(int attributeType);
+    // Writes the buffered bytes to the output.
+    void Flush() { FWriter.FlushBuffer(); }
+
+protected:
+    TStream& GetInput() override { return FInput; }
+    TStream& GetOutput() override { return FOutput; }
+    void InternalConvert() override;
+    void InternalConvertProperties() override { ConvertPropertyEntries(QString(), true); }
+
+private:
+    void ConvertPropertyEntries(const QString& stopTag, bool writeEnd);
+    void ConvertProperty();
+    void ConvertClassMetadata();
+    // The end tag `</name>` compared ignoring case.
+    bool NextTagIs(const QString& tag);
+    void ReadEndTag();
+
+    TStream& FInput;
+    TStream& FOutput;
+    TPersaXMLProcessor FProcessor;
+    TPersaWriter FWriter;
+};
+
+// The body of a persistent object (its Id, then its attributes by the member
+// map of its class metadata) in both directions; the class-level
+// ConvertToText and ConvertToBinary of the persistent object class.
+void PersaObjectConvertToText(const TClassInfo& objectClass, TPersaBinaryToTextConverter& converter);
+void PersaObjectConvertToBinary(const TClassInfo& objectClass, TPersaTextToBinaryConverter& converter);
+
+// Float and currency texts of the object XML text.
+QString PersaXMLFloatToStr(double value);
+QString PersaXMLCurrToStr(Currency value);
+// "." or a lone "," as the decimal point; EConvertError otherwise.
+double PersaXMLStrToFloat(const QString& text);
+Currency PersaXMLStrToCurr(const QString& text);

@@ -1,0 +1,415 @@
+#include "PersaObject.h"
+#include "PersaObjectReference.h"
+#include "PersaTestBroker.h"
+
+#include "PersaAttribute.h"
+#include "Component.h"
+#include "Exceptions.h"
+#include "PersaPersistence.h"
+#include "PersaReader.h"
+#include "PersaWriter.h"
+#include "Reflection.h"
+#include "Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+namespace {
+
+// A persistent class that records its hooks and can be told to fail.
+class TTestObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TTestObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+
+    QStringList calls;
+    bool failInitialize = false;
+    bool failFinalizePlain = false;
+    bool failFinalizeAbort = false;
+    static int destroyed;
+
+    ~TTestObject() override { ++destroyed; }
+
+    QString Greet(const QStringList& params) { return QStringLiteral("hello ") + params.join(QLatin1Char(',')); }
+
+protected:
+    void AfterCreate() override { calls << QStringLiteral("AfterCreate"); }
+    void BeforeCreateAttributes() override { calls << QStringLiteral("BeforeCreateAttributes"); }
+    void AfterCreateAttributes() override { calls << QStringLiteral("AfterCreateAttributes"); }
+    void Initialize() override
+    {
+        calls << QStringLiteral("Initialize") + (ChangesDisabled() ? QStringLiteral("(disabled)") : QString());
+        if (failInitialize || failNextInitialize)
+            throw std::runtime_error("boom");
+    }
+    void Finalize() override
+    {
+        if (failFinalizePlain)
+            throw std::runtime_error("bad end");
+        if (failFinalizeAbort)
+            throw EAbort();
+    }
+    void BeforeRelease() override { calls << QStringLiteral("BeforeRelease"); }
+    void AfterAddRef() override { calls << QStringLiteral("AfterAddRef"); }
+    void OwnerChanged(TPersaObject*, TPersaComplex*) override { calls << QStringLiteral("OwnerChanged"); }
+    void ObjectChanged(TPersaObject*) override { calls << QStringLiteral("ObjectChanged"); }
+
+public:
+    static bool failNextInitialize;
+};
+
+int TTestObject::destroyed = 0;
+bool TTestObject::failNextInitialize = false;
+
+class TOtherObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TOtherObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+};
+
+const TClassInfo& TTestObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TTestObject>("TPersaTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Method("Greet", &TTestObject::Greet));
+    return info;
+}
+
+const TClassInfo& TOtherObject::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TOtherObject>("TPersaOtherTestObject").Parent<TPersaObject>().Factory<TPersaConnector*>());
+    return info;
+}
+
+class PersaObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterClass(TTestObject::ClassInfo());
+        RegisterClass(TOtherObject::ClassInfo());
+        PersaCreateObjectNotifiers();
+        TTestObject::destroyed = 0;
+        TTestObject::failNextInitialize = false;
+    }
+    void TearDown() override { PersaFreeObjectNotifiers(); }
+
+    TTestConnector connector;
+};
+
+using TestPtr = TPersaObjectPtr<TTestObject>;
+
+TEST_F(PersaObjectTest, CreatePreparesInOrderWithOneReference)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    EXPECT_EQ(object->calls, (QStringList{"BeforeCreateAttributes", "AfterCreateAttributes",
+                                          "Initialize(disabled)", "AfterCreate"}));
+    EXPECT_EQ(object->RefCount(), 1);
+    EXPECT_TRUE(object->Id().isEmpty());
+    EXPECT_FALSE(object->IsPersistent());
+    EXPECT_FALSE(object->IsChanged());
+    EXPECT_EQ(object->Connector(), &connector);
+    EXPECT_FALSE(object->ChangesDisabled());
+}
+
+TEST_F(PersaObjectTest, CreateWithoutAnyConnectorFails)
+{
+    try {
+        TPersaObject::Create<TTestObject>(nullptr);
+        FAIL();
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), "Connettore non assegnato");
+    }
+    TTestConnector fallback;
+    fallback.SetIsDefault(true);
+    TestPtr object(TPersaObject::Create<TTestObject>());
+    fallback.SetIsDefault(false);
+    EXPECT_EQ(object->Connector(), &fallback);
+}
+
+TEST_F(PersaObjectTest, InitializeFailureIsWrappedAndFreesTheObject)
+{
+    TTestObject::failNextInitialize = true;
+    try {
+        TPersaObject::Create<TTestObject>(&connector);
+        FAIL();
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), "Inizializzazione fallita per l'oggetto della classe TPersaTestObject: \"boom\"");
+        EXPECT_TRUE(e.OriginalException());
+    }
+    EXPECT_EQ(TTestObject::destroyed, 1);
+}
+
+TEST_F(PersaObjectTest, CreateInstanceTakesOnlyAConnector)
+{
+    std::unique_ptr<TPersaStreamable> made(TPersaStreamable::CreateInstance(TTestObject::ClassInfo(), &connector));
+    auto* object = dynamic_cast<TTestObject*>(made.get());
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->calls.contains("AfterCreate"));
+    TPersaObject::Free(static_cast<TPersaObject*>(made.release()));
+
+    TPersaObjectState notAConnector;
+    try {
+        TPersaObject::CreateInstance(TTestObject::ClassInfo(), &notAConnector);
+        FAIL();
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), "Argomento non valido per la classe TPersaTestObject. Argomento della classe "
+                               "atteso: TPersaConnector.");
+    }
+}
+
+TEST_F(PersaObjectTest, FreeDestroysOnlyAtZeroAndReleaseStopsAtZero)
+{
+    auto* object = TPersaObject::Create<TTestObject>(&connector);
+    EXPECT_EQ(object->AddRef(), 2);
+    TPersaObject::Free(object);
+    EXPECT_EQ(TTestObject::destroyed, 0);
+    EXPECT_EQ(object->RefCount(), 1);
+    EXPECT_EQ(object->Release(), 0);
+    object->calls.clear();
+    EXPECT_EQ(object->Release(), 0);
+    EXPECT_TRUE(object->calls.isEmpty()) << "no BeforeRelease below 0";
+    TPersaObject::Free(object);
+    EXPECT_EQ(TTestObject::destroyed, 1);
+}
+
+TEST_F(PersaObjectTest, FinalizeFailuresStillReleaseTheObject)
+{
+    {
+        auto* object = TPersaObject::Create<TTestObject>(&connector);
+        object->SetId("K1");
+        object->failFinalizePlain = true;
+        try {
+            TPersaObject::Free(object);
+            FAIL();
+        } catch (const EPersaError& e) {
+            EXPECT_EQ(e.Message(), "Finalizzazione fallita per l'oggetto TPersaTestObject('K1'): \"bad end\"");
+        }
+        EXPECT_EQ(TTestObject::destroyed, 1);
+    }
+    auto* object = TPersaObject::Create<TTestObject>(&connector);
+    object->failFinalizeAbort = true;
+    EXPECT_THROW(TPersaObject::Free(object), EAbort);
+    EXPECT_EQ(TTestObject::destroyed, 2);
+}
+
+TEST_F(PersaObjectTest, IdChangesAndChangeTracking)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    QStringList events;
+    object->OnIdChanged = [&](TPersaObject*, const QString& id) { events << "id:" + id; };
+    object->OnChange = [&](TPersaObject*) { events << "change"; };
+
+    object->SetId("A");
+    EXPECT_EQ(events, (QStringList{"id:A", "change"}));
+    EXPECT_TRUE(object->IsChanged());
+    EXPECT_EQ(object->ChangeCount(), 1);
+    events.clear();
+    object->SetId("A");
+    EXPECT_TRUE(events.isEmpty());
+
+    object->DisableChanges();
+    object->DisableChanges();
+    object->EnableChanges();
+    object->SetId("B");
+    EXPECT_EQ(events, (QStringList{"id:B"})) << "OnIdChanged fires while changes are disabled";
+    EXPECT_EQ(object->ChangeCount(), 1);
+    object->EnableChanges();
+    object->EnableChanges();
+    EXPECT_FALSE(object->ChangesDisabled());
+}
+
+TEST_F(PersaObjectTest, PartChangesReachTheOwnerAndOwnerChangesAreReported)
+{
+    TestPtr owner(TPersaObject::Create<TTestObject>(&connector));
+    TestPtr part(TPersaObject::Create<TTestObject>(&connector));
+    part->calls.clear();
+    part->AttachOwner(owner.get(), nullptr);
+    part->AttachOwner(owner.get(), nullptr);
+    EXPECT_EQ(part->calls, (QStringList{"OwnerChanged"}));
+    EXPECT_TRUE(part->IsOwned());
+    EXPECT_EQ(part->GetOwner(), owner.get());
+
+    owner->calls.clear();
+    part->Changed();
+    EXPECT_TRUE(owner->IsChanged());
+    EXPECT_EQ(owner->calls, (QStringList{"ObjectChanged"}));
+    part->DetachOwner();
+    EXPECT_FALSE(part->IsOwned());
+}
+
+TEST_F(PersaObjectTest, CheckIdGeneratesOnlyForAnEmptyId)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    int changes = 0;
+    object->OnIdChanged = [&](TPersaObject*, const QString&) { ++changes; };
+    object->CheckId();
+    EXPECT_EQ(object->Id().size(), 32);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(object->IsChanged());
+
+    object->SetId("   ");
+    try {
+        object->CheckId();
+        FAIL();
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), "Id non valido ('   ') per l'oggetto della classe TPersaTestObject");
+    }
+}
+
+TEST_F(PersaObjectTest, SignaturesNamePathAndInvoke)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    object->SetId("X1");
+    EXPECT_EQ(object->GetNamePath(), "TPersaTestObject.X1");
+    EXPECT_TRUE(object->EqualsSignature("TPersaTestObject", "X1"));
+    EXPECT_FALSE(object->EqualsSignature("TPERSATESTOBJECT", "X1"));
+    EXPECT_FALSE(object->EqualsPersistentSignature("TPersaTestObject", "X1"));
+    object->SetPersistentId("X1");
+    EXPECT_TRUE(object->EqualsPersistentSignature("TPersaTestObject", "X1"));
+    EXPECT_FALSE(object->IsIdChanged());
+
+    EXPECT_EQ(object->Invoke("Greet", {"a", "b"}), "hello a,b");
+    EXPECT_EQ(object->Invoke("Nope", {}), "Metodo 'Nope' non trovato per la classe TPersaTestObject");
+}
+
+TEST_F(PersaObjectTest, SetPersistentIdSetsTheIdWithoutMarkingChanged)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    object->SetPersistentId("P7");
+    EXPECT_EQ(object->Id(), "P7");
+    EXPECT_TRUE(object->IsPersistent());
+    EXPECT_FALSE(object->IsChanged());
+    object->SetPersistentId(QString());
+    EXPECT_EQ(object->Id(), "P7");
+    EXPECT_FALSE(object->IsPersistent());
+}
+
+TEST_F(PersaObjectTest, SavedStateRollsBackNestedLevels)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    object->SaveState();
+    object->SetPersistentId("NEW");
+    object->RestoreState();
+    EXPECT_FALSE(object->IsPersistent()) << "a new object's state is rolled back too";
+
+    object->SetPersistentId("P1");
+    object->SetUpdateCount(1);
+    object->SaveState();
+    object->SaveState();
+    object->SetUpdateCount(2);
+    object->Changed();
+    object->RestoreState();
+    EXPECT_EQ(object->UpdateCount(), 2) << "inner level keeps the state";
+    object->RestoreState();
+    EXPECT_EQ(object->UpdateCount(), 1);
+    EXPECT_FALSE(object->IsChanged());
+
+    object->SaveState();
+    object->SetUpdateCount(3);
+    object->ApplyState();
+    object->RestoreState();
+    EXPECT_EQ(object->UpdateCount(), 3) << "nothing to restore after apply";
+}
+
+TEST_F(PersaObjectTest, MetadataOfAnUndescribedClassIsAddedToTheModel)
+{
+    const TClassInfo& cls = TOtherObject::ClassInfo();
+    EXPECT_EQ(PersaFindClassMetadata(cls.Name()), nullptr);
+    TPersaClassMetadata* metadata = TPersaObject::Metadata(cls);
+    ASSERT_NE(metadata, nullptr);
+    EXPECT_EQ(metadata->Name(), cls.Name());
+    EXPECT_EQ(PersaFindClassMetadata(cls.Name()), metadata);
+    EXPECT_EQ(TPersaObject::Metadata(cls), metadata);
+}
+
+TEST_F(PersaObjectTest, BodyWithoutAttributesRoundTrips)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    object->SetId("Z9");
+    TMemoryStream stream;
+    {
+        TPersaWriter writer(stream);
+        object->WriteObject(writer);
+    }
+    stream.SetPosition(0);
+    TestPtr read(TPersaObject::Create<TTestObject>(&connector));
+    {
+        TPersaReader reader(stream);
+        read->ReadObject(reader);
+    }
+    EXPECT_EQ(read->Id(), "Z9");
+    EXPECT_FALSE(read->IsChanged());
+}
+
+TEST_F(PersaObjectTest, StoreOfAClassKeptNowhereRunsItsHooksAndSettlesChanges)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    object->SetId("N1");
+    QStringList actions;
+    object->OnStoreAction = [&](TPersaObject*, bool before) { actions << (before ? "before" : "after"); };
+    object->Store();
+    EXPECT_EQ(actions, (QStringList{"before", "after"}));
+    EXPECT_FALSE(object->IsChanged());
+    EXPECT_FALSE(object->IsPersistent());
+    EXPECT_TRUE(connector.TestBroker().Log.isEmpty());
+}
+
+// ---- Notifiers ----------------------------------------------------------------------
+
+TEST_F(PersaObjectTest, NotifiersFilterByClassAndParts)
+{
+    QStringList seen;
+    auto* forTest = new TPersaObjectNotifier(&TTestObject::ClassInfo());
+    forTest->OnObjectCreated = [&](TPersaObject* o) { seen << "test:" + o->ClassName(); };
+    auto* all = new TPersaObjectNotifier(nullptr, true);
+    all->OnNotify = [&](TPersaObject* o, TPersaObjectNotification n) {
+        seen << QString("all:%1:%2").arg(o->ClassName()).arg(int(n));
+    };
+    TPersaObjectPtr<TOtherObject> other(TPersaObject::Create<TOtherObject>(&connector));
+    TestPtr test(TPersaObject::Create<TTestObject>(&connector));
+    EXPECT_EQ(seen, (QStringList{"all:TPersaOtherTestObject:1", "test:TPersaTestObject", "all:TPersaTestObject:1"}));
+
+    seen.clear();
+    test->AttachOwner(other.get(), nullptr);
+    test->Changed();
+    EXPECT_EQ(seen, (QStringList{"all:TPersaOtherTestObject:0", "all:TPersaTestObject:0"}))
+        << "the owner hears first; a part reaches only notifiers that include parts";
+    EXPECT_EQ(PersaObjectNotifiers()->Count(), 2);
+    delete forTest;
+    EXPECT_EQ(PersaObjectNotifiers()->Count(), 1);
+}
+
+TEST_F(PersaObjectTest, NotifierRemovingItselfDuringANotification)
+{
+    TPersaObjectNotifiers list;
+    QStringList seen;
+    auto* first = new TPersaObjectNotifier(nullptr, false, &list);
+    auto* second = new TPersaObjectNotifier(nullptr, false, &list);
+    first->OnObjectChanged = [&](TPersaObject*) {
+        seen << "first";
+        list.Remove(first);
+        new TPersaObjectNotifier(nullptr, false, &list);
+    };
+    second->OnObjectChanged = [&](TPersaObject*) { seen << "second"; };
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    list.Notify(object.get(), TPersaObjectNotification::onChanged);
+    EXPECT_EQ(seen, (QStringList{"first", "second"}));
+    EXPECT_EQ(list.Count(), 2) << "no empty place is left and the added one stays";
+    EXPECT_EQ(list.Items(0), second);
+
+    list.Disable();
+    seen.clear();
+    list.Notify(object.get(), TPersaObjectNotification::onChanged);
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// Persistent-object bodies read from arbitrary bytes: parts, references,
+// containers, blobs and memos of an object, read and written again. Every
+// failure is an exception of the system, never a crash, a leak or a read
+// past the end.
+#include "Object.h"
+#include "PersaBlob.h"
+#include "PersaConnector.h"
+#include "PersaContainer.h"
+#include "PersaObject.h"
+#include "PersaObjectReference.h"
+#include "PersaPersistence.h"
+#include "PersaReader.h"
+#include "PersaWriter.h"
+#include "Reflection.h"
+#include "Streams.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+class TFuzzBroker : public TPersaBroker
+{
+public:
+    using TPersaBroker::TPersaBroker;
+
+protected:
+    bool InternalStoreObject(TPersaObject*, TPersaConflictAction) override { return false; }
+    bool InternalRetrieveObject(TPersaObject*, const QString&, TPersaConflictAction, TPersaAbstractObjectData*) override
+    {
+        return false;
+    }
+    bool InternalDisposeObject(TPersaObject*, TPersaConflictAction) override { return false; }
+};
+
+class TFuzzConnector : public TPersaConnector
+{
+protected:
+    TPersaBroker* CreateBroker() override { return new TFuzzBroker(this); }
+    void InternalConnect() override {}
+    void InternalDisconnect() override {}
+    TPersaScheme* InternalCreateScheme(TPersaModel*) override { return nullptr; }
+};
+
+class TFuzzObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TFuzzObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaString* _Name = nullptr;
+    TPersaPart* _Detail = nullptr;
+    TPersaReference* _Next = nullptr;
+    TPersaParts* _Items = nullptr;
+    TPersaReferences* _Links = nullptr;
+    TPersaBlob* _Data = nullptr;
+    TPersaMemo* _Notes = nullptr;
+};
+
+const TClassInfo& TFuzzObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TFuzzObject>("TFuzzObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Name", &TFuzzObject::_Name)
+                                     .Field("_Detail", &TFuzzObject::_Detail)
+                                     .Field("_Next", &TFuzzObject::_Next)
+                                     .Field("_Items", &TFuzzObject::_Items)
+                                     .Field("_Links", &TFuzzObject::_Links)
+                                     .Field("_Data", &TFuzzObject::_Data)
+                                     .Field("_Notes", &TFuzzObject::_Notes));
+    return info;
+}
+
+TFuzzConnector* setUp()
+{
+    RegisterPlatformRtlClasses();
+    RegisterPersaObjectsCoreClasses();
+    RegisterClass(TFuzzObject::ClassInfo());
+    PersaCreateObjectNotifiers();
+    TPersaClassMetadata* metadata = TPersaObject::Metadata(TFuzzObject::ClassInfo());
+    const struct {
+        const char* name;
+        TPersaAttributeType type;
+        const char* objectClass;
+    } attributes[] = {
+        {"Name", TPersaAttributeType::atString, ""},
+        {"Detail", TPersaAttributeType::atPart, "TFuzzObject"},
+        {"Next", TPersaAttributeType::atReference, "TFuzzObject"},
+        {"Items", TPersaAttributeType::atParts, "TFuzzObject"},
+        {"Links", TPersaAttributeType::atReferences, "TFuzzObject"},
+        {"Data", TPersaAttributeType::atBlob, ""},
+        {"Notes", TPersaAttributeType::atMemo, ""},
+    };
+    for (const auto& a : attributes) {
+        TPersaAttributeMetadata* attribute = metadata->AttributeMetadatas()->Add();
+        attribute->SetName(QString::fromLatin1(a.name));
+        attribute->SetAttributeType(a.type);
+        attribute->SetObjectClassName(QString::fromLatin1(a.objectClass));
+    }
+    return new TFuzzConnector();
+}
+
+TFuzzConnector* connector = setUp();
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    {
+        TBytesStream stream(bytes);
+        try {
+            TPersistent* read = PersaReadObjectFromStream(&stream, nullptr, {}, connector);
+            if (auto* object = dynamic_cast<TPersaObject*>(read)) {
+                TBytesStream again;
+                PersaWriteObjectToStream(&again, object);
+                TPersaObject::Free(object);
+            } else {
+                delete read;
+            }
+        } catch (const Exception&) {
+        }
+    }
+    {
+        TPersaObjectPtr<TFuzzObject> object(TPersaObject::Create<TFuzzObject>(connector));
+        TBytesStream stream(bytes);
+        try {
+            TPersaReader reader(stream, 64);
+            object->ReadObject(reader);
+            TBytesStream again;
+            TPersaWriter writer(again);
+            object->WriteObject(writer);
+        } catch (const Exception&) {
+        }
+    }
+    return 0;
+}
