@@ -186,6 +186,8 @@ void TClientDataSet::InternalInitFieldDefs()
 
 void TClientDataSet::InternalOpen()
 {
+    if (!FHasData && DataSetField())
+        OpenNested();
     if (!FHasData && !FFileName.isEmpty() && QFileInfo::exists(FFileName)) {
         TPacket packet;
         const QByteArray bytes = LoadBytesFromFile(FFileName);
@@ -214,6 +216,8 @@ void TClientDataSet::InternalOpen()
 
 void TClientDataSet::InternalClose()
 {
+    for (TDataSet* nested : QList<TDataSet*>(NestedDataSets()))
+        nested->Close();
     FCursorOpen = false;
     BindFields(false);
     if (DefaultFields())
@@ -537,6 +541,17 @@ void TClientDataSet::SetBlobData(TField* field, const QByteArray& data)
 void TClientDataSet::InternalPost()
 {
     TDataSet::InternalPost();
+    if (!DataSetField()) {
+        PostToStore();
+        return;
+    }
+    CheckParentTakesChanges();
+    PostToStore();
+    StoreInParent();
+}
+
+void TClientDataSet::PostToStore()
+{
     FUnsaved = true;
     TRecordBuffer buffer = ActiveBuffer();
     TRecord candidate;
@@ -607,6 +622,17 @@ void TClientDataSet::InternalAddRecord(TRecordBuffer buffer, bool append)
 }
 
 void TClientDataSet::InternalDelete()
+{
+    if (!DataSetField()) {
+        DeleteFromStore();
+        return;
+    }
+    CheckParentTakesChanges();
+    DeleteFromStore();
+    StoreInParent();
+}
+
+void TClientDataSet::DeleteFromStore()
 {
     TRecord* record = RecordOf(ActiveBuffer());
     if (!record)
@@ -1397,4 +1423,147 @@ void TClientDataSet::CommitRecord(int id)
     } else {
         record->Status = TUpdateStatus::usUnmodified;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Nested data sets
+
+TClientDataSet* TClientDataSet::ParentClientDataSet() const
+{
+    TDataSetField* field = DataSetField();
+    return field ? dynamic_cast<TClientDataSet*>(field->DataSet()) : nullptr;
+}
+
+const TFieldDef& TClientDataSet::NestedStoreDef() const
+{
+    TClientDataSet* parent = ParentClientDataSet();
+    const int def = DataSetField()->FieldNo() - 1;
+    if (!parent || !parent->Active() || def < 0 || def >= parent->FStoreDefs->Count()
+        || parent->FStoreDefs->Items(def)->DataType() != TFieldType::ftDataSet)
+        DatabaseError(QStringLiteral("Cannot open the nested dataset of field '%1': its parent dataset is not open")
+                          .arg(DataSetField()->DisplayName()), this);
+    return *parent->FStoreDefs->Items(def);
+}
+
+void TClientDataSet::OpenNested()
+{
+    const TFieldDef& def = NestedStoreDef();
+    if (!def.HasChildDefs())
+        DatabaseError(QStringLiteral("Field '%1' defines no nested fields").arg(def.Name()), this);
+    CreateStore(const_cast<TFieldDef&>(def).ChildDefs());
+    FUnsaved = false;
+    FLogChanges = false;
+    LoadNestedRows();
+}
+
+void TClientDataSet::LoadNestedRows()
+{
+    TClientDataSet* parent = ParentClientDataSet();
+    NestedStoreDef();
+    QByteArray bytes;
+    if (!parent->IsEmpty() || parent->State() == TDataSetState::dsInsert)
+        parent->GetBlobData(DataSetField(), bytes);
+    TPacket packet;
+    if (!bytes.isEmpty()) {
+        ReadBinaryPacket(bytes, QStringLiteral("Field '%1'").arg(DataSetField()->DisplayName()), packet);
+        bool same = packet.defs->Count() == FStoreDefs->Count();
+        for (int i = 0; same && i < FStoreDefs->Count(); ++i)
+            same = packet.defs->Items(i)->Name() == FStoreDefs->Items(i)->Name()
+                && packet.defs->Items(i)->DataType() == FStoreDefs->Items(i)->DataType()
+                && packet.defs->Items(i)->Size() == FStoreDefs->Items(i)->Size();
+        if (!same)
+            DatabaseError(QStringLiteral("The rows of field '%1' do not match its nested fields")
+                              .arg(DataSetField()->DisplayName()), this);
+    }
+    FRecords = std::move(packet.records);
+    FById.clear();
+    FView.clear();
+    FLog.clear();
+    FNextId = 1;
+    for (const auto& r : FRecords) {
+        FById[r->Id] = r.get();
+        FNextId = std::max(FNextId, r->Id + 1);
+    }
+}
+
+void TClientDataSet::CheckParentTakesChanges() const
+{
+    TClientDataSet* parent = ParentClientDataSet();
+    NestedStoreDef();
+    const TDataSetState state = parent->State();
+    if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert)
+        return;
+    if (state != TDataSetState::dsBrowse || parent->IsEmpty())
+        DatabaseError(QStringLiteral("The parent of field '%1' has no current record to hold the change")
+                          .arg(DataSetField()->DisplayName()), this);
+    if (!parent->CanModify())
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), parent);
+}
+
+QByteArray TClientDataSet::NestedPacket() const
+{
+    bool any = false;
+    for (const auto& r : FRecords)
+        any = any || !r->Deleted;
+    if (!any)
+        return QByteArray();
+    TClientDataSet live;
+    TPacket packet;
+    packet.defs = std::make_unique<TFieldDefs>(nullptr);
+    packet.defs->Assign(*FStoreDefs);
+    // Every live row in store order (not the view: a range or a filter must
+    // not drop rows).
+    for (const auto& r : FRecords) {
+        if (r->Deleted)
+            continue;
+        auto copy = std::make_unique<TRecord>();
+        copy->Id = int(packet.records.size()) + 1;
+        copy->Data = r->Data;
+        copy->Blobs = r->Blobs;
+        packet.records.push_back(std::move(copy));
+    }
+    live.InstallPacket(packet);
+    return live.WriteBinaryPacket();
+}
+
+void TClientDataSet::StoreInParent()
+{
+    TClientDataSet* parent = ParentClientDataSet();
+    const QByteArray bytes = NestedPacket();
+    FStoringInParent = true;
+    try {
+        const bool browse = parent->State() == TDataSetState::dsBrowse;
+        if (browse)
+            parent->Edit();
+        parent->SetBlobData(DataSetField(), bytes);
+        if (browse)
+            parent->Post();
+    } catch (...) {
+        FStoringInParent = false;
+        // The parent kept its rows: show them again.
+        try {
+            LoadNestedRows();
+            RebuildView();
+            FCursor = FView.empty() ? -1 : 0;
+        } catch (...) {
+        }
+        throw;
+    }
+    FStoringInParent = false;
+}
+
+void TClientDataSet::DataEvent(TDataEvent event, intptr_t info)
+{
+    if (event == TDataEvent::deParentScroll && DataSetField() && ParentClientDataSet()) {
+        if (FStoringInParent || !Active())
+            return;
+        if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert)
+            Cancel();
+        LoadNestedRows();
+        RebuildView();
+        FCursor = -1;
+        First();
+        return;
+    }
+    TDataSet::DataEvent(event, info);
 }

@@ -15,6 +15,7 @@
 // definitions or read from a data packet, ordered by an index, limited by a
 // range, with a log of the changes since the data was loaded.
 class TDataSetProvider;
+class TStream;
 
 class TClientDataSet : public TDataSet
 {
@@ -84,6 +85,14 @@ public:
     QByteArray SaveToBytes(TDataPacketFormat format) const;
     // `sourceName` names the packet in messages.
     void LoadFromBytes(const QByteArray& packet, const QString& sourceName = QString());
+    // The packet written to (read from the rest of) a stream; the binary and
+    // both XML forms are told apart on reading as files are.
+    void SaveToStream(TStream& stream, TDataPacketFormat format = TDataPacketFormat::dfBinary) const;
+    void LoadFromStream(TStream& stream);
+    // The data as an XML packet text (the UTF-8 form); setting it loads the
+    // packet the text holds.
+    QString XMLData() const;
+    void SetXMLData(const QString& xml);
     // Opening without data reads FileName; closing saves to it when the data
     // changed since it was loaded or saved (or the file is missing).
     const QString& FileName() const { return FFileName; }
@@ -101,6 +110,14 @@ public:
     int PacketRecords() const { return FPacketRecords; }
     void SetPacketRecords(int value) { FPacketRecords = value; }
     virtual int ApplyUpdates(int maxErrors);
+
+    // Nested data sets: a data-set field holds the rows of its nested data
+    // set, a client data set opened through the field (TDataSetField::
+    // NestedDataSet) that shows the rows of the parent's current record,
+    // follows the parent as it scrolls, and writes each change back into
+    // that record (so the parent's change log holds it: a nested data set
+    // logs no changes of its own).
+    void DataEvent(TDataEvent event, intptr_t info) override;
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
@@ -185,6 +202,20 @@ private:
     };
 
     void ComputeLayout();
+    void PostToStore();
+    void DeleteFromStore();
+    // Nested data sets (see DataEvent).
+    TClientDataSet* ParentClientDataSet() const;
+    const TFieldDef& NestedStoreDef() const;
+    void OpenNested();
+    void LoadNestedRows();
+    void CheckParentTakesChanges() const;
+    void StoreInParent();
+    // The packet a data-set field holds: the binary form of the live rows.
+    QByteArray NestedPacket() const;
+    void WriteXmlFields(QString& out, const TFieldDefs& defs, bool ansi) const;
+    void WriteXmlRow(QString& out, const QByteArray& data, const std::vector<QByteArray>& blobs, int rowState,
+                     int rowNo, bool ansi, const QString& element) const;
     TRecord* RecordOf(TRecordBuffer buffer) const;
     int RecordIdOf(TRecordBuffer buffer) const;
     void FillBuffer(TRecordBuffer buffer, const TRecord& record);
@@ -205,12 +236,22 @@ private:
     void MasterChanged();
     void MasterDisabled();
     void UndoEntry(const TLogEntry& entry);
+    struct TPacketIndex
+    {
+        QString name, fields, descFields, caseInsFields, expression;
+        TIndexOptions options;
+    };
     struct TPacket
     {
         std::unique_ptr<TFieldDefs> defs;
         std::vector<std::unique_ptr<TRecord>> records;
         std::vector<TLogEntry> log;
+        std::vector<TPacketIndex> indexes;
     };
+    // The index definitions a packet carries (those of IndexDefs).
+    std::vector<TPacketIndex> PacketIndexes() const;
+    // EDatabaseError naming the index for a bad one.
+    static void CheckPacketIndexes(const TPacket& packet, const QString& source);
     QByteArray WriteXmlPacket(bool utf8) const;
     QByteArray WriteBinaryPacket() const;
     void ReadXmlPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const;
@@ -253,6 +294,7 @@ private:
     bool FReadOnly = false;
     bool FUniqueKey = false;
     bool FUnsaved = false;
+    bool FStoringInParent = false;
     QString FFileName;
     QString FProviderName;
     TDataSetProvider* FProvider = nullptr;

@@ -6,6 +6,7 @@
 #include "DateTime.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "Streams.h"
 #include "Strings.h"
 
 #include <QDataStream>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -67,6 +69,7 @@ const TTypeName TypeNames[] = {
     {TFieldType::ftOraBlob, "bin.hex", "OraBlob"},
     {TFieldType::ftOraClob, "bin.hex", "OraClob"},
     {TFieldType::ftWideMemo, "bin.hex", "WideText"},
+    {TFieldType::ftDataSet, "nested", ""},
 };
 
 bool IsTextBlob(TFieldType type)
@@ -220,6 +223,32 @@ void AppendAttribute(QString& out, const QString& value, bool ansi, const QStrin
     }
 }
 
+// The offset of the slot of definition `index` in a row image.
+int NestedSlotOffset(const TFieldDefs& defs, int index)
+{
+    int offset = 0;
+    for (int i = 0; i < index; ++i)
+        offset += 1 + FieldTypeDataSize(defs.Items(i)->DataType(), defs.Items(i)->Size());
+    return offset;
+}
+
+// Same names, types and sizes, nested definitions included.
+bool SameDefinitions(const TFieldDefs& a, const TFieldDefs& b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        TFieldDef* x = a.Items(i);
+        TFieldDef* y = b.Items(i);
+        if (x->Name() != y->Name() || x->DataType() != y->DataType() || x->Size() != y->Size()
+            || x->Precision() != y->Precision())
+            return false;
+        if (x->DataType() == TFieldType::ftDataSet && !SameDefinitions(x->ChildDefs(), y->ChildDefs()))
+            return false;
+    }
+    return true;
+}
+
 [[noreturn]] void PacketError(const QString& source, const QString& message)
 {
     if (source.isEmpty())
@@ -285,21 +314,19 @@ void TClientDataSet::SaveToFile(const QString& fileName)
                              ? TDataPacketFormat::dfXMLUTF8 : TDataPacketFormat::dfBinary);
 }
 
-QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
+void TClientDataSet::WriteXmlFields(QString& out, const TFieldDefs& defs, bool ansi) const
 {
-    const bool ansi = !utf8;
-    QString out;
-    out.reserve(256 + int(FRecords.size()) * 64);
-    out += utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
-                : QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
-    out += QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    out += QStringLiteral("<FIELDS>");
     QStringList names;
-    for (int i = 0; i < FStoreDefs->Count(); ++i) {
-        const TFieldDef* def = FStoreDefs->Items(i);
+    for (int i = 0; i < defs.Count(); ++i) {
+        const TFieldDef* def = defs.Items(i);
         QString fieldType, subType;
         if (!PacketFieldType(def->DataType(), fieldType, subType))
             DatabaseError(QStringLiteral("Field '%1' of type %2 cannot be stored in a data packet")
                               .arg(def->Name(), FieldTypeDisplayName(def->DataType())), this);
+        const bool nested = def->DataType() == TFieldType::ftDataSet;
+        if (nested && !def->HasChildDefs())
+            DatabaseError(QStringLiteral("Field '%1' defines no nested fields").arg(def->Name()), this);
         // Attribute names double as XML names in ROW elements.
         names.append(def->Name());
         out += QStringLiteral("<FIELD attrname=\"");
@@ -307,7 +334,7 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
         out += QStringLiteral("\" fieldtype=\"") + fieldType + u'"';
         if (def->DataType() == TFieldType::ftBCD || def->DataType() == TFieldType::ftFMTBcd) {
             out += QStringLiteral(" WIDTH=\"%1\" DECIMALS=\"%2\"").arg(def->Precision()).arg(def->Size());
-        } else if (def->Size() > 0 && !IsBlobFieldType(def->DataType())) {
+        } else if (def->Size() > 0 && !IsBlobFieldType(def->DataType()) && !nested) {
             out += QStringLiteral(" WIDTH=\"%1\"").arg(def->Size());
         }
         if (!subType.isEmpty())
@@ -316,7 +343,13 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
             out += QStringLiteral(" required=\"true\"");
         if (def->Attributes().Contains(TFieldAttribute::faReadonly))
             out += QStringLiteral(" readonly=\"true\"");
-        out += QStringLiteral("/>");
+        if (nested) {
+            out += u'>';
+            WriteXmlFields(out, const_cast<TFieldDef*>(def)->ChildDefs(), ansi);
+            out += QStringLiteral("</FIELD>");
+        } else {
+            out += QStringLiteral("/>");
+        }
     }
     for (const QString& name : names) {
         static const QRegularExpression xmlName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
@@ -324,6 +357,44 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
             DatabaseError(QStringLiteral("Field name '%1' cannot be stored in a data packet").arg(name), this);
     }
     out += QStringLiteral("</FIELDS>");
+}
+
+QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
+{
+    const bool ansi = !utf8;
+    QString out;
+    out.reserve(256 + int(FRecords.size()) * 64);
+    out += utf8 ? QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
+                : QStringLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>");
+    out += QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA>");
+    WriteXmlFields(out, *FStoreDefs, ansi);
+    const std::vector<TPacketIndex> indexes = PacketIndexes();
+    if (!indexes.empty()) {
+        out += QStringLiteral("<INDEXES>");
+        for (const TPacketIndex& index : indexes) {
+            const QString what = QStringLiteral("Index '%1'").arg(index.name);
+            auto attribute = [&](const char* name, const QString& value) {
+                if (value.isEmpty())
+                    return;
+                out += u' ' + QLatin1String(name) + QStringLiteral("=\"");
+                AppendAttribute(out, value, ansi, what);
+                out += u'"';
+            };
+            out += QStringLiteral("<INDEX");
+            attribute("name", index.name);
+            attribute("fields", index.fields);
+            QStringList options;
+            for (std::size_t o = 0; o < EnumCount<TIndexOption>(); ++o)
+                if (index.options.Contains(TIndexOption(o)))
+                    options << EnumName(TIndexOption(o));
+            attribute("options", options.join(u','));
+            attribute("descfields", index.descFields);
+            attribute("caseinsfields", index.caseInsFields);
+            attribute("expression", index.expression);
+            out += QStringLiteral("/>");
+        }
+        out += QStringLiteral("</INDEXES>");
+    }
 
     // Rows: live and deleted records in store order, earlier versions after them.
     std::unordered_map<int, int> rowOfRecord;
@@ -344,81 +415,6 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
     }
     out += QStringLiteral("</METADATA><ROWDATA>");
 
-    auto writeRow = [&](const QByteArray& data, const std::vector<QByteArray>& blobs, int rowState, int rowNo) {
-        out += QStringLiteral("<ROW");
-        if (rowState != 0)
-            out += QStringLiteral(" RowState=\"%1\"").arg(rowState);
-        for (int i = 0; i < FStoreDefs->Count(); ++i) {
-            const TFieldDef* def = FStoreDefs->Items(i);
-            const char* slot = data.constData() + FOffsets[std::size_t(i)];
-            if (!slot[0])
-                continue;
-            const char* v = slot + 1;
-            QString text;
-            using enum TFieldType;
-            switch (def->DataType()) {
-            case ftString: case ftFixedChar: case ftGuid: case ftOraInterval: case ftWideString:
-            case ftFixedWideChar:
-                text = SlotText(v, FSizes[std::size_t(i)]);
-                break;
-            case ftSmallint: text = QString::number(Load<int16_t>(v)); break;
-            case ftShortint: text = QString::number(Load<int8_t>(v)); break;
-            case ftByte: text = QString::number(Load<uint8_t>(v)); break;
-            case ftWord: text = QString::number(Load<uint16_t>(v)); break;
-            case ftInteger: case ftAutoInc: text = QString::number(Load<int32_t>(v)); break;
-            case ftLongWord: text = QString::number(Load<uint32_t>(v)); break;
-            case ftLargeint: text = QString::number(Load<int64_t>(v)); break;
-            case ftBoolean: text = Load<int16_t>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
-            case ftFloat: case ftCurrency: case ftExtended:
-                text = FloatText(Load<double>(v));
-                break;
-            case ftTimeStamp: case ftOraTimeStamp: {
-                // A TDateTime: its day and time of day, as a date-time field writes them.
-                const double value = Load<double>(v);
-                const double day = value >= 0 ? std::floor(value) : std::ceil(value);
-                text = DayText(int64_t(day) + DateDelta) + u'T' + TimeText(TimeToMSecs(value));
-                if (text.startsWith(u'T'))
-                    text.clear();
-                break;
-            }
-            case ftSingle: text = FloatText(double(Load<float>(v))); break;
-            case ftBCD: text = DecimalOfRaw(Load<int64_t>(v)); break;
-            case ftFMTBcd: text = QString::fromLatin1(v, int(qstrnlen(v, std::size_t(FSizes[std::size_t(i)])))); break;
-            case ftDate: text = DayText(Load<int32_t>(v)); break;
-            case ftTime: text = TimeText(Load<int32_t>(v)); break;
-            case ftDateTime: {
-                const double stamp = Load<double>(v);
-                const double day = std::floor(stamp / MSecsPerDay);
-                text = DayText(int64_t(day)) + u'T' + TimeText(int(stamp - day * MSecsPerDay));
-                if (text.startsWith(u'T'))
-                    text.clear();
-                break;
-            }
-            case ftBytes:
-                text = QString::fromLatin1(QByteArray(v, FSizes[std::size_t(i)]).toBase64());
-                break;
-            case ftVarBytes:
-                text = QString::fromLatin1(QByteArray(v + 2, std::min<int>(Load<uint16_t>(v), FSizes[std::size_t(i)] - 2)).toBase64());
-                break;
-            default:
-                if (IsTextBlob(def->DataType())) {
-                    const QByteArray& b = blobs[std::size_t(i)];
-                    text = QString(reinterpret_cast<const QChar*>(b.constData()), b.size() / 2);
-                } else {
-                    text = QString::fromLatin1(blobs[std::size_t(i)].toBase64());
-                }
-                break;
-            }
-            if (text.isEmpty() && !IsStringFieldType(def->DataType()) && def->DataType() != ftBytes
-                && def->DataType() != ftVarBytes && !IsBlobFieldType(def->DataType()))
-                DatabaseError(QStringLiteral("Field '%1' of row %2 holds a value a data packet cannot carry")
-                                  .arg(def->Name()).arg(rowNo), this);
-            out += u' ' + def->Name() + QStringLiteral("=\"");
-            AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo));
-            out += u'"';
-        }
-        out += QStringLiteral("/>");
-    };
     int rowNo = 0;
     for (const auto& r : FRecords) {
         int state = 0;
@@ -428,11 +424,11 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
             state = 8;
         if (r->Deleted)
             state += 2;
-        writeRow(r->Data, r->Blobs, state, ++rowNo);
+        WriteXmlRow(out, r->Data, r->Blobs, state, ++rowNo, ansi, QStringLiteral("ROW"));
     }
     for (const TLogEntry& e : FLog)
         if (e.kind == TLogEntry::Kind::Modify)
-            writeRow(e.data, e.blobs, 1, ++rowNo);
+            WriteXmlRow(out, e.data, e.blobs, 1, ++rowNo, ansi, QStringLiteral("ROW"));
     out += QStringLiteral("</ROWDATA></DATAPACKET>");
     if (utf8)
         return out.toUtf8();
@@ -455,22 +451,135 @@ QByteArray TClientDataSet::WriteXmlPacket(bool utf8) const
     return bytes;
 }
 
+void TClientDataSet::WriteXmlRow(QString& out, const QByteArray& data, const std::vector<QByteArray>& blobs,
+                                 int rowState, int rowNo, bool ansi, const QString& element) const
+{
+    out += u'<' + element;
+    if (rowState != 0)
+        out += QStringLiteral(" RowState=\"%1\"").arg(rowState);
+    QList<int> nested;
+    for (int i = 0; i < FStoreDefs->Count(); ++i) {
+        const TFieldDef* def = FStoreDefs->Items(i);
+        const char* slot = data.constData() + FOffsets[std::size_t(i)];
+        if (!slot[0])
+            continue;
+        if (def->DataType() == TFieldType::ftDataSet) {
+            nested.append(i);
+            continue;
+        }
+        const char* v = slot + 1;
+        QString text;
+        using enum TFieldType;
+        switch (def->DataType()) {
+        case ftString: case ftFixedChar: case ftGuid: case ftOraInterval: case ftWideString:
+        case ftFixedWideChar:
+            text = SlotText(v, FSizes[std::size_t(i)]);
+            break;
+        case ftSmallint: text = QString::number(Load<int16_t>(v)); break;
+        case ftShortint: text = QString::number(Load<int8_t>(v)); break;
+        case ftByte: text = QString::number(Load<uint8_t>(v)); break;
+        case ftWord: text = QString::number(Load<uint16_t>(v)); break;
+        case ftInteger: case ftAutoInc: text = QString::number(Load<int32_t>(v)); break;
+        case ftLongWord: text = QString::number(Load<uint32_t>(v)); break;
+        case ftLargeint: text = QString::number(Load<int64_t>(v)); break;
+        case ftBoolean: text = Load<int16_t>(v) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); break;
+        case ftFloat: case ftCurrency: case ftExtended:
+            text = FloatText(Load<double>(v));
+            break;
+        case ftTimeStamp: case ftOraTimeStamp: {
+            // A TDateTime: its day and time of day, as a date-time field writes them.
+            const double value = Load<double>(v);
+            const double day = value >= 0 ? std::floor(value) : std::ceil(value);
+            text = DayText(int64_t(day) + DateDelta) + u'T' + TimeText(TimeToMSecs(value));
+            if (text.startsWith(u'T'))
+                text.clear();
+            break;
+        }
+        case ftSingle: text = FloatText(double(Load<float>(v))); break;
+        case ftBCD: text = DecimalOfRaw(Load<int64_t>(v)); break;
+        case ftFMTBcd: text = QString::fromLatin1(v, int(qstrnlen(v, std::size_t(FSizes[std::size_t(i)])))); break;
+        case ftDate: text = DayText(Load<int32_t>(v)); break;
+        case ftTime: text = TimeText(Load<int32_t>(v)); break;
+        case ftDateTime: {
+            const double stamp = Load<double>(v);
+            const double day = std::floor(stamp / MSecsPerDay);
+            text = DayText(int64_t(day)) + u'T' + TimeText(int(stamp - day * MSecsPerDay));
+            if (text.startsWith(u'T'))
+                text.clear();
+            break;
+        }
+        case ftBytes:
+            text = QString::fromLatin1(QByteArray(v, FSizes[std::size_t(i)]).toBase64());
+            break;
+        case ftVarBytes:
+            text = QString::fromLatin1(QByteArray(v + 2, std::min<int>(Load<uint16_t>(v), FSizes[std::size_t(i)] - 2)).toBase64());
+            break;
+        default:
+            if (IsTextBlob(def->DataType())) {
+                const QByteArray& b = blobs[std::size_t(i)];
+                text = QString(reinterpret_cast<const QChar*>(b.constData()), b.size() / 2);
+            } else {
+                text = QString::fromLatin1(blobs[std::size_t(i)].toBase64());
+            }
+            break;
+        }
+        if (text.isEmpty() && !IsStringFieldType(def->DataType()) && def->DataType() != ftBytes
+            && def->DataType() != ftVarBytes && !IsBlobFieldType(def->DataType()))
+            DatabaseError(QStringLiteral("Field '%1' of row %2 holds a value a data packet cannot carry")
+                              .arg(def->Name()).arg(rowNo), this);
+        out += u' ' + def->Name() + QStringLiteral("=\"");
+        AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo));
+        out += u'"';
+    }
+    if (nested.isEmpty()) {
+        out += QStringLiteral("/>");
+        return;
+    }
+    // The rows of a data-set field: an element named after the field
+    // holding one ROW<field> element per nested row.
+    out += u'>';
+    for (int i : nested) {
+        const TFieldDef* def = FStoreDefs->Items(i);
+        TClientDataSet rows;
+        TPacket packet;
+        ReadBinaryPacket(blobs[std::size_t(i)], QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo), packet);
+        rows.InstallPacket(packet);
+        out += u'<' + def->Name() + u'>';
+        int nestedNo = 0;
+        for (const auto& r : rows.FRecords)
+            rows.WriteXmlRow(out, r->Data, r->Blobs, 0, ++nestedNo, ansi, QStringLiteral("ROW") + def->Name());
+        out += QStringLiteral("</") + def->Name() + u'>';
+    }
+    out += QStringLiteral("</") + element + u'>';
+}
+
 QByteArray TClientDataSet::WriteBinaryPacket() const
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_4);
     stream.writeRawData("TVDP", 4);
-    stream << qint32(1) << qint32(FStoreDefs->Count());
-    for (int i = 0; i < FStoreDefs->Count(); ++i) {
-        const TFieldDef* def = FStoreDefs->Items(i);
-        QString fieldType, subType;
-        if (!PacketFieldType(def->DataType(), fieldType, subType))
-            DatabaseError(QStringLiteral("Field '%1' of type %2 cannot be stored in a data packet")
-                              .arg(def->Name(), FieldTypeDisplayName(def->DataType())), this);
-        stream << def->Name() << qint32(def->DataType()) << qint32(def->Size()) << qint32(def->Precision())
-               << quint64(def->Attributes().ToBits());
-    }
+    stream << qint32(2);
+    // A data-set field's definition is followed by those of its nested
+    // fields (count first); its values are nested packets of this form.
+    std::function<void(const TFieldDefs&)> writeDefs = [&](const TFieldDefs& defs) {
+        stream << qint32(defs.Count());
+        for (int i = 0; i < defs.Count(); ++i) {
+            const TFieldDef* def = defs.Items(i);
+            QString fieldType, subType;
+            if (!PacketFieldType(def->DataType(), fieldType, subType))
+                DatabaseError(QStringLiteral("Field '%1' of type %2 cannot be stored in a data packet")
+                                  .arg(def->Name(), FieldTypeDisplayName(def->DataType())), this);
+            stream << def->Name() << qint32(def->DataType()) << qint32(def->Size()) << qint32(def->Precision())
+                   << quint64(def->Attributes().ToBits());
+            if (def->DataType() == TFieldType::ftDataSet) {
+                if (!def->HasChildDefs())
+                    DatabaseError(QStringLiteral("Field '%1' defines no nested fields").arg(def->Name()), this);
+                writeDefs(const_cast<TFieldDef*>(def)->ChildDefs());
+            }
+        }
+    };
+    writeDefs(*FStoreDefs);
     stream << qint32(FRecords.size());
     std::unordered_map<int, int> rowOfRecord;
     for (int i = 0; i < int(FRecords.size()); ++i) {
@@ -488,11 +597,48 @@ QByteArray TClientDataSet::WriteBinaryPacket() const
         for (const QByteArray& b : e.blobs)
             stream << b;
     }
+    const std::vector<TPacketIndex> indexes = PacketIndexes();
+    stream << qint32(indexes.size());
+    for (const TPacketIndex& index : indexes)
+        stream << index.name << index.fields << quint64(index.options.ToBits()) << index.descFields
+               << index.caseInsFields << index.expression;
     return bytes;
+}
+
+std::vector<TClientDataSet::TPacketIndex> TClientDataSet::PacketIndexes() const
+{
+    std::vector<TPacketIndex> indexes;
+    for (int i = 0; i < FIndexDefs->Count(); ++i) {
+        const TIndexDef* def = FIndexDefs->Items(i);
+        indexes.push_back({def->Name(), def->Fields(), def->DescFields(), def->CaseInsFields(), def->Expression(),
+                           def->Options()});
+    }
+    return indexes;
 }
 
 // ---------------------------------------------------------------------------
 // Reading
+
+void TClientDataSet::CheckPacketIndexes(const TPacket& packet, const QString& source)
+{
+    QStringList names;
+    for (const TPacketIndex& index : packet.indexes) {
+        if (index.name.isEmpty())
+            PacketError(source, QStringLiteral("an index without a name"));
+        for (const QString& other : names)
+            if (SameText(other, index.name))
+                PacketError(source, QStringLiteral("index '%1' is defined twice").arg(index.name));
+        names << index.name;
+        if (index.options.Contains(TIndexOption::ixExpression))
+            continue;
+        if (index.fields.trimmed().isEmpty())
+            PacketError(source, QStringLiteral("index '%1' has no fields").arg(index.name));
+        for (const QString& list : {index.fields, index.descFields, index.caseInsFields})
+            for (const QString& part : list.split(u';', Qt::SkipEmptyParts))
+                if (packet.defs->IndexOf(part.trimmed()) < 0)
+                    PacketError(source, QStringLiteral("index '%1' names the unknown field '%2'").arg(index.name, part.trimmed()));
+    }
+}
 
 void TClientDataSet::LoadFromFile(const QString& fileName)
 {
@@ -519,11 +665,48 @@ void TClientDataSet::LoadFromBytes(const QByteArray& packet, const QString& sour
     Open();
 }
 
+void TClientDataSet::SaveToStream(TStream& stream, TDataPacketFormat format) const
+{
+    const QByteArray bytes = SaveToBytes(format);
+    stream.WriteBuffer(bytes);
+}
+
+void TClientDataSet::LoadFromStream(TStream& stream)
+{
+    QByteArray bytes;
+    try {
+        bytes = stream.ReadBytes(stream.Size() - stream.Position());
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("Data packet: %1").arg(e.Message()));
+    }
+    LoadFromBytes(bytes, QStringLiteral("stream"));
+}
+
+QString TClientDataSet::XMLData() const
+{
+    return QString::fromUtf8(SaveToBytes(TDataPacketFormat::dfXMLUTF8));
+}
+
+void TClientDataSet::SetXMLData(const QString& xml)
+{
+    LoadFromBytes(xml.toUtf8(), QStringLiteral("XMLData"));
+}
+
 void TClientDataSet::InstallPacket(TPacket& packet)
 {
     FStoreDefs = std::move(packet.defs);
     FRecords = std::move(packet.records);
     FLog = std::move(packet.log);
+    // The packet's indexes join (or replace, by name) those already defined.
+    for (const TPacketIndex& index : packet.indexes) {
+        if (FIndexDefs->FindIndex(index.name))
+            FIndexDefs->Delete(FIndexDefs->IndexOf(index.name));
+        FIndexDefs->Add(index.name, index.fields, index.options);
+        TIndexDef* def = FIndexDefs->FindIndex(index.name);
+        def->SetDescFields(index.descFields);
+        def->SetCaseInsFields(index.caseInsFields);
+        def->SetExpression(index.expression);
+    }
     FById.clear();
     FView.clear();
     FNextId = 1;
@@ -556,18 +739,40 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
     auto fail = [&](const QString& what) { PacketError(source, what + QStringLiteral(" (") + where() + u')'); };
 
     packet.defs = std::make_unique<TFieldDefs>(nullptr);
-    std::vector<int> sizes, offsets;
-    int recordSize = 0;
+    struct TLayout
+    {
+        const TFieldDefs* defs = nullptr;
+        std::vector<int> offsets, sizes;
+        int recordSize = 0;
+    };
+    auto layoutOf = [](const TFieldDefs& defs) {
+        TLayout layout;
+        layout.defs = &defs;
+        for (int i = 0; i < defs.Count(); ++i) {
+            const TFieldDef* d = defs.Items(i);
+            const int size = FieldTypeDataSize(d->DataType(), d->Size());
+            layout.offsets.push_back(layout.recordSize);
+            layout.sizes.push_back(size);
+            layout.recordSize += 1 + size;
+        }
+        return layout;
+    };
+    TLayout top;
+    // The definitions FIELD elements add to: the packet's, or a data-set
+    // field's nested ones; one entry per open FIELD (true when nested).
+    std::vector<TFieldDefs*> defsStack{packet.defs.get()};
+    std::vector<bool> openFields;
     QList<int> changeLog;
-    bool seenPacket = false, seenFields = false, seenRows = false;
+    bool seenPacket = false, seenFields = false, seenRows = false, seenIndexes = false;
     std::vector<std::unique_ptr<TRecord>> rows;
     std::vector<int> rowStates;
 
-    auto parseValue = [&](int def, const QString& value, QByteArray& data, std::vector<QByteArray>& blobs) {
-        const TFieldDef* d = packet.defs->Items(def);
-        char* slot = data.data() + offsets[std::size_t(def)];
+    auto parseValue = [&](const TLayout& layout, int def, const QString& value, QByteArray& data,
+                          std::vector<QByteArray>& blobs) {
+        const TFieldDef* d = layout.defs->Items(def);
+        char* slot = data.data() + layout.offsets[std::size_t(def)];
         char* v = slot + 1;
-        const int size = sizes[std::size_t(def)];
+        const int size = layout.sizes[std::size_t(def)];
         bool ok = true;
         auto bad = [&] {
             fail(QStringLiteral("the value \"%1\" does not fit field '%2'").arg(value.left(40), d->Name()));
@@ -643,6 +848,9 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             }
             break;
         }
+        case ftDataSet:
+            bad();
+            break;
         default:
             if (IsTextBlob(d->DataType())) {
                 blobs[std::size_t(def)] = QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
@@ -657,8 +865,74 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         slot[0] = 1;
     };
 
+    // The content of a row: for each data-set field with rows, an element
+    // named after it holding a ROW<field> element per nested row (which may
+    // hold nested rows in turn). Ends at the row's end tag.
+    std::function<void(const TLayout&, QByteArray&, std::vector<QByteArray>&, int)> readRowContent;
+    auto nextToken = [&]() {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            fail(xml.errorString());
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            fail(QStringLiteral("document type declarations are not allowed"));
+        if (token == QXmlStreamReader::Characters && !xml.isWhitespace())
+            fail(QStringLiteral("text inside a row"));
+        return token;
+    };
+    readRowContent = [&](const TLayout& layout, QByteArray& data, std::vector<QByteArray>& blobs, int depth) {
+        for (auto token = nextToken(); token != QXmlStreamReader::EndElement; token = nextToken()) {
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QString fieldName = xml.name().toString();
+            const int def = layout.defs->IndexOf(fieldName);
+            if (def < 0 || layout.defs->Items(def)->DataType() != TFieldType::ftDataSet)
+                fail(QStringLiteral("the unknown element %1").arg(fieldName));
+            if (data[layout.offsets[std::size_t(def)]] || depth > 32)
+                fail(QStringLiteral("the rows of field '%1' are given twice").arg(fieldName));
+            TFieldDef* nestedDef = layout.defs->Items(def);
+            const TLayout nested = layoutOf(nestedDef->ChildDefs());
+            const QString rowName = QStringLiteral("ROW") + fieldName;
+            TPacket rows;
+            rows.defs = std::make_unique<TFieldDefs>(nullptr);
+            rows.defs->Assign(nestedDef->ChildDefs());
+            for (auto t = nextToken(); t != QXmlStreamReader::EndElement; t = nextToken()) {
+                if (t != QXmlStreamReader::StartElement)
+                    continue;
+                if (xml.name() != rowName)
+                    fail(QStringLiteral("%1 expected in field '%2'").arg(rowName, fieldName));
+                auto record = std::make_unique<TRecord>();
+                record->Id = int(rows.records.size()) + 1;
+                record->Data = QByteArray(nested.recordSize, '\0');
+                record->Blobs.resize(std::size_t(nested.defs->Count()));
+                for (const QXmlStreamAttribute& a : xml.attributes()) {
+                    const int d = nested.defs->IndexOf(a.name().toString());
+                    if (d < 0)
+                        fail(QStringLiteral("a value of the unknown field '%1'").arg(a.name().toString()));
+                    parseValue(nested, d, a.value().toString(), record->Data, record->Blobs);
+                }
+                readRowContent(nested, record->Data, record->Blobs, depth + 1);
+                rows.records.push_back(std::move(record));
+            }
+            if (rows.records.empty())
+                continue;
+            TClientDataSet holder;
+            holder.InstallPacket(rows);
+            blobs[std::size_t(def)] = holder.WriteBinaryPacket();
+            data[layout.offsets[std::size_t(def)]] = 1;
+        }
+    };
+
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"FIELD" && !openFields.empty()) {
+            if (openFields.back()) {
+                if (defsStack.back()->Count() == 0)
+                    fail(QStringLiteral("a nested field defines no fields"));
+                defsStack.pop_back();
+            }
+            openFields.pop_back();
+            continue;
+        }
         if (token == QXmlStreamReader::Invalid)
             break;
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
@@ -674,6 +948,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         } else if (name == u"FIELD") {
             if (seenFields)
                 fail(QStringLiteral("FIELD after the field list"));
+            TFieldDefs& defs = *defsStack.back();
             const QString fieldName = attrs.value(QStringLiteral("attrname")).toString();
             TFieldType type;
             if (fieldName.isEmpty())
@@ -682,7 +957,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
                                    attrs.value(QStringLiteral("SUBTYPE")).toString(), type))
                 fail(QStringLiteral("field '%1' has the unknown type \"%2\"")
                          .arg(fieldName, attrs.value(QStringLiteral("fieldtype")).toString()));
-            if (packet.defs->IndexOf(fieldName) >= 0 || SameText(fieldName, QStringLiteral("RowState")))
+            if (defs.IndexOf(fieldName) >= 0 || SameText(fieldName, QStringLiteral("RowState")))
                 fail(QStringLiteral("field '%1' is defined twice").arg(fieldName));
             bool ok = true;
             int width = 0, decimals = 0;
@@ -696,13 +971,41 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             if (!ok || width < 0 || decimals < 0 || (sized && (width < 1 || width > 32767))
                 || (bytesType && (width < 1 || width > 65535)) || (bcd && (decimals > (type == TFieldType::ftBCD ? 4 : 32) || width > 64)))
                 fail(QStringLiteral("field '%1' has a bad size").arg(fieldName));
-            packet.defs->Add(fieldName, type, bcd ? decimals : width, attrs.value(QStringLiteral("required")) == u"true");
-            TFieldDef* def = packet.defs->Items(packet.defs->Count() - 1);
+            defs.Add(fieldName, type, bcd ? decimals : width, attrs.value(QStringLiteral("required")) == u"true");
+            TFieldDef* def = defs.Items(defs.Count() - 1);
             if (bcd)
                 def->SetPrecision(width);
             if (attrs.value(QStringLiteral("readonly")) == u"true")
                 def->SetAttributes(def->Attributes().Include(TFieldAttribute::faReadonly));
+            openFields.push_back(type == TFieldType::ftDataSet);
+            if (type == TFieldType::ftDataSet) {
+                if (width != 0 || decimals != 0 || defsStack.size() > 32)
+                    fail(QStringLiteral("field '%1' has a bad size").arg(fieldName));
+                defsStack.push_back(&def->ChildDefs());
+            }
+        } else if (name == u"INDEX") {
+            if (!seenIndexes || seenRows)
+                fail(QStringLiteral("INDEX outside INDEXES"));
+            TPacketIndex index;
+            index.name = attrs.value(QStringLiteral("name")).toString();
+            index.fields = attrs.value(QStringLiteral("fields")).toString();
+            index.descFields = attrs.value(QStringLiteral("descfields")).toString();
+            index.caseInsFields = attrs.value(QStringLiteral("caseinsfields")).toString();
+            index.expression = attrs.value(QStringLiteral("expression")).toString();
+            for (const QString& option : attrs.value(QStringLiteral("options")).toString().split(u',', Qt::SkipEmptyParts)) {
+                TIndexOption value;
+                if (!EnumFromName(option.trimmed(), value))
+                    fail(QStringLiteral("index '%1' has the unknown option \"%2\"").arg(index.name, option));
+                index.options.Include(value);
+            }
+            packet.indexes.push_back(index);
+        } else if (name == u"INDEXES") {
+            if (defsStack.size() > 1 || seenRows || seenIndexes)
+                fail(QStringLiteral("INDEXES out of place"));
+            seenIndexes = true;
         } else if (name == u"PARAMS") {
+            if (defsStack.size() > 1)
+                fail(QStringLiteral("PARAMS inside a nested field"));
             if (attrs.hasAttribute(QStringLiteral("CHANGE_LOG"))) {
                 for (const QString& part : attrs.value(QStringLiteral("CHANGE_LOG")).toString().split(u' ', Qt::SkipEmptyParts)) {
                     bool ok;
@@ -715,21 +1018,17 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
                     fail(QStringLiteral("a bad CHANGE_LOG"));
             }
         } else if (name == u"ROWDATA") {
+            if (defsStack.size() > 1)
+                fail(QStringLiteral("ROWDATA inside a nested field"));
             seenFields = true;
             seenRows = true;
-            for (int i = 0; i < packet.defs->Count(); ++i) {
-                const TFieldDef* d = packet.defs->Items(i);
-                const int size = FieldTypeDataSize(d->DataType(), d->Size());
-                offsets.push_back(recordSize);
-                sizes.push_back(size);
-                recordSize += 1 + size;
-            }
+            top = layoutOf(*packet.defs);
         } else if (name == u"ROW") {
             if (!seenRows)
                 fail(QStringLiteral("ROW outside ROWDATA"));
             auto record = std::make_unique<TRecord>();
             record->Id = int(rows.size()) + 1;
-            record->Data = QByteArray(recordSize, '\0');
+            record->Data = QByteArray(top.recordSize, '\0');
             record->Blobs.resize(std::size_t(packet.defs->Count()));
             int state = 0;
             for (const QXmlStreamAttribute& a : attrs) {
@@ -743,8 +1042,9 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
                 const int def = packet.defs->IndexOf(a.name().toString());
                 if (def < 0)
                     fail(QStringLiteral("a value of the unknown field '%1'").arg(a.name().toString()));
-                parseValue(def, a.value().toString(), record->Data, record->Blobs);
+                parseValue(top, def, a.value().toString(), record->Data, record->Blobs);
             }
+            readRowContent(top, record->Data, record->Blobs, 0);
             rows.push_back(std::move(record));
             rowStates.push_back(state);
         } else if (name != u"METADATA" && name != u"FIELDS") {
@@ -757,6 +1057,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         PacketError(source, QStringLiteral("the packet has no DATAPACKET or ROWDATA"));
     if (packet.defs->Count() == 0)
         PacketError(source, QStringLiteral("the packet defines no field"));
+    CheckPacketIndexes(packet, source);
 
     // Live rows come first; earlier versions (RowState 1) follow them.
     std::size_t live = 0;
@@ -797,6 +1098,15 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
 
 void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& source, TPacket& packet) const
 {
+    // Nested packets are read from inside their parent's: bound the depth.
+    thread_local int depth = 0;
+    struct TDepth
+    {
+        TDepth() { ++depth; }
+        ~TDepth() { --depth; }
+    } level;
+    if (depth > 33)
+        PacketError(source, QStringLiteral("the binary packet nests too deeply"));
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_6_4);
     char magic[4];
@@ -806,25 +1116,33 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
             PacketError(source, QStringLiteral("the binary packet is damaged (%1)").arg(what));
     };
     check(stream.readRawData(magic, 4) == 4, QStringLiteral("header"));
-    stream >> version >> count;
-    check(version == 1, QStringLiteral("format %1").arg(version));
-    check(count > 0 && count < 100000, QStringLiteral("field count"));
+    stream >> version;
+    check(version == 1 || version == 2, QStringLiteral("format %1").arg(version));
     packet.defs = std::make_unique<TFieldDefs>(nullptr);
-    for (int i = 0; i < count; ++i) {
-        QString name;
-        qint32 type, size, precision;
-        quint64 attributes;
-        stream >> name >> type >> size >> precision >> attributes;
-        QString ft, st;
-        check(type >= 0 && type < int(EnumCount<TFieldType>()) && PacketFieldType(TFieldType(type), ft, st),
-              QStringLiteral("type of field %1").arg(i + 1));
-        check(!name.isEmpty() && packet.defs->IndexOf(name) < 0 && size >= 0 && size <= 65535,
-              QStringLiteral("field %1").arg(i + 1));
-        packet.defs->Add(name, TFieldType(type), size, false);
-        TFieldDef* def = packet.defs->Items(i);
-        def->SetPrecision(precision);
-        def->SetAttributes(TFieldAttributes::FromBits(attributes));
-    }
+    std::function<void(TFieldDefs&, int)> readDefs = [&](TFieldDefs& defs, int depth) {
+        qint32 n = 0;
+        stream >> n;
+        check(n > 0 && n < 100000 && depth < 32, QStringLiteral("field count"));
+        for (int i = 0; i < n; ++i) {
+            QString name;
+            qint32 type, size, precision;
+            quint64 attributes;
+            stream >> name >> type >> size >> precision >> attributes;
+            QString ft, st;
+            check(type >= 0 && type < int(EnumCount<TFieldType>()) && PacketFieldType(TFieldType(type), ft, st),
+                  QStringLiteral("type of field %1").arg(i + 1));
+            check(!name.isEmpty() && defs.IndexOf(name) < 0 && size >= 0 && size <= 65535,
+                  QStringLiteral("field %1").arg(i + 1));
+            defs.Add(name, TFieldType(type), size, false);
+            TFieldDef* def = defs.Items(i);
+            def->SetPrecision(precision);
+            def->SetAttributes(TFieldAttributes::FromBits(attributes));
+            if (def->DataType() == TFieldType::ftDataSet)
+                readDefs(def->ChildDefs(), depth + 1);
+        }
+    };
+    readDefs(*packet.defs, 0);
+    count = packet.defs->Count();
     int recordSize = 0;
     for (int i = 0; i < count; ++i)
         recordSize += 1 + FieldTypeDataSize(packet.defs->Items(i)->DataType(), packet.defs->Items(i)->Size());
@@ -867,7 +1185,47 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
         check(true, QStringLiteral("change %1").arg(i + 1));
         packet.log.push_back(std::move(entry));
     }
+    if (version >= 2) {
+        qint32 indexCount = 0;
+        stream >> indexCount;
+        check(indexCount >= 0 && indexCount <= bytes.size(), QStringLiteral("index count"));
+        for (int i = 0; i < indexCount; ++i) {
+            TPacketIndex index;
+            quint64 options = 0;
+            stream >> index.name >> index.fields >> options >> index.descFields >> index.caseInsFields >> index.expression;
+            check(options < (quint64(1) << EnumCount<TIndexOption>()), QStringLiteral("index %1").arg(i + 1));
+            index.options = TIndexOptions::FromBits(options);
+            packet.indexes.push_back(index);
+        }
+    }
     check(stream.atEnd(), QStringLiteral("trailing bytes"));
+    CheckPacketIndexes(packet, source);
+    // The values of data-set fields are packets of the field's nested fields.
+    for (int i = 0; i < count; ++i) {
+        const TFieldDef* def = packet.defs->Items(i);
+        if (def->DataType() != TFieldType::ftDataSet)
+            continue;
+        auto checkNested = [&](const QByteArray& data, const std::vector<QByteArray>& blobs, int row) {
+            if (data.isEmpty() || blobs.empty())
+                return;
+            const bool present = data[0 + NestedSlotOffset(*packet.defs, i)] != 0;
+            const QByteArray& value = blobs[std::size_t(i)];
+            check(present == !value.isEmpty(), QStringLiteral("row %1").arg(row));
+            if (!present)
+                return;
+            TPacket nested;
+            ReadBinaryPacket(value, QStringLiteral("%1, field '%2' of row %3").arg(source, def->Name()).arg(row), nested);
+            bool plain = nested.log.empty() && nested.indexes.empty();
+            for (const auto& r : nested.records)
+                plain = plain && !r->Deleted && r->Status == TUpdateStatus::usUnmodified;
+            check(plain && SameDefinitions(*nested.defs, const_cast<TFieldDef*>(def)->ChildDefs()),
+                  QStringLiteral("row %1").arg(row));
+        };
+        for (int r = 0; r < int(packet.records.size()); ++r)
+            checkNested(packet.records[std::size_t(r)]->Data, packet.records[std::size_t(r)]->Blobs, r + 1);
+        for (int c = 0; c < int(packet.log.size()); ++c)
+            checkNested(packet.log[std::size_t(c)].data, packet.log[std::size_t(c)].blobs, c + 1);
+    }
 }
 
 // ---------------------------------------------------------------------------

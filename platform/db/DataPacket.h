@@ -12,8 +12,19 @@
 //   <?xml version="1.0" standalone="yes"?>                      (ANSI form)
 //   <DATAPACKET Version="2.0"><METADATA><FIELDS>
 //     <FIELD attrname="NAME" fieldtype="string" WIDTH="20" required="true"/>...
-//   </FIELDS>[<PARAMS CHANGE_LOG="..."/>]</METADATA>
+//   </FIELDS>[<INDEXES><INDEX name="..." fields="A;B" options="ixUnique,..."
+//     descfields="..." caseinsfields="..." expression="..."/>...</INDEXES>]
+//   [<PARAMS CHANGE_LOG="..."/>]</METADATA>
 //   <ROWDATA><ROW NAME="Rossi" .../>...</ROWDATA></DATAPACKET>
+//
+// A data-set field is a FIELD with fieldtype="nested" holding the FIELDS of
+// its nested rows; a row's nested rows sit inside its ROW, in an element
+// named after the field holding one ROW<field> element per nested row:
+//
+//   <ROW ID="1"><LINES><ROWLINES ITEM="bolt"/>...</LINES></ROW>
+//
+// Nested rows carry no RowState (their changes are changes of the row that
+// holds them). INDEXES lists the index definitions of the data set.
 //
 // The ANSI form is Windows-1252; a character outside the code page is
 // written as a character reference, so no text is lost. A packet that
@@ -32,8 +43,11 @@
 // the kind (4 insert, 8 modify, 2 delete), the 1-based row, the row of the
 // earlier version (0 when none) and the update status the row had before.
 //
-// Binary form: "TVDP", a format number, then the same content in a
-// QDataStream (field definitions, rows with their state, the change log).
+// Binary form: "TVDP", a format number (2; 1 is read too: it has no
+// indexes), then the same content in a QDataStream (field definitions, a
+// data-set field's followed by its nested ones, rows with their state, the
+// change log, the index definitions). A data-set field's value is the
+// binary packet of its nested rows.
 
 // The packet's fieldtype and SUBTYPE of a field type; false for a type that
 // a packet cannot hold (cursors, objects, interfaces ...).

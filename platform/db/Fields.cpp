@@ -1152,6 +1152,24 @@ TArrayField::TArrayField() : TObjectField(TFieldType::ftArray) {}
 TReferenceField::TReferenceField() : TObjectField(TFieldType::ftReference) {}
 TDataSetField::TDataSetField() : TObjectField(TFieldType::ftDataSet) {}
 
+TDataSetField::~TDataSetField()
+{
+    ReleaseNestedDataSet();
+}
+
+void TDataSetField::ReleaseNestedDataSet() noexcept
+{
+    if (TDataSet* nested = FNestedDataSet) {
+        try {
+            nested->Close();
+            nested->SetDataSetField(nullptr);
+        } catch (...) {
+            // Nothing gets through; the link goes regardless.
+            FNestedDataSet = nullptr;
+        }
+    }
+}
+
 TDataSet* TDataSetField::NestedDataSet()
 {
     if (!FNestedDataSet && DataSet())
@@ -1212,6 +1230,8 @@ void TFields::Clear()
 {
     while (!FList.isEmpty()) {
         TField* f = FList.takeLast();
+        if (auto* nested = dynamic_cast<TDataSetField*>(f))
+            nested->ReleaseNestedDataSet();
         f->FDataSet = nullptr;
         delete f;
     }

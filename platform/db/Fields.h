@@ -712,6 +712,11 @@ class TDataSetField : public TObjectField
     TAVORIN_CLASS_INFO
 public:
     TDataSetField();
+    // The nested data set closes and lets go of the field.
+    ~TDataSetField() override;
+    // Closes the nested data set and unlinks it from the field and from the
+    // field's data set (before the field leaves its data set).
+    void ReleaseNestedDataSet() noexcept;
     // The nested data set, made by the field's data set on first use.
     TDataSet* NestedDataSet();
     TDataSet* NestedDataSetIfAny() const { return FNestedDataSet; }

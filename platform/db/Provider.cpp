@@ -74,7 +74,9 @@ void TDataSetProvider::Fetch(TClientDataSet& client, bool metadataOnly)
                 for (int i = 0; i < fields.size(); ++i) {
                     TField* field = fields[i];
                     char* slot = record->Data.data() + client.SlotOffset(i);
-                    if (field->IsNull())
+                    // The rows of a data-set field stay with the source
+                    // (the copy holds flat values only).
+                    if (field->IsNull() || field->DataType() == TFieldType::ftDataSet)
                         continue;
                     if (field->IsBlob()) {
                         record->Blobs[std::size_t(i)] = field->AsBytes();
@@ -124,7 +126,7 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet& client, int maxErrors)
     }
     if (keyDefs.isEmpty())
         for (int i : allDefs)
-            if (!IsBlobFieldType(defs.Items(i)->DataType())) {
+            if (!IsBlobFieldType(defs.Items(i)->DataType()) && defs.Items(i)->DataType() != TFieldType::ftDataSet) {
                 keyDefs.append(i);
                 keyNames.append(defs.Items(i)->Name());
             }
@@ -142,6 +144,12 @@ int TDataSetProvider::ApplyUpdates(TClientDataSet& client, int maxErrors)
             TField* f = source.FieldByName(defs.Items(allDefs[k])->Name());
             if (f->ReadOnly())
                 continue;
+            if (defs.Items(allDefs[k])->DataType() == TFieldType::ftDataSet) {
+                if (record.Data[client.SlotOffset(allDefs[k])])
+                    throw EDatabaseError(QStringLiteral("Field '%1': nested rows cannot be applied through a provider")
+                                             .arg(f->FieldName()));
+                continue;
+            }
             if (f->IsBlob())
                 f->SetAsBytes(record.Blobs[std::size_t(allDefs[k])]);
             else

@@ -5,6 +5,7 @@
 #include "DateUtils.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
+#include "Streams.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,4 +308,78 @@ TEST(DataPacket, AnsiFormNeverPassesForUtf8)
     EXPECT_FALSE(IsValidUtf8(ansi) && ansi.contains('\xc3'));
     EXPECT_EQ(copy.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("Ã©"));
     EXPECT_EQ(copy.SaveToBytes(TDataPacketFormat::dfXML), ansi);
+}
+
+TEST(DataPacket, StreamsAndXmlDataCarryTheSamePacket)
+{
+    TClientDataSet ds;
+    FillAllTypes(ds);
+    for (TDataPacketFormat format : {TDataPacketFormat::dfXMLUTF8, TDataPacketFormat::dfXML, TDataPacketFormat::dfBinary}) {
+        // A stream positioned after other content: the packet is written
+        // there, and read from the position to the end.
+        TMemoryStream stream;
+        stream.WriteBuffer(QByteArray("head"));
+        ds.SaveToStream(stream, format);
+        EXPECT_EQ(stream.Data().mid(4), ds.SaveToBytes(format)) << EnumName(format).toStdString();
+        stream.SetPosition(4);
+        TClientDataSet copy;
+        copy.LoadFromStream(stream);
+        EXPECT_EQ(copy.SaveToBytes(format), ds.SaveToBytes(format)) << EnumName(format).toStdString();
+        EXPECT_EQ(copy.ChangeCount(), 4);
+    }
+    const QString xml = ds.XMLData();
+    EXPECT_EQ(xml.toUtf8(), ds.SaveToBytes(TDataPacketFormat::dfXMLUTF8));
+    TClientDataSet copy;
+    copy.SetXMLData(xml);
+    EXPECT_EQ(copy.XMLData(), xml);
+
+    // A damaged packet in a stream or a text leaves the data set as it was.
+    TMemoryStream bad;
+    bad.WriteBuffer(QByteArray("<DATAPACKET"));
+    bad.SetPosition(0);
+    EXPECT_THROW(copy.LoadFromStream(bad), EDatabaseError);
+    EXPECT_THROW(copy.SetXMLData(QStringLiteral("<DATAPACKET Version=\"2.0\"><ROWDATA><ROW/>")), EDatabaseError);
+    EXPECT_EQ(copy.XMLData(), xml);
+}
+
+TEST(DataPacket, IndexDefinitionsTravelWithThePacket)
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger, 0, true);
+    ds.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
+    ds.CreateDataSet();
+    ds.AppendRecord({Variant(1), Variant(QStringLiteral("b"))});
+    ds.AppendRecord({Variant(2), Variant(QStringLiteral("A"))});
+    ds.AddIndex(QStringLiteral("byName"), QStringLiteral("NAME;ID"), {TIndexOption::ixCaseInsensitive},
+                QStringLiteral("ID"), QStringLiteral("NAME"));
+    ds.AddIndex(QStringLiteral("pk"), QStringLiteral("ID"), {TIndexOption::ixPrimary, TIndexOption::ixUnique});
+    const QString xml = ds.XMLData();
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "</FIELDS><INDEXES><INDEX name=\"byName\" fields=\"NAME;ID\" options=\"ixCaseInsensitive\" descfields=\"ID\" "
+        "caseinsfields=\"NAME\"/><INDEX name=\"pk\" fields=\"ID\" options=\"ixPrimary,ixUnique\"/></INDEXES>")))
+        << xml.toStdString();
+    for (TDataPacketFormat format : {TDataPacketFormat::dfXMLUTF8, TDataPacketFormat::dfXML, TDataPacketFormat::dfBinary}) {
+        const QByteArray first = ds.SaveToBytes(format);
+        TClientDataSet copy;
+        copy.LoadFromBytes(first);
+        EXPECT_EQ(copy.SaveToBytes(format), first) << EnumName(format).toStdString();
+        ASSERT_EQ(copy.IndexDefs().Count(), 2);
+        const TIndexDef* byName = copy.IndexDefs().Find(QStringLiteral("byName"));
+        EXPECT_EQ(byName->Fields(), QStringLiteral("NAME;ID"));
+        EXPECT_EQ(byName->DescFields(), QStringLiteral("ID"));
+        EXPECT_EQ(byName->CaseInsFields(), QStringLiteral("NAME"));
+        EXPECT_EQ(byName->Options(), TIndexOptions{TIndexOption::ixCaseInsensitive});
+        copy.SetIndexName(QStringLiteral("byName"));
+        copy.First();
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("A"));
+    }
+    // An index naming a field the packet lacks, or an unknown option, is refused.
+    TClientDataSet target;
+    target.SetXMLData(xml);
+    for (const QString& bad : {QString(xml).replace(QStringLiteral("fields=\"ID\""), QStringLiteral("fields=\"IDX\"")),
+                               QString(xml).replace(QStringLiteral("ixPrimary"), QStringLiteral("ixBogus")),
+                               QString(xml).replace(QStringLiteral("name=\"pk\""), QStringLiteral("name=\"BYNAME\""))}) {
+        EXPECT_THROW(target.SetXMLData(bad), EDatabaseError);
+        EXPECT_EQ(target.XMLData(), xml);
+    }
 }
