@@ -81,7 +81,7 @@ public:
     virtual void SaveReformatXMLUTF8(bool force);
     virtual void ReloadData();
 
-    void CancelUpdates();
+    void CancelUpdates() override;
 
 protected:
     void CloseCursor() override;

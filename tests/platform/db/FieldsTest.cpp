@@ -56,8 +56,9 @@ TEST_F(FieldsTest, TextRoundTripsByKind)
     }
     ds.Post();
     for (const Case& c : cases)
-        if (std::string(c.field) != "FLAG")
+        if (std::string(c.field) != "FLAG") {
             EXPECT_EQ(F(c.field)->AsString(), QString::fromUtf8(c.text)) << c.field << " after post";
+        }
     EXPECT_EQ(F("BORN")->AsDateTime(), EncodeDate(2024, 2, 1));
     EXPECT_EQ(F("AMOUNT")->AsCurrency(), Currency::FromRaw(12345678901234567));
 }

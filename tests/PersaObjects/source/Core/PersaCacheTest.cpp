@@ -27,18 +27,22 @@ int CheckSubtree(const TPersaCache& cache, const TPersaCacheNode* node, const QS
     }
     ++count;
     const QString& key = node->Item()->PersistentId();
-    if (low)
+    if (low) {
         EXPECT_LT(CompareStr(*low, key), 0);
-    if (high)
+    }
+    if (high) {
         EXPECT_LT(CompareStr(key, *high), 0);
+    }
     if (node->IsRed()) {
         EXPECT_TRUE(node->Left()->IsBlack());
         EXPECT_TRUE(node->Right()->IsBlack());
     }
-    if (node->Left() != cache.Leaf())
+    if (node->Left() != cache.Leaf()) {
         EXPECT_EQ(node->Left()->Parent(), node);
-    if (node->Right() != cache.Leaf())
+    }
+    if (node->Right() != cache.Leaf()) {
         EXPECT_EQ(node->Right()->Parent(), node);
+    }
     const int left = CheckSubtree(cache, node->Left(), low, &key, count);
     const int right = CheckSubtree(cache, node->Right(), &key, high, count);
     EXPECT_EQ(left, right);
@@ -48,8 +52,9 @@ int CheckSubtree(const TPersaCache& cache, const TPersaCacheNode* node, const QS
 void CheckInvariants(const TPersaCache& cache)
 {
     EXPECT_TRUE(cache.Root()->IsBlack());
-    if (cache.Root() != cache.Leaf())
+    if (cache.Root() != cache.Leaf()) {
         EXPECT_EQ(cache.Root()->Parent(), nullptr);
+    }
     int count = 0;
     CheckSubtree(cache, cache.Root(), nullptr, nullptr, count);
     EXPECT_EQ(count, cache.Count());
@@ -92,8 +97,9 @@ TEST(PersaCache, RandomSequenceAgreesWithStdMap)
     for (const auto& [key, object] : expected) {
         ASSERT_TRUE(enumerator.HasNext());
         EXPECT_EQ(enumerator.Next()->Item(), object);
-        if (index % 50 == 0)
+        if (index % 50 == 0) {
             EXPECT_EQ(cache.Items(index), object);
+        }
         ++index;
     }
     EXPECT_FALSE(enumerator.HasNext());

@@ -299,15 +299,6 @@ QByteArray textOf(TPersistent* object)
     return bytesOf(stream);
 }
 
-QByteArray binaryToText(const QByteArray& binary)
-{
-    TMemoryStream input, output;
-    input.WriteBuffer(binary);
-    input.SetPosition(0);
-    PersaObjectBinaryToText(input, output);
-    return bytesOf(output);
-}
-
 // The XML branch of PersaReadObject: UTF-8 bytes in, binary object stream out.
 QByteArray textToBinary(const QByteArray& text)
 {

@@ -172,8 +172,9 @@ TEST_F(PzClientDataSetTest, AnsiPacketKeepsItsEncodingAndAChangeLogKeepsTheOrder
     // A packet that still carries its change log is not sorted.
     SaveToFileReformatted(&ds, TDataPacketFormat::dfXMLUTF8);
     const QByteArray utf8 = ReadAll(name);
-    if (utf8.contains("PARAMS CHANGE_LOG"))
+    if (utf8.contains("PARAMS CHANGE_LOG")) {
         EXPECT_LT(utf8.indexOf("\"B\""), utf8.indexOf("\"A\""));
+    }
 }
 
 TEST_F(PzClientDataSetTest, ABadPacketLeavesTheFileAsItWas)

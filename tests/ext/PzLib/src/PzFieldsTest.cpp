@@ -191,8 +191,9 @@ TEST_F(PzFieldsTest, DateTimeTexts)
     dt->SetEditMask(QStringLiteral("!99/99/9999 99:99;1; "));
     dt->SetAsDateTime(45000); // 15 March 2023, midnight
     const QString plain = dt->TDateTimeField::Text();
-    if (plain.size() == 10)
+    if (plain.size() == 10) {
         EXPECT_EQ(dt->Text(), plain + QStringLiteral(" 00:00"));
+    }
 
     dt->SetAsString(EmptyDateMaskText());
     EXPECT_TRUE(dt->IsNull());
