@@ -328,6 +328,11 @@ QString TPersaXMLConnector::GetDatabaseName()
     return HasConnection() ? Accessor()->RootFolder() : QString();
 }
 
+bool TPersaXMLConnector::GetDatabaseExists()
+{
+    return HasConnection() && DirectoryExists(Accessor()->RootFolder());
+}
+
 namespace {
 
 void createRootWithParents(TXMLFilesAccessor* accessor)

@@ -155,6 +155,8 @@ public:
 protected:
     TPersaBroker* CreateBroker() override;
     QString GetDatabaseName() override;
+    // Whether the root folder exists; never without an accessor.
+    bool GetDatabaseExists() override;
     // EPropertyError "Connessione non assegnata" without an accessor;
     // EInOutError "Cannot create directory %s" when the root cannot be made.
     void InternalCreateDatabase() override;
