@@ -9,6 +9,7 @@
 #include "StringList.h"
 
 #include "PersaMetadata.h"
+#include "PersaXMLCatalog.h"
 #include "PersaObjectReference.h"
 #include "PersaPersistence.h"
 #include "PersaUtils.h"
@@ -404,6 +405,16 @@ TPersaDBBuildCommand* TPersaXMLBroker::CreateDBBuildCommand(TPersaDBBuildCommand
     default:
         return TPersaCustomRelationalBroker::CreateDBBuildCommand(commandType);
     }
+}
+
+TPersaCatalog* TPersaXMLBroker::CreateCatalog(TPersaScheme* scheme)
+{
+    return new TPersaXMLCatalog(scheme, this);
+}
+
+const TClassInfo* TPersaXMLBroker::GetCatalogClass()
+{
+    return &TPersaXMLCatalog::ClassInfo();
 }
 
 TPersaQuery* TPersaXMLBroker::InternalCreateQuery()

@@ -181,6 +181,9 @@ public:
     TPersaXMLResolver* ResolverOf(const QString& storageName);
     TPersaCustomResolver* EnsureResolver(TPersaAttributeMap* map) override;
     TPersaDBBuildCommand* CreateDBBuildCommand(TPersaDBBuildCommandType commandType) override;
+    // A TPersaXMLCatalog.
+    TPersaCatalog* CreateCatalog(TPersaScheme* scheme) override;
+    const TClassInfo* GetCatalogClass() override;
 
 protected:
     TPersaQuery* InternalCreateQuery() override;

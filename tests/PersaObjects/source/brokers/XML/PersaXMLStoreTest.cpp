@@ -1,4 +1,5 @@
 #include "PersaXML.h"
+#include "PersaXMLCatalog.h"
 
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -270,6 +271,42 @@ TEST_F(PersaXMLStore, DatabaseAndBuildCommands)
     drop->Execute();
     EXPECT_FALSE(DirectoryExists(root + QStringLiteral("/XMLFieldKind")));
     EXPECT_TRUE(DirectoryExists(root + QStringLiteral("/XMLFieldType")));
+}
+
+TEST_F(PersaXMLStore, TheCatalogListsTheStorageFolders)
+{
+    QDir().mkpath(root + QStringLiteral("/Empty"));
+    std::unique_ptr<TPersaCatalog> catalog(connector.Broker()->CreateCatalog(nullptr));
+    ASSERT_NE(dynamic_cast<TPersaXMLCatalog*>(catalog.get()), nullptr);
+    EXPECT_EQ(catalog->Features(), TPersaCatalogFeatures{TPersaCatalogFeature::cfReadTableInfo});
+    TPersaTableMetadatas tables;
+    tables.Add()->SetName(QStringLiteral("Old"));
+    catalog->InitTableMetadatas(&tables);
+    QStringList names;
+    for (int i = 0; i < tables.Count(); ++i)
+        names << tables.Items(i)->Name();
+    EXPECT_EQ(names, QStringList({"Empty", "XMLFieldKind", "XMLFieldType"}));
+}
+
+TEST_F(PersaXMLStore, AStoreThatFailsHalfWayLeavesTheOldFileIntact)
+{
+    const QString fileName = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    const QByteArray old = bytesOf(fileName);
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    ASSERT_NE(object.get(), nullptr);
+    object->SetDescription(QStringLiteral("never written"));
+    // The custom writer starts the file's replacement and gives up inside it.
+    accessor->OnCustomSaveToXMLFile = [](TPersaObject*, const QString& name) -> bool {
+        SaveFileAtomically(name, [](QIODevice& device) {
+            device.write("<?xml version=\"1.0\"?>\r\n<TDictFieldType>");
+            throw EWriteError(QStringLiteral("disk full"));
+        });
+        return true;
+    };
+    EXPECT_THROW(object->Store(), Exception);
+    EXPECT_EQ(bytesOf(fileName), old);
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType")),
+              QStringList({"Query.Object[0][A]", "Query.Object[1][V1.2]"}));
 }
 
 TEST(PersaXMLConnector, SettingsOfTheStore)
