@@ -165,9 +165,12 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
     return written;
 }
 
+// The file on disk is the one of the Id last stored: after an Id change
+// that was not stored yet, the current Id names no file.
 bool TXMLFilesAccessor::DeletePersaObject(TPersaObject* object, const QString& storageName)
 {
-    return DeleteObjectFile(object, GetObjectFileName(storageName, object->ClassName(), object->Id()));
+    const QString id = object->IsPersistent() ? object->PersistentId() : object->Id();
+    return DeleteObjectFile(object, GetObjectFileName(storageName, object->ClassName(), id));
 }
 
 void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName)
@@ -467,8 +470,7 @@ void TPersaXMLResolver::InternalRetrieveMap(TPersaObject* object, const QString&
 {
     int updateCount = 0;
     info.Success = ObjectExists(object, objectId) &&
-                   (object->Metadata()->TableName() != FStorageName ||
-                    Accessor()->ReadPersaObject(object, FStorageName, objectId, updateCount));
+                   Accessor()->ReadPersaObject(object, FStorageName, objectId, updateCount);
     if (info.Success && isRootMap(object, map))
         TPersaBroker::SetObjectUpdateCount(object, updateCount);
 }
@@ -841,7 +843,6 @@ void TPersaDBBuildXMLDropTableCommand::InternalExecute()
     const QString table = TableName();
     if (table.isEmpty())
         return;
-    PersaXMLCheckObjectId(table);
     const QString folder = accessor->RootFolder() + table;
     if (!DirectoryExists(folder))
         return;

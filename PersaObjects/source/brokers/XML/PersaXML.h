@@ -79,6 +79,8 @@ public:
     // After an Id change the file of the new Id is written first and the
     // old one deleted only then: the object is never left without a file.
     bool WritePersaObject(TPersaObject* object, const QString& storageName, int& objectUpdateCount);
+    // Deletes the file of the persistent Id (the current one for an object
+    // never stored); whether it was deleted.
     bool DeletePersaObject(TPersaObject* object, const QString& storageName);
     // Never detects a conflict: the last writer wins.
     bool CheckConflict(TPersaObject* object, const QString& storageName, const QString& objectId);

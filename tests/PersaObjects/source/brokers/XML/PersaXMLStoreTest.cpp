@@ -226,6 +226,16 @@ TEST_F(PersaXMLStore, DisposingAMissingFileRaisesWithCaFailAndPassesWithCaIgnore
     EXPECT_NO_THROW(other->Dispose(TPersaConflictAction::caIgnore));
 }
 
+TEST_F(PersaXMLStore, DisposingAfterAnIdChangeNotYetStoredDeletesTheStoredFile)
+{
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("V1.2"));
+    ASSERT_NE(object.get(), nullptr);
+    object->SetId(QStringLiteral("W"));
+    object->Dispose();
+    EXPECT_EQ(filesIn(root + QStringLiteral("/XMLFieldType")),
+              QStringList({"TDictFieldKind.STRAY.1.xml", "TDictFieldType.A.1.xml", "TDictFieldType.A.1.xml.Xy12Ab"}));
+}
+
 TEST_F(PersaXMLStore, AFileThatDoesNotParseNamesItselfAndTheOthersStillLoad)
 {
     const QString bad = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
