@@ -3,20 +3,20 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
-#include "PersaObject.h"
-#include "Streams.h"
-#include "Reflection.h"
-#include "StringList.h"
-
+#include "Params.h"
 #include "PersaMetadata.h"
-#include "PersaXMLCatalog.h"
+#include "PersaObject.h"
 #include "PersaObjectReference.h"
 #include "PersaPersistence.h"
 #include "PersaUtils.h"
-#include "Params.h"
+#include "PersaXMLCatalog.h"
+#include "Reflection.h"
+#include "Streams.h"
+#include "StringList.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 
 void PersaXMLCheckObjectId(const QString& objectId)
 {
