@@ -3,13 +3,20 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
+#include "Params.h"
+#include "PersaMetadata.h"
 #include "PersaObject.h"
-#include "Streams.h"
+#include "PersaObjectReference.h"
+#include "PersaPersistence.h"
+#include "PersaUtils.h"
+#include "PersaXMLCatalog.h"
 #include "Reflection.h"
+#include "Streams.h"
 #include "StringList.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 
 void PersaXMLCheckObjectId(const QString& objectId)
 {
@@ -61,14 +68,14 @@ const TClassInfo& TXMLFilesAccessor::ClassInfo()
 {
     using C = TXMLFilesAccessor;
     static const TClassInfo info(TClassInfoBuilder<C>("TXMLFilesAccessor")
-                                     .Parent<TComponent>()
+                                     .Parent<TCustomConnection>()
                                      .Factory<TComponent*>()
                                      .Property("RootFolder", &C::RootFolder, &C::SetRootFolder)
                                      .Property("XMLFileFormat", &C::XMLFileFormat, &C::SetXMLFileFormat));
     return info;
 }
 
-TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TComponent(owner) {}
+TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TCustomConnection(owner) {}
 
 TXMLFilesAccessor::~TXMLFilesAccessor() = default;
 
@@ -83,14 +90,12 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
         FRootFolder = value;
 }
 
-void TXMLFilesAccessor::SetConnected(bool value)
+void TXMLFilesAccessor::DoConnect()
 {
-    if (value && !FConnected) {
-        const QString root = ExcludeTrailingPathDelimiter(RootFolder());
-        if (!DirectoryExists(root) && !QDir().mkdir(root))
-            throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {root}));
-    }
-    FConnected = value;
+    const QString root = ExcludeTrailingPathDelimiter(RootFolder());
+    if (!DirectoryExists(root) && !QDir().mkdir(root))
+        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {root}));
+    FConnected = true;
 }
 
 QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
@@ -160,9 +165,12 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
     return written;
 }
 
+// The file on disk is the one of the Id last stored: after an Id change
+// that was not stored yet, the current Id names no file.
 bool TXMLFilesAccessor::DeletePersaObject(TPersaObject* object, const QString& storageName)
 {
-    return DeleteObjectFile(object, GetObjectFileName(storageName, object->ClassName(), object->Id()));
+    const QString id = object->IsPersistent() ? object->PersistentId() : object->Id();
+    return DeleteObjectFile(object, GetObjectFileName(storageName, object->ClassName(), id));
 }
 
 void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName)
@@ -249,7 +257,604 @@ void TXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* stor
         AppendFolderEntries(fileList, RootFolder() + storageNames->Strings(i), filterWildCard);
 }
 
+// ---- Connection definition ------------------------------------------------------------------------
+
+const TClassInfo& TPersaXMLConnectionDef::ClassInfo()
+{
+    using C = TPersaXMLConnectionDef;
+    static const TClassInfo info(TClassInfoBuilder<C>("TPersaXMLConnectionDef")
+                                     .Parent<TPersaConnectionBasedConnectionDef>()
+                                     .Factory<TCollection*>()
+                                     .Property("RootFolder", &C::RootFolder, &C::SetRootFolder)
+                                     .Property("XMLFileFormat", &C::XMLFileFormat, &C::SetXMLFileFormat));
+    return info;
+}
+
+TPersaXMLConnectionDef::TPersaXMLConnectionDef(TCollection* collection)
+    : TPersaConnectionBasedConnectionDef(collection)
+{
+}
+
+TPersaXMLConnectionDef::~TPersaXMLConnectionDef() = default;
+
+const TClassInfo& TPersaXMLConnectionDef::ConnectorClass() const
+{
+    return TPersaXMLConnector::ClassInfo();
+}
+
+TCustomConnection* TPersaXMLConnectionDef::CreateConnection(TPersaConnectionBasedConnector* owner)
+{
+    auto* accessor = new TXMLFilesAccessor(owner);
+    accessor->SetRootFolder(FRootFolder);
+    accessor->SetXMLFileFormat(FXMLFileFormat);
+    return accessor;
+}
+
+// ---- Connector ----------------------------------------------------------------------------------------
+
+const TClassInfo& TPersaXMLConnector::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaXMLConnector>("TPersaXMLConnector")
+                                     .Parent<TPersaConnectionBasedConnector>()
+                                     .Factory<TComponent*>());
+    return info;
+}
+
+TPersaXMLConnector::TPersaXMLConnector(TComponent* owner) : TPersaConnectionBasedConnector(owner)
+{
+    SetUseTransactions(false);
+    SetLoginPrompt(false);
+    SetUseUnicode(false);
+    TPersaConnectionBasedConnector::SetBlobStreamFormat(TPersaStreamFormat::sfXML);
+    SetReadObjectListWithNoLock(true);
+}
+
+TPersaXMLConnector::~TPersaXMLConnector() = default;
+
+TXMLFilesAccessor* TPersaXMLConnector::Accessor()
+{
+    return As<TXMLFilesAccessor>(Connection());
+}
+
+void TPersaXMLConnector::SetBlobStreamFormat(TPersaStreamFormat value)
+{
+    if (value == TPersaStreamFormat::sfXML)
+        TPersaConnectionBasedConnector::SetBlobStreamFormat(value);
+}
+
+TPersaBroker* TPersaXMLConnector::CreateBroker()
+{
+    return new TPersaXMLBroker(this);
+}
+
+QString TPersaXMLConnector::GetDatabaseName()
+{
+    return HasConnection() ? Accessor()->RootFolder() : QString();
+}
+
+bool TPersaXMLConnector::GetDatabaseExists()
+{
+    return HasConnection() && DirectoryExists(Accessor()->RootFolder());
+}
+
+namespace {
+
+void createRootWithParents(TXMLFilesAccessor* accessor)
+{
+    const QString root = accessor->RootFolder();
+    if (!DirectoryExists(root) && !ForceDirectories(root))
+        throw EInOutError(Format(QStringLiteral("Cannot create directory %s"), {root}));
+}
+
+TXMLFilesAccessor* requireAccessor(TPersaConnector* connector)
+{
+    auto* xml = dynamic_cast<TPersaXMLConnector*>(connector);
+    if (!xml || !xml->HasConnection())
+        throw EPropertyError(QStringLiteral("Connessione non assegnata"));
+    return xml->Accessor();
+}
+
+} // namespace
+
+void TPersaXMLConnector::InternalCreateDatabase()
+{
+    createRootWithParents(requireAccessor(this));
+}
+
+TPersaQuery* TPersaXMLConnector::InternalCreateQuery()
+{
+    return new TPersaXMLQuery(this);
+}
+
+// ---- Broker -----------------------------------------------------------------------------------------------
+
+const TClassInfo& TPersaXMLBroker::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaXMLBroker>("TPersaXMLBroker").Parent<TPersaCustomRelationalBroker>());
+    return info;
+}
+
+TPersaXMLBroker::TPersaXMLBroker(TPersaConnector* connector) : TPersaCustomRelationalBroker(connector) {}
+
+TPersaXMLBroker::~TPersaXMLBroker() = default;
+
+TXMLFilesAccessor* TPersaXMLBroker::Accessor() const
+{
+    return As<TPersaXMLConnector>(TPersaBroker::Connector())->Accessor();
+}
+
+TPersaXMLResolver* TPersaXMLBroker::ResolverOf(const QString& storageName)
+{
+    for (const auto& resolver : FResolverList)
+        if (resolver->StorageName().compare(storageName, Qt::CaseInsensitive) == 0)
+            return resolver.get();
+    FResolverList.push_back(std::make_unique<TPersaXMLResolver>(this, storageName));
+    return FResolverList.back().get();
+}
+
+TPersaCustomResolver* TPersaXMLBroker::EnsureResolver(TPersaAttributeMap* map)
+{
+    return ResolverOf(map->Name());
+}
+
+TPersaDBBuildCommand* TPersaXMLBroker::CreateDBBuildCommand(TPersaDBBuildCommandType commandType)
+{
+    switch (commandType) {
+    case TPersaDBBuildCommandType::ctAddTable:
+        return new TPersaDBBuildXMLAddTableCommand(commandType, TPersaBroker::Connector());
+    case TPersaDBBuildCommandType::ctDropTable:
+        return new TPersaDBBuildXMLDropTableCommand(commandType, TPersaBroker::Connector());
+    default:
+        return TPersaCustomRelationalBroker::CreateDBBuildCommand(commandType);
+    }
+}
+
+TPersaCatalog* TPersaXMLBroker::CreateCatalog(TPersaScheme* scheme)
+{
+    return new TPersaXMLCatalog(scheme, this);
+}
+
+const TClassInfo* TPersaXMLBroker::GetCatalogClass()
+{
+    return &TPersaXMLCatalog::ClassInfo();
+}
+
+TPersaQuery* TPersaXMLBroker::InternalCreateQuery()
+{
+    return new TPersaXMLQuery(TPersaBroker::Connector());
+}
+
+// ---- Resolver ------------------------------------------------------------------------------------------
+
+const TClassInfo& TPersaXMLResolver::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaXMLResolver>("TPersaXMLResolver").Parent<TPersaCustomResolver>());
+    return info;
+}
+
+TPersaXMLResolver::TPersaXMLResolver(TPersaXMLBroker* broker, const QString& storageName)
+    : TPersaCustomResolver(broker), FStorageName(storageName)
+{
+}
+
+TPersaXMLResolver::~TPersaXMLResolver() = default;
+
+TXMLFilesAccessor* TPersaXMLResolver::Accessor() const
+{
+    return static_cast<TPersaXMLBroker*>(Broker())->Accessor();
+}
+
+// Only the map of the class's own storage has a file; the others count as
+// present.
+bool TPersaXMLResolver::ObjectExists(TPersaObject* object, const QString& objectId)
+{
+    if (object->Metadata()->TableName() != FStorageName)
+        return true;
+    return Accessor()->LocatePersaObject(FStorageName, object->ClassName(), objectId);
+}
+
+namespace {
+
+bool isRootMap(TPersaObject* object, TPersaAttributeMap* map)
+{
+    return map == object->Metadata()->StorageMaps()->RootMap();
+}
+
+} // namespace
+
+void TPersaXMLResolver::InternalRetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
+                                            TPersaConflictAction, TPersaOperationInfo& info,
+                                            TPersaAbstractObjectData*)
+{
+    int updateCount = 0;
+    info.Success = ObjectExists(object, objectId) &&
+                   Accessor()->ReadPersaObject(object, FStorageName, objectId, updateCount);
+    if (info.Success && isRootMap(object, map))
+        TPersaBroker::SetObjectUpdateCount(object, updateCount);
+}
+
+void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction,
+                                         TPersaOperationInfo& info)
+{
+    const bool root = isRootMap(object, map);
+    if (object->IsPersistent() && root && ObjectExists(object, object->PersistentId()) &&
+        Accessor()->CheckConflict(object, FStorageName, object->PersistentId()))
+        throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') è stato aggiornato da un'altra sessione"),
+                             {object->ClassName(), object->PersistentId()});
+    int updateCount = 1;
+    if (object->Metadata()->TableName() != FStorageName)
+        info.Success = true;
+    else
+        info.Success = Accessor()->WritePersaObject(object, FStorageName, updateCount);
+    if (root)
+        TPersaBroker::SetObjectUpdateCount(object, updateCount);
+}
+
+void TPersaXMLResolver::InternalDisposeMap(TPersaObject* object, TPersaAttributeMap* map,
+                                           TPersaConflictAction conflictAction, TPersaOperationInfo& info)
+{
+    if (ObjectExists(object, object->PersistentId())) {
+        if (object->Metadata()->TableName() == FStorageName)
+            Accessor()->DeletePersaObject(object, FStorageName);
+        info.Success = true;
+        return;
+    }
+    if (isRootMap(object, map) && conflictAction == TPersaConflictAction::caFail)
+        throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') è stato cancellato da un'altra sessione"),
+                             {object->ClassName(), object->PersistentId()});
+    // With caIgnore a file that is already gone is what was asked for.
+    info.Success = true;
+}
+
+// ---- Translator --------------------------------------------------------------------------------------
+
+const TClassInfo& TPersaXMLTranslator::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaXMLTranslator>("TPersaXMLTranslator").Parent<TPersaRelationalTranslator>());
+    return info;
+}
+
+TPersaXMLTranslator::TPersaXMLTranslator(TPersaQuery* query) : TPersaRelationalTranslator(query) {}
+
+TPersaXMLTranslator::~TPersaXMLTranslator() = default;
+
+void TPersaXMLTranslator::AfterTranslate()
+{
+    TPersaRelationalTranslator::AfterTranslate();
+    auto* query = As<TPersaXMLQuery>(Query());
+    QStringList storageNames, classNames;
+    TPersaPQLCommand* command = Command();
+    if (Context() && Context()->TablePathCount() > 0) {
+        storageNames << Context()->TableName();
+        classNames << command->ObjectClassName();
+        if (command->Any()) {
+            QList<const TClassInfo*> classes;
+            PersaGetRegisteredClasses(&classes, &PersaGetClass(command->ObjectClassName()));
+            for (const TClassInfo* cls : classes) {
+                if (TPersaClassMetadata* metadata = PersaFindClassMetadata(cls->Name()))
+                    storageNames << metadata->TableName();
+                classNames << cls->Name();
+            }
+        }
+    }
+    query->SetStorageNames(storageNames);
+    query->SetObjectClassNames(classNames);
+}
+
+// ---- Query -------------------------------------------------------------------------------------------------
+
+const TClassInfo& TPersaXMLQuery::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaXMLQuery>("TPersaXMLQuery").Parent<TPersaCustomRelationalQuery>());
+    return info;
+}
+
+TPersaXMLQuery::TPersaXMLQuery(TPersaConnector* connector) : TPersaCustomRelationalQuery(connector) {}
+
+TPersaXMLQuery::~TPersaXMLQuery()
+{
+    FObjectReferenceList.reset();
+}
+
+namespace {
+
+// Sorted and free of duplicates, in code-unit order.
+QStringList sortedUnique(QStringList list)
+{
+    list.sort(Qt::CaseSensitive);
+    list.removeDuplicates();
+    return list;
+}
+
+} // namespace
+
+void TPersaXMLQuery::SetFilterWildCard(const QString& value)
+{
+    if (value == FFilterWildCard)
+        return;
+    FFilterWildCard = value;
+    if (Active()) {
+        Close();
+        Open();
+    }
+}
+
+void TPersaXMLQuery::SetStorageNames(const QStringList& value)
+{
+    FStorageNames = sortedUnique(value);
+}
+
+void TPersaXMLQuery::SetObjectClassNames(const QStringList& value)
+{
+    FObjectClassNames = sortedUnique(value);
+}
+
+std::unique_ptr<TPersaRelationalTranslator> TPersaXMLQuery::CreateTranslator()
+{
+    return std::make_unique<TPersaXMLTranslator>(this);
+}
+
+TXMLFilesAccessor* TPersaXMLQuery::Accessor() const
+{
+    return As<TPersaXMLConnector>(Connector())->Accessor();
+}
+
+TParams* TPersaXMLQuery::GetParams()
+{
+    if (!FParamsObject)
+        FParamsObject = std::make_unique<TParams>();
+    return FParamsObject.get();
+}
+
+void TPersaXMLQuery::InternalOpen()
+{
+    TPersaCustomRelationalQuery::InternalOpen();
+    FPQLCommand = std::make_unique<TPersaPQLCommand>();
+    FPQLCommand->SetText(Command());
+    TXMLFilesAccessor* accessor = Accessor();
+    accessor->Open();
+    TStringList files;
+    TStringList storageNames;
+    for (const QString& name : FStorageNames)
+        storageNames.Add(name);
+    accessor->LoadFileList(&files, &storageNames, FFilterWildCard);
+    auto list = std::make_unique<std::vector<std::unique_ptr<TPersaObjectReference>>>();
+    for (int i = 0; i < files.Count(); ++i) {
+        QString className, objectId;
+        int updateCount = 0;
+        if (!PersaXMLSplitFileName(files.Strings(i), className, objectId, updateCount))
+            continue;
+        const bool listed = std::any_of(FObjectClassNames.begin(), FObjectClassNames.end(), [&](const QString& name) {
+            return name.compare(className, Qt::CaseInsensitive) == 0;
+        });
+        if (!listed)
+            continue;
+        auto reference = std::make_unique<TPersaObjectReference>();
+        reference->ReferenceObject(className, objectId);
+        list->push_back(std::move(reference));
+    }
+    FObjectReferenceList = std::move(list);
+    if (FPQLCommand->Order() && !FObjectReferenceList->empty())
+        Sort(0, int(FObjectReferenceList->size()) - 1);
+}
+
+void TPersaXMLQuery::InternalClose()
+{
+    FObjectReferenceList.reset();
+    FPQLCommand.reset();
+    TPersaCustomRelationalQuery::InternalClose();
+}
+
+int TPersaXMLQuery::InternalGetObjectCount()
+{
+    return FObjectReferenceList ? int(FObjectReferenceList->size()) : 0;
+}
+
+TPersaObject* TPersaXMLQuery::Load(TPersaObjectReference* reference)
+{
+    return reference->Dereference(Connector(), false);
+}
+
+TObject* TPersaXMLQuery::InternalGetObjects(int index)
+{
+    if (!FObjectReferenceList || index < 0 || index >= int(FObjectReferenceList->size()))
+        throw EPersaAccessError(QStringLiteral("Indice fuori dai limiti (%d)"), {index});
+    return Load((*FObjectReferenceList)[index].get());
+}
+
+bool TPersaXMLQuery::ObjectFetched(int index)
+{
+    return FObjectReferenceList && index >= 0 && index < int(FObjectReferenceList->size()) &&
+           (*FObjectReferenceList)[index]->HasInstance();
+}
+
+QString TPersaXMLQuery::InternalGetObjectReferenceId(int index)
+{
+    return TPersaCustomRelationalQuery::InternalGetObjectReferenceId(index) + QLatin1Char('[') +
+           (*FObjectReferenceList)[index]->ObjectId() + QLatin1Char(']');
+}
+
+int TPersaXMLQuery::InternalIndexOfObject(TObject* object)
+{
+    auto* persa = dynamic_cast<TPersaObject*>(object);
+    if (!FObjectReferenceList || !persa)
+        return -1;
+    for (int i = 0; i < int(FObjectReferenceList->size()); ++i)
+        if ((*FObjectReferenceList)[i]->Equals(persa))
+            return i;
+    return -1;
+}
+
+void TPersaXMLQuery::InternalInsertObject(int index, TObject* object)
+{
+    if (!FObjectReferenceList)
+        FObjectReferenceList = std::make_unique<std::vector<std::unique_ptr<TPersaObjectReference>>>();
+    auto reference = std::make_unique<TPersaObjectReference>(As<TPersaObject>(object), false);
+    index = std::clamp(index, 0, int(FObjectReferenceList->size()));
+    FObjectReferenceList->insert(FObjectReferenceList->begin() + index, std::move(reference));
+}
+
+int TPersaXMLQuery::InternalAddObject(TObject* object)
+{
+    const int index = InternalGetObjectCount();
+    InternalInsertObject(index, object);
+    return index;
+}
+
+int TPersaXMLQuery::InternalRemoveObject(TObject* object)
+{
+    const int index = InternalIndexOfObject(object);
+    if (index >= 0)
+        FObjectReferenceList->erase(FObjectReferenceList->begin() + index);
+    return index;
+}
+
+void TPersaXMLQuery::InternalReleaseObject(TObject* object)
+{
+    const int index = InternalIndexOfObject(object);
+    if (index >= 0)
+        (*FObjectReferenceList)[index]->SetInstance(nullptr);
+}
+
+void TPersaXMLQuery::GetFetchedObjects(TPersaObjectReferenceList& list)
+{
+    if (!FObjectReferenceList)
+        return;
+    for (const auto& reference : *FObjectReferenceList)
+        if (reference->HasInstance())
+            list.Add(reference->Instance());
+}
+
+namespace {
+
+QString pathTextOf(const TPersaPQLOrderSpec* spec)
+{
+    const QList<const TPersaPQLObject*> paths = CollectObjects(spec, TPersaPQLPath::ClassInfo());
+    if (paths.isEmpty())
+        return QString();
+    const auto* path = static_cast<const TPersaPQLPath*>(paths.first());
+    QStringList parts;
+    for (int i = 0; i < path->AttributeCount(); ++i)
+        parts << path->Attributes(i);
+    return parts.join(QLatin1Char('.'));
+}
+
+} // namespace
+
+int TPersaXMLQuery::Compare(TPersaObjectReference* a, TPersaObjectReference* b)
+{
+    TPersaObject* objectA = Load(a);
+    TPersaObject* objectB = Load(b);
+    for (const TPersaPQLOrder* order = FPQLCommand->Order(); order; order = order->NextOrder()) {
+        const TPersaPQLOrderSpec* spec = order->OrderSpec();
+        if (!spec)
+            continue;
+        int result = PersaCompareObjects(objectA, objectB, pathTextOf(spec));
+        if (spec->OrderDirection() == TPersaPQLOrderDirection::odDesc)
+            result = -result;
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+void TPersaXMLQuery::Sort(int left, int right)
+{
+    auto& list = *FObjectReferenceList;
+    while (left < right) {
+        int i = left;
+        int j = right;
+        int pivot = (left + right) / 2;
+        do {
+            while (Compare(list[i].get(), list[pivot].get()) < 0)
+                ++i;
+            while (Compare(list[j].get(), list[pivot].get()) > 0)
+                --j;
+            if (i <= j) {
+                if (i != j)
+                    std::swap(list[i], list[j]);
+                if (pivot == i)
+                    pivot = j;
+                else if (pivot == j)
+                    pivot = i;
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (left < j)
+            Sort(left, j);
+        left = i;
+    }
+}
+
+// ---- Build commands -------------------------------------------------------------------------------------
+
+const TClassInfo& TPersaDBBuildXMLCommand::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPersaDBBuildXMLCommand>("TPersaDBBuildXMLCommand").Parent<TPersaDBBuildCommand>());
+    return info;
+}
+
+QString TPersaDBBuildXMLCommand::Statements(int index) const
+{
+    if (index != 0)
+        throw EPersaDBBuildError(QStringLiteral("Command index out of bounds."));
+    return QString();
+}
+
+TXMLFilesAccessor* TPersaDBBuildXMLCommand::Accessor() const
+{
+    return requireAccessor(Connector());
+}
+
+QString TPersaDBBuildXMLCommand::TableName() const
+{
+    TPersaMetadata* metadata = NewMetadata() ? NewMetadata() : OldMetadata();
+    return metadata ? metadata->Name() : QString();
+}
+
+const TClassInfo& TPersaDBBuildXMLAddTableCommand::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaDBBuildXMLAddTableCommand>("TPersaDBBuildXMLAddTableCommand")
+                                     .Parent<TPersaDBBuildXMLCommand>());
+    return info;
+}
+
+void TPersaDBBuildXMLAddTableCommand::InternalExecute()
+{
+    createRootWithParents(Accessor());
+}
+
+const TClassInfo& TPersaDBBuildXMLDropTableCommand::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPersaDBBuildXMLDropTableCommand>("TPersaDBBuildXMLDropTableCommand")
+                                     .Parent<TPersaDBBuildXMLCommand>());
+    return info;
+}
+
+void TPersaDBBuildXMLDropTableCommand::InternalExecute()
+{
+    TXMLFilesAccessor* accessor = Accessor();
+    const QString table = TableName();
+    if (table.isEmpty())
+        return;
+    const QString folder = accessor->RootFolder() + table;
+    if (!DirectoryExists(folder))
+        return;
+    for (const QString& name : ListDirectory(IncludeTrailingPathDelimiter(folder) + QStringLiteral("*.*")))
+        DeleteFile(IncludeTrailingPathDelimiter(folder) + name);
+    QDir().rmdir(folder);
+}
+
 void RegisterPersaObjectsBrokersXMLClasses()
 {
     RegisterClass(TXMLFilesAccessor::ClassInfo());
+    RegisterClass(TPersaXMLConnectionDef::ClassInfo());
+    TPersaConnector::RegisterClass(TPersaXMLConnector::ClassInfo());
 }
+

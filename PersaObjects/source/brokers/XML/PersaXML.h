@@ -7,6 +7,8 @@
 // storage folders) and the file accessor that the store's connector uses.
 
 #include "Component.h"
+#include "CustomConnection.h"
+#include "PersaBrokers.h"
 #include "PersaStreamable.h"
 #include "Set.h"
 
@@ -45,7 +47,7 @@ bool PersaXMLSplitFileName(const QString& fileName, QString& className, QString&
 // followed by "." and six letters or digits.
 bool PersaXMLIsTemporaryFile(const QString& fileName);
 
-class TXMLFilesAccessor : public TComponent
+class TXMLFilesAccessor : public TCustomConnection
 {
     TAVORIN_CLASS_INFO
 
@@ -63,10 +65,6 @@ public:
 
     // Connecting creates the root folder when it is missing (one level;
     // EInOutError when that fails).
-    bool Connected() const { return FConnected; }
-    void SetConnected(bool value);
-    void Open() { SetConnected(true); }
-    void Close() { SetConnected(false); }
 
     // The existing file of that name when there is one (for folders made on
     // Windows, a case-insensitive match); else the name by the layout.
@@ -81,6 +79,8 @@ public:
     // After an Id change the file of the new Id is written first and the
     // old one deleted only then: the object is never left without a file.
     bool WritePersaObject(TPersaObject* object, const QString& storageName, int& objectUpdateCount);
+    // Deletes the file of the persistent Id (the current one for an object
+    // never stored); whether it was deleted.
     bool DeletePersaObject(TPersaObject* object, const QString& storageName);
     // Never detects a conflict: the last writer wins.
     bool CheckConflict(TPersaObject* object, const QString& storageName, const QString& objectId);
@@ -91,6 +91,9 @@ public:
     virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
 
 protected:
+    bool GetConnected() override { return FConnected; }
+    void DoConnect() override;
+    void DoDisconnect() override { FConnected = false; }
     virtual bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName);
     virtual bool SaveObjectToFile(TPersaObject* object, const QString& fileName);
     virtual bool ObjectFileExists(const QString& objectClassName, const QString& objectId, const QString& fileName);
@@ -105,6 +108,234 @@ private:
     bool FConnected = false;
     QString FRootFolder;
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
+};
+
+// ---- Connection definition, connector, broker and resolver -------------------------------------
+
+class TPersaXMLConnectionDef : public TPersaConnectionBasedConnectionDef
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaXMLConnectionDef(TCollection* collection = nullptr);
+    ~TPersaXMLConnectionDef() override;
+
+    const QString& RootFolder() const { return FRootFolder; }
+    void SetRootFolder(const QString& value) { FRootFolder = value; }
+    TXMLFileFormat XMLFileFormat() const { return FXMLFileFormat; }
+    void SetXMLFileFormat(TXMLFileFormat value) { FXMLFileFormat = value; }
+
+    QString ConnectionTypeName() const override { return QStringLiteral("XML"); }
+    const TClassInfo& ConnectorClass() const override;
+    // The edit form comes with the windows of the workbench; until then
+    // nothing is confirmed.
+    bool Edit() override { return false; }
+    // A TXMLFilesAccessor owned by `owner`, with the root folder and format.
+    TCustomConnection* CreateConnection(TPersaConnectionBasedConnector* owner) override;
+
+private:
+    QString FRootFolder;
+    TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
+};
+
+class TPersaXMLConnector : public TPersaConnectionBasedConnector
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaXMLConnector(TComponent* owner = nullptr);
+    ~TPersaXMLConnector() override;
+
+    // EPersaError "Connessione non assegnata" without one; EInvalidCast for
+    // a connection of another class.
+    TXMLFilesAccessor* Accessor();
+    void SetAccessor(TXMLFilesAccessor* value) { SetConnection(value); }
+    // Only sfXML is accepted; any other value is ignored.
+    void SetBlobStreamFormat(TPersaStreamFormat value) override;
+    const TClassInfo& ConnectionDefClass() const { return TPersaXMLConnectionDef::ClassInfo(); }
+
+protected:
+    TPersaBroker* CreateBroker() override;
+    QString GetDatabaseName() override;
+    // Whether the root folder exists; never without an accessor.
+    bool GetDatabaseExists() override;
+    // EPropertyError "Connessione non assegnata" without an accessor;
+    // EInOutError "Cannot create directory %s" when the root cannot be made.
+    void InternalCreateDatabase() override;
+    TPersaQuery* InternalCreateQuery() override;
+    void InternalStartTransaction() override {}
+    void InternalCommitTransaction() override {}
+    void InternalRollbackTransaction() override {}
+};
+
+class TPersaXMLResolver;
+
+class TPersaXMLBroker : public TPersaCustomRelationalBroker
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaXMLBroker(TPersaConnector* connector = nullptr);
+    ~TPersaXMLBroker() override;
+
+    TXMLFilesAccessor* Accessor() const;
+    // Found by storage name ignoring case; made on first demand.
+    TPersaXMLResolver* ResolverOf(const QString& storageName);
+    TPersaCustomResolver* EnsureResolver(TPersaAttributeMap* map) override;
+    TPersaDBBuildCommand* CreateDBBuildCommand(TPersaDBBuildCommandType commandType) override;
+    // A TPersaXMLCatalog.
+    TPersaCatalog* CreateCatalog(TPersaScheme* scheme) override;
+    const TClassInfo* GetCatalogClass() override;
+
+protected:
+    TPersaQuery* InternalCreateQuery() override;
+
+private:
+    std::vector<std::unique_ptr<TPersaXMLResolver>> FResolverList;
+};
+
+class TPersaXMLResolver : public TPersaCustomResolver
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaXMLResolver(TPersaXMLBroker* broker, const QString& storageName);
+    ~TPersaXMLResolver() override;
+
+    const QString& StorageName() const { return FStorageName; }
+
+protected:
+    bool ObjectExists(TPersaObject* object, const QString& objectId);
+    void InternalRetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
+                             TPersaConflictAction conflictAction, TPersaOperationInfo& info,
+                             TPersaAbstractObjectData* objectData) override;
+    void InternalStoreMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction conflictAction,
+                          TPersaOperationInfo& info) override;
+    void InternalDisposeMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction conflictAction,
+                            TPersaOperationInfo& info) override;
+
+private:
+    TXMLFilesAccessor* Accessor() const;
+    QString FStorageName;
+};
+
+// ---- Query and translator ------------------------------------------------------------------------
+
+class TPersaObjectReference;
+class TPersaXMLQuery;
+
+class TPersaXMLTranslator : public TPersaRelationalTranslator
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaXMLTranslator(TPersaQuery* query = nullptr);
+    ~TPersaXMLTranslator() override;
+
+protected:
+    // The storage folders and class names of the query: the translated
+    // table and the FROM class, with ANY every registered descendant too.
+    void AfterTranslate() override;
+};
+
+// Lists the storage folders of its classes; objects are read when they are
+// accessed, or all at once when the command orders the result. The WHERE
+// part is not evaluated.
+class TPersaXMLQuery : public TPersaCustomRelationalQuery
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaXMLQuery(TPersaConnector* connector = nullptr);
+    ~TPersaXMLQuery() override;
+
+    const QString& FilterWildCard() const { return FFilterWildCard; }
+    // Reopens an open query.
+    void SetFilterWildCard(const QString& value);
+    const QStringList& StorageNames() const { return FStorageNames; }
+    void SetStorageNames(const QStringList& value);
+    const QStringList& ObjectClassNames() const { return FObjectClassNames; }
+    void SetObjectClassNames(const QStringList& value);
+
+    std::unique_ptr<TPersaRelationalTranslator> CreateTranslator() override;
+
+protected:
+    bool GetActive() override { return FObjectReferenceList != nullptr; }
+    TParams* GetParams() override;
+    int InternalAddObject(TObject* object) override;
+    void InternalClose() override;
+    int InternalGetObjectCount() override;
+    TObject* InternalGetObjects(int index) override;
+    int InternalIndexOfObject(TObject* object) override;
+    void InternalInsertObject(int index, TObject* object) override;
+    void InternalOpen() override;
+    void InternalReleaseObject(TObject* object) override;
+    int InternalRemoveObject(TObject* object) override;
+    bool ObjectFetched(int index) override;
+    QString InternalGetObjectReferenceId(int index) override;
+    QString GetStatement() const override { return FStatement; }
+    void SetStatementValue(const QString& value) override { FStatement = value; }
+    void GetFetchedObjects(TPersaObjectReferenceList& list) override;
+
+private:
+    TXMLFilesAccessor* Accessor() const;
+    TPersaObject* Load(TPersaObjectReference* reference);
+    int Compare(TPersaObjectReference* a, TPersaObjectReference* b);
+    void Sort(int left, int right);
+
+    std::unique_ptr<std::vector<std::unique_ptr<TPersaObjectReference>>> FObjectReferenceList;
+    QString FStatement;
+    std::unique_ptr<TParams> FParamsObject;
+    QStringList FStorageNames;
+    QStringList FObjectClassNames;
+    std::unique_ptr<TPersaPQLCommand> FPQLCommand;
+    QString FFilterWildCard;
+};
+
+// ---- Build commands --------------------------------------------------------------------------------
+
+class TPersaDBBuildXMLCommand : public TPersaDBBuildCommand
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaDBBuildCommand::TPersaDBBuildCommand;
+
+    int StatementCount() const { return 1; }
+    // Empty; EPersaDBBuildError "Command index out of bounds." outside 0..0.
+    QString Statements(int index) const;
+
+protected:
+    // EPropertyError "Connessione non assegnata" without an accessor.
+    TXMLFilesAccessor* Accessor() const;
+    // The table name of the new metadata, else of the old.
+    QString TableName() const;
+};
+
+// Creates the root with its missing parents; the storage folder itself
+// comes into being with the first object written.
+class TPersaDBBuildXMLAddTableCommand : public TPersaDBBuildXMLCommand
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaDBBuildXMLCommand::TPersaDBBuildXMLCommand;
+
+protected:
+    void InternalExecute() override;
+};
+
+// Deletes the files of the storage folder, then the folder; failures are
+// ignored.
+class TPersaDBBuildXMLDropTableCommand : public TPersaDBBuildXMLCommand
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaDBBuildXMLCommand::TPersaDBBuildXMLCommand;
+
+protected:
+    void InternalExecute() override;
 };
 
 void RegisterPersaObjectsBrokersXMLClasses();

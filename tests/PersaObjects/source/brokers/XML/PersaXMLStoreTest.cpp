@@ -1,0 +1,343 @@
+#include "PersaXML.h"
+#include "PersaXMLCatalog.h"
+
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "PersaObjectReference.h"
+#include "PersaPersistence.h"
+#include "PersaScheme.h"
+#include "PzPersaPersistence.h"
+#include "Reflection.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class TStoreFieldType : public TPzPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TStoreFieldType(TPersaConnector* connector = nullptr) : TPzPersaObject(connector) {}
+};
+
+class TStoreFieldKind : public TPzPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TStoreFieldKind(TPersaConnector* connector = nullptr) : TPzPersaObject(connector) {}
+};
+
+// A registered descendant of the field kind, kept in a folder of its own.
+class TStoreScriptType : public TStoreFieldKind
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TStoreScriptType(TPersaConnector* connector = nullptr) : TStoreFieldKind(connector) {}
+};
+
+} // namespace
+
+const TClassInfo& TStoreFieldType::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TStoreFieldType>("TDictFieldType").Parent<TPzPersaObject>().Factory<TPersaConnector*>());
+    return info;
+}
+
+const TClassInfo& TStoreFieldKind::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TStoreFieldKind>("TDictFieldKind").Parent<TPzPersaObject>().Factory<TPersaConnector*>());
+    return info;
+}
+
+const TClassInfo& TStoreScriptType::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TStoreScriptType>("TDictScriptType").Parent<TStoreFieldKind>().Factory<TPersaConnector*>());
+    return info;
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(ExtractFileDir(target));
+        ASSERT_TRUE(QFile::copy(source, target)) << target.toStdString();
+    }
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+class PersaXMLStore : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PersaPersistenceStartup();
+        PersaRegisterClasses(
+            {&TStoreFieldType::ClassInfo(), &TStoreFieldKind::ClassInfo(), &TStoreScriptType::ClassInfo()});
+    }
+    static void TearDownTestSuite() { PersaPersistenceShutdown(); }
+    void SetUp() override
+    {
+        PersaCreateObjectNotifiers();
+        root = temp.path() + QStringLiteral("/Dict");
+        copyFolder(QStringLiteral(TAVORIN_TEST_DATA "/xmlstore"), root);
+        accessor = new TXMLFilesAccessor(&connector);
+        accessor->SetRootFolder(root);
+        connector.SetAccessor(accessor);
+    }
+    void TearDown() override
+    {
+        connector.ObjectStores()->Clear();
+        PersaFreeObjectNotifiers();
+    }
+
+    template <class T>
+    TPersaObjectPtr<T> retrieve(const QString& id)
+    {
+        return TPersaObjectPtr<T>(TPersaObject::Retrieve<T>(id, false, true, &connector));
+    }
+
+    QStringList queryIds(const QString& command)
+    {
+        std::unique_ptr<TPersaQuery> query(connector.CreateQuery());
+        query->SetCommand(command);
+        query->Open();
+        QStringList ids;
+        for (int i = 0; i < query->ObjectCount(); ++i)
+            ids << query->ObjectReferenceId(i);
+        return ids;
+    }
+
+    QTemporaryDir temp;
+    QString root;
+    TPersaXMLConnector connector;
+    TXMLFilesAccessor* accessor = nullptr;
+};
+
+TEST_F(PersaXMLStore, EveryObjectOfTheFixtureIsRetrieved)
+{
+    struct Case {
+        const TClassInfo* Class;
+        const char* Id;
+        const char* Description;
+    };
+    for (const Case& c : {Case{&TStoreFieldType::ClassInfo(), "A", "alpha"},
+                          Case{&TStoreFieldType::ClassInfo(), "V1.2", "Version one.two"},
+                          Case{&TStoreFieldKind::ClassInfo(), "K1", "kind one"}}) {
+        TPersaObjectPtr<TPersaObject> object(
+            TPersaObject::Retrieve(*c.Class, QString::fromLatin1(c.Id), false, true, &connector));
+        ASSERT_NE(object.get(), nullptr) << c.Id;
+        EXPECT_EQ(object->Id(), QString::fromLatin1(c.Id));
+        EXPECT_EQ(static_cast<TPzPersaObject*>(object.get())->Description(), QString::fromLatin1(c.Description));
+    }
+    // The stray kind lives in the folder of the field types: not where its
+    // class is stored, so it is not found.
+    EXPECT_EQ(TPersaObject::Retrieve(TStoreFieldKind::ClassInfo(), QStringLiteral("STRAY"), false, true, &connector),
+              nullptr);
+}
+
+TEST_F(PersaXMLStore, AChangedObjectIsWrittenAsTheExpectedFile)
+{
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    ASSERT_NE(object.get(), nullptr);
+    object->SetDescription(QStringLiteral("alpha è cambiato"));
+    object->Store();
+    // Storing a change moves the time stamp: the rest is fixed, byte for
+    // byte (UTF-8 without byte-order mark, the writer's line ends).
+    const QString stamp = bytesOf(root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml"));
+    const QByteArray expected = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TDictFieldType>\r\n"
+                                           "  <Id>A</Id>\r\n  <Description>alpha \xc3\xa8 cambiato</Description>\r\n"
+                                           "  <UpdateTimeStamp>") +
+                                stamp.section(QStringLiteral("<UpdateTimeStamp>"), 1).section(QStringLiteral("<"), 0, 0).toUtf8() +
+                                QByteArray("</UpdateTimeStamp>\r\n</TDictFieldType>\r\n");
+    EXPECT_EQ(bytesOf(root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml")).toStdString(), expected.toStdString());
+}
+
+TEST_F(PersaXMLStore, AnIdChangeLeavesExactlyOneFile)
+{
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    ASSERT_NE(object.get(), nullptr);
+    object->SetId(QStringLiteral("B.2"));
+    object->Store();
+    EXPECT_EQ(filesIn(root + QStringLiteral("/XMLFieldType")),
+              QStringList({"TDictFieldKind.STRAY.1.xml", "TDictFieldType.A.1.xml.Xy12Ab", "TDictFieldType.B.2.1.xml",
+                           "TDictFieldType.V1.2.1.xml"}));
+}
+
+TEST_F(PersaXMLStore, QueriesListTheFoldersOfTheirClassesWhateverTheCondition)
+{
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType WHERE Description = 'none'")),
+              QStringList({"Query.Object[0][A]", "Query.Object[1][V1.2]"}));
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldKind")), QStringList({"Query.Object[0][K1]"}));
+    // ANY adds the registered descendant: its class part in the kinds'
+    // folder now counts, and its own folder is listed too.
+    QDir().mkpath(root + QStringLiteral("/XMLScriptType"));
+    QFile::copy(root + QStringLiteral("/XMLFieldKind/TDictScriptType.S1.1.xml"),
+                root + QStringLiteral("/XMLScriptType/TDictScriptType.S2.1.xml"));
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM ANY TDictFieldKind")),
+              QStringList({"Query.Object[0][K1]", "Query.Object[1][S1]", "Query.Object[2][S2]"}));
+}
+
+TEST_F(PersaXMLStore, OrderBySortsCaseSensitively)
+{
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType ORDER BY Description")),
+              QStringList({"Query.Object[0][V1.2]", "Query.Object[1][A]"}));
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType ORDER BY Description DESC")),
+              QStringList({"Query.Object[0][A]", "Query.Object[1][V1.2]"}));
+}
+
+TEST_F(PersaXMLStore, DisposingAMissingFileRaisesWithCaFailAndPassesWithCaIgnore)
+{
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    ASSERT_NE(object.get(), nullptr);
+    ASSERT_TRUE(DeleteFile(root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml")));
+    try {
+        object->Dispose(TPersaConflictAction::caFail);
+        FAIL() << "no conflict";
+    } catch (const EPersaConflict& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("L'oggetto TDictFieldType('A') è stato cancellato da un'altra sessione"));
+    }
+    auto other = retrieve<TStoreFieldType>(QStringLiteral("V1.2"));
+    ASSERT_TRUE(DeleteFile(root + QStringLiteral("/XMLFieldType/TDictFieldType.V1.2.1.xml")));
+    EXPECT_NO_THROW(other->Dispose(TPersaConflictAction::caIgnore));
+}
+
+TEST_F(PersaXMLStore, DisposingAfterAnIdChangeNotYetStoredDeletesTheStoredFile)
+{
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("V1.2"));
+    ASSERT_NE(object.get(), nullptr);
+    object->SetId(QStringLiteral("W"));
+    object->Dispose();
+    EXPECT_EQ(filesIn(root + QStringLiteral("/XMLFieldType")),
+              QStringList({"TDictFieldKind.STRAY.1.xml", "TDictFieldType.A.1.xml", "TDictFieldType.A.1.xml.Xy12Ab"}));
+}
+
+TEST_F(PersaXMLStore, AFileThatDoesNotParseNamesItselfAndTheOthersStillLoad)
+{
+    const QString bad = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<?xml version=\"1.0\"?>\n<TDictFieldType>\n  <Id>A</Id>\n");
+    file.close();
+    try {
+        retrieve<TStoreFieldType>(QStringLiteral("A"));
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        // The framework names the object around the store's message.
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Errore nel caricamento del file \"") + accessor->RootFolder() +
+                                           QStringLiteral("XMLFieldType/TDictFieldType.A.1.xml\": ")))
+            << e.Message().toStdString();
+    }
+    EXPECT_NE(retrieve<TStoreFieldType>(QStringLiteral("V1.2")).get(), nullptr);
+    EXPECT_NE(retrieve<TStoreFieldKind>(QStringLiteral("K1")).get(), nullptr);
+}
+
+TEST_F(PersaXMLStore, DatabaseAndBuildCommands)
+{
+    TPersaXMLConnector bare;
+    EXPECT_THROW(bare.CreateDatabase(), EPropertyError);
+    accessor->SetRootFolder(temp.path() + QStringLiteral("/New/Deep"));
+    connector.CreateDatabase();
+    EXPECT_TRUE(DirectoryExists(temp.path() + QStringLiteral("/New/Deep")));
+    EXPECT_EQ(connector.DatabaseName(), temp.path() + QStringLiteral("/New/Deep/"));
+
+    accessor->SetRootFolder(root);
+    std::unique_ptr<TPersaDBBuildCommand> add(connector.Broker()->CreateDBBuildCommand(TPersaDBBuildCommandType::ctAddTable));
+    auto* xmlCommand = dynamic_cast<TPersaDBBuildXMLAddTableCommand*>(add.get());
+    ASSERT_NE(xmlCommand, nullptr);
+    EXPECT_EQ(xmlCommand->StatementCount(), 1);
+    EXPECT_TRUE(xmlCommand->Statements(0).isEmpty());
+    EXPECT_THROW(xmlCommand->Statements(1), EPersaDBBuildError);
+    std::unique_ptr<TPersaDBBuildCommand> drop(connector.Broker()->CreateDBBuildCommand(TPersaDBBuildCommandType::ctDropTable));
+    ASSERT_NE(dynamic_cast<TPersaDBBuildXMLDropTableCommand*>(drop.get()), nullptr);
+    TPersaTableMetadatas tables;
+    TPersaTableMetadata* table = tables.Add();
+    table->SetName(QStringLiteral("XMLFieldKind"));
+    drop->SetOldMetadata(table);
+    drop->Execute();
+    EXPECT_FALSE(DirectoryExists(root + QStringLiteral("/XMLFieldKind")));
+    EXPECT_TRUE(DirectoryExists(root + QStringLiteral("/XMLFieldType")));
+}
+
+TEST_F(PersaXMLStore, TheCatalogListsTheStorageFolders)
+{
+    QDir().mkpath(root + QStringLiteral("/Empty"));
+    std::unique_ptr<TPersaCatalog> catalog(connector.Broker()->CreateCatalog(nullptr));
+    ASSERT_NE(dynamic_cast<TPersaXMLCatalog*>(catalog.get()), nullptr);
+    EXPECT_EQ(catalog->Features(), TPersaCatalogFeatures{TPersaCatalogFeature::cfReadTableInfo});
+    TPersaTableMetadatas tables;
+    tables.Add()->SetName(QStringLiteral("Old"));
+    catalog->InitTableMetadatas(&tables);
+    QStringList names;
+    for (int i = 0; i < tables.Count(); ++i)
+        names << tables.Items(i)->Name();
+    EXPECT_EQ(names, QStringList({"Empty", "XMLFieldKind", "XMLFieldType"}));
+}
+
+TEST_F(PersaXMLStore, AStoreThatFailsHalfWayLeavesTheOldFileIntact)
+{
+    const QString fileName = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    const QByteArray old = bytesOf(fileName);
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    ASSERT_NE(object.get(), nullptr);
+    object->SetDescription(QStringLiteral("never written"));
+    // The custom writer starts the file's replacement and gives up inside it.
+    accessor->OnCustomSaveToXMLFile = [](TPersaObject*, const QString& name) -> bool {
+        SaveFileAtomically(name, [](QIODevice& device) {
+            device.write("<?xml version=\"1.0\"?>\r\n<TDictFieldType>");
+            throw EWriteError(QStringLiteral("disk full"));
+        });
+        return true;
+    };
+    EXPECT_THROW(object->Store(), Exception);
+    EXPECT_EQ(bytesOf(fileName), old);
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType")),
+              QStringList({"Query.Object[0][A]", "Query.Object[1][V1.2]"}));
+}
+
+TEST(PersaXMLConnector, SettingsOfTheStore)
+{
+    TPersaXMLConnector connector;
+    EXPECT_FALSE(connector.UseTransactions());
+    EXPECT_FALSE(connector.LoginPrompt());
+    EXPECT_TRUE(connector.ReadObjectListWithNoLock());
+    EXPECT_EQ(connector.BlobStreamFormat(), TPersaStreamFormat::sfXML);
+    connector.SetBlobStreamFormat(TPersaStreamFormat::sfBinary);
+    EXPECT_EQ(connector.BlobStreamFormat(), TPersaStreamFormat::sfXML);
+
+    TPersaXMLConnectionDef def;
+    EXPECT_EQ(def.ConnectionTypeName(), QStringLiteral("XML"));
+    def.SetRootFolder(QStringLiteral("/tmp/somewhere"));
+    def.SetXMLFileFormat(TXMLFileFormat::xffIso);
+    std::unique_ptr<TPersaConnector> made(def.CreateConnector(nullptr));
+    auto* xml = dynamic_cast<TPersaXMLConnector*>(made.get());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->Accessor()->RootFolder(), QStringLiteral("/tmp/somewhere/"));
+    EXPECT_EQ(xml->Accessor()->XMLFileFormat(), TXMLFileFormat::xffIso);
+}
+
+} // namespace
