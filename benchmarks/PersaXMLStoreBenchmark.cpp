@@ -28,29 +28,51 @@ QString idOf(int i)
     return QStringLiteral("OBJ%1").arg(i, 6, 10, QChar(u'0'));
 }
 
-void StoreThenRetrieveEach(benchmark::State& state)
+struct Store {
+    QTemporaryDir Temp;
+    TPersaXMLConnector Connector;
+    TXMLFilesAccessor* Accessor = new TXMLFilesAccessor(&Connector);
+    TPersaObjectPtr<TPersaObject> Object{TPersaObject::Create(TPersaObject::ClassInfo(), &Connector)};
+
+    Store()
+    {
+        Accessor->SetRootFolder(Temp.path() + QStringLiteral("/Root"));
+        Connector.SetAccessor(Accessor);
+    }
+    void WriteAll()
+    {
+        int count = 0;
+        for (int i = 0; i < Objects; ++i) {
+            Object->SetId(idOf(i));
+            Accessor->WritePersaObject(Object.get(), storageOf(i), count);
+        }
+    }
+};
+
+void StoreAll(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir temp;
-        TPersaXMLConnector connector;
-        auto* accessor = new TXMLFilesAccessor(&connector);
-        accessor->SetRootFolder(temp.path() + QStringLiteral("/Root"));
-        connector.SetAccessor(accessor);
-        TPersaObjectPtr<TPersaObject> object(TPersaObject::Create(TPersaObject::ClassInfo(), &connector));
+        Store store;
         state.ResumeTiming();
-        int count = 0;
-        for (int i = 0; i < Objects; ++i) {
-            object->SetId(idOf(i));
-            accessor->WritePersaObject(object.get(), storageOf(i), count);
-        }
-        for (int i = 0; i < Objects; ++i)
-            benchmark::DoNotOptimize(accessor->ReadPersaObject(object.get(), storageOf(i), idOf(i), count));
+        store.WriteAll();
     }
     state.SetItemsProcessed(state.iterations() * Objects);
 }
 
-BENCHMARK(StoreThenRetrieveEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+void RetrieveEachOnce(benchmark::State& state)
+{
+    Store store;
+    store.WriteAll();
+    int count = 0;
+    for (auto _ : state)
+        for (int i = 0; i < Objects; ++i)
+            benchmark::DoNotOptimize(store.Accessor->ReadPersaObject(store.Object.get(), storageOf(i), idOf(i), count));
+    state.SetItemsProcessed(state.iterations() * Objects);
+}
+
+BENCHMARK(StoreAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RetrieveEachOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
