@@ -11,6 +11,7 @@
 #include "PersaBlob.h"
 #include "PersaComplex.h"
 #include "PersaContainer.h"
+#include "PzClasses.h"
 #include "PzMultiLanguage.h"
 #include "Set.h"
 
@@ -19,9 +20,6 @@
 #include <functional>
 
 class TStringList;
-
-enum class TPzCharCase { ccNormal, ccUpperCase, ccLowerCase };
-TAVORIN_ENUM_NAMES(TPzCharCase, "ccNormal", "ccUpperCase", "ccLowerCase");
 
 class TPzPersaString;
 class TPzPersaMemo;

@@ -1,5 +1,7 @@
 #include "PzPersaPersistence.h"
 
+#include <memory>
+
 #include "DateTime.h"
 #include "DateUtils.h"
 #include "Exceptions.h"
@@ -1017,8 +1019,48 @@ void RaisePersaErrorFmt(const QString& format, std::initializer_list<TVarRec> ar
     throw EPersaError(format, args);
 }
 
+namespace {
+
+struct UnitLists
+{
+    std::unique_ptr<TPzObjectStringList> objectNames;
+    std::unique_ptr<TPzObjectStringList> groupedClasses;
+};
+
+UnitLists& unitLists()
+{
+    static UnitLists lists;
+    return lists;
+}
+
+TPzObjectStringList& ensureList(std::unique_ptr<TPzObjectStringList>& list)
+{
+    if (!list)
+        list = std::make_unique<TPzObjectStringList>();
+    return *list;
+}
+
+} // namespace
+
+TObject* RegisterObjectName(const QString& name)
+{
+    TPzObjectStringList& names = ensureList(unitLists().objectNames);
+    const int index = names.IndexOf(name);
+    if (index >= 0)
+        return names.Objects(index);
+    names.Add(name);
+    return nullptr;
+}
+
+TPzObjectStringList& GroupedClassList()
+{
+    return ensureList(unitLists().groupedClasses);
+}
+
 void StartPzPersaPersistence()
 {
+    ensureList(unitLists().objectNames);
+    ensureList(unitLists().groupedClasses);
     PersaRegisterClasses({&TPzPersaObject::ClassInfo()});
     POClassPrefix.clear();
     DataLanguage = TAppLanguage::mlItalian;
@@ -1027,6 +1069,8 @@ void StartPzPersaPersistence()
 
 void FinishPzPersaPersistence()
 {
+    unitLists().objectNames.reset();
+    unitLists().groupedClasses.reset();
     POClassPrefix.clear();
     SetPzAutoTranslateRoutine({});
 }

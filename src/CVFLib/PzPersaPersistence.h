@@ -7,6 +7,7 @@
 // on class-name prefixes, class lookups and query parameters.
 
 #include "PersaObject.h"
+#include "PzClasses.h"
 #include "Set.h"
 #include "PzMultiLanguage.h"
 
@@ -226,7 +227,14 @@ QString ReformatIdForClass(const QString& id, const QString& className);
 [[noreturn]] void RaisePersaError(const QString& message);
 [[noreturn]] void RaisePersaErrorFmt(const QString& format, std::initializer_list<TVarRec> args);
 
-// Unit start and end: registration, the prefix and the languages.
+// The object registered under `name` in the unit's object-name list; a name
+// not yet listed is added without an object, and the answer is then nullptr.
+TObject* RegisterObjectName(const QString& name);
+// The unit's grouped class list: a string list that frees the objects of its
+// strings; nothing in the system fills it.
+TPzObjectStringList& GroupedClassList();
+
+// Unit start and end: registration, the prefix, the languages and the lists.
 void StartPzPersaPersistence();
 void FinishPzPersaPersistence();
 void RegisterCVFLibClasses();

@@ -361,3 +361,22 @@ TEST_F(PzPersaObjectTest, ImportExportTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PzPersaPersistenceLists, ObjectNamesAreListedOnceAndStartEmpty)
+{
+    FinishPzPersaPersistence();
+    StartPzPersaPersistence();
+    EXPECT_EQ(RegisterObjectName(QStringLiteral("Menu")), nullptr);
+    EXPECT_EQ(RegisterObjectName(QStringLiteral("Menu")), nullptr);
+    EXPECT_EQ(GroupedClassList().Count(), 0);
+    auto* marker = new TObject;
+    GroupedClassList().AddObject(QStringLiteral("Group"), marker);
+    EXPECT_EQ(GroupedClassList().Objects(0), marker);
+    FinishPzPersaPersistence(); // frees the list and its objects
+    StartPzPersaPersistence();
+    EXPECT_EQ(GroupedClassList().Count(), 0);
+}
+
+} // namespace
