@@ -183,12 +183,15 @@ QString FindPathIgnoringCase(const QString& path)
         if (QFileInfo::exists(current + part)) {
             found = part;
         } else {
-            const QStringList entries = sortedEntries(dir);
+            // Of several matches the first in code-unit order, as a sorted
+            // listing would give; one pass, no sorting (a folder may hold
+            // thousands of object files, and every new file asks).
+            const QStringList entries = QDir(dir).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
             for (const QString& entry : entries)
-                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                if (entry.size() == part.size() && entry.compare(part, Qt::CaseInsensitive) == 0
+                    && (found.isEmpty() || CompareStr(entry, found) < 0))
                     found = entry;
-                    break;
-                }
         }
         if (found.isEmpty())
             return QString();
