@@ -1,5 +1,7 @@
 #include "FileUtils.h"
 
+#include <dirent.h>
+
 #include "Exceptions.h"
 #include "Strings.h"
 
@@ -186,12 +188,15 @@ QString FindPathIgnoringCase(const QString& path)
             // Of several matches the first in code-unit order, as a sorted
             // listing would give; one pass, no sorting (a folder may hold
             // thousands of object files, and every new file asks).
-            const QStringList entries = QDir(dir).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-            for (const QString& entry : entries)
-                if (entry.size() == part.size() && entry.compare(part, Qt::CaseInsensitive) == 0
-                    && (found.isEmpty() || CompareStr(entry, found) < 0))
-                    found = entry;
+            if (DIR* handle = opendir(QFile::encodeName(dir).constData())) {
+                while (const dirent* item = readdir(handle)) {
+                    const QString entry = QFile::decodeName(item->d_name);
+                    if (entry.size() == part.size() && entry.compare(part, Qt::CaseInsensitive) == 0
+                        && (found.isEmpty() || CompareStr(entry, found) < 0))
+                        found = entry;
+                }
+                closedir(handle);
+            }
         }
         if (found.isEmpty())
             return QString();
