@@ -799,10 +799,12 @@ TPzURI::~TPzURI() = default;
 QString TPzURI::URI() const
 {
     QString result;
-    if (!FProtocol.isEmpty())
+    if (FHasScheme)
         result += FProtocol + QStringLiteral("://");
     result += FHost;
-    if (!FPort.isEmpty())
+    // A host that itself holds a ':' (outside IPv6 brackets) keeps the port
+    // separator even without a port, so the text splits the same way again.
+    if (!FPort.isEmpty() || (FHost.contains(u':') && !FHost.endsWith(u']')))
         result += u':' + FPort;
     result += FPath + FDocument;
     if (!FParams.isEmpty())
@@ -822,6 +824,7 @@ void TPzURI::SetURI(const QString& uri)
     FDocument.clear();
     FParams.clear();
     FBookmark.clear();
+    FHasScheme = false;
     QString rest = uri;
     const int hash = int(rest.indexOf(u'#'));
     if (hash >= 0) {
@@ -835,6 +838,7 @@ void TPzURI::SetURI(const QString& uri)
     }
     const int scheme = int(rest.indexOf(QStringLiteral("://")));
     if (scheme >= 0) {
+        FHasScheme = true;
         FProtocol = rest.left(scheme);
         rest = rest.mid(scheme + 3);
         const int slash = int(rest.indexOf(u'/'));

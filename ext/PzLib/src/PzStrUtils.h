@@ -167,5 +167,6 @@ private:
     QString GetParamValue(int index);
 
     QString FProtocol, FHost, FPort, FPath, FDocument, FParams, FBookmark;
+    bool FHasScheme = false; // the text held "://", even with an empty protocol
     std::unique_ptr<TStringList> FParamList;
 };

@@ -413,6 +413,16 @@ TEST(PzStrUtilsTest, UriParts)
     TPzURI plain("model://TDictTable/");
     EXPECT_EQ(plain.ParamCount(), 0);
     EXPECT_EQ(plain.Path(), QStringLiteral("/"));
+    // Written again, a URI splits the same way: a host holding a ':' keeps
+    // its port separator; IPv6 brackets are not split.
+    for (const char* text : {"x://a::/p", "x://[::1]/p", "x://[::1]:80/p", "x://h:/p", "**://**:://**:///",
+                             "://'*:://'*:////", ":///a://b", "a/b:c"}) {
+        const TPzURI first(QString::fromLatin1(text));
+        const TPzURI again(first.URI());
+        EXPECT_EQ(again.URI(), first.URI()) << text;
+        EXPECT_EQ(again.Host(), first.Host()) << text;
+        EXPECT_EQ(again.Port(), first.Port()) << text;
+    }
 }
 
 TEST(PzStrUtilsTest, UriParamsMatch)
