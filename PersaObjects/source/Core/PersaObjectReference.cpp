@@ -68,17 +68,23 @@ void TPersaObjectReference::Assign(const TPersistent* source)
     if (!other || other == this)
         return;
     FObjectData.reset();
-    DestroyInstance();
+    if (TPersaObject* instance = other->Instance()) {
+        // Nothing is dropped before the source's instance is held: this
+        // reference may hold the last count of that very object.
+        FObjectClassName = other->FObjectClassName;
+        FObjectId = other->FObjectId;
+        SetInstance(instance);
+        return;
+    }
+    DropInstance();
     FObjectClassName = other->FObjectClassName;
     FObjectId = other->FObjectId;
-    if (other->Instance())
-        SetInstance(other->Instance());
 }
 
 void TPersaObjectReference::HoldInstance(TPersaObject* instance, bool ownsInstance)
 {
     if (instance != FInstance) {
-        DestroyInstance();
+        DropInstance();
         FInstance = instance;
         FOwnsInstance = false;
         FBroken = false;
@@ -118,6 +124,17 @@ void TPersaObjectReference::SetOwnsInstance(bool value)
 }
 
 void TPersaObjectReference::DestroyInstance()
+{
+    // The reference goes on designating the object it held, so that the
+    // object can be loaded again.
+    if (FInstance) {
+        FObjectClassName = FInstance->ClassName();
+        FObjectId = FInstance->IsPersistent() ? FInstance->PersistentId() : FInstance->Id();
+    }
+    DropInstance();
+}
+
+void TPersaObjectReference::DropInstance()
 {
     TPersaObject* instance = FInstance;
     const bool owned = FOwnsInstance;
