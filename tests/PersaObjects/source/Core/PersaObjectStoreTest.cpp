@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <functional>
 
 namespace {
 
@@ -155,6 +156,34 @@ const TClassInfo& TShelfObject::ClassInfo()
 
 using ShelfPtr = TPersaObjectPtr<TShelfObject>;
 
+// Parts of its own class, a reference with a default and references kept as
+// foreign keys.
+class TNodeObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TNodeObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaPart* _Child = nullptr;
+    TPersaParts* _Children = nullptr;
+    TPersaReference* _Kind = nullptr;
+    TPersaReferences* _Keys = nullptr;
+};
+
+const TClassInfo& TNodeObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TNodeObject>("TPersaNodeTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Child", &TNodeObject::_Child)
+                                     .Field("_Children", &TNodeObject::_Children)
+                                     .Field("_Kind", &TNodeObject::_Kind)
+                                     .Field("_Keys", &TNodeObject::_Keys));
+    return info;
+}
+
+using NodePtr = TPersaObjectPtr<TNodeObject>;
+
 // Every kind of attribute at once, and a reference back to its own class.
 class TAllObject : public TPersaObject
 {
@@ -240,6 +269,14 @@ protected:
         shelf->SetPersistence(TPersaPersistence::peStored);
         addAttribute(shelf, "Books", TPersaAttributeType::atParts, "TPersaStoredTestObject");
         shelf->AttributeMetadatas()->Find("Books")->SetStorageKind(TPersaStorageKind::skExternal);
+        RegisterClass(TNodeObject::ClassInfo());
+        TPersaClassMetadata* node = TPersaObject::Metadata(TNodeObject::ClassInfo());
+        addAttribute(node, "Child", TPersaAttributeType::atPart, "TPersaNodeTestObject");
+        addAttribute(node, "Children", TPersaAttributeType::atParts, "TPersaNodeTestObject");
+        addAttribute(node, "Kind", TPersaAttributeType::atReference, "TPersaStoredTestObject");
+        addAttribute(node, "Keys", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
+        node->AttributeMetadatas()->Find("Kind")->SetDefaultValue("DEF");
+        node->AttributeMetadatas()->Find("Keys")->SetStorageKind(TPersaStorageKind::skForeignKeys);
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -1133,6 +1170,123 @@ TEST_F(PersaObjectStoreTest, APartTakenBeforeAFailingHandlerStaysWithItsContaine
     EXPECT_THROW(to->_Detail->Assign(from->_Detail), EPersaError);
     ASSERT_TRUE(to->_Detail->HasValue());
     EXPECT_EQ(static_cast<TPartObject*>(to->_Detail->Value())->_Text->GetValue(), "p");
+}
+
+TEST_F(PersaObjectStoreTest, RefusedObjectsLeaveTheAttributeUntouched)
+{
+    TTestConnector other;
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    NodePtr node(TPersaObject::Create<TNodeObject>(&connector));
+    node->SetId("N");
+    ListPtr list(TPersaObject::Create<TListObject>(&connector));
+    StoredPtr stored = NewObject("S", "s");
+    TPersaObjectPtr<TPartObject> foreign(TPersaObject::Create<TPartObject>(&other));
+    StoredPtr blank = NewObject("  ", "b");
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        bool validation;
+        QString message;
+    } cases[] = {
+        {"part of another class", [&] { owner->_Detail->SetValue(stored.get()); }, true,
+         "Oggetto della classe TPersaStoredTestObject non valido nell'attributo TPersaPart('Detail'). "
+         "Richiesta classe TPersaPartTestObject"},
+        {"part of another connector", [&] { owner->_Detail->SetValue(foreign.get()); }, true,
+         "Connettore non valido per l'oggetto TPersaPartTestObject('') nell'attributo TPersaPart('Detail')"},
+        {"owner into its own part", [&] { node->_Child->SetValue(node.get()); }, true,
+         "Ricorsione del proprietario dell'oggetto TPersaNodeTestObject('N')"},
+        {"owner into its own parts", [&] { node->_Children->Add(node.get()); }, false,
+         "Ricorsione del proprietario dell'oggetto TPersaNodeTestObject('N')"},
+        {"reference to a class outside the required one",
+         [&] { owner->_Link->ReferenceObject(&TPartObject::ClassInfo(), "X"); }, true,
+         "Oggetto della classe TPersaPartTestObject non valido nell'attributo TPersaReference('Link'). "
+         "Richiesta classe TPersaStoredTestObject"},
+        {"reference to an unregistered class", [&] { owner->_Link->ReferenceObject("TNoSuchClass", "X"); }, false,
+         "Classe TNoSuchClass non registrata"},
+        {"reference to a blank Id", [&] { owner->_Link->SetValue(blank.get()); }, false,
+         "Id non valido ('  ') per l'oggetto della classe TPersaStoredTestObject"},
+        {"references to a blank Id", [&] { list->_Links->Add(blank.get()); }, false,
+         "Id non valido ('  ') per l'oggetto della classe TPersaStoredTestObject"},
+        {"reference added to embedded parts", [&] { list->_Items->AddReference("TPersaPartTestObject", "P"); }, false,
+         "Operazione (AddReference) non supportata per l'attributo TPersaParts('Items'). "
+         "Ragione: StorageKind = skEmbedded."},
+        {"index outside the container", [&] { list->_Items->Delete(4); }, false, "Indice fuori dai limiti (4)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner->Unchanged();
+        node->Unchanged();
+        list->Unchanged();
+        try {
+            c.action();
+            ADD_FAILURE() << "accepted";
+        } catch (const EPersaError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(dynamic_cast<const EPersaValidationError*>(&e) != nullptr, c.validation);
+        }
+        EXPECT_FALSE(owner->IsChanged());
+        EXPECT_FALSE(node->IsChanged());
+        EXPECT_FALSE(list->IsChanged());
+    }
+    EXPECT_FALSE(owner->_Detail->HasValue());
+    EXPECT_FALSE(owner->_Link->HasReference());
+    EXPECT_EQ(node->_Children->Count(), 0);
+    EXPECT_EQ(list->_Links->Count(), 0);
+    EXPECT_EQ(stored->RefCount(), 1);
+    EXPECT_EQ(blank->RefCount(), 1);
+}
+
+TEST_F(PersaObjectStoreTest, AReferenceWithADefaultNamesTheStoredObject)
+{
+    NodePtr before(TPersaObject::Create<TNodeObject>(&connector));
+    EXPECT_EQ(before->_Kind->Value(), nullptr) << "the default object is not stored yet";
+    EXPECT_FALSE(before->_Kind->IsDefault());
+    StoredPtr kind = NewObject("DEF", "default");
+    kind->Store();
+    NodePtr node(TPersaObject::Create<TNodeObject>(&connector));
+    EXPECT_EQ(node->_Kind->Value(), kind.get());
+    EXPECT_EQ(kind->RefCount(), 2);
+    EXPECT_TRUE(node->_Kind->IsDefault());
+    EXPECT_FALSE(node->IsChanged());
+    node->_Kind->ReferenceObject("TPersaStoredTestObject", "OTHER");
+    EXPECT_FALSE(node->_Kind->IsDefault());
+    EXPECT_EQ(kind->RefCount(), 1);
+    node->_Kind->ReferenceObject("TPersaStoredTestObject", "DEF");
+    EXPECT_TRUE(node->_Kind->IsDefault());
+}
+
+TEST_F(PersaObjectStoreTest, AReferenceAssignedAcrossConnectorsHoldsItsOwnClone)
+{
+    TTestConnector other;
+    StoredPtr target = NewObject("X1", "x");
+    OwnerPtr source(TPersaObject::Create<TOwnerObject>(&connector));
+    source->_Link->SetValue(target.get());
+    OwnerPtr same(TPersaObject::Create<TOwnerObject>(&connector));
+    same->_Link->Assign(source->_Link);
+    EXPECT_EQ(same->_Link->Value(), target.get());
+    EXPECT_EQ(target->RefCount(), 3);
+
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&other));
+    owner->_Link->SetConnector(&other);
+    owner->_Link->Assign(source->_Link);
+    auto* clone = static_cast<TStoredObject*>(owner->_Link->Value());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, target.get());
+    EXPECT_EQ(clone->Connector(), &other);
+    EXPECT_EQ(clone->_Name->GetValue(), "x");
+    EXPECT_EQ(clone->RefCount(), 1) << "held by this reference alone";
+    EXPECT_EQ(target->RefCount(), 3);
+}
+
+TEST_F(PersaObjectStoreTest, AddReferenceAnswersByStorageKind)
+{
+    ShelfPtr shelf(TPersaObject::Create<TShelfObject>(&connector));
+    EXPECT_EQ(shelf->_Books->AddReference("TPersaStoredTestObject", "B9"), 0);
+    EXPECT_EQ(shelf->_Books->Count(), 1);
+    EXPECT_FALSE(shelf->_Books->HasItem(0));
+    NodePtr node(TPersaObject::Create<TNodeObject>(&connector));
+    EXPECT_EQ(node->_Keys->AddReference("TPersaStoredTestObject", "K"), -1);
+    EXPECT_EQ(node->_Keys->Count(), 0);
 }
 
 // ---- Streams of whole objects ------------------------------------------------------------------
