@@ -167,8 +167,10 @@ void TPersaElement::LoadObjectFromStream(TStream* stream)
 
 void TPersaElement::SaveObjectToStream(TStream* stream)
 {
-    if (!stream || !HasValue())
+    if (!stream)
         return;
+    // Read on demand: a reference that names an object not loaded yet
+    // writes that object all the same.
     TPersaObject* object = GetValue();
     if (!object)
         return;

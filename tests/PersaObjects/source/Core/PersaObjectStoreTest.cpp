@@ -1062,6 +1062,7 @@ TEST_F(PersaObjectStoreTest, ExternalPartsKeepTheirCountsAndOwners)
 TEST_F(PersaObjectStoreTest, BlobStreamsOfElementsAndContainersRoundTripInEveryFormat)
 {
     StoredPtr target = NewObject("BT", "target");
+    target->Store();
     for (TPersaStreamFormat format : {TPersaStreamFormat::sfBinary, TPersaStreamFormat::sfXML}) {
         SCOPED_TRACE(static_cast<int>(format));
         connector.SetBlobStreamFormat(format);
@@ -1096,6 +1097,12 @@ TEST_F(PersaObjectStoreTest, BlobStreamsOfElementsAndContainersRoundTripInEveryF
         EXPECT_NE(loaded, target.get());
         EXPECT_EQ(loaded->_Name->GetValue(), "target");
         EXPECT_EQ(loaded->RefCount(), 1) << "held by the reference alone";
+
+        OwnerPtr named(TPersaObject::Create<TOwnerObject>(&connector));
+        named->_Link->ReferenceObject("TPersaStoredTestObject", "BT");
+        TBytesStream notLoaded;
+        named->_Link->SaveObjectToStream(&notLoaded);
+        EXPECT_EQ(notLoaded.Bytes(), link.Bytes()) << "a named object is loaded to be written";
     }
 }
 
