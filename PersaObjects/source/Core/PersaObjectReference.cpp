@@ -46,7 +46,7 @@ TPersaObjectReference::~TPersaObjectReference()
 {
     FObjectData.reset();
     try {
-        DestroyInstance();
+        DropInstance();
     } catch (...) {
         // A failing finalisation of the released object cannot leave here.
     }
@@ -126,8 +126,9 @@ void TPersaObjectReference::SetOwnsInstance(bool value)
 void TPersaObjectReference::DestroyInstance()
 {
     // The reference goes on designating the object it held, so that the
-    // object can be loaded again.
-    if (FInstance) {
+    // object can be loaded again. A held instance that is not owned may be
+    // gone already: it is not read.
+    if (FInstance && FOwnsInstance) {
         FObjectClassName = FInstance->ClassName();
         FObjectId = FInstance->IsPersistent() ? FInstance->PersistentId() : FInstance->Id();
     }
@@ -225,7 +226,7 @@ void TPersaObjectReference::ReferenceObject(const QString& objectClassName, cons
     if (Equals(objectClassName, objectId))
         return;
     FObjectData.reset();
-    DestroyInstance();
+    DropInstance();
     FObjectClassName = objectClassName;
     FObjectId = objectId;
     FObjectData = std::move(data);
@@ -239,7 +240,7 @@ void TPersaObjectReference::ReferenceObject(const TClassInfo* objectClass, const
 
 void TPersaObjectReference::Reset()
 {
-    DestroyInstance();
+    DropInstance();
     FObjectClassName.clear();
     FObjectId.clear();
     FObjectData.reset();
@@ -248,7 +249,7 @@ void TPersaObjectReference::Reset()
 void TPersaObjectReference::ReadObject(TPersaReader& reader)
 {
     TPersaStreamable::ReadObject(reader);
-    DestroyInstance();
+    DropInstance();
     reader.ReadStr();
     reader.ReadStr();
     FObjectClassName = reader.ReadStr();

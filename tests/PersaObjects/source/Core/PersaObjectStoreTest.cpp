@@ -792,6 +792,15 @@ TEST_F(PersaObjectStoreTest, DroppedInstancesLeaveTheDesignationToLoadAgain)
     EXPECT_FALSE(list->_Links->HasItem(0));
     EXPECT_EQ(list->_Links->Items(0), target.get());
     EXPECT_THROW(list->_Links->HasItem(1), EPersaRangeError);
+
+    // An instance that is not owned may be gone before the reference: it is never read again.
+    TPersaObjectReference plain;
+    {
+        StoredPtr gone = NewObject("G2", "gone");
+        plain.SetInstance(gone.get());
+    }
+    plain.DestroyInstance();
+    EXPECT_FALSE(plain.HasReference());
 }
 
 // ---- Parts and references ---------------------------------------------------------------
