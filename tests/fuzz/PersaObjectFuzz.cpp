@@ -1,5 +1,6 @@
 // Persistent-object bodies read from arbitrary bytes: parts, references,
-// containers, blobs and memos of an object, read and written again. Every
+// containers, blobs and memos of an object, read and written again; the same
+// bytes as the blob that keeps an element or a container. Every
 // failure is an exception of the system, never a crash, a leak or a read
 // past the end.
 #include "Object.h"
@@ -16,6 +17,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -135,5 +137,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const Exception&) {
         }
     }
+    // The same bytes as the blob of an element or a container, in both forms.
+    for (TPersaStreamFormat format : {TPersaStreamFormat::sfBinary, TPersaStreamFormat::sfXML}) {
+        connector->SetBlobStreamFormat(format);
+        TPersaObjectPtr<TFuzzObject> object(TPersaObject::Create<TFuzzObject>(connector));
+        const std::function<void(TStream*)> loads[] = {
+            [&](TStream* stream) { object->_Detail->LoadObjectFromStream(stream); },
+            [&](TStream* stream) { object->_Next->LoadObjectFromStream(stream); },
+            [&](TStream* stream) { object->_Items->LoadObjectsFromStream(stream); },
+            [&](TStream* stream) { object->_Links->LoadObjectsFromStream(stream); },
+            [&](TStream* stream) { object->_Links->LoadReferencesFromStream(stream); },
+        };
+        for (const auto& load : loads) {
+            TBytesStream stream(bytes);
+            try {
+                load(&stream);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    connector->SetBlobStreamFormat(TPersaStreamFormat::sfBinary);
     return 0;
 }

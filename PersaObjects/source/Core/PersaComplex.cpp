@@ -119,10 +119,8 @@ void TPersaElement::SetValueObject(TPersaObject* object)
     ValidateObject(object);
 }
 
-void TPersaElement::LoadObjectFromStream(TStream* stream)
+TPersaObject* TPersaElement::ReadObjectFromStream(TStream* stream)
 {
-    if (!stream)
-        return;
     TPersaConnector* connector = Connector();
     TPersistent* read = nullptr;
     switch (connector->BlobStreamFormat()) {
@@ -130,33 +128,49 @@ void TPersaElement::LoadObjectFromStream(TStream* stream)
         read = PersaReadObjectFromStream(stream, nullptr, {}, connector);
         break;
     case TPersaStreamFormat::sfXML: {
+        std::unique_ptr<TPersaStringStream> text = PersaBlobTextStream(*stream);
         TMemoryStream binary;
-        PersaObjectTextToBinary(*stream, binary);
+        PersaObjectTextToBinary(*text, binary);
         binary.SetPosition(0);
         read = PersaReadObjectFromStream(&binary, nullptr, {}, connector);
         break;
     }
     case TPersaStreamFormat::sfJSON:
         // No JSON form is defined for objects kept in a blob.
-        return;
+        return nullptr;
     }
     auto* object = dynamic_cast<TPersaObject*>(read);
-    if (!object) {
+    if (!object && read) {
+        const QString className = read->ClassName();
         delete read;
-        return;
+        throw EPersaStreamError(QStringLiteral("Classe %s non valida. Attesa %s"), {className, RequiredClassName()});
     }
+    return object;
+}
+
+void TPersaElement::LoadObjectFromStream(TStream* stream)
+{
+    if (!stream)
+        return;
+    TPersaObject* object = ReadObjectFromStream(stream);
+    if (!object)
+        return;
     try {
         SetValueObject(object);
     } catch (...) {
-        TPersaObject::Free(object);
+        // Once held, the object is the element's even when a later step fails.
+        if (!HasValue() || GetValue() != object)
+            TPersaObject::Free(object);
         throw;
     }
 }
 
 void TPersaElement::SaveObjectToStream(TStream* stream)
 {
-    if (!stream || !HasValue())
+    if (!stream)
         return;
+    // Read on demand: a reference that names an object not loaded yet
+    // writes that object all the same.
     TPersaObject* object = GetValue();
     if (!object)
         return;
@@ -283,7 +297,13 @@ void TPersaPart::Assign(const TPersistent* source)
     }
     TPersaObjectPtr<TPersaObject> clone(
         TPersaObject::Clone(other->FValue->ClassType(), other->FValue, Connector()));
-    SetValueObject(clone.get());
+    try {
+        SetValueObject(clone.get());
+    } catch (...) {
+        if (FValue == clone.get())
+            clone.release();
+        throw;
+    }
     clone.release();
 }
 
@@ -308,7 +328,8 @@ void TPersaPart::ReadObject(TPersaReader& reader)
     try {
         SetValueObject(object);
     } catch (...) {
-        TPersaObject::Free(object);
+        if (FValue != object)
+            TPersaObject::Free(object);
         throw;
     }
 }
@@ -517,11 +538,19 @@ void TPersaReference::ReadObject(TPersaReader& reader)
 
 void TPersaReference::LoadObjectFromStream(TStream* stream)
 {
-    TPersaElement::LoadObjectFromStream(stream);
-    // The object read came with one count for the reader; the reference's
-    // own is the only one now.
-    if (HasValue() && FObjectReference->Instance()->RefCount() > 1)
-        FObjectReference->Instance()->Release();
+    if (!stream)
+        return;
+    TPersaObjectPtr<TPersaObject> object(ReadObjectFromStream(stream));
+    // The reference takes its own count; the reader's goes with `object`.
+    if (object)
+        SetValueObject(object.get());
+}
+
+std::unique_ptr<TPersaStringStream> PersaBlobTextStream(TStream& stream)
+{
+    const int64_t count = stream.Size() - stream.Position();
+    const QByteArray bytes = count > 0 ? stream.ReadBytes(count) : QByteArray();
+    return std::make_unique<TPersaStringStream>(QString::fromUtf8(bytes));
 }
 
 void RegisterPersaComplexClasses()

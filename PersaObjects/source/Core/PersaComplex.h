@@ -70,6 +70,9 @@ public:
 protected:
     // A new object of the required class in this attribute's connector.
     virtual TPersaObject* CreateObject();
+    // One object read from a blob in the connector's blob stream format,
+    // with the reader's count; nullptr when the format keeps none.
+    TPersaObject* ReadObjectFromStream(TStream* stream);
     virtual TPersaObject* GetValue() = 0;
     // Validates only; the concrete elements store.
     virtual void SetValueObject(TPersaObject* object);
@@ -153,5 +156,9 @@ private:
     TPersaConnector* FConnector = nullptr;
     std::unique_ptr<TPersaObjectReference> FObjectReference;
 };
+
+// The object XML text kept in a blob (UTF-8, as it is written there) from
+// the stream's position to its end, as the text the XML processor reads.
+std::unique_ptr<TPersaStringStream> PersaBlobTextStream(TStream& stream);
 
 void RegisterPersaComplexClasses();

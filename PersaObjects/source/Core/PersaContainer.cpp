@@ -5,8 +5,10 @@
 #include "PersaPersistence.h"
 #include "PersaReader.h"
 #include "PersaWriter.h"
+#include "PersaXML.h"
 #include "Reflection.h"
 #include "Streams.h"
+#include "Strings.h"
 
 #include <exception>
 
@@ -274,26 +276,35 @@ void TPersaContainer::LoadObjectsFromStream(TStream* stream)
             throw EPersaStreamError(QStringLiteral("Classe %s non valida. Attesa %s"),
                                     {read ? read->ClassName() : QStringLiteral("nil"), RequiredClassName()});
         }
-        try {
-            Add(object);
-        } catch (...) {
-            TPersaObject::Free(object);
-            throw;
-        }
+        AddCreated(object);
         LoadedObjectAdded(object);
     };
     if (connector->BlobStreamFormat() == TPersaStreamFormat::sfBinary) {
         while (stream->Position() < stream->Size())
             addRead(stream);
     } else {
-        while (stream->Position() < stream->Size() - 4) {
+        std::unique_ptr<TPersaStringStream> text = PersaBlobTextStream(*stream);
+        while (text->Position() < text->Size() - 4) {
             TMemoryStream binary;
-            PersaObjectTextToBinary(*stream, binary);
+            PersaObjectTextToBinary(*text, binary);
             binary.SetPosition(0);
             addRead(&binary);
         }
     }
     Changed();
+}
+
+void TPersaContainer::AddCreated(TPersaObject* object)
+{
+    try {
+        Add(object);
+    } catch (...) {
+        // A parts container that took the object keeps it, also when a later
+        // step of the change fails; a references container holds its own count.
+        if (!TakesOverItems() || InternalIndexOfInstance(object) < 0)
+            TPersaObject::Free(object);
+        throw;
+    }
 }
 
 // ---- TPersaParts -----------------------------------------------------------------------------------
@@ -475,7 +486,10 @@ void TPersaParts::InternalSetItems(int index, TPersaObject* object)
         return;
     }
     TPersaObjectReference* reference = References().at(index);
-    if (TPersaObject* old = reference->Instance(); old && old != object)
+    TPersaObject* old = reference->Instance();
+    if (old == object)
+        return;
+    if (old)
         old->DetachOwner();
     reference->SetInstance(object);
     object->Release();
@@ -486,7 +500,7 @@ void TPersaParts::DestroyObject(int index)
 {
     CheckIndex(index);
     if (!Embedded())
-        References().at(index)->DestroyInstance();
+        ReleaseLoaded(References().at(index));
 }
 
 bool TPersaParts::DestroyObject(TPersaObject* object)
@@ -496,8 +510,17 @@ bool TPersaParts::DestroyObject(TPersaObject* object)
     const int index = IndexOf(object);
     if (index < 0)
         return false;
-    References().at(index)->DestroyInstance();
+    ReleaseLoaded(References().at(index));
     return true;
+}
+
+void TPersaParts::ReleaseLoaded(TPersaObjectReference* reference)
+{
+    // The object leaves the container's memory: whoever else still holds it
+    // must not find this owner in it.
+    if (TPersaObject* object = reference->Instance(); object && object->OwnerAttribute() == this)
+        object->DetachOwner();
+    reference->DestroyInstance();
 }
 
 bool TPersaParts::GetIsChanged() const
@@ -541,13 +564,7 @@ void TPersaParts::Assign(const TPersistent* source)
         TPersaObject* item = other->Items(i);
         if (!item)
             continue;
-        TPersaObject* clone = TPersaObject::Clone(item->ClassType(), item, Connector());
-        try {
-            Add(clone);
-        } catch (...) {
-            TPersaObject::Free(clone);
-            throw;
-        }
+        AddCreated(TPersaObject::Clone(item->ClassType(), item, Connector()));
     }
 }
 
@@ -573,12 +590,7 @@ void TPersaParts::ReadObject(TPersaReader& reader)
             throw EPersaStreamError(QStringLiteral("Classe %s non valida. Attesa %s"),
                                     {read ? read->ClassName() : QStringLiteral("nil"), RequiredClassName()});
         }
-        try {
-            Add(object);
-        } catch (...) {
-            TPersaObject::Free(object);
-            throw;
-        }
+        AddCreated(object);
     }
     reader.ReadListEnd();
 }
@@ -772,9 +784,35 @@ void TPersaReferences::SaveReferencesToStream(TStream* stream)
 {
     if (!stream)
         return;
-    // The text form of a bare reference list comes with the object XML text.
-    for (int i = 0; i < Count(); ++i)
-        PersaWriteObjectToStream(stream, List().RefItems(i));
+    if (Connector()->BlobStreamFormat() == TPersaStreamFormat::sfBinary) {
+        for (int i = 0; i < Count(); ++i)
+            PersaWriteObjectToStream(stream, List().RefItems(i));
+        return;
+    }
+    if (Count() == 0)
+        return;
+    TPersaXMLProducer producer(*stream);
+    producer.WriteStartTag(ClassName());
+    producer.WriteData(QStringLiteral("\r\n"));
+    for (int i = 0; i < Count(); ++i) {
+        TPersaObjectReference* reference = List().RefItems(i);
+        producer.WriteStartTag(reference->ObjectClassName());
+        producer.WriteEscapedData(reference->ObjectId());
+        producer.WriteEndTag();
+    }
+    producer.WriteEndTag();
+    producer.Flush();
+}
+
+void TPersaReferences::AppendReference(const QString& objectClassName, const QString& objectId)
+{
+    TPersaObjectReference* reference = List().Add();
+    try {
+        reference->ReferenceObject(objectClassName, objectId);
+    } catch (...) {
+        List().Delete(List().Count() - 1);
+        throw;
+    }
 }
 
 void TPersaReferences::LoadReferencesFromStream(TStream* stream)
@@ -782,21 +820,31 @@ void TPersaReferences::LoadReferencesFromStream(TStream* stream)
     if (!stream)
         return;
     Clear();
-    while (stream->Position() < stream->Size()) {
-        std::unique_ptr<TPersistent> read(PersaReadObjectFromStream(stream, nullptr));
-        auto* source = dynamic_cast<TPersaObjectReference*>(read.get());
-        if (!source)
-            throw EPersaStreamError(QStringLiteral("Classe %s non valida. Attesa %s"),
-                                    {read ? read->ClassName() : QStringLiteral("nil"),
-                                     QStringLiteral("TPersaObjectReference")});
-        TPersaObjectReference* reference = List().Add();
-        try {
-            reference->ReferenceObject(source->ObjectClassName(), source->ObjectId());
-        } catch (...) {
-            List().Delete(List().Count() - 1);
-            throw;
+    if (Connector()->BlobStreamFormat() == TPersaStreamFormat::sfBinary) {
+        while (stream->Position() < stream->Size()) {
+            std::unique_ptr<TPersistent> read(PersaReadObjectFromStream(stream, nullptr));
+            auto* source = dynamic_cast<TPersaObjectReference*>(read.get());
+            if (!source)
+                throw EPersaStreamError(QStringLiteral("Classe %s non valida. Attesa %s"),
+                                        {read ? read->ClassName() : QStringLiteral("nil"),
+                                         QStringLiteral("TPersaObjectReference")});
+            AppendReference(source->ObjectClassName(), source->ObjectId());
         }
+        Changed();
+        return;
     }
+    std::unique_ptr<TPersaStringStream> text = PersaBlobTextStream(*stream);
+    TPersaXMLProcessor processor(*text);
+    if (processor.Token() != TPersaXMLToken::xtAnyTag || !SameText(processor.ReadTagName(), ClassName()))
+        return;
+    const QString endTag = QLatin1Char('/') + ClassName();
+    while (!SameText(processor.PeekTagName(), endTag)) {
+        const QString objectClassName = processor.ReadTagName();
+        const QString objectId = processor.ReadData();
+        processor.ReadTag();
+        AppendReference(objectClassName, objectId);
+    }
+    processor.ReadTag();
     Changed();
 }
 

@@ -30,8 +30,12 @@ public:
     TPersaObject* Items(int index) { return GetItems(index); }
     TPersaObject* GetItems(int index);
     void SetItems(int index, TPersaObject* object);
-    // The item is in memory (nothing is loaded).
-    bool HasItem(int index) { return GetInstances(index) != nullptr; }
+    // The item is in memory (nothing is loaded); the index is checked.
+    bool HasItem(int index)
+    {
+        CheckIndex(index);
+        return GetInstances(index) != nullptr;
+    }
 
     // Add, Insert and SetItems take over the caller's reference to a part;
     // a references container takes its own.
@@ -79,6 +83,11 @@ protected:
     // An object read from a blob stream was just added; a references
     // container gives back the reader's count.
     virtual void LoadedObjectAdded(TPersaObject*) {}
+    // Add and InternalAdd take over the caller's reference (parts).
+    virtual bool TakesOverItems() const { return true; }
+    // Adds an object that the caller made; when the Add fails, the object
+    // is freed unless the container already holds it.
+    void AddCreated(TPersaObject* object);
 
     void CheckIndex(int index) const;
     TPersaStorageKind StorageKind() const;
@@ -128,6 +137,7 @@ protected:
 
 private:
     bool Embedded() const;
+    void ReleaseLoaded(TPersaObjectReference* reference);
     QList<TPersaObjectReference*>& References();
 
     bool FAllowOwned = false;
@@ -151,7 +161,8 @@ public:
     TPersaObjectReference* RefItems(int index);
     void DestroyObject(int index);
     bool DestroyObject(TPersaObject* object);
-    // The references alone, in the binary object stream.
+    // The references alone, without the objects, in the connector's blob
+    // stream format.
     void SaveReferencesToStream(TStream* stream);
     void LoadReferencesFromStream(TStream* stream);
 
@@ -176,9 +187,12 @@ protected:
     void InternalMove(int curIndex, int newIndex) override;
     void InternalSetItems(int index, TPersaObject* object) override;
     void LoadedObjectAdded(TPersaObject* object) override { object->Release(); }
+    bool TakesOverItems() const override { return false; }
 
 private:
     TPersaObjectReferenceList& List();
+    // A new entry set to the class name and Id; removed again on failure.
+    void AppendReference(const QString& objectClassName, const QString& objectId);
 
     bool FAllowOwned = false;
     TPersaConnector* FConnector = nullptr;

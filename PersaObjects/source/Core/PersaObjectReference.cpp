@@ -46,7 +46,7 @@ TPersaObjectReference::~TPersaObjectReference()
 {
     FObjectData.reset();
     try {
-        DestroyInstance();
+        DropInstance();
     } catch (...) {
         // A failing finalisation of the released object cannot leave here.
     }
@@ -68,17 +68,23 @@ void TPersaObjectReference::Assign(const TPersistent* source)
     if (!other || other == this)
         return;
     FObjectData.reset();
-    DestroyInstance();
+    if (TPersaObject* instance = other->Instance()) {
+        // Nothing is dropped before the source's instance is held: this
+        // reference may hold the last count of that very object.
+        FObjectClassName = other->FObjectClassName;
+        FObjectId = other->FObjectId;
+        SetInstance(instance);
+        return;
+    }
+    DropInstance();
     FObjectClassName = other->FObjectClassName;
     FObjectId = other->FObjectId;
-    if (other->Instance())
-        SetInstance(other->Instance());
 }
 
 void TPersaObjectReference::HoldInstance(TPersaObject* instance, bool ownsInstance)
 {
     if (instance != FInstance) {
-        DestroyInstance();
+        DropInstance();
         FInstance = instance;
         FOwnsInstance = false;
         FBroken = false;
@@ -118,6 +124,18 @@ void TPersaObjectReference::SetOwnsInstance(bool value)
 }
 
 void TPersaObjectReference::DestroyInstance()
+{
+    // The reference goes on designating the object it held, so that the
+    // object can be loaded again. A held instance that is not owned may be
+    // gone already: it is not read.
+    if (FInstance && FOwnsInstance) {
+        FObjectClassName = FInstance->ClassName();
+        FObjectId = FInstance->IsPersistent() ? FInstance->PersistentId() : FInstance->Id();
+    }
+    DropInstance();
+}
+
+void TPersaObjectReference::DropInstance()
 {
     TPersaObject* instance = FInstance;
     const bool owned = FOwnsInstance;
@@ -208,7 +226,7 @@ void TPersaObjectReference::ReferenceObject(const QString& objectClassName, cons
     if (Equals(objectClassName, objectId))
         return;
     FObjectData.reset();
-    DestroyInstance();
+    DropInstance();
     FObjectClassName = objectClassName;
     FObjectId = objectId;
     FObjectData = std::move(data);
@@ -222,7 +240,7 @@ void TPersaObjectReference::ReferenceObject(const TClassInfo* objectClass, const
 
 void TPersaObjectReference::Reset()
 {
-    DestroyInstance();
+    DropInstance();
     FObjectClassName.clear();
     FObjectId.clear();
     FObjectData.reset();
@@ -231,7 +249,7 @@ void TPersaObjectReference::Reset()
 void TPersaObjectReference::ReadObject(TPersaReader& reader)
 {
     TPersaStreamable::ReadObject(reader);
-    DestroyInstance();
+    DropInstance();
     reader.ReadStr();
     reader.ReadStr();
     FObjectClassName = reader.ReadStr();

@@ -35,9 +35,9 @@ public:
     // owning its instance as told.
     static TPersaObjectReference* Clone(const TPersaObjectReference* source, bool ownsInstance, TPersaComplex* owner);
 
-    // Class name, Id, the instance (held as this reference's ownership says)
-    // and a copy of the object data's reference: the data itself is not
-    // shared, so each reference frees only its own.
+    // Class name, Id and the instance (held as this reference's ownership
+    // says); the object data stays with the source, so each reference frees
+    // only its own.
     void Assign(const TPersistent* source) override;
 
     // nullptr when none is held or the reference is broken.
@@ -62,6 +62,8 @@ public:
     // Loads the object from the object data, always as owner; the
     // reference must carry object data.
     TPersaObject* RetrieveObjectFromObjectData(TPersaConnector* connector);
+    // Drops the instance (freeing it when owned); the reference keeps its
+    // class name and Id.
     void DestroyInstance();
     bool Equals(const TPersaObject* object) const;
     bool Equals(const QString& objectClassName, const QString& objectId) const;
@@ -85,6 +87,8 @@ public:
 
 private:
     void HoldInstance(TPersaObject* instance, bool ownsInstance);
+    // DestroyInstance without keeping the designation.
+    void DropInstance();
 
     TPersaObject* FInstance = nullptr;
     bool FBroken = false;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <functional>
 
 namespace {
 
@@ -134,6 +135,55 @@ const TClassInfo& TListObject::ClassInfo()
 
 using ListPtr = TPersaObjectPtr<TListObject>;
 
+// Parts kept in their own storage.
+class TShelfObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TShelfObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaParts* _Books = nullptr;
+};
+
+const TClassInfo& TShelfObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TShelfObject>("TPersaShelfTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Books", &TShelfObject::_Books));
+    return info;
+}
+
+using ShelfPtr = TPersaObjectPtr<TShelfObject>;
+
+// Parts of its own class, a reference with a default and references kept as
+// foreign keys.
+class TNodeObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TNodeObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaPart* _Child = nullptr;
+    TPersaParts* _Children = nullptr;
+    TPersaReference* _Kind = nullptr;
+    TPersaReferences* _Keys = nullptr;
+};
+
+const TClassInfo& TNodeObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TNodeObject>("TPersaNodeTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Child", &TNodeObject::_Child)
+                                     .Field("_Children", &TNodeObject::_Children)
+                                     .Field("_Kind", &TNodeObject::_Kind)
+                                     .Field("_Keys", &TNodeObject::_Keys));
+    return info;
+}
+
+using NodePtr = TPersaObjectPtr<TNodeObject>;
+
 // Every kind of attribute at once, and a reference back to its own class.
 class TAllObject : public TPersaObject
 {
@@ -214,6 +264,19 @@ protected:
         addAttribute(all, "Data", TPersaAttributeType::atBlob);
         addAttribute(all, "Notes", TPersaAttributeType::atMemo);
         all->AttributeMetadatas()->Find("Links")->SetStorageKind(TPersaStorageKind::skVirtual);
+        RegisterClass(TShelfObject::ClassInfo());
+        TPersaClassMetadata* shelf = TPersaObject::Metadata(TShelfObject::ClassInfo());
+        shelf->SetPersistence(TPersaPersistence::peStored);
+        addAttribute(shelf, "Books", TPersaAttributeType::atParts, "TPersaStoredTestObject");
+        shelf->AttributeMetadatas()->Find("Books")->SetStorageKind(TPersaStorageKind::skExternal);
+        RegisterClass(TNodeObject::ClassInfo());
+        TPersaClassMetadata* node = TPersaObject::Metadata(TNodeObject::ClassInfo());
+        addAttribute(node, "Child", TPersaAttributeType::atPart, "TPersaNodeTestObject");
+        addAttribute(node, "Children", TPersaAttributeType::atParts, "TPersaNodeTestObject");
+        addAttribute(node, "Kind", TPersaAttributeType::atReference, "TPersaStoredTestObject");
+        addAttribute(node, "Keys", TPersaAttributeType::atReferences, "TPersaStoredTestObject");
+        node->AttributeMetadatas()->Find("Kind")->SetDefaultValue("DEF");
+        node->AttributeMetadatas()->Find("Keys")->SetStorageKind(TPersaStorageKind::skForeignKeys);
         notifier = new TPersaObjectNotifier();
         notifier->OnNotify = [this](TPersaObject* o, TPersaObjectNotification n) {
             log << QString("notify %1 %2").arg(TypeInfoName(n)).arg(o->Id());
@@ -688,6 +751,58 @@ TEST_F(PersaObjectStoreTest, ReferenceListOwnsItsReferences)
     EXPECT_EQ(b->RefCount(), 1);
 }
 
+TEST_F(PersaObjectStoreTest, ReferenceAssignTakesTheSourceInstanceBeforeDroppingItsOwn)
+{
+    TPersaObject* object = NewObject("A1", "a").release();
+    TPersaObjectReference owning(object, true);
+    TPersaObject::Free(object);
+    ASSERT_EQ(object->RefCount(), 1) << "held by the owning reference alone";
+    TPersaObjectReference plain(object, false);
+    owning.Assign(&plain);
+    EXPECT_EQ(owning.Instance(), object);
+    EXPECT_TRUE(owning.OwnsInstance());
+    EXPECT_EQ(object->RefCount(), 1);
+
+    TPersaObjectReference designating;
+    designating.ReferenceObject("TPersaStoredTestObject", "Z9");
+    plain.Reset();
+    owning.Assign(&designating);
+    EXPECT_FALSE(owning.HasInstance());
+    EXPECT_EQ(owning.Signature(), "TPersaStoredTestObject.Z9") << "a held instance does not wipe the designation";
+}
+
+TEST_F(PersaObjectStoreTest, DroppedInstancesLeaveTheDesignationToLoadAgain)
+{
+    StoredPtr target = NewObject("D1", "d");
+    target->Store();
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    owner->_Link->SetValue(target.get());
+    owner->_Link->DestroyObject();
+    EXPECT_EQ(target->RefCount(), 1);
+    EXPECT_FALSE(owner->_Link->HasValue());
+    EXPECT_EQ(owner->_Link->ObjectId(), "D1");
+    EXPECT_EQ(owner->_Link->Value(), target.get());
+    EXPECT_EQ(target->RefCount(), 2);
+
+    ListPtr list(TPersaObject::Create<TListObject>(&connector));
+    list->_Links->Add(target.get());
+    list->_Links->DestroyObject(0);
+    EXPECT_EQ(target->RefCount(), 2);
+    EXPECT_EQ(list->_Links->RefItems(0)->Signature(), "TPersaStoredTestObject.D1");
+    EXPECT_FALSE(list->_Links->HasItem(0));
+    EXPECT_EQ(list->_Links->Items(0), target.get());
+    EXPECT_THROW(list->_Links->HasItem(1), EPersaRangeError);
+
+    // An instance that is not owned may be gone before the reference: it is never read again.
+    TPersaObjectReference plain;
+    {
+        StoredPtr gone = NewObject("G2", "gone");
+        plain.SetInstance(gone.get());
+    }
+    plain.DestroyInstance();
+    EXPECT_FALSE(plain.HasReference());
+}
+
 // ---- Parts and references ---------------------------------------------------------------
 
 TEST_F(PersaObjectStoreTest, PartIsCreatedOnFirstReadAndOwnedByTheOwner)
@@ -929,6 +1044,265 @@ TEST_F(PersaObjectStoreTest, ObjectsOfABlobStreamAreAddedBack)
     target->_Items->LoadObjectsFromStream(&stream);
     EXPECT_EQ(texts(target->_Items), "k1,k2");
     EXPECT_EQ(target->Objects(0)->RefCount(), 1);
+}
+
+TEST_F(PersaObjectStoreTest, ExternalPartsKeepTheirCountsAndOwners)
+{
+    ShelfPtr shelf(TPersaObject::Create<TShelfObject>(&connector));
+    TStoredObject* book = NewObject("B1", "b").release();
+    shelf->_Books->Add(book);
+    EXPECT_EQ(book->RefCount(), 1) << "the entry took the caller's reference";
+    EXPECT_EQ(book->Owner(), shelf.get());
+    EXPECT_THROW(shelf->_Books->HasItem(1), EPersaRangeError);
+    EXPECT_THROW(shelf->_Books->HasItem(-1), EPersaRangeError);
+
+    shelf->_Books->SetItems(0, shelf->_Books->Items(0));
+    EXPECT_EQ(book->RefCount(), 1) << "putting an item back in its own place";
+    EXPECT_EQ(shelf->_Books->Items(0), book);
+
+    book->AddRef();
+    shelf->_Books->DestroyObject(0);
+    EXPECT_EQ(book->RefCount(), 1);
+    EXPECT_EQ(book->Owner(), nullptr) << "released items do not keep the owner";
+    EXPECT_FALSE(shelf->_Books->HasItem(0));
+    TPersaObject::Free(book);
+}
+
+TEST_F(PersaObjectStoreTest, BlobStreamsOfElementsAndContainersRoundTripInEveryFormat)
+{
+    StoredPtr target = NewObject("BT", "target");
+    target->Store();
+    for (TPersaStreamFormat format : {TPersaStreamFormat::sfBinary, TPersaStreamFormat::sfXML}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        connector.SetBlobStreamFormat(format);
+        ListPtr source(TPersaObject::Create<TListObject>(&connector));
+        source->AddObject(newPart(&connector, "k1"));
+        source->AddObject(newPart(&connector, QString::fromUtf8("k2 è ✓")));
+        TBytesStream items;
+        source->_Items->SaveObjectsToStream(&items);
+        items.SetPosition(0);
+        ListPtr list(TPersaObject::Create<TListObject>(&connector));
+        list->_Items->LoadObjectsFromStream(&items);
+        EXPECT_EQ(texts(list->_Items), QString::fromUtf8("k1,k2 è ✓"));
+        ASSERT_EQ(list->_Items->Count(), 2);
+        EXPECT_EQ(list->Objects(1)->RefCount(), 1);
+
+        OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+        static_cast<TPartObject*>(owner->_Detail->Value())->_Text->SetValue(QString::fromUtf8("dentro ✓"));
+        owner->_Link->SetValue(target.get());
+        TBytesStream part;
+        owner->_Detail->SaveObjectToStream(&part);
+        part.SetPosition(0);
+        TBytesStream link;
+        owner->_Link->SaveObjectToStream(&link);
+        link.SetPosition(0);
+        OwnerPtr back(TPersaObject::Create<TOwnerObject>(&connector));
+        back->_Detail->LoadObjectFromStream(&part);
+        back->_Link->LoadObjectFromStream(&link);
+        EXPECT_EQ(static_cast<TPartObject*>(back->_Detail->Value())->_Text->GetValue(),
+                  QString::fromUtf8("dentro ✓"));
+        auto* loaded = static_cast<TStoredObject*>(back->_Link->Value());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded, target.get());
+        EXPECT_EQ(loaded->_Name->GetValue(), "target");
+        EXPECT_EQ(loaded->RefCount(), 1) << "held by the reference alone";
+
+        OwnerPtr named(TPersaObject::Create<TOwnerObject>(&connector));
+        named->_Link->ReferenceObject("TPersaStoredTestObject", "BT");
+        TBytesStream notLoaded;
+        named->_Link->SaveObjectToStream(&notLoaded);
+        EXPECT_EQ(notLoaded.Bytes(), link.Bytes()) << "a named object is loaded to be written";
+    }
+}
+
+TEST_F(PersaObjectStoreTest, ReferencesAloneRoundTripInEveryFormat)
+{
+    ListPtr source(TPersaObject::Create<TListObject>(&connector));
+    source->_Links->AddReference("TPersaStoredTestObject", "R&1");
+    source->_Links->AddReference("TPersaStoredTestObject", "R2");
+    const struct {
+        TPersaStreamFormat format;
+        QByteArray text;
+    } cases[] = {
+        {TPersaStreamFormat::sfBinary, QByteArray("\x15TPersaObjectReference\x00\x00\x16TPersaStoredTestObject\x03R&1\x00", 52)},
+        {TPersaStreamFormat::sfXML, "<TPersaReferences>\r\n"
+                                    "  <TPersaStoredTestObject>R&amp;1</TPersaStoredTestObject>\r\n"
+                                    "  <TPersaStoredTestObject>R2</TPersaStoredTestObject>\r\n"
+                                    "</TPersaReferences>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        connector.SetBlobStreamFormat(c.format);
+        TBytesStream stream;
+        source->_Links->SaveReferencesToStream(&stream);
+        EXPECT_TRUE(stream.Bytes().startsWith(c.text)) << stream.Bytes().toStdString();
+        stream.SetPosition(0);
+        ListPtr target(TPersaObject::Create<TListObject>(&connector));
+        target->_Links->AddReference("TPersaStoredTestObject", "OLD");
+        target->_Links->LoadReferencesFromStream(&stream);
+        ASSERT_EQ(target->_Links->Count(), 2);
+        EXPECT_EQ(target->_Links->RefItems(0)->Signature(), "TPersaStoredTestObject.R&1");
+        EXPECT_EQ(target->_Links->RefItems(1)->Signature(), "TPersaStoredTestObject.R2");
+        EXPECT_FALSE(target->_Links->HasItem(0)) << "the objects stay where they are";
+    }
+
+    connector.SetBlobStreamFormat(TPersaStreamFormat::sfXML);
+    ListPtr empty(TPersaObject::Create<TListObject>(&connector));
+    TBytesStream nothing;
+    empty->_Links->SaveReferencesToStream(&nothing);
+    EXPECT_EQ(nothing.Size(), 0);
+    for (const QByteArray& text : {QByteArray(), QByteArray("<TOther>\r\n<X>1</X>\r\n</TOther>\r\n")}) {
+        TBytesStream stream(text);
+        empty->_Links->LoadReferencesFromStream(&stream);
+        EXPECT_EQ(empty->_Links->Count(), 0);
+    }
+    TBytesStream truncated(QByteArray("<TPersaReferences>\r\n  <TPersaStoredTestObject>R1</TPersaStoredTestObject>"));
+    EXPECT_THROW(empty->_Links->LoadReferencesFromStream(&truncated), EPersaError);
+}
+
+TEST_F(PersaObjectStoreTest, APartTakenBeforeAFailingHandlerStaysWithItsContainer)
+{
+    ListPtr source(TPersaObject::Create<TListObject>(&connector));
+    source->AddObject(newPart(&connector, "s1"));
+    TBytesStream stream;
+    source->_Items->SaveObjectsToStream(&stream);
+    stream.SetPosition(0);
+    ListPtr target(TPersaObject::Create<TListObject>(&connector));
+    target->OnAfterContentChange = [](TPersaObject*, TPersaContainer*, TPersaContentChangeType type, int,
+                                      TPersaObject*) {
+        if (type == TPersaContentChangeType::ctAdd)
+            throw EPersaError(QStringLiteral("refused"));
+    };
+    EXPECT_THROW(target->_Items->LoadObjectsFromStream(&stream), EPersaError);
+    EXPECT_EQ(texts(target->_Items), "s1");
+    EXPECT_THROW(target->_Items->Assign(source->_Items), EPersaError);
+    EXPECT_EQ(texts(target->_Items), "s1");
+    EXPECT_EQ(target->Objects(0)->RefCount(), 1);
+
+    OwnerPtr from(TPersaObject::Create<TOwnerObject>(&connector));
+    static_cast<TPartObject*>(from->_Detail->Value())->_Text->SetValue("p");
+    OwnerPtr to(TPersaObject::Create<TOwnerObject>(&connector));
+    to->OnAttributeChanged = [](TPersaObject*, TPersaAttribute*) { throw EPersaError(QStringLiteral("refused")); };
+    EXPECT_THROW(to->_Detail->Assign(from->_Detail), EPersaError);
+    ASSERT_TRUE(to->_Detail->HasValue());
+    EXPECT_EQ(static_cast<TPartObject*>(to->_Detail->Value())->_Text->GetValue(), "p");
+}
+
+TEST_F(PersaObjectStoreTest, RefusedObjectsLeaveTheAttributeUntouched)
+{
+    TTestConnector other;
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    NodePtr node(TPersaObject::Create<TNodeObject>(&connector));
+    node->SetId("N");
+    ListPtr list(TPersaObject::Create<TListObject>(&connector));
+    StoredPtr stored = NewObject("S", "s");
+    TPersaObjectPtr<TPartObject> foreign(TPersaObject::Create<TPartObject>(&other));
+    StoredPtr blank = NewObject("  ", "b");
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        bool validation;
+        QString message;
+    } cases[] = {
+        {"part of another class", [&] { owner->_Detail->SetValue(stored.get()); }, true,
+         "Oggetto della classe TPersaStoredTestObject non valido nell'attributo TPersaPart('Detail'). "
+         "Richiesta classe TPersaPartTestObject"},
+        {"part of another connector", [&] { owner->_Detail->SetValue(foreign.get()); }, true,
+         "Connettore non valido per l'oggetto TPersaPartTestObject('') nell'attributo TPersaPart('Detail')"},
+        {"owner into its own part", [&] { node->_Child->SetValue(node.get()); }, true,
+         "Ricorsione del proprietario dell'oggetto TPersaNodeTestObject('N')"},
+        {"owner into its own parts", [&] { node->_Children->Add(node.get()); }, false,
+         "Ricorsione del proprietario dell'oggetto TPersaNodeTestObject('N')"},
+        {"reference to a class outside the required one",
+         [&] { owner->_Link->ReferenceObject(&TPartObject::ClassInfo(), "X"); }, true,
+         "Oggetto della classe TPersaPartTestObject non valido nell'attributo TPersaReference('Link'). "
+         "Richiesta classe TPersaStoredTestObject"},
+        {"reference to an unregistered class", [&] { owner->_Link->ReferenceObject("TNoSuchClass", "X"); }, false,
+         "Classe TNoSuchClass non registrata"},
+        {"reference to a blank Id", [&] { owner->_Link->SetValue(blank.get()); }, false,
+         "Id non valido ('  ') per l'oggetto della classe TPersaStoredTestObject"},
+        {"references to a blank Id", [&] { list->_Links->Add(blank.get()); }, false,
+         "Id non valido ('  ') per l'oggetto della classe TPersaStoredTestObject"},
+        {"reference added to embedded parts", [&] { list->_Items->AddReference("TPersaPartTestObject", "P"); }, false,
+         "Operazione (AddReference) non supportata per l'attributo TPersaParts('Items'). "
+         "Ragione: StorageKind = skEmbedded."},
+        {"index outside the container", [&] { list->_Items->Delete(4); }, false, "Indice fuori dai limiti (4)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner->Unchanged();
+        node->Unchanged();
+        list->Unchanged();
+        try {
+            c.action();
+            ADD_FAILURE() << "accepted";
+        } catch (const EPersaError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(dynamic_cast<const EPersaValidationError*>(&e) != nullptr, c.validation);
+        }
+        EXPECT_FALSE(owner->IsChanged());
+        EXPECT_FALSE(node->IsChanged());
+        EXPECT_FALSE(list->IsChanged());
+    }
+    EXPECT_FALSE(owner->_Detail->HasValue());
+    EXPECT_FALSE(owner->_Link->HasReference());
+    EXPECT_EQ(node->_Children->Count(), 0);
+    EXPECT_EQ(list->_Links->Count(), 0);
+    EXPECT_EQ(stored->RefCount(), 1);
+    EXPECT_EQ(blank->RefCount(), 1);
+}
+
+TEST_F(PersaObjectStoreTest, AReferenceWithADefaultNamesTheStoredObject)
+{
+    NodePtr before(TPersaObject::Create<TNodeObject>(&connector));
+    EXPECT_EQ(before->_Kind->Value(), nullptr) << "the default object is not stored yet";
+    EXPECT_FALSE(before->_Kind->IsDefault());
+    StoredPtr kind = NewObject("DEF", "default");
+    kind->Store();
+    NodePtr node(TPersaObject::Create<TNodeObject>(&connector));
+    EXPECT_EQ(node->_Kind->Value(), kind.get());
+    EXPECT_EQ(kind->RefCount(), 2);
+    EXPECT_TRUE(node->_Kind->IsDefault());
+    EXPECT_FALSE(node->IsChanged());
+    node->_Kind->ReferenceObject("TPersaStoredTestObject", "OTHER");
+    EXPECT_FALSE(node->_Kind->IsDefault());
+    EXPECT_EQ(kind->RefCount(), 1);
+    node->_Kind->ReferenceObject("TPersaStoredTestObject", "DEF");
+    EXPECT_TRUE(node->_Kind->IsDefault());
+}
+
+TEST_F(PersaObjectStoreTest, AReferenceAssignedAcrossConnectorsHoldsItsOwnClone)
+{
+    TTestConnector other;
+    StoredPtr target = NewObject("X1", "x");
+    OwnerPtr source(TPersaObject::Create<TOwnerObject>(&connector));
+    source->_Link->SetValue(target.get());
+    OwnerPtr same(TPersaObject::Create<TOwnerObject>(&connector));
+    same->_Link->Assign(source->_Link);
+    EXPECT_EQ(same->_Link->Value(), target.get());
+    EXPECT_EQ(target->RefCount(), 3);
+
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&other));
+    owner->_Link->SetConnector(&other);
+    owner->_Link->Assign(source->_Link);
+    auto* clone = static_cast<TStoredObject*>(owner->_Link->Value());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, target.get());
+    EXPECT_EQ(clone->Connector(), &other);
+    EXPECT_EQ(clone->_Name->GetValue(), "x");
+    EXPECT_EQ(clone->RefCount(), 1) << "held by this reference alone";
+    EXPECT_EQ(target->RefCount(), 3);
+}
+
+TEST_F(PersaObjectStoreTest, AddReferenceAnswersByStorageKind)
+{
+    ShelfPtr shelf(TPersaObject::Create<TShelfObject>(&connector));
+    EXPECT_EQ(shelf->_Books->AddReference("TPersaStoredTestObject", "B9"), 0);
+    EXPECT_EQ(shelf->_Books->Count(), 1);
+    EXPECT_FALSE(shelf->_Books->HasItem(0));
+    NodePtr node(TPersaObject::Create<TNodeObject>(&connector));
+    EXPECT_EQ(node->_Keys->AddReference("TPersaStoredTestObject", "K"), -1);
+    EXPECT_EQ(node->_Keys->Count(), 0);
 }
 
 // ---- Streams of whole objects ------------------------------------------------------------------
