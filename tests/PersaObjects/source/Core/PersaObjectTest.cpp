@@ -201,6 +201,42 @@ TEST_F(PersaObjectTest, FinalizeFailuresStillReleaseTheObject)
     EXPECT_EQ(TTestObject::destroyed, 2);
 }
 
+TEST_F(PersaObjectTest, AHandleGivesBackItsReferenceAlsoWhenTheObjectFailsToEnd)
+{
+    auto* failing = TPersaObject::Create<TTestObject>(&connector);
+    failing->failFinalizePlain = true;
+    TestPtr holder(failing);
+    try {
+        holder = TestPtr(TPersaObject::Create<TTestObject>(&connector));
+        FAIL() << "no exception";
+    } catch (const EPersaError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Finalizzazione fallita"));
+    }
+    EXPECT_EQ(TTestObject::destroyed, 1);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->RefCount(), 1) << "the new object is held";
+}
+
+TEST_F(PersaObjectTest, WritingIsChanged)
+{
+    const struct
+    {
+        bool before;
+        bool written;
+        int changes; // OnChange calls
+    } cases[] = {{false, true, 1}, {true, false, 0}, {true, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+        if (c.before)
+            object->Changed();
+        int changes = 0;
+        object->OnChange = [&](TPersaObject*) { ++changes; };
+        object->SetIsChanged(c.written);
+        EXPECT_EQ(object->IsChanged(), c.written) << c.before << c.written;
+        EXPECT_EQ(changes, c.changes) << c.before << c.written;
+    }
+}
+
 TEST_F(PersaObjectTest, IdChangesAndChangeTracking)
 {
     TestPtr object(TPersaObject::Create<TTestObject>(&connector));
