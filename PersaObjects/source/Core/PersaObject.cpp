@@ -222,7 +222,7 @@ void TPersaObject::CreateAttributes()
         }
         std::unique_ptr<TPersaAbstractAttribute> attribute(metadata->CreateAttribute(this));
         if (!attribute->InheritsFrom(QStringLiteral("TPersaAttribute")))
-            RaiseInvalidCast(*attribute, TPersaAbstractAttribute::ClassInfo());
+            RaiseInvalidCast(*attribute, TPersaAttribute::ClassInfo());
         field->SetValue(*this, attribute.get());
         FOwnedAttributes.append(attribute.get());
         attribute.release()->Initialize();

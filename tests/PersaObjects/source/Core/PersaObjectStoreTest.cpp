@@ -55,6 +55,8 @@ protected:
     void BeforeRefresh() override { Say("BeforeRefresh"); }
     void AfterRefresh() override { Say("AfterRefresh"); }
     void AfterRetrieve() override { Say("AfterRetrieve"); }
+    void BeforeAssign() override { Say("BeforeAssign"); }
+    void AfterAssign() override { Say("AfterAssign"); }
     TPersaOperationVerdict VerifyOperation(TPersaOperationType type) override
     {
         return type == TPersaOperationType::otRetrieve ? retrieveVerdict : verdict;
@@ -684,6 +686,36 @@ TEST_F(PersaObjectStoreTest, ContainersAndAttributesByName)
     EXPECT_EQ(list->ContainerByName("links"), list->_Links) << "names ignore case";
     EXPECT_EQ(list->ObjectClass(), &TPartObject::ClassInfo());
     EXPECT_EQ(list->AttributeByName("ITEMS"), list->_Items);
+}
+
+TEST_F(PersaObjectStoreTest, AssignCopiesTheAttributesOfItsOwnClassButNotTheId)
+{
+    StoredPtr source = NewObject("SRC", "copied");
+    StoredPtr target = NewObject("DST", "");
+    QStringList hooks;
+    target->log = &hooks;
+    target->Assign(source.get());
+    EXPECT_EQ(hooks, (QStringList{"BeforeAssign", "AfterAssign"}));
+    EXPECT_EQ(target->_Name->GetValue(), "copied");
+    EXPECT_EQ(target->Id(), "DST");
+
+    OwnerPtr other(TPersaObject::Create<TOwnerObject>(&connector));
+    target->_Name->SetValue("kept");
+    target->Assign(other.get());
+    EXPECT_EQ(target->_Name->GetValue(), "kept") << "an object of another class gives no attribute";
+}
+
+TEST_F(PersaObjectStoreTest, IsDefaultNeedsAnEmptyIdAndDefaultAttributes)
+{
+    StoredPtr object(TPersaObject::Create<TStoredObject>(&connector));
+    EXPECT_TRUE(object->IsDefault());
+    object->_Name->SetValue("x");
+    EXPECT_FALSE(object->IsDefault());
+    object->ResetAttributes();
+    EXPECT_EQ(object->_Name->GetValue(), "");
+    EXPECT_TRUE(object->IsDefault());
+    object->SetId("I");
+    EXPECT_FALSE(object->IsDefault());
 }
 
 TEST_F(PersaObjectStoreTest, InsideATransactionTheStateSettlesAtCommitOrRollback)
