@@ -852,7 +852,32 @@ void TPersaObject::DoStore(TPersaConflictAction conflictAction)
 
 void TPersaObject::Dispose(TPersaConflictAction conflictAction)
 {
-    PerformObjectOperation(&TPersaObject::DoDispose, TPersaOperationType::otDispose, conflictAction);
+    // A part's owner lets the part go while it is being disposed, and the
+    // owner may have held the only reference: the part stays alive until the
+    // whole operation is over. The count is raised directly, without the
+    // hooks, as no one takes a reference here.
+    const bool keep = FRefCount > 0;
+    if (keep)
+        ++FRefCount;
+    auto drop = [this] {
+        if (FRefCount > 1)
+            --FRefCount;
+        else
+            Free(this);
+    };
+    try {
+        PerformObjectOperation(&TPersaObject::DoDispose, TPersaOperationType::otDispose, conflictAction);
+    } catch (...) {
+        if (keep) {
+            try {
+                drop();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (keep)
+        drop();
 }
 
 void TPersaObject::DoDispose(TPersaConflictAction conflictAction)

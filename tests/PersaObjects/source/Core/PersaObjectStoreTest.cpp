@@ -1187,6 +1187,41 @@ TEST_F(PersaObjectStoreTest, ContainersRoundTripThroughTheStore)
                                  "Name:Links:2"}));
 }
 
+TEST_F(PersaObjectStoreTest, DisposingAPartLetsItsOwnerDropItSafely)
+{
+    for (const bool inContainer : {true, false}) {
+        SCOPED_TRACE(inContainer ? "container" : "part");
+        TTestConnector own;
+        TPersaObject* part = nullptr;
+        TPersaObjectPtr<TPersaObject> owner;
+        if (inContainer) {
+            ListPtr list(TPersaObject::Create<TListObject>(&own));
+            list->SetId("LIST");
+            part = newPart(&own, "p");
+            list->AddObject(part);
+            owner.reset(list.release());
+        } else {
+            OwnerPtr single(TPersaObject::Create<TOwnerObject>(&own));
+            single->SetId("SINGLE");
+            part = single->_Detail->Value();
+            owner.reset(single.release());
+        }
+        owner->Store();
+        own.TestBroker().Log.clear();
+        part->SetPersistentId("PART");
+        EXPECT_EQ(part->RefCount(), 1) << "held by its owner alone";
+        QStringList seen;
+        auto* withParts = new TPersaObjectNotifier(nullptr, true);
+        withParts->OnObjectDisposed = [&](TPersaObject* o) { seen << (o == part ? "disposed" : "?"); };
+        part->Dispose();
+        delete withParts;
+        EXPECT_EQ(seen, QStringList{"disposed"}) << "announced while the part is still alive";
+        EXPECT_EQ(own.TestBroker().Log, QStringList{"store " + owner->Id() + " caFail"})
+            << "the persistent owner is stored without the part";
+        EXPECT_FALSE(owner->IsChanged());
+    }
+}
+
 TEST_F(PersaObjectStoreTest, ObjectsOfABlobStreamAreAddedBack)
 {
     ListPtr source(TPersaObject::Create<TListObject>(&connector));
