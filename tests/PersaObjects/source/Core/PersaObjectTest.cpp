@@ -89,6 +89,41 @@ const TClassInfo& TOtherObject::ClassInfo()
     return info;
 }
 
+// A class whose stored Ids are upper case, and a descendant of it.
+class TUpperIdObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TUpperIdObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    static QString UpperId(const TClassInfo&, QString id) { return id.toUpper(); }
+};
+
+class TUpperIdChild : public TUpperIdObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TUpperIdChild(TPersaConnector* connector = nullptr) : TUpperIdObject(connector) {}
+};
+
+const TClassInfo& TUpperIdObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TUpperIdObject>("TPersaUpperIdTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .ClassMethod("ReformatID", &TUpperIdObject::UpperId));
+    return info;
+}
+
+const TClassInfo& TUpperIdChild::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TUpperIdChild>("TPersaUpperIdTestChild")
+                                     .Parent<TUpperIdObject>()
+                                     .Factory<TPersaConnector*>());
+    return info;
+}
+
 class PersaObjectTest : public ::testing::Test
 {
 protected:
@@ -235,6 +270,13 @@ TEST_F(PersaObjectTest, WritingIsChanged)
         EXPECT_EQ(object->IsChanged(), c.written) << c.before << c.written;
         EXPECT_EQ(changes, c.changes) << c.before << c.written;
     }
+}
+
+TEST_F(PersaObjectTest, ReformatIDIsAClassMethodThatDescendantsReplace)
+{
+    EXPECT_EQ(TPersaObject::ReformatID(TTestObject::ClassInfo(), "ab c"), "ab c");
+    EXPECT_EQ(TPersaObject::ReformatID(TUpperIdObject::ClassInfo(), "ab c"), "AB C");
+    EXPECT_EQ(TPersaObject::ReformatID(TUpperIdChild::ClassInfo(), "ab c"), "AB C") << "inherited";
 }
 
 TEST_F(PersaObjectTest, IdChangesAndChangeTracking)
