@@ -687,6 +687,11 @@ void TPersaObject::RestoreState()
                     store->AddToCache(this);
             } else {
                 State().Assign(&SavedState());
+                // A dispose that is rolled back left the cache already: the
+                // object persistent again goes back, unless another instance
+                // took its Id meanwhile.
+                if (store && IsPersistent() && !store->Find(PersistentId()))
+                    store->AddToCache(this);
             }
         }
         --FSaveStateLevel;

@@ -636,6 +636,28 @@ TEST_F(PersaObjectStoreTest, AFailedCommitLeavesTheObjectUnstored)
     EXPECT_TRUE(object->IsChanged()) << "the object is enlisted again after the failed commit";
 }
 
+TEST_F(PersaObjectStoreTest, ARolledBackDisposeLeavesTheObjectCached)
+{
+    StoredPtr object = NewObject("RB", "v");
+    object->Store();
+    connector.FailCommit = true;
+    EXPECT_THROW(object->Dispose(), EPersaError);
+    connector.FailCommit = false;
+    EXPECT_TRUE(object->IsPersistent());
+    EXPECT_EQ(store()->Find("RB"), object.get()) << "a failed commit";
+
+    StoredPtr other = NewObject("RB2", "v");
+    other->Store();
+    connector.StartTransaction();
+    other->Dispose();
+    EXPECT_EQ(store()->Find("RB2"), nullptr);
+    connector.RollbackTransaction();
+    EXPECT_TRUE(other->IsPersistent());
+    EXPECT_EQ(store()->Find("RB2"), other.get()) << "a rolled-back transaction";
+    StoredPtr again(TPersaObject::Retrieve<TStoredObject>("RB2", false, false, &connector));
+    EXPECT_EQ(again.get(), other.get()) << "one instance per stored Id";
+}
+
 TEST_F(PersaObjectStoreTest, RefreshAllStopsWhenTheProgressSaysSo)
 {
     StoredPtr kept[] = {NewObject("P1", "v"), NewObject("P2", "v"), NewObject("P3", "v")};
