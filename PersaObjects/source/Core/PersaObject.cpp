@@ -1048,7 +1048,8 @@ void TPersaObject::RefreshAll(const TClassInfo& objectClass, TPersaConnector* co
     bool stopped = false;
     std::exception_ptr failure;
     for (TPersaObject* object : snapshot) {
-        if (!stopped && !failure) {
+        const bool cached = object->IsPersistent() && store->Find(object->PersistentId()) == object;
+        if (cached && !stopped && !failure) {
             try {
                 object->Refresh();
                 ++k;

@@ -33,6 +33,7 @@ public:
     TPersaOperationVerdict verdict = TPersaOperationVerdict::ovProceed;
     bool failAfterStore = false;
     bool failFinalize = false;
+    std::function<void()> afterRefresh;
     // Retrieve asks a fresh instance, so its verdict is the class's.
     static TPersaOperationVerdict retrieveVerdict;
 
@@ -53,7 +54,12 @@ protected:
     void BeforeDispose() override { Say("BeforeDispose"); }
     void AfterDispose() override { Say("AfterDispose"); }
     void BeforeRefresh() override { Say("BeforeRefresh"); }
-    void AfterRefresh() override { Say("AfterRefresh"); }
+    void AfterRefresh() override
+    {
+        Say("AfterRefresh");
+        if (afterRefresh)
+            afterRefresh();
+    }
     void AfterRetrieve() override { Say("AfterRetrieve"); }
     void BeforeAssign() override { Say("BeforeAssign"); }
     void AfterAssign() override { Say("AfterAssign"); }
@@ -656,6 +662,19 @@ TEST_F(PersaObjectStoreTest, ARolledBackDisposeLeavesTheObjectCached)
     EXPECT_EQ(store()->Find("RB2"), other.get()) << "a rolled-back transaction";
     StoredPtr again(TPersaObject::Retrieve<TStoredObject>("RB2", false, false, &connector));
     EXPECT_EQ(again.get(), other.get()) << "one instance per stored Id";
+}
+
+TEST_F(PersaObjectStoreTest, RefreshAllPassesOverObjectsThatLeftTheCacheMeanwhile)
+{
+    StoredPtr kept[] = {NewObject("M1", "v"), NewObject("M2", "v"), NewObject("M3", "v")};
+    for (StoredPtr& object : kept)
+        object->Store();
+    kept[0]->afterRefresh = [&] { kept[1]->Dispose(); };
+    broker().Log.clear();
+    int reports = 0;
+    TPersaObject::RefreshAll(TStoredObject::ClassInfo(), &connector, [&](TObject*, int, bool&) { ++reports; });
+    EXPECT_EQ(broker().Log, (QStringList{"retrieve M1", "dispose M2", "retrieve M3"}));
+    EXPECT_EQ(reports, 2);
 }
 
 TEST_F(PersaObjectStoreTest, RefreshAllStopsWhenTheProgressSaysSo)
