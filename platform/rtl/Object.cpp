@@ -3,6 +3,7 @@
 #include "Collection.h"
 #include "Component.h"
 #include "Exceptions.h"
+#include "Graphics.h"
 #include "ObjectHandles.h"
 #include "Reflection.h"
 #include "Strings.h"
@@ -110,6 +111,11 @@ void RegisterPlatformRtlClasses()
     RegisterClass(TCollectionItem::ClassInfo());
     RegisterClass(TCollection::ClassInfo());
     RegisterClass(TOwnedCollection::ClassInfo());
+    RegisterClass(TPicture::ClassInfo());
+    RegisterClass(TGraphic::ClassInfo());
+    for (const TClassInfo* graphic : {&TBitmap::ClassInfo(), &TPngImage::ClassInfo(), &TJPEGImage::ClassInfo(),
+                                      &TGIFImage::ClassInfo(), &TMetafile::ClassInfo(), &TIcon::ClassInfo()})
+        RegisterClass(*graphic);
 }
 
 void RaiseInvalidCast(const TObject& object, const TClassInfo& target)

@@ -1,6 +1,7 @@
 #include "PersaBlob.h"
 
 #include "CodePage1252.h"
+#include "Graphics.h"
 #include "PersaConnector.h"
 #include "PersaPersistence.h"
 #include "PersaReader.h"
@@ -190,6 +191,51 @@ void TPersaBlob::SaveDataToStream(TStream* stream) const
     if (!stream || Size() == 0)
         return;
     stream->WriteBuffer(FStream->Data());
+}
+
+void TPersaBlob::AssignPicture(const TPicture* source)
+{
+    if (source && source->Graphic()) {
+        TMemoryStream& stream = Stream();
+        stream.Clear();
+        source->Graphic()->SaveToStream(&stream);
+    } else {
+        Stream().Clear();
+    }
+    Changed();
+}
+
+void TPersaBlob::AssignToPicture(TPicture* dest) const
+{
+    if (!dest)
+        return;
+    if (Size() == 0) {
+        if (dest->Graphic())
+            dest->Graphic()->Clear();
+        return;
+    }
+    TMemoryStream& stream = Stream();
+    stream.SetPosition(0);
+    const int format = PersaGraphicFormat(&stream);
+    if (format == 0)
+        throw EPersaError(QStringLiteral("Formato file grafico non supportato"));
+    const TClassInfo* graphicClass = PersaGraphicClass(format);
+    if (!graphicClass || !graphicClass->CanCreate())
+        throw EPersaError(QStringLiteral("Classe grafica non supportata"));
+    std::unique_ptr<TObject> made(graphicClass->Create());
+    auto* graphic = dynamic_cast<TGraphic*>(made.get());
+    if (!graphic)
+        throw EPersaError(QStringLiteral("Classe grafica non supportata"));
+    graphic->LoadFromStream(&stream);
+    dest->Assign(graphic);
+}
+
+void TPersaBlob::AssignTo(TPersistent* dest) const
+{
+    if (auto* picture = dynamic_cast<TPicture*>(dest))
+        AssignToPicture(picture);
+    else
+        TPersaSimple::AssignTo(dest);
 }
 
 void TPersaBlob::Assign(const TPersistent* source)

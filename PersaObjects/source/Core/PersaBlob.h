@@ -14,6 +14,7 @@
 
 class TStream;
 class TMemoryStream;
+class TPicture;
 
 class TPersaBlob : public TPersaSimple
 {
@@ -40,6 +41,13 @@ public:
     void LoadDataFromStream(TStream* stream);
     // The whole content, at the stream's position; nothing for nullptr.
     void SaveDataToStream(TStream* stream) const;
+    // The picture's graphic saved into the stream (emptied first); Clear
+    // when the picture holds none.
+    void AssignPicture(const TPicture* source);
+    // The picture takes a copy of the image the bytes hold, loaded by the
+    // graphic class registered for their format; an empty attribute clears
+    // the picture's graphic.
+    void AssignToPicture(TPicture* dest) const;
 
     QString GetAsString() const override { return GetValue(); }
     void SetAsString(const QString& value) override { SetValue(value); }
@@ -57,6 +65,8 @@ public:
     bool UnicodeMode() const;
 
 protected:
+    // A picture gets AssignToPicture.
+    void AssignTo(TPersistent* dest) const override;
     virtual int InternalReadBuffer(void* buffer, int position, int count) const;
     virtual int InternalWriteBuffer(const void* buffer, int position, int count);
     // Empties the stream and writes `bytes`; Clear for none.

@@ -1,6 +1,7 @@
 #include "PersaPersistence.h"
 
 #include "Component.h"
+#include "Graphics.h"
 #include "PersaObjectReference.h"
 #include "PersaAttribute.h"
 #include "PersaComplex.h"
@@ -24,7 +25,7 @@ struct PersistenceState {
     std::unique_ptr<QList<const TClassInfo*>> connectorClasses;
     std::unique_ptr<TPersaModel> model;
     TComponent* defaultConnector = nullptr;
-    std::array<QString, 10> graphicClasses;
+    std::array<const TClassInfo*, 10> graphicClasses{};
 };
 
 PersistenceState& state()
@@ -336,10 +337,10 @@ int PersaGraphicFormat(TStream* stream)
     return 0;
 }
 
-QString PersaGraphicClass(int code)
+const TClassInfo* PersaGraphicClass(int code)
 {
     if (code < 0 || code >= int(state().graphicClasses.size()))
-        return QString();
+        return nullptr;
     return state().graphicClasses[std::size_t(code)];
 }
 
@@ -364,14 +365,14 @@ void PersaPersistenceStartup()
     for (const TClassInfo* aClass : streamed)
         RegisterClass(*aClass);
     RegisterClass(TPersaObject::ClassInfo());
-    // The image formats that load each picture format (codes 9, 1, 7, 3, 4, 8).
+    // The graphic classes that load each picture format.
     auto& graphics = state().graphicClasses;
-    graphics[9] = QStringLiteral("ICO");
-    graphics[1] = QStringLiteral("BMP");
-    graphics[7] = QStringLiteral("EMF");
-    graphics[3] = QStringLiteral("JPEG");
-    graphics[4] = QStringLiteral("PNG");
-    graphics[8] = QStringLiteral("GIF");
+    graphics[9] = &TIcon::ClassInfo();
+    graphics[1] = &TBitmap::ClassInfo();
+    graphics[7] = &TMetafile::ClassInfo();
+    graphics[3] = &TJPEGImage::ClassInfo();
+    graphics[4] = &TPngImage::ClassInfo();
+    graphics[8] = &TGIFImage::ClassInfo();
     PersaLoadModelResource();
     PersaCreateObjectNotifiers();
     PersaStandardValidatorsStartup();
@@ -386,8 +387,7 @@ void PersaPersistenceShutdown()
     s.model.reset();
     PersaFreeObjectNotifiers();
     s.defaultConnector = nullptr;
-    for (QString& g : s.graphicClasses)
-        g.clear();
+    s.graphicClasses.fill(nullptr);
     PersaValidationShutdown();
 }
 

@@ -115,9 +115,10 @@ QString PersaNoLockHint(bool flag);
 // The picture format of a blob stream: 0 unknown, 1 BMP, 2 TIFF, 3 JPEG,
 // 4 PNG, 5 DCX, 6 PCX, 7 EMF or WMF, 8 GIF, 9 ICO.
 int PersaGraphicFormat(TStream* stream);
-// The image format name that loads a format code ("BMP", "JPEG", ...),
-// empty for the codes without one.
-QString PersaGraphicClass(int code);
+// The graphic class registered at start-up for a format code (the bitmap,
+// JPEG, PNG, metafile, GIF and icon classes); nullptr for the codes without
+// one and outside start-up.
+const TClassInfo* PersaGraphicClass(int code);
 
 // Reads the global model from the first resource "PersaObjects.Model";
 // nothing when there is none.

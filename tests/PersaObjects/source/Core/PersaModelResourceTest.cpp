@@ -1,3 +1,4 @@
+#include "Graphics.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
 #include "Streams.h"
@@ -134,7 +135,7 @@ TEST(PersaEmbeddedModel, StartUpLoadsTheGlobalModelAndShutDownFreesIt)
     EXPECT_EQ(PersaModel()->ClassMetadatas()->Count(), 66);
     EXPECT_NE(PersaFindClassMetadata(QStringLiteral("tdicttable")), nullptr);
     EXPECT_THROW(PersaGetClassMetadata(QStringLiteral("TNothing")), EPersaError);
-    EXPECT_EQ(PersaGraphicClass(4), QStringLiteral("PNG"));
+    EXPECT_EQ(PersaGraphicClass(4), &TPngImage::ClassInfo());
     for (const char* streamed : {"TPersaClassMetadata", "TPersaObjectReference", "TPersaConnectionDefs",
                                  "TPersaConnectionDef"})
         EXPECT_NE(FindClass(QString::fromLatin1(streamed)), nullptr) << streamed;
@@ -142,7 +143,7 @@ TEST(PersaEmbeddedModel, StartUpLoadsTheGlobalModelAndShutDownFreesIt)
     ASSERT_TRUE(maps);
     EXPECT_NE(maps->Find(QStringLiteral("XMLClasses")), nullptr);
     PersaPersistenceShutdown();
-    EXPECT_EQ(PersaGraphicClass(4), QString());
+    EXPECT_EQ(PersaGraphicClass(4), nullptr);
 }
 
 } // namespace
