@@ -245,10 +245,23 @@ void TPersaConnector::EndTransaction(bool commit)
     // enlistment order after the database has.
     const QList<TPersaObject*> objects = FTransactedObjectList;
     FTransactedObjectList.clear();
-    if (commit)
-        InternalCommitTransaction();
-    else
+    if (commit) {
+        try {
+            InternalCommitTransaction();
+        } catch (...) {
+            // What the database did not take is not stored: the enlisted
+            // objects go back to the state saved before the transaction.
+            for (TPersaObject* object : objects) {
+                try {
+                    object->RestoreState();
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+    } else {
         InternalRollbackTransaction();
+    }
     for (TPersaObject* object : objects) {
         if (commit)
             object->ApplyState();

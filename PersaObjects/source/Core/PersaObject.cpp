@@ -222,7 +222,7 @@ void TPersaObject::CreateAttributes()
         }
         std::unique_ptr<TPersaAbstractAttribute> attribute(metadata->CreateAttribute(this));
         if (!attribute->InheritsFrom(QStringLiteral("TPersaAttribute")))
-            RaiseInvalidCast(*attribute, TPersaAbstractAttribute::ClassInfo());
+            RaiseInvalidCast(*attribute, TPersaAttribute::ClassInfo());
         field->SetValue(*this, attribute.get());
         FOwnedAttributes.append(attribute.get());
         attribute.release()->Initialize();
@@ -687,6 +687,11 @@ void TPersaObject::RestoreState()
                     store->AddToCache(this);
             } else {
                 State().Assign(&SavedState());
+                // A dispose that is rolled back left the cache already: the
+                // object persistent again goes back, unless another instance
+                // took its Id meanwhile.
+                if (store && IsPersistent() && !store->Find(PersistentId()))
+                    store->AddToCache(this);
             }
         }
         --FSaveStateLevel;
@@ -852,7 +857,32 @@ void TPersaObject::DoStore(TPersaConflictAction conflictAction)
 
 void TPersaObject::Dispose(TPersaConflictAction conflictAction)
 {
-    PerformObjectOperation(&TPersaObject::DoDispose, TPersaOperationType::otDispose, conflictAction);
+    // A part's owner lets the part go while it is being disposed, and the
+    // owner may have held the only reference: the part stays alive until the
+    // whole operation is over. The count is raised directly, without the
+    // hooks, as no one takes a reference here.
+    const bool keep = FRefCount > 0;
+    if (keep)
+        ++FRefCount;
+    auto drop = [this] {
+        if (FRefCount > 1)
+            --FRefCount;
+        else
+            Free(this);
+    };
+    try {
+        PerformObjectOperation(&TPersaObject::DoDispose, TPersaOperationType::otDispose, conflictAction);
+    } catch (...) {
+        if (keep) {
+            try {
+                drop();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (keep)
+        drop();
 }
 
 void TPersaObject::DoDispose(TPersaConflictAction conflictAction)
@@ -1018,7 +1048,8 @@ void TPersaObject::RefreshAll(const TClassInfo& objectClass, TPersaConnector* co
     bool stopped = false;
     std::exception_ptr failure;
     for (TPersaObject* object : snapshot) {
-        if (!stopped && !failure) {
+        const bool cached = object->IsPersistent() && store->Find(object->PersistentId()) == object;
+        if (cached && !stopped && !failure) {
             try {
                 object->Refresh();
                 ++k;

@@ -402,7 +402,8 @@ public:
     TPersaObjectPtr(const TPersaObjectPtr&) = delete;
     TPersaObjectPtr& operator=(const TPersaObjectPtr&) = delete;
     TPersaObjectPtr(TPersaObjectPtr&& other) noexcept : FObject(other.release()) {}
-    TPersaObjectPtr& operator=(TPersaObjectPtr&& other) noexcept
+    // Not noexcept: giving back the old object may fail (see reset).
+    TPersaObjectPtr& operator=(TPersaObjectPtr&& other)
     {
         if (this != &other)
             reset(other.release());

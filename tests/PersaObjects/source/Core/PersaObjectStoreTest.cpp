@@ -33,6 +33,9 @@ public:
     TPersaOperationVerdict verdict = TPersaOperationVerdict::ovProceed;
     bool failAfterStore = false;
     bool failFinalize = false;
+    std::function<void()> afterRefresh;
+    // Retrieve asks a fresh instance, so its verdict is the class's.
+    static TPersaOperationVerdict retrieveVerdict;
 
     void Say(const QString& what)
     {
@@ -51,15 +54,27 @@ protected:
     void BeforeDispose() override { Say("BeforeDispose"); }
     void AfterDispose() override { Say("AfterDispose"); }
     void BeforeRefresh() override { Say("BeforeRefresh"); }
-    void AfterRefresh() override { Say("AfterRefresh"); }
+    void AfterRefresh() override
+    {
+        Say("AfterRefresh");
+        if (afterRefresh)
+            afterRefresh();
+    }
     void AfterRetrieve() override { Say("AfterRetrieve"); }
-    TPersaOperationVerdict VerifyOperation(TPersaOperationType) override { return verdict; }
+    void BeforeAssign() override { Say("BeforeAssign"); }
+    void AfterAssign() override { Say("AfterAssign"); }
+    TPersaOperationVerdict VerifyOperation(TPersaOperationType type) override
+    {
+        return type == TPersaOperationType::otRetrieve ? retrieveVerdict : verdict;
+    }
     void Finalize() override
     {
         if (failFinalize)
             throw std::runtime_error("finalize failed");
     }
 };
+
+TPersaOperationVerdict TStoredObject::retrieveVerdict = TPersaOperationVerdict::ovProceed;
 
 const TClassInfo& TStoredObject::ClassInfo()
 {
@@ -232,6 +247,7 @@ protected:
     void SetUp() override
     {
         RegisterClass(TStoredObject::ClassInfo());
+        TStoredObject::retrieveVerdict = TPersaOperationVerdict::ovProceed;
         PersaCreateObjectNotifiers();
         TPersaClassMetadata* metadata = TPersaObject::Metadata(TStoredObject::ClassInfo());
         metadata->SetPersistence(TPersaPersistence::peStored);
@@ -509,6 +525,300 @@ TEST_F(PersaObjectStoreTest, VerdictsOfStore)
     } catch (const EPersaError& e) {
         EXPECT_EQ(e.Message(), "Impossibile memorizzare l'oggetto TPersaStoredTestObject('V1')");
     }
+}
+
+TEST_F(PersaObjectStoreTest, VerdictsOfDisposeRefreshAndRetrieve)
+{
+    using V = TPersaOperationVerdict;
+    const struct
+    {
+        const char* operation;
+        const char* message;
+    } operations[] = {
+        {"dispose", "Impossibile cancellare l'oggetto TPersaStoredTestObject('VD')"},
+        {"refresh", "Impossibile recuperare i dati per l'oggetto TPersaStoredTestObject('VD')"},
+        {"retrieve", "Impossibile recuperare l'oggetto TPersaStoredTestObject('VD')"},
+    };
+    for (const auto& op : operations) {
+        for (V verdict : {V::ovSkip, V::ovAbort, V::ovFail}) {
+            SCOPED_TRACE(std::string(op.operation) + " " + EnumName(verdict).toStdString());
+            TTestConnector own;
+            auto storedObject = [&] {
+                StoredPtr object(TPersaObject::Create<TStoredObject>(&own));
+                object->SetId("VD");
+                object->_Name->SetValue("stored");
+                object->Store();
+                return object;
+            };
+            auto run = [&](StoredPtr& object) {
+                const QString operation = QString::fromLatin1(op.operation);
+                if (operation == "dispose") {
+                    object->verdict = verdict;
+                    object->Dispose();
+                } else if (operation == "refresh") {
+                    object->verdict = verdict;
+                    object->Refresh();
+                } else {
+                    object.reset();
+                    TStoredObject::retrieveVerdict = verdict;
+                    object.reset(TPersaObject::Retrieve<TStoredObject>("VD", true, false, &own));
+                }
+            };
+            StoredPtr object = storedObject();
+            object->_Name->SetValue("edited");
+            TPersaObjectStore* objects = own.EnsureObjectStore(&TStoredObject::ClassInfo());
+            try {
+                run(object);
+                EXPECT_EQ(verdict, V::ovSkip) << "no exception";
+            } catch (const EAbort&) {
+                EXPECT_EQ(verdict, V::ovAbort);
+            } catch (const EPersaError& e) {
+                EXPECT_EQ(verdict, V::ovFail);
+                EXPECT_EQ(e.Message(), op.message);
+            }
+            TStoredObject::retrieveVerdict = V::ovProceed;
+            if (QString::fromLatin1(op.operation) == "retrieve") {
+                EXPECT_EQ(object.get(), nullptr) << "a skipped retrieve finds nothing, even with CreateIfMissing";
+                EXPECT_EQ(objects->Find("VD"), nullptr) << "the instance read from storage is not left in the cache";
+                continue;
+            }
+            EXPECT_TRUE(object->IsPersistent());
+            EXPECT_EQ(objects->Find("VD"), object.get());
+            EXPECT_EQ(object->_Name->GetValue(), "edited");
+        }
+    }
+}
+
+TEST_F(PersaObjectStoreTest, RefreshErrorActions)
+{
+    struct Case {
+        TPersaErrorAction action;
+        int failures;
+        bool throws;
+        int reads;
+        const char* value;
+    };
+    const Case cases[] = {
+        {TPersaErrorAction::eaError, 1, true, 1, "edited"},
+        {TPersaErrorAction::eaRetry, 1, false, 2, "stored"},
+        {TPersaErrorAction::eaRevert, 1, false, 2, "stored"},
+        {TPersaErrorAction::eaIgnore, 1, false, 1, "edited"},
+        {TPersaErrorAction::eaCancel, 1, false, 1, "edited"},
+        {TPersaErrorAction::eaRetry, 1000, true, -1, "edited"},
+        {TPersaErrorAction::eaRevert, 1000, true, -1, "edited"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EnumName(c.action).toStdString() + " " + std::to_string(c.failures));
+        TTestConnector own;
+        StoredPtr object(TPersaObject::Create<TStoredObject>(&own));
+        object->SetId("RE");
+        object->_Name->SetValue("stored");
+        object->Store();
+        object->_Name->SetValue("edited");
+        int handled = 0;
+        object->OnError = [&](TObject* sender, TPersaOperationType type, const std::exception&,
+                              TPersaErrorAction& action) {
+            EXPECT_EQ(sender, object.get());
+            EXPECT_EQ(type, TPersaOperationType::otRefresh);
+            EXPECT_EQ(action, TPersaErrorAction::eaError);
+            ++handled;
+            action = c.action;
+        };
+        own.TestBroker().Log.clear();
+        own.TransactionLog.clear();
+        own.TestBroker().FailRetrieves = c.failures;
+        if (c.throws)
+            EXPECT_THROW(object->Refresh(), EPersaError);
+        else
+            EXPECT_NO_THROW(object->Refresh());
+        if (c.reads >= 0)
+            EXPECT_EQ(own.TestBroker().Log.size(), c.reads);
+        else
+            EXPECT_LT(handled, 1000) << "retries are bounded";
+        EXPECT_EQ(object->_Name->GetValue(), c.value);
+        EXPECT_TRUE(object->IsPersistent());
+        EXPECT_TRUE(own.TransactionLog.isEmpty()) << "a refresh starts no transaction";
+    }
+}
+
+TEST_F(PersaObjectStoreTest, AnOwnedObjectRunsOnlyTheHooksAndRefreshesItsOwner)
+{
+    StoredPtr owner = NewObject("OW", "stored");
+    owner->Store();
+    StoredPtr part = NewObject(QString(), "p");
+    part->AttachOwner(owner.get(), nullptr);
+    part->log = &log;
+    part->OnStoreAction = [&](TPersaObject*, bool before) { log << (before ? "OnStoreAction+" : "OnStoreAction-"); };
+    auto* withParts = new TPersaObjectNotifier(nullptr, true);
+    withParts->OnObjectStored = [&](TPersaObject* o) { log << (o == part.get() ? "part stored" : "?"); };
+    log.clear();
+    broker().Log.clear();
+    part->Store();
+    EXPECT_EQ(log, (QStringList{"OnStoreAction+", "BeforeStore", "OnStoreAction-", "AfterStore", "part stored"}));
+    EXPECT_TRUE(broker().Log.isEmpty()) << "its owner stores it";
+    EXPECT_TRUE(part->Id().isEmpty()) << "no Id is generated for it";
+    EXPECT_TRUE(part->IsChanged());
+    EXPECT_GT(part->ChangeCount(), 0);
+
+    owner->_Name->SetValue("edited");
+    part->Refresh();
+    EXPECT_EQ(owner->_Name->GetValue(), "stored");
+    EXPECT_FALSE(owner->IsChanged());
+
+    owner->verdict = TPersaOperationVerdict::ovFail;
+    EXPECT_FALSE(owner->IsOperationAllowed(TPersaOperationType::otStore));
+    EXPECT_TRUE(part->CanDispose());
+}
+
+TEST_F(PersaObjectStoreTest, DisposeRunsTheHookBeforeTheEvent)
+{
+    StoredPtr object = NewObject("DE", "v");
+    object->Store();
+    object->log = &log;
+    object->OnBeforeDispose = [&](TPersaObject* sender) { log << (sender == object.get() ? "OnBeforeDispose" : "?"); };
+    log.clear();
+    object->Dispose();
+    EXPECT_EQ(log, (QStringList{"BeforeDispose", "OnBeforeDispose", "AfterDispose", "notify onDisposed DE"}));
+    log.clear();
+    object->Dispose();
+    EXPECT_TRUE(log.isEmpty()) << "an object no longer persistent is not disposed again";
+}
+
+TEST_F(PersaObjectStoreTest, AFailedCommitLeavesTheObjectUnstored)
+{
+    StoredPtr object = NewObject("FC", "v");
+    connector.FailCommit = true;
+    EXPECT_THROW(object->Store(), EPersaError);
+    EXPECT_FALSE(object->IsPersistent());
+    EXPECT_TRUE(object->IsChanged());
+    EXPECT_EQ(store()->Find("FC"), nullptr);
+
+    connector.FailCommit = false;
+    object->Store();
+    EXPECT_TRUE(object->IsPersistent());
+    object->_Name->SetValue("w");
+    connector.StartTransaction();
+    object->Store();
+    EXPECT_FALSE(object->IsChanged());
+    connector.RollbackTransaction();
+    EXPECT_TRUE(object->IsChanged()) << "the object is enlisted again after the failed commit";
+}
+
+TEST_F(PersaObjectStoreTest, ARolledBackDisposeLeavesTheObjectCached)
+{
+    StoredPtr object = NewObject("RB", "v");
+    object->Store();
+    connector.FailCommit = true;
+    EXPECT_THROW(object->Dispose(), EPersaError);
+    connector.FailCommit = false;
+    EXPECT_TRUE(object->IsPersistent());
+    EXPECT_EQ(store()->Find("RB"), object.get()) << "a failed commit";
+
+    StoredPtr other = NewObject("RB2", "v");
+    other->Store();
+    connector.StartTransaction();
+    other->Dispose();
+    EXPECT_EQ(store()->Find("RB2"), nullptr);
+    connector.RollbackTransaction();
+    EXPECT_TRUE(other->IsPersistent());
+    EXPECT_EQ(store()->Find("RB2"), other.get()) << "a rolled-back transaction";
+    StoredPtr again(TPersaObject::Retrieve<TStoredObject>("RB2", false, false, &connector));
+    EXPECT_EQ(again.get(), other.get()) << "one instance per stored Id";
+}
+
+TEST_F(PersaObjectStoreTest, RefreshAllPassesOverObjectsThatLeftTheCacheMeanwhile)
+{
+    StoredPtr kept[] = {NewObject("M1", "v"), NewObject("M2", "v"), NewObject("M3", "v")};
+    for (StoredPtr& object : kept)
+        object->Store();
+    kept[0]->afterRefresh = [&] { kept[1]->Dispose(); };
+    broker().Log.clear();
+    int reports = 0;
+    TPersaObject::RefreshAll(TStoredObject::ClassInfo(), &connector, [&](TObject*, int, bool&) { ++reports; });
+    EXPECT_EQ(broker().Log, (QStringList{"retrieve M1", "dispose M2", "retrieve M3"}));
+    EXPECT_EQ(reports, 2);
+}
+
+TEST_F(PersaObjectStoreTest, RefreshAllStopsWhenTheProgressSaysSo)
+{
+    StoredPtr kept[] = {NewObject("P1", "v"), NewObject("P2", "v"), NewObject("P3", "v")};
+    for (StoredPtr& object : kept)
+        object->Store();
+    broker().Log.clear();
+    QList<int> progress;
+    TPersaObject::RefreshAll(TStoredObject::ClassInfo(), &connector, [&](TObject* sender, int count, bool& go) {
+        EXPECT_EQ(sender, store());
+        progress << count;
+        go = false;
+    });
+    EXPECT_EQ(broker().Log, (QStringList{"retrieve P1"}));
+    EXPECT_EQ(progress, (QList<int>{66})) << "(k + 1) * 100 div the count, after the first object";
+}
+
+TEST_F(PersaObjectStoreTest, ContainersAndAttributesByName)
+{
+    StoredPtr plain = NewObject("CN", "v");
+    ListPtr list(TPersaObject::Create<TListObject>(&connector));
+    const struct
+    {
+        std::function<void()> call;
+        const char* message;
+    } failures[] = {
+        {[&] { plain->AttributeByName("Nope"); }, "Attributo 'Nope' non trovato per la classe TPersaStoredTestObject "},
+        {[&] { plain->ContainerByName("Nope"); }, "Contenitore: 'Nope' non trovato per la classe TPersaStoredTestObject"},
+        {[&] { plain->ContainerByName(); }, "Contenitore di default non trovato per la classe TPersaStoredTestObject"},
+        {[&] { plain->ObjectCount(); }, "Contenitore di default non specificato per la classe TPersaStoredTestObject"},
+        {[&] { plain->ClearObjects(); }, "Contenitore di default non specificato per la classe TPersaStoredTestObject"},
+        {[&] { plain->ObjectClass(); }, "Contenitore di default non specificato per la classe TPersaStoredTestObject"},
+    };
+    for (const auto& c : failures) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception for " << c.message;
+        } catch (const EPersaError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    EXPECT_EQ(plain->FindContainer(), nullptr);
+    EXPECT_EQ(plain->FindContainer("Nope"), nullptr);
+    EXPECT_THROW(plain->FindContainer("Name"), EInvalidCast) << "an attribute that is not a container";
+    EXPECT_FALSE(plain->HasDefaultContainer());
+
+    EXPECT_TRUE(list->HasDefaultContainer());
+    EXPECT_EQ(list->ContainerByName(), list->_Items);
+    EXPECT_EQ(list->ContainerByName("links"), list->_Links) << "names ignore case";
+    EXPECT_EQ(list->ObjectClass(), &TPartObject::ClassInfo());
+    EXPECT_EQ(list->AttributeByName("ITEMS"), list->_Items);
+}
+
+TEST_F(PersaObjectStoreTest, AssignCopiesTheAttributesOfItsOwnClassButNotTheId)
+{
+    StoredPtr source = NewObject("SRC", "copied");
+    StoredPtr target = NewObject("DST", "");
+    QStringList hooks;
+    target->log = &hooks;
+    target->Assign(source.get());
+    EXPECT_EQ(hooks, (QStringList{"BeforeAssign", "AfterAssign"}));
+    EXPECT_EQ(target->_Name->GetValue(), "copied");
+    EXPECT_EQ(target->Id(), "DST");
+
+    OwnerPtr other(TPersaObject::Create<TOwnerObject>(&connector));
+    target->_Name->SetValue("kept");
+    target->Assign(other.get());
+    EXPECT_EQ(target->_Name->GetValue(), "kept") << "an object of another class gives no attribute";
+}
+
+TEST_F(PersaObjectStoreTest, IsDefaultNeedsAnEmptyIdAndDefaultAttributes)
+{
+    StoredPtr object(TPersaObject::Create<TStoredObject>(&connector));
+    EXPECT_TRUE(object->IsDefault());
+    object->_Name->SetValue("x");
+    EXPECT_FALSE(object->IsDefault());
+    object->ResetAttributes();
+    EXPECT_EQ(object->_Name->GetValue(), "");
+    EXPECT_TRUE(object->IsDefault());
+    object->SetId("I");
+    EXPECT_FALSE(object->IsDefault());
 }
 
 TEST_F(PersaObjectStoreTest, InsideATransactionTheStateSettlesAtCommitOrRollback)
@@ -1030,6 +1340,41 @@ TEST_F(PersaObjectStoreTest, ContainersRoundTripThroughTheStore)
     });
     EXPECT_EQ(seen, (QStringList{"Items:Items:0", "Text:Items:1", "Text:Items:2", "Links:Links:0", "Name:Links:1",
                                  "Name:Links:2"}));
+}
+
+TEST_F(PersaObjectStoreTest, DisposingAPartLetsItsOwnerDropItSafely)
+{
+    for (const bool inContainer : {true, false}) {
+        SCOPED_TRACE(inContainer ? "container" : "part");
+        TTestConnector own;
+        TPersaObject* part = nullptr;
+        TPersaObjectPtr<TPersaObject> owner;
+        if (inContainer) {
+            ListPtr list(TPersaObject::Create<TListObject>(&own));
+            list->SetId("LIST");
+            part = newPart(&own, "p");
+            list->AddObject(part);
+            owner.reset(list.release());
+        } else {
+            OwnerPtr single(TPersaObject::Create<TOwnerObject>(&own));
+            single->SetId("SINGLE");
+            part = single->_Detail->Value();
+            owner.reset(single.release());
+        }
+        owner->Store();
+        own.TestBroker().Log.clear();
+        part->SetPersistentId("PART");
+        EXPECT_EQ(part->RefCount(), 1) << "held by its owner alone";
+        QStringList seen;
+        auto* withParts = new TPersaObjectNotifier(nullptr, true);
+        withParts->OnObjectDisposed = [&](TPersaObject* o) { seen << (o == part ? "disposed" : "?"); };
+        part->Dispose();
+        delete withParts;
+        EXPECT_EQ(seen, QStringList{"disposed"}) << "announced while the part is still alive";
+        EXPECT_EQ(own.TestBroker().Log, QStringList{"store " + owner->Id() + " caFail"})
+            << "the persistent owner is stored without the part";
+        EXPECT_FALSE(owner->IsChanged());
+    }
 }
 
 TEST_F(PersaObjectStoreTest, ObjectsOfABlobStreamAreAddedBack)

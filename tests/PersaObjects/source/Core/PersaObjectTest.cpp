@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,6 +87,60 @@ const TClassInfo& TOtherObject::ClassInfo()
 {
     static const TClassInfo info(
         TClassInfoBuilder<TOtherObject>("TPersaOtherTestObject").Parent<TPersaObject>().Factory<TPersaConnector*>());
+    return info;
+}
+
+// A class whose stored Ids are upper case, and a descendant of it.
+class TUpperIdObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TUpperIdObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    static QString UpperId(const TClassInfo&, QString id) { return id.toUpper(); }
+};
+
+class TUpperIdChild : public TUpperIdObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TUpperIdChild(TPersaConnector* connector = nullptr) : TUpperIdObject(connector) {}
+};
+
+const TClassInfo& TUpperIdObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TUpperIdObject>("TPersaUpperIdTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .ClassMethod("ReformatID", &TUpperIdObject::UpperId));
+    return info;
+}
+
+const TClassInfo& TUpperIdChild::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TUpperIdChild>("TPersaUpperIdTestChild")
+                                     .Parent<TUpperIdObject>()
+                                     .Factory<TPersaConnector*>());
+    return info;
+}
+
+// A class whose model names an attribute "Ghost" that has no slot.
+class TGhostObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TGhostObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaString* _Name = nullptr;
+};
+
+const TClassInfo& TGhostObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TGhostObject>("TPersaGhostTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Name", &TGhostObject::_Name));
     return info;
 }
 
@@ -199,6 +254,109 @@ TEST_F(PersaObjectTest, FinalizeFailuresStillReleaseTheObject)
     object->failFinalizeAbort = true;
     EXPECT_THROW(TPersaObject::Free(object), EAbort);
     EXPECT_EQ(TTestObject::destroyed, 2);
+}
+
+TEST_F(PersaObjectTest, AHandleGivesBackItsReferenceAlsoWhenTheObjectFailsToEnd)
+{
+    auto* failing = TPersaObject::Create<TTestObject>(&connector);
+    failing->failFinalizePlain = true;
+    TestPtr holder(failing);
+    try {
+        holder = TestPtr(TPersaObject::Create<TTestObject>(&connector));
+        FAIL() << "no exception";
+    } catch (const EPersaError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Finalizzazione fallita"));
+    }
+    EXPECT_EQ(TTestObject::destroyed, 1);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->RefCount(), 1) << "the new object is held";
+}
+
+TEST_F(PersaObjectTest, WritingIsChanged)
+{
+    const struct
+    {
+        bool before;
+        bool written;
+        int changes; // OnChange calls
+    } cases[] = {{false, true, 1}, {true, false, 0}, {true, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+        if (c.before)
+            object->Changed();
+        int changes = 0;
+        object->OnChange = [&](TPersaObject*) { ++changes; };
+        object->SetIsChanged(c.written);
+        EXPECT_EQ(object->IsChanged(), c.written) << c.before << c.written;
+        EXPECT_EQ(changes, c.changes) << c.before << c.written;
+    }
+}
+
+TEST_F(PersaObjectTest, ReformatIDIsAClassMethodThatDescendantsReplace)
+{
+    EXPECT_EQ(TPersaObject::ReformatID(TTestObject::ClassInfo(), "ab c"), "ab c");
+    EXPECT_EQ(TPersaObject::ReformatID(TUpperIdObject::ClassInfo(), "ab c"), "AB C");
+    EXPECT_EQ(TPersaObject::ReformatID(TUpperIdChild::ClassInfo(), "ab c"), "AB C") << "inherited";
+}
+
+TEST_F(PersaObjectTest, AModelAttributeWithoutSlot)
+{
+    RegisterClass(TGhostObject::ClassInfo());
+    TPersaClassMetadata* metadata = TPersaObject::Metadata(TGhostObject::ClassInfo());
+    for (const char* name : {"Name", "Ghost"})
+        if (!metadata->AttributeMetadatas()->Find(name)) {
+            TPersaAttributeMetadata* attribute = metadata->AttributeMetadatas()->Add();
+            attribute->SetName(name);
+            attribute->SetAttributeType(TPersaAttributeType::atString);
+        }
+    TPersaObjectPtr<TGhostObject> object(TPersaObject::Create<TGhostObject>(&connector));
+    ASSERT_NE(object->_Name, nullptr) << "the attribute with a slot is made";
+    EXPECT_EQ(object->FindAttribute("Ghost"), nullptr);
+    EXPECT_TRUE(object->IsDefault());
+    TPersaObjectPtr<TGhostObject> other(TPersaObject::Create<TGhostObject>(&connector));
+    other->_Name->SetValue("copied");
+    object->Assign(other.get());
+    EXPECT_EQ(object->_Name->GetValue(), "copied") << "Assign passes over the member without slot";
+
+    const QString missing = "Attributo 'Ghost' non trovato per la classe TPersaGhostTestObject ";
+    const std::function<void()> failing[] = {
+        [&] { object->AttributeByName("Ghost"); },
+        [&] { object->ResetAttributes(); },
+        [&] { object->Unchanged(); },
+        [&] {
+            TMemoryStream stream;
+            TPersaWriter writer(stream);
+            object->WriteObject(writer);
+        },
+    };
+    for (const auto& call : failing) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const EPersaError& e) {
+            EXPECT_EQ(e.Message(), missing);
+        }
+    }
+
+    // Reading skips an entry for it.
+    TMemoryStream stream;
+    {
+        TPersaWriter writer(stream);
+        writer.WriteStr("G1");
+        writer.WriteStr("Ghost");
+        writer.WriteString("lost");
+        writer.WriteStr("Name");
+        writer.WriteString("read");
+        writer.WriteListEnd();
+    }
+    stream.SetPosition(0);
+    {
+        TPersaReader reader(stream);
+        object->ReadObject(reader);
+    }
+    EXPECT_EQ(object->Id(), "G1");
+    EXPECT_EQ(object->_Name->GetValue(), "read");
+    EXPECT_EQ(stream.Position(), stream.Size());
 }
 
 TEST_F(PersaObjectTest, IdChangesAndChangeTracking)

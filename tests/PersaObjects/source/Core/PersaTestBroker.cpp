@@ -46,6 +46,10 @@ bool TTestBroker::InternalRetrieveObject(TPersaObject* object, const QString& ob
                                          TPersaAbstractObjectData*)
 {
     Log << QStringLiteral("retrieve %1").arg(objectId);
+    if (FailRetrieves > 0) {
+        --FailRetrieves;
+        throw EPersaError(QStringLiteral("retrieve failed"));
+    }
     const auto key = keyOf(object, objectId);
     if (!Records.contains(key))
         return false;

@@ -23,6 +23,7 @@ public:
     QMap<QPair<QString, QString>, int> UpdateCounts;
     QStringList Log;
     int FailStores = 0;
+    int FailRetrieves = 0;
     bool RefuseStore = false;
     bool FailDispose = false;
     bool RefuseDispose = false;

@@ -190,4 +190,52 @@ TEST_F(PersaXMLObjects, TableFieldAndReferenceNest)
     EXPECT_EQ(textOf(read.get()), text);
 }
 
+TEST_F(PersaXMLObjects, EmptyIdAndDefaultAttributes)
+{
+    TPersaObjectPtr<TXDictFieldType> type(
+        static_cast<TXDictFieldType*>(TPersaObject::Create(TXDictFieldType::ClassInfo(), &FConnector)));
+    EXPECT_EQ(textOf(type.get()).toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<TXDictFieldType>\r\n"
+              "  <Description></Description>\r\n"
+              "  <UpdateTimeStamp>18991230000000000</UpdateTimeStamp>\r\n"
+              "</TXDictFieldType>\r\n")
+        << "no Id element; the mandatory attributes are written at their defaults";
+
+    TPersaObjectPtr<TXDictField> field(
+        static_cast<TXDictField*>(TPersaObject::Create(TXDictField::ClassInfo(), &FConnector)));
+    field->SetId(QStringLiteral("F1"));
+    EXPECT_EQ(textOf(field.get()).toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<TXDictField>\r\n"
+              "  <Id>F1</Id>\r\n"
+              "</TXDictField>\r\n")
+        << "a reference at its default that is not mandatory is left out";
+
+    const char* texts[] = {
+        "<TXDictFieldType><Description>d</Description></TXDictFieldType>",
+        "<TXDictFieldType><Id></Id><Description>d</Description></TXDictFieldType>",
+        "<TXDictFieldType><Id>  </Id><Unknown><TXDictField></TXDictField></Unknown><Description>d</Description>"
+        "</TXDictFieldType>",
+    };
+    for (const char* text : texts) {
+        TPersaObjectPtr<TXDictFieldType> read(
+            static_cast<TXDictFieldType*>(TPersaObject::Create(TXDictFieldType::ClassInfo(), &FConnector)));
+        read->SetId(QStringLiteral("OLD"));
+        read->_UpdateTimeStamp->SetValue(1.5);
+        QStringList ids;
+        read->OnIdChanged = [&](TPersaObject*, const QString& id) { ids << id; };
+        read->Unchanged();
+        TMemoryStream stream;
+        stream.WriteBuffer(QByteArray(text));
+        stream.SetPosition(0);
+        PersaReadObject(&stream, TPersaStreamFormat::sfXML, read.get());
+        EXPECT_EQ(read->Id(), QString()) << text;
+        EXPECT_EQ(ids, QStringList{QString()}) << text;
+        EXPECT_EQ(read->_Description->GetValue(), QStringLiteral("d")) << text;
+        EXPECT_EQ(read->_UpdateTimeStamp->GetValue(), 1.5) << "a missing element leaves the value as it is";
+        EXPECT_FALSE(read->IsChanged()) << "reading changes nothing";
+    }
+}
+
 } // namespace
