@@ -415,6 +415,30 @@ int TPersaObject::Release()
     return FRefCount;
 }
 
+const TGUID& TPersaObject::IID_IUnknown()
+{
+    static const TGUID iid = StringToGUID(QStringLiteral("{00000000-0000-0000-C000-000000000046}"));
+    return iid;
+}
+
+int32_t TPersaObject::QueryInterface(const TGUID& iid, void*& obj)
+{
+    if (iid == IID_IUnknown()) {
+        obj = this;
+        _AddRef();
+        return 0;
+    }
+    obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+int TPersaObject::_Release()
+{
+    const int left = FRefCount > 0 ? FRefCount - 1 : 0;
+    Free(this);
+    return left;
+}
+
 void TPersaObject::Free(TPersaObject* object)
 {
     if (!object)

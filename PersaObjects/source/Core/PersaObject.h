@@ -23,6 +23,8 @@
 #include "PersaStreamable.h"
 #include "PersaTypes.h"
 
+#include "Guid.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -247,6 +249,16 @@ public:
     // for nullptr.
     static void Free(TPersaObject* object);
     void Free() { Free(this); }
+
+    // The reference-counted interface of the platform. The object serves
+    // IUnknown only: the result is 0 with `obj` set (and one reference
+    // added), else E_NOINTERFACE with `obj` nullptr.
+    static constexpr int32_t E_NOINTERFACE = int32_t(0x80004002u);
+    static const TGUID& IID_IUnknown();
+    virtual int32_t QueryInterface(const TGUID& iid, void*& obj);
+    int _AddRef() { return AddRef(); }
+    // Release, then the object is destroyed when no reference is left.
+    int _Release();
 
     // ---- Changes -----------------------------------------------------------------------
 

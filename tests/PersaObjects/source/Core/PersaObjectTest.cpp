@@ -236,6 +236,24 @@ TEST_F(PersaObjectTest, FreeDestroysOnlyAtZeroAndReleaseStopsAtZero)
     EXPECT_EQ(TTestObject::destroyed, 1);
 }
 
+TEST_F(PersaObjectTest, TheCountedInterfaceServesIUnknownAndDestroysAtZero)
+{
+    auto* object = TPersaObject::Create<TTestObject>(&connector);
+    void* obj = reinterpret_cast<void*>(1);
+    EXPECT_EQ(object->QueryInterface(CreateGUID(), obj), TPersaObject::E_NOINTERFACE);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(object->RefCount(), 1);
+    EXPECT_EQ(object->QueryInterface(TPersaObject::IID_IUnknown(), obj), 0);
+    EXPECT_EQ(obj, object);
+    EXPECT_EQ(object->RefCount(), 2) << "a served interface holds a reference";
+    EXPECT_EQ(object->_AddRef(), 3);
+    EXPECT_EQ(object->_Release(), 2);
+    EXPECT_EQ(object->_Release(), 1);
+    EXPECT_EQ(TTestObject::destroyed, 0);
+    EXPECT_EQ(object->_Release(), 0);
+    EXPECT_EQ(TTestObject::destroyed, 1);
+}
+
 TEST_F(PersaObjectTest, FinalizeFailuresStillReleaseTheObject)
 {
     {
