@@ -49,6 +49,41 @@ bool registered = [] {
     return true;
 }();
 
+QByteArray bytesOf(TStream& stream)
+{
+    QByteArray bytes(qsizetype(stream.Size()), Qt::Uninitialized);
+    stream.SetPosition(0);
+    if (!bytes.isEmpty())
+        stream.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+QByteArray binaryToText(TStream& binary)
+{
+    binary.SetPosition(0);
+    TMemoryStream text;
+    PersaObjectBinaryToText(binary, text);
+    return bytesOf(text);
+}
+
+QByteArray textToBinaryBytes(const QByteArray& utf8)
+{
+    TPersaStringStream text(QString::fromUtf8(utf8));
+    TMemoryStream binary;
+    PersaObjectTextToBinary(text, binary);
+    return bytesOf(binary);
+}
+
+// A float below the normal range keeps fewer digits than its text shows, so
+// its text may move by a last digit on the next pass.
+bool holdsSubnormalFloat(const QByteArray& text)
+{
+    for (qsizetype i = text.indexOf("E-3"); i >= 0; i = text.indexOf("E-3", i + 1))
+        if (text.mid(i + 2, 3).toInt() >= 308)
+            return true;
+    return false;
+}
+
 void textToBinary(TStream& text)
 {
     TMemoryStream binary;
@@ -58,12 +93,18 @@ void textToBinary(TStream& text)
         return;
     }
     // What the converter accepted reads back as text or fails cleanly.
-    binary.SetPosition(0);
-    TMemoryStream again;
+    QByteArray written;
     try {
-        PersaObjectBinaryToText(binary, again);
+        written = binaryToText(binary);
     } catch (const Exception&) {
+        return;
     }
+    // Text that the converter wrote itself always reads back, and written
+    // again gives the same bytes.
+    TBytesStream reread(textToBinaryBytes(written));
+    const QByteArray again = binaryToText(reread);
+    if (again != written && !holdsSubnormalFloat(written))
+        abort();
 }
 
 } // namespace

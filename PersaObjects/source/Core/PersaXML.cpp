@@ -9,6 +9,9 @@
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <algorithm>
+#include <limits>
+
 int PersaXMLIndentationSize = 2;
 
 namespace {
@@ -66,6 +69,26 @@ QByteArray hexBytes(const QString& text)
     return result;
 }
 
+// The stamp of a date value; a value whose stamp would not read back (not a
+// number, or outside the years 1 to 9999) is refused, so that no file is
+// written that cannot be read.
+QString dateStamp(TDateTime value, const QString& element, const QString& className)
+{
+    const QString stamp = PersaDateTimeToStamp(value);
+    bool readable = stamp.size() == 17;
+    if (readable) {
+        try {
+            PersaStampToDateTime(stamp);
+        } catch (const Exception&) {
+            readable = false;
+        }
+    }
+    if (!readable)
+        throw EPersaConversionError(QStringLiteral("Date/time non valido: %s (<%s> in %s)"),
+                                    {FloatToStr(double(value), xmlSettings()), element, className});
+    return stamp;
+}
+
 // Runs `convert`; a conversion failure of a value gets the element and the
 // class it belongs to added to its message.
 template <class F>
@@ -118,9 +141,17 @@ QString normalisedNumber(const QString& text)
 double PersaXMLStrToFloat(const QString& text)
 {
     double value = 0;
-    if (!TryStrToFloat(normalisedNumber(text), value, xmlSettings()))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    return value;
+    if (TryStrToFloat(normalisedNumber(text), value, xmlSettings()))
+        return value;
+    // The largest doubles round up past the range in 15 digits: their text
+    // stands for the largest double, so that what was written reads back.
+    static const QString largest = PersaXMLFloatToStr(std::numeric_limits<double>::max());
+    const QString trimmed = Trim(normalisedNumber(text));
+    if (SameText(trimmed, largest))
+        return std::numeric_limits<double>::max();
+    if (SameText(trimmed, QLatin1Char('-') + largest))
+        return -std::numeric_limits<double>::max();
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
 Currency PersaXMLStrToCurr(const QString& text)
@@ -328,6 +359,7 @@ QString TPersaXMLProcessor::ReadTag()
 {
     const int64_t position = Position();
     SkipBlanks();
+    FTokenStart = Position();
     const TPersaXMLToken token = Token();
     if (token != TPersaXMLToken::xtAnyTag) {
         SetPosition(position);
@@ -389,6 +421,7 @@ QString TPersaXMLProcessor::PeekTagName()
 
 QString TPersaXMLProcessor::ReadData()
 {
+    FTokenStart = Position();
     QString data;
     char16_t unit;
     while (PeekUnit(unit) && unit != u'<') {
@@ -639,7 +672,7 @@ void TPersaBinaryToTextConverter::ConvertPropertyValue()
         FProducer.WriteData(PersaXMLCurrToStr(FReader.ReadCurrency()));
         break;
     case TValueType::vaDate:
-        FProducer.WriteData(PersaDateTimeToStamp(FReader.ReadDate()));
+        FProducer.WriteData(dateStamp(FReader.ReadDate(), FProducer.CurrentTag(), ObjectClassName()));
         break;
     default:
         throw EPersaStreamError(QStringLiteral("Tipo di valore non valido: '%s'"), {EnumName(FReader.NextValue())});
@@ -671,7 +704,7 @@ void TPersaBinaryToTextConverter::ConvertAttributeValue()
         FProducer.WriteEscapedData(FReader.ReadString());
         break;
     case TValueType::vaDate:
-        FProducer.WriteData(PersaDateTimeToStamp(FReader.ReadDate()));
+        FProducer.WriteData(dateStamp(FReader.ReadDate(), FProducer.CurrentTag(), ObjectClassName()));
         break;
     case TValueType::vaIdent:
         FReader.ReadIdent();
@@ -952,11 +985,38 @@ void PersaObjectBinaryToText(TStream& input, TStream& output)
     converter.Flush();
 }
 
+namespace {
+
+// The line of the text (from 1) that holds the code unit at `position`.
+int lineAt(TStream& text, int64_t position)
+{
+    text.SetPosition(0);
+    const int64_t end = std::clamp<int64_t>(position - position % 2, 0, text.Size() - text.Size() % 2);
+    QByteArray bytes(qsizetype(end), Qt::Uninitialized);
+    if (end > 0)
+        text.ReadBuffer(bytes.data(), end);
+    int line = 1;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        if (bytes.at(i) == '\n' && bytes.at(i + 1) == 0)
+            ++line;
+    return line;
+}
+
+} // namespace
+
 void PersaObjectTextToBinary(TStream& input, TStream& output)
 {
     TPersaTextToBinaryConverter converter(input, output);
-    converter.Processor().SkipByteOrderMark();
-    converter.Processor().SkipProcessingInstruction();
-    converter.Convert();
+    try {
+        converter.Processor().SkipByteOrderMark();
+        converter.Processor().SkipProcessingInstruction();
+        converter.Convert();
+    } catch (Exception& e) {
+        if (dynamic_cast<EAbort*>(&e))
+            throw;
+        // The same failure, with the line of the text where it was found.
+        e.SetMessage(QStringLiteral("%1 (riga %2)").arg(e.Message()).arg(lineAt(input, converter.Processor().TokenStart())));
+        throw;
+    }
     converter.Flush();
 }

@@ -99,6 +99,9 @@ public:
     void SkipProcessingInstruction();
     // A leading byte-order mark (U+FEFF) at the start of the text.
     void SkipByteOrderMark();
+    // Where the last tag or data looked at begins (blanks before a tag
+    // excluded): the place a reading failure names.
+    int64_t TokenStart() const { return FTokenStart; }
 
 private:
     TAbstractReader& Reader();
@@ -109,6 +112,7 @@ private:
 
     TStream& FStream;
     std::unique_ptr<TAbstractReader> FReader;
+    int64_t FTokenStart = 0;
 };
 
 // Base of both converters: the stack of the classes being converted.

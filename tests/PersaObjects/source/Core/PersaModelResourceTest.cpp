@@ -1,6 +1,7 @@
 #include "Graphics.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "PersaStreamable.h"
 #include "Streams.h"
 
 #include "Object.h"
@@ -127,6 +128,26 @@ TEST(PersaEmbeddedModel, ResourceFileRoundTripsByteForByte)
     b.LoadFromFile(second);
     EXPECT_EQ(a.Data(), b.Data());
     EXPECT_EQ(a.Data().mid(100, stream.Size()), embeddedStream());
+}
+
+TEST(PersaEmbeddedModel, RoundTripsThroughTheObjectText)
+{
+    TPersaModel model;
+    TBytesStream stream(embeddedStream());
+    PersaReadObjectFromStream(&stream, model.ClassMetadatas());
+    TBytesStream text;
+    PersaWriteObject(&text, TPersaStreamFormat::sfXML, model.ClassMetadatas());
+
+    TPersaModel back;
+    text.SetPosition(0);
+    PersaReadObject(&text, TPersaStreamFormat::sfXML, back.ClassMetadatas());
+    ASSERT_EQ(back.ClassMetadatas()->Count(), 66);
+    TBytesStream binary;
+    PersaWriteObject(&binary, TPersaStreamFormat::sfBinary, back.ClassMetadatas());
+    EXPECT_EQ(binary.Bytes(), embeddedStream());
+    TBytesStream again;
+    PersaWriteObject(&again, TPersaStreamFormat::sfXML, back.ClassMetadatas());
+    EXPECT_EQ(again.Bytes(), text.Bytes());
 }
 
 TEST(PersaEmbeddedModel, StartUpLoadsTheGlobalModelAndShutDownFreesIt)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -539,6 +541,68 @@ TEST_F(PersaXML, NumbersDoNotDependOnTheMachine)
         EXPECT_THROW(PersaXMLStrToFloat(QString::fromLatin1(bad)), EConvertError) << bad;
 }
 
+TEST_F(PersaXML, FloatsAtTheEdgesReadBackAsWritten)
+{
+    const double max = std::numeric_limits<double>::max();
+    const struct
+    {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {max, "1.79769313486232E308"},      {-max, "-1.79769313486232E308"},
+        {4.94065645841247e-324, "4.94065645841247E-324"}, {1e15, "1E15"},
+        {123456789012345, "123456789012345"}, {0.00001, "0.00001"},
+        {9.99999999999999e-6, "9.99999999999999E-6"}, {-0.0, "0"},
+        {std::numeric_limits<double>::infinity(), "INF"}, {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& c : cases) {
+        const QString text = PersaXMLFloatToStr(c.Value);
+        EXPECT_EQ(text, QString::fromLatin1(c.Text)) << c.Text;
+        EXPECT_EQ(PersaXMLStrToFloat(text), c.Value) << c.Text;
+    }
+    EXPECT_TRUE(std::isnan(PersaXMLStrToFloat(PersaXMLFloatToStr(std::numeric_limits<double>::quiet_NaN()))));
+    // Past the largest double in its own digits is still out of range.
+    EXPECT_THROW(PersaXMLStrToFloat(QStringLiteral("1.8E308")), EConvertError);
+}
+
+TEST_F(PersaXML, DatesWithoutAReadableStampAreRefused)
+{
+    const struct
+    {
+        double Value;
+        const char* Stamp; // nullptr: refused
+    } cases[] = {
+        {-693593, "00010101000000000"},
+        {-693593.5, "00010101120000000"},
+        {2958465.5, "99991231120000000"},
+        {-693594, nullptr},
+        {2958466, nullptr},
+        {2958465.9999999999, nullptr}, // rounds up to the year 10000
+        {1e9, nullptr},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr},
+    };
+    for (const auto& c : cases) {
+        TXmlProbe object;
+        object.Entries.push_back({QStringLiteral("Born"), encoded([&](TPersaWriter& w) { w.WriteDate(c.Value); })});
+        TMemoryStream stream;
+        if (c.Stamp) {
+            PersaWriteObject(&stream, TPersaStreamFormat::sfXML, &object);
+            const QByteArray text = bytesOf(stream);
+            EXPECT_TRUE(text.contains(QByteArray("<Born>") + c.Stamp + "</Born>")) << text.toStdString();
+            EXPECT_EQ(readText<TXmlProbe>(text)->Entries, object.Entries) << c.Stamp;
+            continue;
+        }
+        try {
+            PersaWriteObject(&stream, TPersaStreamFormat::sfXML, &object);
+            ADD_FAILURE() << "no exception for " << c.Value;
+        } catch (const EPersaConversionError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Date/time non valido: "))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(<Born> in TXmlProbe)"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(stream.Size(), 0);
+    }
+}
+
 // ---- Producer ----------------------------------------------------------------------------
 
 TEST(TPersaXMLProducer, LayoutOfEmptyAndNestedElements)
@@ -681,6 +745,32 @@ TEST_F(PersaXML, MalformedTextRaisesTheErrorOfItsFault)
                 << c.Text << ": " << e.Message().toStdString();
         }
     }
+
+    // The line where the fault was found, from the first line of the text.
+    const struct
+    {
+        const char* Text;
+        const char* Message;
+    } placed[] = {
+        {"<?xml version=\"1.0\"?>\r\n<TDictFieldType>\r\n  stray\r\n</TDictFieldType>\r\n",
+         "Token non valido 'xtData' (riga 3)"},
+        {"<TXmlProbe>\r\n  <Id>1</Id>\r\n  <Count>x</Count>\r\n</TXmlProbe>", "(<Count> in TXmlProbe) (riga 3)"},
+        {"<TXmlProbe>\r\n  <Detail>\r\n    <TNoSuchClass>\r\n", "Class TNoSuchClass not found (riga 3)"},
+        {"<TXmlProbe>\r\n<<<<<<< HEAD\r\n", "(riga 2)"},
+        {"<TXmlProbe>\r\n  <Title>x</Title>\r\n", "Token non valido 'xtNone' (riga 3)"},
+        {"<TDictFieldType>\r\n  <Description>caf\xE9</Description>\r\n</TDictFieldType>",
+         "Testo UTF-8 non valido alla riga 2 (byte 36)"},
+        {"\xEF\xBB\xBF<TDictFieldType>\r\n  <Description>\xC0\xAF</Description>", "alla riga 2 (byte 36)"},
+    };
+    for (const auto& c : placed) {
+        try {
+            readAny(c.Text);
+            ADD_FAILURE() << "no exception for " << c.Text;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().endsWith(QString::fromLatin1(c.Message))) << c.Text << ": " << e.Message().toStdString();
+        }
+    }
+
     QByteArray deep;
     for (int i = 0; i < 500; ++i)
         deep += "<TXmlProbe><Detail>";
