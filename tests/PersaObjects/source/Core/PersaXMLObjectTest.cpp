@@ -2,6 +2,7 @@
 // parts container, a part and a reference, written through the object's own
 // body and read back through a connector.
 #include "PersaAttribute.h"
+#include "PersaBlob.h"
 #include "PersaComplex.h"
 #include "PersaContainer.h"
 #include "PersaMetadata.h"
@@ -48,7 +49,57 @@ public:
     TPersaParts* _DictFields = nullptr;
 };
 
+// One attribute of every kind, each in its slot.
+class TXEveryKind : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TXEveryKind(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaInteger* _Count = nullptr;
+    TPersaFloat* _Ratio = nullptr;
+    TPersaCurrency* _Price = nullptr;
+    TPersaBoolean* _Active = nullptr;
+    TPersaString* _Title = nullptr;
+    TPersaDateTime* _Born = nullptr;
+    TPersaBlob* _Data = nullptr;
+    TPersaMemo* _Notes = nullptr;
+    TPersaGraphic* _Picture = nullptr;
+    TPersaPart* _Detail = nullptr;
+    TPersaReference* _Owner = nullptr;
+    TPersaParts* _Lines = nullptr;
+    TPersaReferences* _Links = nullptr;
+    TPersaDate* _Day = nullptr;
+    TPersaTime* _At = nullptr;
+    TPersaEnum* _Kind = nullptr;
+};
+
 } // namespace
+
+const TClassInfo& TXEveryKind::ClassInfo()
+{
+    using C = TXEveryKind;
+    static const TClassInfo info(TClassInfoBuilder<C>("TXEveryKind")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Count", &C::_Count)
+                                     .Field("_Ratio", &C::_Ratio)
+                                     .Field("_Price", &C::_Price)
+                                     .Field("_Active", &C::_Active)
+                                     .Field("_Title", &C::_Title)
+                                     .Field("_Born", &C::_Born)
+                                     .Field("_Data", &C::_Data)
+                                     .Field("_Notes", &C::_Notes)
+                                     .Field("_Picture", &C::_Picture)
+                                     .Field("_Detail", &C::_Detail)
+                                     .Field("_Owner", &C::_Owner)
+                                     .Field("_Lines", &C::_Lines)
+                                     .Field("_Links", &C::_Links)
+                                     .Field("_Day", &C::_Day)
+                                     .Field("_At", &C::_At)
+                                     .Field("_Kind", &C::_Kind));
+    return info;
+}
 
 const TClassInfo& TXDictFieldType::ClassInfo()
 {
@@ -109,6 +160,46 @@ protected:
         addAttribute(TXDictField::ClassInfo(), "FldType", TPersaAttributeType::atReference, "TXDictFieldType");
         addAttribute(TXDictTable::ClassInfo(), "DictFields", TPersaAttributeType::atParts, "TXDictField");
         TPersaObject::Metadata(TXDictTable::ClassInfo())->SetPersistence(TPersaPersistence::peStored);
+
+        RegisterClass(TXEveryKind::ClassInfo());
+        const struct
+        {
+            const char* Name;
+            TPersaAttributeType Type;
+            const char* ObjectClass;
+        } kinds[] = {
+            {"Count", TPersaAttributeType::atInteger, nullptr}, {"Ratio", TPersaAttributeType::atFloat, nullptr},
+            {"Price", TPersaAttributeType::atCurrency, nullptr}, {"Active", TPersaAttributeType::atBoolean, nullptr},
+            {"Title", TPersaAttributeType::atString, nullptr}, {"Born", TPersaAttributeType::atDateTime, nullptr},
+            {"Data", TPersaAttributeType::atBlob, nullptr},    {"Notes", TPersaAttributeType::atMemo, nullptr},
+            {"Picture", TPersaAttributeType::atGraphic, nullptr},
+            {"Detail", TPersaAttributeType::atPart, "TXDictFieldType"},
+            {"Owner", TPersaAttributeType::atReference, "TXDictFieldType"},
+            {"Lines", TPersaAttributeType::atParts, "TXDictField"},
+            {"Links", TPersaAttributeType::atReferences, "TXDictFieldType"},
+            {"Day", TPersaAttributeType::atDate, nullptr},     {"At", TPersaAttributeType::atTime, nullptr},
+            {"Kind", TPersaAttributeType::atEnum, nullptr},
+        };
+        for (const auto& kind : kinds)
+            addAttribute(TXEveryKind::ClassInfo(), kind.Name, kind.Type, kind.ObjectClass);
+        TPersaObject::Metadata(TXEveryKind::ClassInfo())->SetPersistence(TPersaPersistence::peStored);
+    }
+
+    template <class T>
+    TPersaObjectPtr<T> make()
+    {
+        return TPersaObjectPtr<T>(static_cast<T*>(TPersaObject::Create(T::ClassInfo(), &FConnector)));
+    }
+
+    template <class T>
+    TPersaObjectPtr<T> read(const QByteArray& text)
+    {
+        TPersaObjectPtr<T> object = make<T>();
+        TMemoryStream stream;
+        stream.WriteBuffer(text);
+        stream.SetPosition(0);
+        PersaReadObject(&stream, TPersaStreamFormat::sfXML, object.get());
+        return object;
     }
 
     QByteArray textOf(TPersistent* object)
@@ -188,6 +279,64 @@ TEST_F(PersaXMLObjects, TableFieldAndReferenceNest)
     stream.SetPosition(0);
     PersaReadObject(&stream, TPersaStreamFormat::sfXML, read.get());
     EXPECT_EQ(textOf(read.get()), text);
+}
+
+TEST_F(PersaXMLObjects, EveryAttributeKindReadsBackTheSameAndWritesTheSameBytes)
+{
+    TPersaObjectPtr<TXDictFieldType> type = make<TXDictFieldType>();
+    type->SetId(QStringLiteral("T1"));
+    TPersaObjectPtr<TXEveryKind> object = make<TXEveryKind>();
+    object->SetId(QStringLiteral("E & 1"));
+    object->_Count->SetAsInteger(-2147483647 - 1);
+    object->_Ratio->SetAsFloat(-1234.56789012345);
+    object->_Price->SetAsCurrency(Currency::FromRaw(INT64_MAX));
+    object->_Active->SetAsBoolean(true);
+    object->_Title->SetAsString(QStringLiteral("  <\"Tipo\"> & 'àè€' \U0001F600  "));
+    object->_Born->SetAsDateTime(45306.4375 + 0.123 / 86400);
+    object->_Data->SetBytes(QByteArray::fromHex("00FF10ab"));
+    object->_Notes->SetValue(QStringLiteral("line 1\r\n  line 2\r\n"));
+    object->_Picture->SetBytes(QByteArray::fromHex("89504E470D0A1A0A"));
+    auto* detail = static_cast<TXDictFieldType*>(TPersaObject::Create(TXDictFieldType::ClassInfo(), &FConnector));
+    detail->SetId(QStringLiteral("D1"));
+    detail->_Description->SetValue(QStringLiteral("inner"));
+    object->_Detail->SetValue(detail); // the part takes the reference over
+    object->_Owner->SetValue(type.get());
+    for (const char* id : {"L1", "L2"}) {
+        auto* line = static_cast<TXDictField*>(TPersaObject::Create(TXDictField::ClassInfo(), &FConnector));
+        line->SetId(QString::fromLatin1(id));
+        object->_Lines->Add(line);
+    }
+    TPersaObjectPtr<TXDictFieldType> other = make<TXDictFieldType>();
+    other->SetId(QStringLiteral("T<2>"));
+    object->_Links->Add(type.get());
+    object->_Links->Add(other.get());
+    object->_Day->SetAsDate(-1);
+    object->_At->SetAsTime(0.999988425925926); // 23:59:59
+    object->_Kind->SetAsInteger(7);
+
+    const QByteArray text = textOf(object.get());
+    QFile file(QStringLiteral(TAVORIN_TEST_DATA "/persa/EveryAttributeKind.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.toStdString(), file.readAll().toStdString());
+
+    TPersaObjectPtr<TXEveryKind> back = read<TXEveryKind>(text);
+    EXPECT_EQ(back->Id(), object->Id());
+    for (const char* name : {"Count", "Ratio", "Price", "Active", "Title", "Born", "Notes", "Day", "At", "Kind"}) {
+        TPersaAttribute* attribute = back->FindAttribute(QString::fromLatin1(name));
+        TPersaAttribute* original = object->FindAttribute(QString::fromLatin1(name));
+        ASSERT_TRUE(attribute && original) << name;
+        EXPECT_EQ(attribute->AsString(), original->AsString()) << name;
+    }
+    EXPECT_EQ(back->_Data->Bytes(), object->_Data->Bytes());
+    EXPECT_EQ(back->_Picture->Bytes(), object->_Picture->Bytes());
+    ASSERT_TRUE(back->_Detail->Value());
+    EXPECT_EQ(back->_Detail->Value()->Id(), QStringLiteral("D1"));
+    EXPECT_EQ(back->_Owner->ObjectId(), QStringLiteral("T1"));
+    ASSERT_EQ(back->_Lines->Count(), 2);
+    EXPECT_EQ(back->_Lines->Items(1)->Id(), QStringLiteral("L2"));
+    ASSERT_EQ(back->_Links->Count(), 2);
+    EXPECT_EQ(back->_Links->RefItems(1)->ObjectId(), QStringLiteral("T<2>"));
+    EXPECT_EQ(textOf(back.get()), text);
 }
 
 TEST_F(PersaXMLObjects, EmptyIdAndDefaultAttributes)
