@@ -232,11 +232,26 @@ void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArra
     }
 }
 
+bool TXMLFilesAccessor::CustomLoad(TPersaObject* object, const QString& objectId, const QString& fileName)
+{
+    if (!OnCustomLoadXMLFile)
+        return false;
+    try {
+        return OnCustomLoadXMLFile(object, objectId, fileName);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
+        failure.SetOriginalException(std::current_exception());
+        throw failure;
+    }
+}
+
 bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName)
 {
     if (!FileExists(fileName))
         return false;
-    if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+    if (CustomLoad(object, objectId, fileName))
         return true;
     QByteArray text;
     try {

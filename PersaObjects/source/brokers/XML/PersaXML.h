@@ -113,6 +113,9 @@ protected:
     virtual bool SaveObjectToFile(TPersaObject* object, const QString& fileName);
     virtual bool ObjectFileExists(const QString& objectClassName, const QString& objectId, const QString& fileName);
     virtual bool DeleteObjectFile(TPersaObject* object, const QString& fileName);
+    // Whether OnCustomLoadXMLFile read the object; its failures are raised
+    // again as EInOutError naming the file.
+    bool CustomLoad(TPersaObject* object, const QString& objectId, const QString& fileName);
     // Reads the object from its XML text; failures are raised again as
     // EInOutError naming the file.
     void ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName);

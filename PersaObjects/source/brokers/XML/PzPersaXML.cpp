@@ -16,7 +16,6 @@ QString withDelimiter(const QString& folder)
     return IncludeTrailingPathDelimiter(NormalizePathDelimiters(folder));
 }
 
-
 } // namespace
 
 const TClassInfo& TPzXMLFilesAccessor::ClassInfo()
@@ -110,7 +109,7 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
 {
     if (!FileExists(fileName))
         return false;
-    if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+    if (CustomLoad(object, objectId, fileName))
         return true;
     QString text;
     try {
