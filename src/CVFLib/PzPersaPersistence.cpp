@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CodePage1252.h"
 #include "DateTime.h"
 #include "DateUtils.h"
 #include "Exceptions.h"
@@ -203,6 +204,26 @@ QString withoutDeclaration(QString text)
     return text;
 }
 
+// Reads the object from a file of its own. The file's errors name it; a text
+// that is no object of the class keeps the stream error's class, with the
+// file named in its message. A text file that is no UTF-8 is read as
+// Windows-1252, as every text file of the system.
+void readObjectFile(const QString& fileName, TPersaStreamFormat format, TPersistent* object)
+{
+    QByteArray bytes = LoadBytesFromFile(fileName);
+    if (format == TPersaStreamFormat::sfXML && DetectTextEncoding(bytes) != TTextEncoding::teUtf8)
+        bytes = DecodeText(bytes).toUtf8();
+    TBytesStream stream(bytes);
+    try {
+        PersaReadObject(&stream, format, object);
+    } catch (const EAbort&) {
+        throw;
+    } catch (Exception& e) {
+        e.SetMessage(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+        throw;
+    }
+}
+
 } // namespace
 
 void TPzPersaObject::ExportObjectToXMLFile(const QString& fileName, bool utf8)
@@ -229,8 +250,7 @@ void TPzPersaObject::ExportObjectToXMLFile(const QString& fileName, bool utf8)
 
 void TPzPersaObject::ImportObjectFromXMLFile(const QString& fileName)
 {
-    TFileStream stream(fileName, fmOpenRead);
-    PersaReadObject(&stream, TPersaStreamFormat::sfXML, this);
+    readObjectFile(fileName, TPersaStreamFormat::sfXML, this);
 }
 
 void TPzPersaObject::SaveToBinaryFile(const QString& fileName)
@@ -242,8 +262,7 @@ void TPzPersaObject::SaveToBinaryFile(const QString& fileName)
 
 void TPzPersaObject::LoadFromBinaryFile(const QString& fileName)
 {
-    TFileStream stream(fileName, fmOpenRead);
-    PersaReadObject(&stream, TPersaStreamFormat::sfBinary, this);
+    readObjectFile(fileName, TPersaStreamFormat::sfBinary, this);
 }
 
 void TPzPersaObject::AddDetailToDispose(TPersaObject* item)

@@ -1,6 +1,7 @@
-// Object file names from arbitrary text: an Id that passes the check gives a
-// file name inside its storage folder that splits back to the same class and
-// Id; splitting any listed name and mapping any file text never fails.
+// Object file names from arbitrary text: an Id or a class name that passes
+// its check gives a file name inside its storage folder that splits back to
+// the same class and Id; splitting any listed name and mapping any file text
+// never fails.
 #include "PersaXML.h"
 #include "PzPersaXML.h"
 
@@ -31,6 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         if (!PersaXMLSplitFileName(ExtractFileName(fileName), className, id, count) ||
             className != QLatin1String("TClass") || id != text || count != 1)
+            abort();
+    }
+
+    bool classAccepted = true;
+    try {
+        PersaXMLCheckClassName(text);
+    } catch (const EPersaError&) {
+        classAccepted = false;
+    }
+    if (classAccepted) {
+        const QString fileName =
+            PersaXMLObjectFileName(QStringLiteral("/root"), QStringLiteral("Store"), text, QStringLiteral("A.B"));
+        if (ExtractFileDir(fileName) != QLatin1String("/root/Store"))
+            abort();
+        if (!PersaXMLSplitFileName(ExtractFileName(fileName), className, id, count) || className != text ||
+            id != QLatin1String("A.B"))
             abort();
     }
 

@@ -348,6 +348,85 @@ TEST_F(PzPersaObjectTest, BinaryObjectFileRoundTripAndUnwritableTarget)
     EXPECT_THROW(copy->LoadFromBinaryFile(temp.path() + QStringLiteral("/none.bin")), EFOpenError);
 }
 
+QByteArray bytesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The whole exported file: one declaration, then the writer's text; without
+// UTF8 every character outside ASCII is a "?".
+TEST_F(PzPersaObjectTest, AnExportedObjectFileIsReplacedAsAWholeWithOneDeclaration)
+{
+    QTemporaryDir temp;
+    const QString fileName = temp.path() + QStringLiteral("/item.xml");
+    auto item = make(QStringLiteral("e1"), QStringLiteral("caffè €"));
+    item->SetUpdateTimeStamp(EncodeDate(2026, 12, 21));
+    struct Case {
+        bool Utf8;
+        QByteArray Description;
+    };
+    for (const Case& c : {Case{true, "caff\xc3\xa8 \xe2\x82\xac"}, Case{false, "caff? ?"}}) {
+        writeBytes(fileName, QByteArray(5000, 'x'));
+        item->ExportObjectToXMLFile(fileName, c.Utf8);
+        EXPECT_EQ(bytesOf(fileName).toStdString(),
+                  (QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TDictFieldType>\r\n  <Id>E1</Id>\r\n"
+                              "  <Description>") +
+                   c.Description +
+                   "</Description>\r\n  <UpdateTimeStamp>20261221000000000</UpdateTimeStamp>\r\n"
+                   "</TDictFieldType>\r\n")
+                      .toStdString())
+            << c.Utf8;
+    }
+    auto copy = make(QStringLiteral("other"));
+    copy->ImportFromXMLFile(fileName);
+    EXPECT_EQ(copy->Id(), QStringLiteral("E1"));
+    EXPECT_EQ(copy->Description(), QStringLiteral("caff? ?"));
+    EXPECT_THROW(item->ExportToXMLFile(temp.path() + QStringLiteral("/missing/item.xml")), EFCreateError);
+}
+
+// A file that is no object names itself and keeps the stream error's class;
+// the object keeps its values. A file in the "ANSI" code page keeps its
+// characters.
+TEST_F(PzPersaObjectTest, ImportedFilesNameThemselvesInTheirErrors)
+{
+    QTemporaryDir temp;
+    const QString fileName = temp.path() + QStringLiteral("/item.xml");
+    auto item = make(QStringLiteral("i1"), QStringLiteral("kept"));
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TDictFieldType>\r\n  <Id>I1</Id>\r\n";
+    for (const QByteArray& bad :
+         {QByteArray("this is no object"), head,
+          head + "  <Description>new</Description>\r\n  <UpdateTimeStamp>zz</UpdateTimeStamp>\r\n</TDictFieldType>\r\n"}) {
+        writeBytes(fileName, bad);
+        try {
+            item->ImportFromXMLFile(fileName);
+            ADD_FAILURE() << bad.toStdString();
+        } catch (const EPersaError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Errore nel caricamento del file \"") + fileName +
+                                               QStringLiteral("\": ")))
+                << e.Message().toStdString();
+        }
+        EXPECT_EQ(item->Description(), QStringLiteral("kept"));
+    }
+    writeBytes(fileName, head + "  <Description>caf\xe8</Description>\r\n</TDictFieldType>\r\n");
+    item->ImportFromXMLFile(fileName);
+    EXPECT_EQ(item->Description(), QStringLiteral("cafè"));
+    writeBytes(fileName, "no binary object");
+    try {
+        item->LoadFromBinaryFile(fileName);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(fileName)) << e.Message().toStdString();
+    }
+}
+
 TEST_F(PzPersaObjectTest, ImportExportTexts)
 {
     auto item = make();

@@ -1,5 +1,6 @@
 #include "PersaXML.h"
 
+#include "CodePage1252.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
@@ -31,9 +32,22 @@ void PersaXMLCheckObjectId(const QString& objectId)
                                                          QStringLiteral("?"))});
 }
 
+void PersaXMLCheckClassName(const QString& className)
+{
+    bool valid = !className.isEmpty();
+    for (QChar c : className)
+        if (c.unicode() < 32 || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            valid = false;
+    if (!valid)
+        throw EPersaError(QStringLiteral("Nome di classe \"%s\" non valido come nome di file"),
+                          {QString(className).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")),
+                                                      QStringLiteral("?"))});
+}
+
 QString PersaXMLObjectFileName(const QString& rootFolder, const QString& storageName, const QString& className,
                                const QString& objectId)
 {
+    PersaXMLCheckClassName(className);
     PersaXMLCheckObjectId(objectId);
     return IncludeTrailingPathDelimiter(rootFolder) + storageName + QLatin1Char('/') + className + QLatin1Char('.') +
            objectId + QStringLiteral(".1.xml");
@@ -60,6 +74,26 @@ bool PersaXMLIsTemporaryFile(const QString& fileName)
     static const QRegularExpression pattern(QStringLiteral("\\.xml\\.[A-Za-z0-9]{6}$"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern.match(fileName).hasMatch();
+}
+
+QString PersaXMLEnsureFolder(const QString& folder)
+{
+    const QString path = ExcludeTrailingPathDelimiter(folder);
+    if (DirectoryExists(path))
+        return path;
+    const QString found = FindPathIgnoringCase(path);
+    if (!found.isEmpty() && DirectoryExists(found))
+        return found;
+    const QString parent = ExtractFileDir(path);
+    QString target = path;
+    if (!parent.isEmpty() && !DirectoryExists(parent)) {
+        const QString parentFound = FindPathIgnoringCase(parent);
+        if (!parentFound.isEmpty() && DirectoryExists(parentFound))
+            target = IncludeTrailingPathDelimiter(parentFound) + ExtractFileName(path);
+    }
+    if (!QDir().mkdir(target))
+        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
+    return target;
 }
 
 // ---- TXMLFilesAccessor ----------------------------------------------------------------
@@ -90,9 +124,16 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
         FRootFolder = value;
 }
 
+QString TXMLFilesAccessor::CheckedRootFolder() const
+{
+    if (FRootFolder.isEmpty())
+        throw EPersaError(QStringLiteral("Cartella radice dell'archivio XML non impostata"));
+    return RootFolder();
+}
+
 void TXMLFilesAccessor::DoConnect()
 {
-    const QString root = ExcludeTrailingPathDelimiter(RootFolder());
+    const QString root = ExcludeTrailingPathDelimiter(CheckedRootFolder());
     if (!DirectoryExists(root) && !QDir().mkdir(root))
         throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {root}));
     FConnected = true;
@@ -101,11 +142,22 @@ void TXMLFilesAccessor::DoConnect()
 QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
                                              const QString& objectId)
 {
-    const QString fileName = PersaXMLObjectFileName(RootFolder(), storageName, objectClassName, objectId);
+    const QString fileName = PersaXMLObjectFileName(CheckedRootFolder(), storageName, objectClassName, objectId);
     if (FileExists(fileName))
         return fileName;
     const QString found = FindPathIgnoringCase(fileName);
-    return found.isEmpty() ? fileName : found;
+    if (!found.isEmpty())
+        return found;
+    // A new file goes into the storage folder that is there, whatever the
+    // case of its name: a second folder beside it would hide every object
+    // of the first from the queries.
+    const QString folder = ExtractFileDir(fileName);
+    if (!DirectoryExists(folder)) {
+        const QString folderFound = FindPathIgnoringCase(folder);
+        if (!folderFound.isEmpty() && DirectoryExists(folderFound))
+            return IncludeTrailingPathDelimiter(folderFound) + ExtractFileName(fileName);
+    }
+    return fileName;
 }
 
 bool TXMLFilesAccessor::LocatePersaObject(const QString& storageName, const QString& objectClassName,
@@ -123,13 +175,6 @@ int updateCountOf(const QString& fileName)
     int count = 0;
     PersaXMLSplitFileName(ExtractFileName(fileName), className, id, count);
     return count;
-}
-
-void createFolderOneLevel(const QString& folder)
-{
-    const QString path = ExcludeTrailingPathDelimiter(folder);
-    if (!DirectoryExists(path) && !QDir().mkdir(path))
-        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
 }
 
 QString messageOf(const std::exception& e)
@@ -152,12 +197,12 @@ bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& sto
 
 bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& storageName, int& objectUpdateCount)
 {
-    const QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
+    QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
     QString oldFileName;
     if (object->IsPersistent() && object->IsIdChanged())
         oldFileName = GetObjectFileName(storageName, object->ClassName(), object->PersistentId());
-    createFolderOneLevel(RootFolder());
-    createFolderOneLevel(ExtractFileDir(fileName));
+    PersaXMLEnsureFolder(CheckedRootFolder());
+    fileName = IncludeTrailingPathDelimiter(PersaXMLEnsureFolder(ExtractFileDir(fileName))) + ExtractFileName(fileName);
     const bool written = SaveObjectToFile(object, fileName);
     if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName))
         DeleteObjectFile(object, oldFileName);
@@ -187,11 +232,26 @@ void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArra
     }
 }
 
+bool TXMLFilesAccessor::CustomLoad(TPersaObject* object, const QString& objectId, const QString& fileName)
+{
+    if (!OnCustomLoadXMLFile)
+        return false;
+    try {
+        return OnCustomLoadXMLFile(object, objectId, fileName);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
+        failure.SetOriginalException(std::current_exception());
+        throw failure;
+    }
+}
+
 bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName)
 {
     if (!FileExists(fileName))
         return false;
-    if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+    if (CustomLoad(object, objectId, fileName))
         return true;
     QByteArray text;
     try {
@@ -199,6 +259,11 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
     } catch (const Exception& e) {
         throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
     }
+    // A file that is no UTF-8 (written by hand, or by an older program in
+    // its "ANSI" code page) is read as Windows-1252: its characters survive
+    // the next store instead of turning into replacement characters.
+    if (DetectTextEncoding(text) != TTextEncoding::teUtf8)
+        text = DecodeText(text).toUtf8();
     ReadObjectFromText(object, text, fileName);
     return true;
 }
@@ -253,8 +318,9 @@ void TXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* stor
                                      const QString& filterWildCard)
 {
     fileList->Clear();
+    const QString root = CheckedRootFolder();
     for (int i = 0; i < storageNames->Count(); ++i)
-        AppendFolderEntries(fileList, RootFolder() + storageNames->Strings(i), filterWildCard);
+        AppendFolderEntries(fileList, root + storageNames->Strings(i), filterWildCard);
 }
 
 // ---- Connection definition ------------------------------------------------------------------------
@@ -475,8 +541,25 @@ void TPersaXMLResolver::InternalRetrieveMap(TPersaObject* object, const QString&
         TPersaBroker::SetObjectUpdateCount(object, updateCount);
 }
 
-void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMap* map, TPersaConflictAction,
-                                         TPersaOperationInfo& info)
+// A new object, or one whose Id changed, must not take the file of another
+// object: written over it, that object would be lost without a word. An Id
+// that differs from the stored one only in case names the object's own file.
+void TPersaXMLResolver::CheckNotOverwritingAnother(TPersaObject* object)
+{
+    if (object->IsPersistent() && !object->IsIdChanged())
+        return;
+    TXMLFilesAccessor* accessor = Accessor();
+    if (!accessor->LocatePersaObject(FStorageName, object->ClassName(), object->Id()))
+        return;
+    if (object->IsPersistent() &&
+        accessor->GetObjectFileName(FStorageName, object->ClassName(), object->Id()) ==
+            accessor->GetObjectFileName(FStorageName, object->ClassName(), object->PersistentId()))
+        return;
+    throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') esiste già"), {object->ClassName(), object->Id()});
+}
+
+void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMap* map,
+                                         TPersaConflictAction conflictAction, TPersaOperationInfo& info)
 {
     const bool root = isRootMap(object, map);
     if (object->IsPersistent() && root && ObjectExists(object, object->PersistentId()) &&
@@ -484,10 +567,13 @@ void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMa
         throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') è stato aggiornato da un'altra sessione"),
                              {object->ClassName(), object->PersistentId()});
     int updateCount = 1;
-    if (object->Metadata()->TableName() != FStorageName)
+    if (object->Metadata()->TableName() != FStorageName) {
         info.Success = true;
-    else
+    } else {
+        if (root && conflictAction == TPersaConflictAction::caFail)
+            CheckNotOverwritingAnother(object);
         info.Success = Accessor()->WritePersaObject(object, FStorageName, updateCount);
+    }
     if (root)
         TPersaBroker::SetObjectUpdateCount(object, updateCount);
 }
@@ -496,8 +582,11 @@ void TPersaXMLResolver::InternalDisposeMap(TPersaObject* object, TPersaAttribute
                                            TPersaConflictAction conflictAction, TPersaOperationInfo& info)
 {
     if (ObjectExists(object, object->PersistentId())) {
-        if (object->Metadata()->TableName() == FStorageName)
-            Accessor()->DeletePersaObject(object, FStorageName);
+        // A file that stays would bring the object back with the next query.
+        if (object->Metadata()->TableName() == FStorageName && !Accessor()->DeletePersaObject(object, FStorageName))
+            throw EInOutError(Format(QStringLiteral("Impossibile cancellare il file \"%s\""),
+                                     {Accessor()->GetObjectFileName(FStorageName, object->ClassName(),
+                                                                    object->PersistentId())}));
         info.Success = true;
         return;
     }
@@ -610,6 +699,22 @@ TParams* TPersaXMLQuery::GetParams()
     return FParamsObject.get();
 }
 
+namespace {
+
+// A listed name whose Id part could never name a file of the store ("..",
+// empty, control characters) is no object of it.
+bool isObjectId(const QString& objectId)
+{
+    try {
+        PersaXMLCheckObjectId(objectId);
+        return true;
+    } catch (const EPersaError&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void TPersaXMLQuery::InternalOpen()
 {
     TPersaCustomRelationalQuery::InternalOpen();
@@ -626,7 +731,7 @@ void TPersaXMLQuery::InternalOpen()
     for (int i = 0; i < files.Count(); ++i) {
         QString className, objectId;
         int updateCount = 0;
-        if (!PersaXMLSplitFileName(files.Strings(i), className, objectId, updateCount))
+        if (!PersaXMLSplitFileName(files.Strings(i), className, objectId, updateCount) || !isObjectId(objectId))
             continue;
         const bool listed = std::any_of(FObjectClassNames.begin(), FObjectClassNames.end(), [&](const QString& name) {
             return name.compare(className, Qt::CaseInsensitive) == 0;
@@ -770,9 +875,11 @@ void TPersaXMLQuery::Sort(int left, int right)
         int j = right;
         int pivot = (left + right) / 2;
         do {
-            while (Compare(list[i].get(), list[pivot].get()) < 0)
+            // The bounds keep a comparison that is not consistent (a value
+            // that compares unequal to itself) inside the list.
+            while (i < right && Compare(list[i].get(), list[pivot].get()) < 0)
                 ++i;
-            while (Compare(list[j].get(), list[pivot].get()) > 0)
+            while (j > left && Compare(list[j].get(), list[pivot].get()) > 0)
                 --j;
             if (i <= j) {
                 if (i != j)

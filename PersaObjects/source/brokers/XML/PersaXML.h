@@ -32,8 +32,13 @@ using TXMLFileSaveEvent = std::function<bool(TPersaObject* object, const QString
 // character. Checked before any file name is built from it.
 void PersaXMLCheckObjectId(const QString& objectId);
 
+// EPersaError when the class name cannot be the class part of a file name:
+// empty, or holding ".", "/", "\" or a control character (the name would
+// not split back, or would leave the storage folder).
+void PersaXMLCheckClassName(const QString& className);
+
 // The base rule of the layout; `rootFolder` with or without a trailing
-// delimiter.
+// delimiter. The class name and the Id are checked first.
 QString PersaXMLObjectFileName(const QString& rootFolder, const QString& storageName, const QString& className,
                                const QString& objectId);
 
@@ -46,6 +51,12 @@ bool PersaXMLSplitFileName(const QString& fileName, QString& className, QString&
 // A temporary file left by an interrupted atomic write: "<object file>.xml"
 // followed by "." and six letters or digits.
 bool PersaXMLIsTemporaryFile(const QString& fileName);
+
+// The folder as it is on disk: the exact name, else (folders made on
+// Windows) an existing folder whose name differs only in case; when there is
+// neither, it is made, one level, inside its parent as found on disk.
+// EInOutError "Impossibile creare la cartella ..." when that fails.
+QString PersaXMLEnsureFolder(const QString& folder);
 
 class TXMLFilesAccessor : public TCustomConnection
 {
@@ -67,7 +78,8 @@ public:
     // EInOutError when that fails).
 
     // The existing file of that name when there is one (for folders made on
-    // Windows, a case-insensitive match); else the name by the layout.
+    // Windows, a case-insensitive match); else the name by the layout, in
+    // the storage folder as it is on disk. EPersaError without a root folder.
     virtual QString GetObjectFileName(const QString& storageName, const QString& objectClassName,
                                       const QString& objectId);
     bool LocatePersaObject(const QString& storageName, const QString& objectClassName, const QString& objectId);
@@ -91,6 +103,9 @@ public:
     virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
 
 protected:
+    // The root folder with a trailing delimiter; EPersaError when none is
+    // set (the empty root would be the file system's root).
+    QString CheckedRootFolder() const;
     bool GetConnected() override { return FConnected; }
     void DoConnect() override;
     void DoDisconnect() override { FConnected = false; }
@@ -98,6 +113,9 @@ protected:
     virtual bool SaveObjectToFile(TPersaObject* object, const QString& fileName);
     virtual bool ObjectFileExists(const QString& objectClassName, const QString& objectId, const QString& fileName);
     virtual bool DeleteObjectFile(TPersaObject* object, const QString& fileName);
+    // Whether OnCustomLoadXMLFile read the object; its failures are raised
+    // again as EInOutError naming the file.
+    bool CustomLoad(TPersaObject* object, const QString& objectId, const QString& fileName);
     // Reads the object from its XML text; failures are raised again as
     // EInOutError naming the file.
     void ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName);
@@ -216,6 +234,9 @@ protected:
 
 private:
     TXMLFilesAccessor* Accessor() const;
+    // EPersaConflict "L'oggetto %s('%s') esiste già" when the file of the
+    // object's Id belongs to another object.
+    void CheckNotOverwritingAnother(TPersaObject* object);
     QString FStorageName;
 };
 

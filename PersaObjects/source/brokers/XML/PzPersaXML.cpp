@@ -1,12 +1,12 @@
 #include "PzPersaXML.h"
 
+#include "CodePage1252.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
 #include "Reflection.h"
 #include "StringList.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 namespace {
@@ -14,30 +14,6 @@ namespace {
 QString withDelimiter(const QString& folder)
 {
     return IncludeTrailingPathDelimiter(NormalizePathDelimiters(folder));
-}
-
-void createFolderOneLevel(const QString& folder)
-{
-    const QString path = ExcludeTrailingPathDelimiter(folder);
-    if (!DirectoryExists(path) && !QDir().mkdir(path))
-        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
-}
-
-// UTF-8 unless a byte-order mark says otherwise.
-QString decodeFileText(const QByteArray& bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool little = bytes.startsWith("\xFF\xFE");
-        QString text;
-        for (int i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto a = uchar(bytes[i]), b = uchar(bytes[i + 1]);
-            text.append(QChar(little ? char16_t(a | (b << 8)) : char16_t((a << 8) | b)));
-        }
-        return text;
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    return QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -116,11 +92,15 @@ QString TPzXMLFilesAccessor::GetObjectFileName(const QString& storageName, const
                                                const QString& objectId)
 {
     PersaXMLCheckObjectId(objectId);
+    const QString root = CheckedRootFolder();
     QString storage = storageName;
     if (XMLStorageInfo) {
         XMLStorageInfo(objectClassName, objectId, storage);
-        createFolderOneLevel(RootFolder());
-        createFolderOneLevel(RootFolder() + storage);
+        // The answer comes from the modules' files, which may have been
+        // written on Windows.
+        storage = NormalizePathDelimiters(storage);
+        PersaXMLEnsureFolder(root);
+        PersaXMLEnsureFolder(root + storage);
     }
     return TXMLFilesAccessor::GetObjectFileName(storage, FileClassName(objectClassName), objectId);
 }
@@ -129,11 +109,13 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
 {
     if (!FileExists(fileName))
         return false;
-    if (OnCustomLoadXMLFile && OnCustomLoadXMLFile(object, objectId, fileName))
+    if (CustomLoad(object, objectId, fileName))
         return true;
     QString text;
     try {
-        text = decodeFileText(LoadBytesFromFile(fileName));
+        // The byte-order mark decides; without one, UTF-8 when the bytes
+        // are valid UTF-8, else Windows-1252.
+        text = DecodeText(LoadBytesFromFile(fileName));
     } catch (const Exception& e) {
         throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
     }
@@ -145,11 +127,12 @@ void TPzXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* st
                                        const QString& filterWildCard)
 {
     TXMLFilesAccessor::LoadFileList(fileList, storageNames, filterWildCard);
+    const QString root = CheckedRootFolder();
     for (int i = 0; i < FExtraFolderList->Count(); ++i) {
         const QString entry = FExtraFolderList->Strings(i);
         const int equals = entry.indexOf(QLatin1Char('='));
         const QString folder = withDelimiter(equals < 0 ? entry : entry.mid(equals + 1));
         for (int j = 0; j < storageNames->Count(); ++j)
-            AppendFolderEntries(fileList, RootFolder() + folder + storageNames->Strings(j), filterWildCard);
+            AppendFolderEntries(fileList, root + folder + storageNames->Strings(j), filterWildCard);
     }
 }

@@ -188,6 +188,17 @@ TEST_F(XMLFilesTest, CustomLoadAndDelete)
     int count = 0;
     EXPECT_TRUE(accessor.ReadPersaObject(object.get(), QStringLiteral("S"), QStringLiteral("C"), count));
     EXPECT_EQ(asked, QStringLiteral("C TPersaObject.C.1.xml"));
+    // A custom reader's failure names the file, as the store's own does.
+    accessor.OnCustomLoadXMLFile = [](TPersaObject*, const QString&, const QString&) -> bool {
+        throw EReadError(QStringLiteral("unreadable"));
+    };
+    try {
+        accessor.ReadPersaObject(object.get(), QStringLiteral("S"), QStringLiteral("C"), count);
+        ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Errore nel caricamento del file \"") + fileOf(QStringLiteral("C")) +
+                                   QStringLiteral("\": unreadable"));
+    }
     object->SetId(QStringLiteral("C"));
     EXPECT_TRUE(accessor.DeletePersaObject(object.get(), QStringLiteral("S")));
     EXPECT_FALSE(FileExists(fileOf(QStringLiteral("C"))));

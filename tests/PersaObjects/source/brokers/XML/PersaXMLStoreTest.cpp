@@ -1,5 +1,6 @@
 #include "PersaXML.h"
 #include "PersaXMLCatalog.h"
+#include "PzPersaXML.h"
 
 #include "Exceptions.h"
 #include "FileUtils.h"
@@ -89,6 +90,23 @@ QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
+
+void writeBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << fileName.toStdString();
+    file.write(bytes);
+}
+
+// Its files cannot be deleted, as in a folder the user may not change.
+class TUndeletableFilesAccessor : public TXMLFilesAccessor
+{
+public:
+    using TXMLFilesAccessor::TXMLFilesAccessor;
+
+protected:
+    bool DeleteObjectFile(TPersaObject*, const QString&) override { return false; }
+};
 
 class PersaXMLStore : public ::testing::Test
 {
@@ -315,6 +333,113 @@ TEST_F(PersaXMLStore, AStoreThatFailsHalfWayLeavesTheOldFileIntact)
     };
     EXPECT_THROW(object->Store(), Exception);
     EXPECT_EQ(bytesOf(fileName), old);
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType")),
+              QStringList({"Query.Object[0][A]", "Query.Object[1][V1.2]"}));
+}
+
+TEST_F(PersaXMLStore, AnObjectIsNeverWrittenOverTheFileOfAnother)
+{
+    const QString other = root + QStringLiteral("/XMLFieldType/TDictFieldType.V1.2.1.xml");
+    const QString own = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    const QByteArray otherBytes = bytesOf(other);
+    const QByteArray ownBytes = bytesOf(own);
+
+    TPersaObjectPtr<TStoreFieldType> intruder(TPersaObject::Create<TStoreFieldType>(&connector));
+    intruder->SetId(QStringLiteral("V1.2"));
+    intruder->SetDescription(QStringLiteral("intruder"));
+    try {
+        intruder->Store();
+        ADD_FAILURE() << "a new object took the file of another";
+    } catch (const EPersaConflict& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("L'oggetto TDictFieldType('V1.2') esiste già"));
+    }
+    EXPECT_EQ(bytesOf(other), otherBytes);
+
+    auto renamed = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    ASSERT_NE(renamed.get(), nullptr);
+    renamed->SetId(QStringLiteral("V1.2"));
+    EXPECT_THROW(renamed->Store(), EPersaConflict);
+    EXPECT_EQ(bytesOf(other), otherBytes);
+    EXPECT_EQ(bytesOf(own), ownBytes);
+
+    // Asked to ignore conflicts, the store writes as it is told.
+    intruder->Store(TPersaConflictAction::caIgnore);
+    EXPECT_TRUE(bytesOf(other).contains("<Description>intruder</Description>"));
+}
+
+TEST_F(PersaXMLStore, ANewObjectGoesIntoTheStorageFolderThatIsThereWhateverTheCaseOfItsName)
+{
+    ASSERT_TRUE(QDir(root).rename(QStringLiteral("XMLFieldType"), QStringLiteral("xmlfieldtype")));
+    TPersaObjectPtr<TStoreFieldType> added(TPersaObject::Create<TStoreFieldType>(&connector));
+    added->SetId(QStringLiteral("NEW"));
+    added->SetDescription(QStringLiteral("new one"));
+    added->Store();
+    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"XMLFieldKind", "xmlfieldtype"}));
+    EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType")),
+              QStringList({"Query.Object[0][A]", "Query.Object[1][NEW]", "Query.Object[2][V1.2]"}));
+}
+
+TEST_F(PersaXMLStore, ADisposeWhoseFileStaysIsNoSuccess)
+{
+    auto* undeletable = new TUndeletableFilesAccessor(&connector);
+    undeletable->SetRootFolder(root);
+    connector.SetAccessor(undeletable);
+    auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    ASSERT_NE(object.get(), nullptr);
+    const QString fileName = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    try {
+        object->Dispose();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Impossibile cancellare il file \"") + fileName))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(FileExists(fileName));
+    EXPECT_TRUE(object->IsPersistent());
+}
+
+// Files edited by hand: the byte-order mark decides, else valid UTF-8 is
+// UTF-8 and anything else Windows-1252; stored again, the file is UTF-8.
+TEST_F(PersaXMLStore, AFileInAnotherEncodingKeepsItsCharacters)
+{
+    const QString fileName = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    const QString text = QString::fromUtf8(bytesOf(fileName)).replace(QStringLiteral("alpha"), QStringLiteral("caffè"));
+    QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    struct Case {
+        const char* Encoding;
+        QByteArray Bytes;
+    };
+    const Case cases[] = {{"UTF-8", text.toUtf8()},
+                          {"UTF-8 with BOM", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+                          {"Windows-1252", text.toLatin1()},
+                          {"UTF-16LE", QByteArray("\xFF\xFE") + utf16}};
+    for (bool dictionaryAccessor : {false, true}) {
+        TXMLFilesAccessor* reader = dictionaryAccessor ? new TPzXMLFilesAccessor(&connector)
+                                                       : new TXMLFilesAccessor(&connector);
+        reader->SetRootFolder(root);
+        connector.SetAccessor(reader);
+        for (const Case& c : cases) {
+            writeBytes(fileName, c.Bytes);
+            {
+                auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+                ASSERT_NE(object.get(), nullptr);
+                EXPECT_EQ(object->Description(), QStringLiteral("caffè")) << c.Encoding << dictionaryAccessor;
+                object->SetDescription(QStringLiteral("caffè!"));
+                object->Store();
+            }
+            EXPECT_TRUE(bytesOf(fileName).startsWith("<?xml")) << c.Encoding;
+            EXPECT_TRUE(bytesOf(fileName).contains("<Description>caff\xc3\xa8!</Description>")) << c.Encoding;
+            connector.ObjectStores()->Clear();
+        }
+    }
+}
+
+TEST_F(PersaXMLStore, ListedNamesWhoseIdCannotNameAFileAreNoObjects)
+{
+    for (const QString& name : {QStringLiteral("TDictFieldType..1.xml"), QStringLiteral("TDictFieldType.\x01.1.xml"),
+                                QStringLiteral("TDictFieldType.\\.1.xml")})
+        writeBytes(root + QStringLiteral("/XMLFieldType/") + name, "junk");
     EXPECT_EQ(queryIds(QStringLiteral("SELECT * FROM TDictFieldType")),
               QStringList({"Query.Object[0][A]", "Query.Object[1][V1.2]"}));
 }

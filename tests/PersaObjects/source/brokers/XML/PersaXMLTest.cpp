@@ -87,6 +87,14 @@ TEST(PersaXMLLayout, IdsThatAreNoFileNameAreRefusedBeforeANameIsBuilt)
             << id.toStdString();
     for (const char* good : {"A.B", "...A", "V1.2", "ÀÉ-1 2"})
         EXPECT_NO_THROW(PersaXMLCheckObjectId(QString::fromUtf8(good))) << good;
+    // The class part ends at the first dot: a class name with one would
+    // split back as another class.
+    const QString badClasses[] = {QString(), QStringLiteral("T.X"), QStringLiteral("T/X"), QStringLiteral("T\\X"),
+                                  QStringLiteral("..") , QStringLiteral("T\tX")};
+    for (const QString& className : badClasses)
+        EXPECT_THROW(PersaXMLObjectFileName(QStringLiteral("/r"), QStringLiteral("S"), className, QStringLiteral("A")),
+                     EPersaError)
+            << className.toStdString();
 
     TXMLFilesAccessor accessor;
     accessor.SetRootFolder(QStringLiteral("/tmp"));
@@ -152,6 +160,23 @@ TEST(PersaXMLAccessor, ConnectingCreatesTheRootOneLevel)
     EXPECT_FALSE(deep.Connected());
 }
 
+// Without a root the store would be the file system's root.
+TEST(PersaXMLAccessor, NothingIsDoneWithoutARootFolder)
+{
+    TXMLFilesAccessor accessor;
+    TStringList storages, files;
+    storages.Add(QStringLiteral("etc"));
+    EXPECT_THROW(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("A")), EPersaError);
+    EXPECT_THROW(accessor.LoadFileList(&files, &storages, QString()), EPersaError);
+    EXPECT_THROW(accessor.Open(), EPersaError);
+    TPzXMLFilesAccessor dictionary;
+    bool asked = false;
+    dictionary.XMLStorageInfo = [&](const QString&, const QString&, QString&) { asked = true; };
+    EXPECT_THROW(dictionary.LocatePersaObject(QStringLiteral("S"), QStringLiteral("T"), QStringLiteral("A")),
+                 EPersaError);
+    EXPECT_FALSE(asked);
+}
+
 TEST(PzXMLFilesAccessor, ExtraFoldersAreRegisteredOnceAndListedWhenTheyExist)
 {
     QTemporaryDir temp;
@@ -215,6 +240,38 @@ TEST(PzXMLFilesAccessor, StorageCallbackMovesTheFileAndMakesItsFolderOnLookup)
                                             QStringLiteral("T1")));
     EXPECT_TRUE(DirectoryExists(temp.path() + QStringLiteral("/Root/Sales")));
     EXPECT_FALSE(DirectoryExists(temp.path() + QStringLiteral("/Root/XMLClasses")));
+}
+
+// The modules' repository paths come from files written on Windows and
+// may name a folder beside the dictionary; a folder that is there with
+// another case is used, not doubled.
+TEST(PzXMLFilesAccessor, StorageNamesOfTheCallbackAreFoundAsTheyAreOnDisk)
+{
+    QTemporaryDir temp;
+    QDir().mkpath(temp.path() + QStringLiteral("/Root/Mod/XMLClasses"));
+    QDir().mkpath(temp.path() + QStringLiteral("/Shared"));
+    TPzXMLFilesAccessor accessor;
+    accessor.SetRootFolder(temp.path() + QStringLiteral("/Root"));
+    struct Case {
+        const char* Storage;
+        const char* FileName;
+    };
+    for (const Case& c : {Case{"mod\\xmlclasses", "/Root/Mod/XMLClasses/TDictTable.T1.1.xml"},
+                          Case{"MOD/New", "/Root/Mod/New/TDictTable.T1.1.xml"},
+                          Case{"..\\Shared\\XMLClasses", "/Root/../Shared/XMLClasses/TDictTable.T1.1.xml"}}) {
+        accessor.XMLStorageInfo = [&](const QString&, const QString&, QString& storage) {
+            storage = QString::fromLatin1(c.Storage);
+        };
+        EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("XMLClasses"), QStringLiteral("TDictTable"),
+                                             QStringLiteral("T1")),
+                  temp.path() + QString::fromLatin1(c.FileName))
+            << c.Storage;
+    }
+    EXPECT_EQ(QDir(temp.path() + QStringLiteral("/Root")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Mod")});
+    EXPECT_EQ(QDir(temp.path() + QStringLiteral("/Root/Mod")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"New", "XMLClasses"}));
+    EXPECT_TRUE(DirectoryExists(temp.path() + QStringLiteral("/Shared/XMLClasses")));
 }
 
 } // namespace
