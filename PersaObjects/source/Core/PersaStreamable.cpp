@@ -6,6 +6,7 @@
 #include "PersaObjectReference.h"
 #include "PersaXML.h"
 
+#include "CodePage1252.h"
 #include "Format.h"
 #include "PersaAttribute.h"
 #include "PersaMetadata.h"
@@ -55,64 +56,18 @@ quint32 readUInt32(TStream& stream)
     return quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24;
 }
 
-// Where the first byte that is no part of strict UTF-8 stands (no overlong
-// forms, no surrogates, nothing above U+10FFFF); -1 when there is none.
-qsizetype firstInvalidUtf8(const QByteArray& bytes)
-{
-    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = begin + bytes.size();
-    for (const unsigned char* p = begin; p < end;) {
-        const unsigned char* start = p;
-        const unsigned char b = *p++;
-        if (b < 0x80)
-            continue;
-        int follow = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((b & 0xE0) == 0xC0) {
-            follow = 1;
-            cp = b & 0x1F;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            follow = 2;
-            cp = b & 0x0F;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            follow = 3;
-            cp = b & 0x07;
-            min = 0x10000;
-        } else {
-            return start - begin;
-        }
-        if (end - p < follow)
-            return start - begin;
-        for (int i = 0; i < follow; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return start - begin;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        p += follow;
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return start - begin;
-    }
-    return -1;
-}
-
-// The UTF-8 text of exactly Size bytes of `stream` from its position. Bytes
-// that are not UTF-8 are refused: decoded with replacement characters they
-// would be lost on the next store.
+// The text of exactly Size bytes of `stream` from its position: UTF-8, a
+// byte-order mark skipped. Bytes that are no UTF-8 (written by hand, or by
+// an older program in its "ANSI" code page) are read as Windows-1252, as
+// every text file of the system: replacement characters would lose them on
+// the next store.
 QString readUtf8Text(TStream& stream)
 {
     TStringStream text(QString(), TTextEncoding::teUtf8);
     const int64_t size = stream.Size();
     if (size > 0)
         text.CopyFrom(stream, size, TextCopyBufferSize);
-    const QByteArray& bytes = text.Bytes();
-    const qsizetype invalid = firstInvalidUtf8(bytes);
-    if (invalid >= 0)
-        throw EPersaStreamError(QStringLiteral("Testo UTF-8 non valido alla riga %d (byte %d)"),
-                                {int(bytes.left(invalid).count('\n')) + 1, int64_t(invalid)});
-    return text.DataString();
+    return DecodeText(text.Bytes());
 }
 
 // The class-level conversions of a streamable: nothing at this level.

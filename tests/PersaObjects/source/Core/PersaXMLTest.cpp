@@ -693,6 +693,20 @@ TEST_F(PersaXML, ReadingToleratesBomAttributesAndUnknownElements)
     EXPECT_EQ(read->Id, QString());
     EXPECT_EQ(read->Description, QStringLiteral("  kept  "));
     EXPECT_EQ(read->UpdateTimeStamp, 0);
+
+    // Bytes that are no UTF-8 are Windows-1252, so that their characters
+    // survive the next store.
+    const struct
+    {
+        const char* Text;
+        const char16_t* Description;
+    } encodings[] = {
+        {"<TDictFieldType><Description>caf\xC3\xA9 \xE2\x82\xAC</Description></TDictFieldType>", u"café €"},
+        {"<TDictFieldType><Description>caf\xE9 \x80</Description></TDictFieldType>", u"café €"},
+        {"<TDictFieldType><Description>\xC0\xAF</Description></TDictFieldType>", u"À¯"},
+    };
+    for (const auto& c : encodings)
+        EXPECT_EQ(readText<TDictFieldType>(c.Text)->Description, QString::fromUtf16(c.Description)) << c.Text;
 }
 
 TEST_F(PersaXML, BooleansBlobsAndUnknownTypedAttributes)
@@ -758,9 +772,6 @@ TEST_F(PersaXML, MalformedTextRaisesTheErrorOfItsFault)
         {"<TXmlProbe>\r\n  <Detail>\r\n    <TNoSuchClass>\r\n", "Class TNoSuchClass not found (riga 3)"},
         {"<TXmlProbe>\r\n<<<<<<< HEAD\r\n", "(riga 2)"},
         {"<TXmlProbe>\r\n  <Title>x</Title>\r\n", "Token non valido 'xtNone' (riga 3)"},
-        {"<TDictFieldType>\r\n  <Description>caf\xE9</Description>\r\n</TDictFieldType>",
-         "Testo UTF-8 non valido alla riga 2 (byte 36)"},
-        {"\xEF\xBB\xBF<TDictFieldType>\r\n  <Description>\xC0\xAF</Description>", "alla riga 2 (byte 36)"},
     };
     for (const auto& c : placed) {
         try {
