@@ -1,5 +1,7 @@
 #include "PersaComplex.h"
 
+#include "CodePage1252.h"
+
 #include "PersaConnector.h"
 #include "PersaObjectReference.h"
 #include "PersaReader.h"
@@ -550,7 +552,9 @@ std::unique_ptr<TPersaStringStream> PersaBlobTextStream(TStream& stream)
 {
     const int64_t count = stream.Size() - stream.Position();
     const QByteArray bytes = count > 0 ? stream.ReadBytes(count) : QByteArray();
-    return std::make_unique<TPersaStringStream>(QString::fromUtf8(bytes));
+    // Written as UTF-8; bytes that are no UTF-8 come from a program that
+    // wrote its ANSI code page and read as Windows-1252.
+    return std::make_unique<TPersaStringStream>(IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : DecodeCp1252(bytes));
 }
 
 void RegisterPersaComplexClasses()

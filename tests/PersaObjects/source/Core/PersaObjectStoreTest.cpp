@@ -13,6 +13,8 @@
 #include "Reflection.h"
 #include "Streams.h"
 
+#include "CodePage1252.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -1411,6 +1413,21 @@ TEST_F(PersaObjectStoreTest, ExternalPartsKeepTheirCountsAndOwners)
     EXPECT_EQ(book->Owner(), nullptr) << "released items do not keep the owner";
     EXPECT_FALSE(shelf->_Books->HasItem(0));
     TPersaObject::Free(book);
+}
+
+TEST_F(PersaObjectStoreTest, ElementBlobTextInTheAnsiCodePageStillReads)
+{
+    connector.SetBlobStreamFormat(TPersaStreamFormat::sfXML);
+    OwnerPtr owner(TPersaObject::Create<TOwnerObject>(&connector));
+    static_cast<TPartObject*>(owner->_Detail->Value())->_Text->SetValue(QString::fromUtf8("perché"));
+    TBytesStream part;
+    owner->_Detail->SaveObjectToStream(&part);
+    // The same text as an older program wrote it, in Windows-1252.
+    TBytesStream ansi(EncodeCp1252(QString::fromUtf8(part.Bytes())));
+    ASSERT_NE(ansi.Bytes(), part.Bytes());
+    OwnerPtr back(TPersaObject::Create<TOwnerObject>(&connector));
+    back->_Detail->LoadObjectFromStream(&ansi);
+    EXPECT_EQ(static_cast<TPartObject*>(back->_Detail->Value())->_Text->GetValue(), QString::fromUtf8("perché"));
 }
 
 TEST_F(PersaObjectStoreTest, BlobStreamsOfElementsAndContainersRoundTripInEveryFormat)
