@@ -184,6 +184,15 @@ QString messageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// A failure while loading an object file, as the store's error naming the
+// file; called from the handler of `e`.
+[[noreturn]] void raiseLoadError(const QString& fileName, const std::exception& e)
+{
+    EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
+    failure.SetOriginalException(std::current_exception());
+    throw failure;
+}
+
 } // namespace
 
 bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& storageName, const QString& objectId,
@@ -226,9 +235,7 @@ void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArra
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
-        failure.SetOriginalException(std::current_exception());
-        throw failure;
+        raiseLoadError(fileName, e);
     }
 }
 
@@ -241,9 +248,7 @@ bool TXMLFilesAccessor::CustomLoad(TPersaObject* object, const QString& objectId
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
-        failure.SetOriginalException(std::current_exception());
-        throw failure;
+        raiseLoadError(fileName, e);
     }
 }
 
