@@ -245,6 +245,11 @@ TEST_F(PzDbLibTest, SplitSQLScript)
         {"select 1\ngo\nselect '\ngo\n'\ngo", "GO", {"select 1", "select '\r\ngo\r\n'"}},
         {"", ";", {}},
         {";;", ";", {}},
+        // A comment left behind the last terminator is no statement.
+        {"select 1; -- done", ";", {"select 1"}},
+        {"select 1; -- done\n;", ";", {"select 1"}},
+        {"select 1; -- note\nfrom t;", ";", {"select 1", "-- note\r\nfrom t"}},
+        {"select '--' from t; -- done", ";", {"select '--' from t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Script);
