@@ -68,7 +68,9 @@ QString FieldValueToXMLText(const TField* field)
 {
     QString text;
     if (dynamic_cast<const TDateTimeField*>(field)) {
-        if (!field->IsNull() && field->AsDateTime() != 0)
+        // Zero is the day of no date; as a time it is midnight, a value like
+        // any other, and written.
+        if (!field->IsNull() && (field->AsDateTime() != 0 || dynamic_cast<const TTimeField*>(field)))
             text = field->DisplayText();
     } else if (dynamic_cast<const TNumericField*>(field)) {
         // A null number is written as no text, not as 0.
@@ -118,7 +120,9 @@ QString DataSetRecordToXML(const QString& recordTag, const QString& path, TDataS
         if (onGetFieldValue) {
             Variant value = field->Value();
             onGetFieldValue(field, value);
-            text = value.IsNull() ? QString() : VarToStr(value);
+            // The event changes a value, not markup: the text is escaped
+            // like any other, or a "<" or "&" in it would break the file.
+            text = value.IsNull() ? QString() : EscapeXMLText(VarToStr(value));
         } else {
             text = FieldValueToXMLText(field);
         }
@@ -151,8 +155,10 @@ QString FieldDefsToXML(const QString& listTag, const QString& fieldTag, const QS
             onIncludeField(fields.DataSet(), QString(), field, include);
         if (!include)
             continue;
-        content += XMLElement(fieldTag, XMLElement(QStringLiteral("FieldName"), field->FieldName())
-                                            + XMLElement(QStringLiteral("DisplayLabel"), field->DisplayLabel())
+        // Names and labels are text of the element, escaped as values are.
+        content += XMLElement(fieldTag, XMLElement(QStringLiteral("FieldName"), EscapeXMLText(field->FieldName()))
+                                            + XMLElement(QStringLiteral("DisplayLabel"),
+                                                         EscapeXMLText(field->DisplayLabel()))
                                             + XMLElement(QStringLiteral("DataType"), EnumName(field->DataType()))
                                             + XMLElement(QStringLiteral("Size"), QString::number(field->Size()))
                                             + XMLElement(QStringLiteral("Visible"),

@@ -608,6 +608,7 @@ public:
         QString Text;          // the line without its block comments
         QList<bool> Code;      // per character of Text: true where it is plain code
         bool StartsQuoted;     // the line began inside a literal or quoted name
+        int CommentAt = -1;    // where a "--" comment starts in Text, -1 for none
     };
 
     Line Scan(const QString& line)
@@ -642,6 +643,7 @@ public:
             }
             if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
                 lineComment = true;
+                out.CommentAt = int(out.Text.size());
                 Append(out, c, false);
                 continue;
             }
@@ -679,6 +681,20 @@ QStringList ScriptLines(const QString& script)
     return lines;
 }
 
+// True when a statement holds more than blanks and comments: a comment left
+// behind a terminator ("select 1; -- done") is no statement a server runs.
+bool HoldsCode(const QString& statement)
+{
+    ScriptScanner scanner;
+    for (const QString& rawLine : ScriptLines(statement)) {
+        const ScriptScanner::Line line = scanner.Scan(rawLine);
+        const QString content = line.CommentAt < 0 ? line.Text : line.Text.left(line.CommentAt);
+        if (!Trim(content).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void SplitSQLScript(const QString& script, const QString& terminator, TStrings& statements)
@@ -688,7 +704,7 @@ void SplitSQLScript(const QString& script, const QString& terminator, TStrings& 
     QString pending;
     auto addStatement = [&](const QString& text) {
         const QString statement = Trim(text);
-        if (!statement.isEmpty())
+        if (!statement.isEmpty() && HoldsCode(statement))
             statements.Add(statement);
     };
 

@@ -42,6 +42,17 @@ TEST(PzDB, RecordAndDataSetXML)
     ds->First();
     EXPECT_EQ(DataSetRecordToXML(QStringLiteral("R"), QString(), ds.get(), nullptr, upper),
               QStringLiteral("<R><ID>1</ID><NAME>ROSSI</NAME></R>"));
+    // What the event leaves or gives is escaped as a value, so the file still parses.
+    auto keep = [](TField*, Variant&) {};
+    auto markup = [](TField* field, Variant& value) {
+        if (field->FieldName() == QLatin1String("ID"))
+            value = Variant(QStringLiteral("x & y"));
+    };
+    ds->Next();
+    EXPECT_EQ(DataSetRecordToXML(QStringLiteral("R"), QString(), ds.get(), nullptr, keep),
+              QStringLiteral("<R><ID>2</ID><NAME>a&lt;b</NAME></R>"));
+    EXPECT_EQ(DataSetRecordToXML(QStringLiteral("R"), QString(), ds.get(), nullptr, markup),
+              QStringLiteral("<R><ID>x &amp; y</ID><NAME>a&lt;b</NAME></R>"));
 
     TClientDataSet empty;
     empty.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
@@ -56,6 +67,9 @@ TEST(PzDB, FieldValueTexts)
     ds.FieldDefs().Add(QStringLiteral("CUR"), TFieldType::ftCurrency);
     ds.FieldDefs().Add(QStringLiteral("FL"), TFieldType::ftFloat);
     ds.FieldDefs().Add(QStringLiteral("N"), TFieldType::ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("D"), TFieldType::ftDate);
+    ds.FieldDefs().Add(QStringLiteral("T"), TFieldType::ftTime);
+    ds.FieldDefs().Add(QStringLiteral("TS"), TFieldType::ftTimeStamp);
     ds.CreateDataSet();
     ds.Append();
     ds.Fields()[0]->SetAsDateTime(0);
@@ -67,17 +81,32 @@ TEST(PzDB, FieldValueTexts)
     EXPECT_EQ(FieldValueToXMLText(ds.Fields()[3]), QString());
     ds.Fields()[3]->SetAsInteger(-7);
     EXPECT_EQ(FieldValueToXMLText(ds.Fields()[3]), QStringLiteral("-7"));
+
+    // Zero is no date, but as a time it is midnight.
+    struct Case { int Field; double Value; const char* Text; };
+    const Case cases[] = {
+        {4, 0, ""}, {6, 0, ""}, {5, 0, "00:00:00"}, {5, 0.25, "06:00:00"},
+        {4, 45000, "15/03/2023"}, {6, 45000.5, "15/03/2023 12:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ds.Fields()[c.Field]->FieldName().toStdString() + " " + std::to_string(c.Value));
+        ds.Fields()[c.Field]->SetAsDateTime(c.Value);
+        EXPECT_EQ(FieldValueToXMLText(ds.Fields()[c.Field]), QString::fromLatin1(c.Text));
+    }
+    ds.Fields()[5]->Clear();
+    EXPECT_EQ(FieldValueToXMLText(ds.Fields()[5]), QString());
 }
 
 TEST(PzDB, FieldDefinitionsXML)
 {
     auto ds = People();
     ds->Fields()[0]->SetVisible(false);
+    ds->Fields()[1]->SetDisplayLabel(QStringLiteral("R&D <name>"));
     EXPECT_EQ(FieldDefsToXML(QStringLiteral("Fields"), QStringLiteral("Field"), QStringLiteral("Nested"),
                              ds->Fields(), nullptr),
               QStringLiteral("<Fields><Field><FieldName>ID</FieldName><DisplayLabel>ID</DisplayLabel>"
                              "<DataType>ftInteger</DataType><Size>0</Size><Visible>0</Visible></Field>"
-                             "<Field><FieldName>NAME</FieldName><DisplayLabel>NAME</DisplayLabel>"
+                             "<Field><FieldName>NAME</FieldName><DisplayLabel>R&amp;D &lt;name&gt;</DisplayLabel>"
                              "<DataType>ftString</DataType><Size>20</Size><Visible>-1</Visible></Field></Fields>"));
 }
 

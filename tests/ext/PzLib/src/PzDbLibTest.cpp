@@ -245,6 +245,11 @@ TEST_F(PzDbLibTest, SplitSQLScript)
         {"select 1\ngo\nselect '\ngo\n'\ngo", "GO", {"select 1", "select '\r\ngo\r\n'"}},
         {"", ";", {}},
         {";;", ";", {}},
+        // A comment left behind the last terminator is no statement.
+        {"select 1; -- done", ";", {"select 1"}},
+        {"select 1; -- done\n;", ";", {"select 1"}},
+        {"select 1; -- note\nfrom t;", ";", {"select 1", "-- note\r\nfrom t"}},
+        {"select '--' from t; -- done", ";", {"select '--' from t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Script);
@@ -322,6 +327,18 @@ TEST_F(PzDbLibTest, FieldStructureComparison)
     EXPECT_EQ(CompareFieldDefs(*p.Dict.FieldDefs()[0], *p.Db.FieldDefs()[0], 0, false, false, "0", "1"),
               QStringLiteral("Default value for field ID differs: dictionary:'0'; Database:'1'"));
     EXPECT_EQ(CompareFieldDefs(*p.Dict.FieldDefs()[0], *p.Db.FieldDefs()[0], 0, true, false, "0", "1"), QString());
+    EXPECT_EQ(CompareFieldDefs(*p.Dict.FieldDefs()[0], *p.Db.FieldDefs()[0], 0, false, false, "Abc", "aBC"), QString());
+    // Precision and the required flag, in that order behind size and type; the
+    // flag is not compared for a view or a stored procedure.
+    p.Db.FieldDefs()[0]->SetPrecision(9);
+    p.Db.FieldDefs()[0]->SetRequired(false);
+    EXPECT_EQ(CompareFieldDefs(*p.Dict.FieldDefs()[0], *p.Db.FieldDefs()[0], 0, false, false, "", ""),
+              QStringLiteral("Precision of field ID differs: dictionary:0; Database:9"
+                             "Requirement of field ID differs: dictionary:Yes; Database:No"));
+    EXPECT_EQ(CompareFieldDefs(*p.Dict.FieldDefs()[0], *p.Db.FieldDefs()[0], 0, false, true, "", "1"),
+              QStringLiteral("Precision of field ID differs: dictionary:0; Database:9"));
+    p.Db.FieldDefs()[0]->SetPrecision(0);
+    p.Db.FieldDefs()[0]->SetRequired(true);
     EXPECT_TRUE(CheckFieldDefsStructure(p.Dict.FieldDefs(), p.Dict.FieldDefs(), false, false, p.DictDefaults,
                                         p.DictDefaults, true));
 
@@ -387,6 +404,20 @@ TEST_F(PzDbLibTest, IndexStructureComparison)
     db.IndexDefs()[0]->SetOptions({TIndexOption::ixPrimary, TIndexOption::ixUnique});
     EXPECT_EQ(CompareIndexDefs(*dict.IndexDefs()[0], *db.IndexDefs()[0]),
               QStringLiteral("Options of index PK_T are different: dictionary:Primary; Database:Primary; Unique"));
+    // A dictionary index whose fields no database index has.
+    TClientDataSet other;
+    other.IndexDefs().Add(QStringLiteral("IX_NAME"), QStringLiteral("NAME;ID"), {});
+    other.IndexDefs().Add(QStringLiteral("IX_ID"), QStringLiteral("ID"), {});
+    EXPECT_FALSE(CheckIndexDefsStructure(other.IndexDefs(), db.IndexDefs(), false, false, false));
+    try {
+        CheckIndexDefsStructure(other.IndexDefs(), db.IndexDefs(), false, false, true);
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Index IX_NAME not found into database\r\n"));
+    }
+    EXPECT_EQ(CompareIndexDefs(*other.IndexDefs()[0], *other.IndexDefs()[0]), QString());
+    EXPECT_EQ(CompareIndexDefs(*other.IndexDefs()[0], *db.IndexDefs()[1]),
+              QStringLiteral("Fields of index n.0 are different: dictionary:NAME;ID; Database:NAME"));
     dict.IndexDefs().Add(QStringLiteral("IX_X"), QStringLiteral("X"), {});
     dict.IndexDefs().Add(QStringLiteral("IX_Y"), QStringLiteral("Y"), {});
     try {
