@@ -14,6 +14,7 @@
 #include "DataSet.h"
 #include "Reflection.h"
 #include "StringList.h"
+#include "Streams.h"
 #include "Strings.h"
 
 #include <algorithm>
@@ -781,15 +782,25 @@ bool TPersaRelationalTranslator::TranslateSpecifier(const TPersaPQLSpecifier* sp
         }
     } else if (IncludeOrderFields()) {
         if (auto* command = dynamic_cast<const TPersaPQLCommand*>(specifier->Owner()); command && command->Order()) {
+            // The operands as the ORDER BY list itself writes them: a
+            // reference is its Id column, a constant in the statement's form.
+            auto translated = [this](const TPersaPQLObject* node) {
+                TStringStream stream(QString(), TTextEncoding::teUtf16LE);
+                {
+                    TPersaPQLStatementWriter operandWriter(this, &stream);
+                    operandWriter.WriteObject(node);
+                }
+                return stream.DataString();
+            };
             QStringList extra;
             for (const TPersaPQLObject* node : CollectObjects(command->Order(), TPersaPQLOperand::ClassInfo())) {
                 if (auto* path = dynamic_cast<const TPersaPQLPath*>(node)) {
                     const QString orderPath = pathText(*path);
                     if (specifierPath ? !SameText(orderPath, base) : !PersaIsClassOrId(orderPath))
-                        extra.append(context->QualifyPath(orderPath));
+                        extra.append(translated(path));
                 } else if (auto* constant = dynamic_cast<const TPersaPQLConstant*>(node)) {
                     if (!specifierPath && !constant->IsSelf())
-                        extra.append(constant->Value());
+                        extra.append(translated(constant));
                 }
             }
             if (!extra.isEmpty())

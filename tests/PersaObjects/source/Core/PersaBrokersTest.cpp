@@ -360,6 +360,32 @@ TEST_F(PersaRelationalTranslation, PathsConstantsAndJoins)
                              "WHERE (t2.Name = 'x')"));
 }
 
+TEST_F(PersaRelationalTranslation, OrderOperandsJoinTheSelectListAsTranslated)
+{
+    class TOrderFieldsTranslator : public TPersaRelationalTranslator
+    {
+    public:
+        using TPersaRelationalTranslator::TPersaRelationalTranslator;
+        bool IncludeOrderFields() const override { return true; }
+    };
+    const Worked cases[] = {
+        {"SELECT * FROM TBrkContact ORDER BY Category, \"x\", NIL, SELF, Name DESC",
+         "SELECT t1.Class AS Class, t1.Id AS Id, t1.CategoryId, 'x', NULL, t1.Name FROM Contact t1 WHERE (t1.Class = "
+         "'TBrkContact') ORDER BY t1.CategoryId, 'x', NULL, t1.Id, t1.Name DESC"},
+        {"SELECT Category FROM TBrkContact ORDER BY Category, Category.Name, \"x\"",
+         "SELECT t1.CategoryClass AS Class, t1.CategoryId AS Id, t2.Name FROM Contact t1 LEFT OUTER JOIN Category t2 "
+         "ON (t1.CategoryClass = t2.Class AND t1.CategoryId = t2.Id) WHERE (t1.Class = 'TBrkContact' AND "
+         "t1.CategoryId <> '') ORDER BY t1.CategoryId, t2.Name, 'x'"},
+    };
+    for (const Worked& w : cases) {
+        TTestConnector connector;
+        TTestQuery query(&connector);
+        TOrderFieldsTranslator translator(&query);
+        translator.SetCommandText(QString::fromLatin1(w.Pql));
+        EXPECT_EQ(translator.StatementText().toStdString(), w.Sql) << w.Pql;
+    }
+}
+
 TEST_F(PersaRelationalTranslation, BurstModeSelectsEveryStoredColumn)
 {
     TTestConnector connector;
