@@ -187,10 +187,10 @@ void PersaRelationalTranslation::createTables(FbTestDatabase& db)
 }
 
 // The rows of a statement as "Class|Id", sorted and joined by blanks.
-std::string rowsOf(FbTestDatabase& db, const QString& sql)
+std::string rowsOf(FbTestDatabase& db, const QString& sql, const QStringList& params = {})
 {
     QStringList rows;
-    for (const QStringList& row : db.Query(sql))
+    for (const QStringList& row : db.Query(sql, params))
         rows.append(row.join(QLatin1Char('|')));
     rows.sort();
     return rows.join(QLatin1Char(' ')).toStdString();
@@ -205,10 +205,17 @@ TEST_F(PersaRelationalTranslation, WorkedStatementsRunOnFirebird)
                                     {"TBrkContact|C1", "TBrkContact|C2", "TBrkVip|V1"},
                                     {"TBrkCategory|K1"}};
     for (int i = 0; i < 4; ++i) {
-        // The engine's own parameter syntax is "?": the parameter is given as a literal.
+        // The engine's own parameter marker is "?", where a data-access layer
+        // puts it for a named parameter; its value is bound, never written
+        // into the text.
         QString sql = translate(QString::fromLatin1(WorkedStatements[i].Pql));
-        sql.replace(QStringLiteral(":N"), QStringLiteral("'Alpha'"));
-        EXPECT_EQ(rowsOf(db, sql), expected[i].join(u' ').toStdString()) << sql.toStdString();
+        const bool named = sql.contains(QStringLiteral(":N"));
+        sql.replace(QStringLiteral(":N"), QStringLiteral("?"));
+        const QStringList params = named ? QStringList{QStringLiteral("Alpha")} : QStringList{};
+        EXPECT_EQ(rowsOf(db, sql, params), expected[i].join(u' ').toStdString()) << sql.toStdString();
+        if (named) {
+            EXPECT_EQ(rowsOf(db, sql, {QStringLiteral("x' OR '1'='1")}), "") << sql.toStdString();
+        }
     }
 }
 
