@@ -393,6 +393,54 @@ TEST_F(PersaRelationalTranslation, OrderOperandsJoinTheSelectListAsTranslated)
     }
 }
 
+TEST_F(PersaRelationalTranslation, WithoutStandardFieldsOnlyForeignKeysJoin)
+{
+    TPersaClassMetadata* contact = PersaModel()->ClassMetadatas()->Find(QStringLiteral("TBrkContact"));
+    TPersaClassMetadata* category = PersaModel()->ClassMetadatas()->Find(QStringLiteral("TBrkCategory"));
+    contact->AttributeMetadatas()->Find(QStringLiteral("Name"))->SetIsPrimaryKey(true);
+    category->AttributeMetadatas()->Find(QStringLiteral("Name"))->SetIsPrimaryKey(true);
+    TPersaAttributeMetadata* reference = contact->AttributeMetadatas()->Find(QStringLiteral("Category"));
+    reference->SetStorageKind(TPersaStorageKind::skForeignKeys);
+    reference->SetForeignKeyFields(QStringLiteral("CategoryName"));
+    TTestConnector connector;
+    connector.TestBroker()->SetAutoGenerateStdFields(false);
+    EXPECT_EQ(translate(QStringLiteral("SELECT * FROM TBrkContact WHERE Category.Name = 'x'"), &connector)
+                  .toStdString(),
+              "SELECT  t1.Name FROM Contact t1 LEFT OUTER JOIN Category t2 ON (t1.CategoryName = t2.Name) WHERE "
+              "(t2.Name = 'x')");
+
+    // A reference stored otherwise, or with keys that do not pair with the
+    // target's primary key, has nothing to join on.
+    const char* const refused[][2] = {
+        {"SELECT * FROM TBrkContact WHERE Owner.Name = 'x'", "Owner"},
+        {"SELECT * FROM TBrkContact WHERE Category.Name = 'x'", "Category"},
+    };
+    for (const auto& r : refused) {
+        if (r[1] == std::string("Category"))
+            reference->SetForeignKeyFields(QStringLiteral("CategoryName;CategoryCode"));
+        try {
+            translate(QString::fromLatin1(r[0]), &connector);
+            ADD_FAILURE() << "no exception for " << r[0];
+        } catch (const EPersaError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("L'attributo TPersaAttributeMetadata('%1') nella classe TBrkContact "
+                                                  "non è ricercabile")
+                                       .arg(QString::fromLatin1(r[1])));
+        }
+    }
+}
+
+TEST_F(PersaRelationalTranslation, NestedSubqueriesGetTheirLevelInTheAlias)
+{
+    EXPECT_EQ(translate(QStringLiteral("SELECT * FROM TBrkContact WHERE EXISTS(SELECT * FROM TBrkPhone WHERE "
+                                       "EXISTS(SELECT * FROM TBrkPhone USING Contact) USING Contact)"))
+                  .toStdString(),
+              "SELECT t1.Class AS Class, t1.Id AS Id FROM Contact t1 WHERE (t1.Class = 'TBrkContact') AND "
+              "(EXISTS(SELECT l1s1t1.Class AS Class, l1s1t1.Id AS Id FROM Phone l1s1t1 WHERE ((l1s1t1.Class = "
+              "'TBrkPhone') AND (EXISTS(SELECT l2s1t1.Class AS Class, l2s1t1.Id AS Id FROM Phone l2s1t1 WHERE "
+              "(l2s1t1.Class = 'TBrkPhone') AND ((l2s1t1.ContactClass = 'TBrkPhone') AND (l2s1t1.ContactId = "
+              "l1s1t1.Id))))) AND ((l1s1t1.ContactClass = 'TBrkContact') AND (l1s1t1.ContactId = t1.Id))))");
+}
+
 TEST_F(PersaRelationalTranslation, BurstModeSelectsEveryStoredColumn)
 {
     TTestConnector connector;
