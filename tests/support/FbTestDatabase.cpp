@@ -6,6 +6,7 @@
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned), "database handle size");
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -120,7 +121,7 @@ void FbTestDatabase::Execute(const QString& sql)
     check(status, QStringLiteral("commit of ") + sql);
 }
 
-QVector<QStringList> FbTestDatabase::Query(const QString& sql)
+QVector<QStringList> FbTestDatabase::Query(const QString& sql, const QStringList& params)
 {
     ISC_STATUS_ARRAY status;
     isc_db_handle db = FDb;
@@ -170,7 +171,28 @@ QVector<QStringList> FbTestDatabase::Query(const QString& sql)
         v.sqlind = &nulls[i];
         v.sqltype |= 1; // always ask for the null indicator
     }
-    isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, nullptr);
+    auto in = sqlda(std::max(1, int(params.size())));
+    isc_dsql_describe_bind(status, &stmt, SQL_DIALECT_V6, in.get());
+    check(status, sql);
+    if (in->sqld != params.size())
+        throw Error(QStringLiteral("%1 parameters given, %2 expected by %3")
+                        .arg(params.size())
+                        .arg(in->sqld)
+                        .arg(sql)
+                        .toStdString());
+    std::vector<QByteArray> values(params.size());
+    std::vector<short> paramNulls(params.size());
+    for (int i = 0; i < in->sqld; ++i) {
+        XSQLVAR& v = in->sqlvar[i];
+        values[i] = params[i].toUtf8();
+        paramNulls[i] = params[i].isNull() ? -1 : 0;
+        v.sqltype = SQL_TEXT | 1;
+        v.sqlscale = 0;
+        v.sqllen = short(values[i].size());
+        v.sqldata = values[i].data();
+        v.sqlind = &paramNulls[i];
+    }
+    isc_dsql_execute(status, &tr, &stmt, SQL_DIALECT_V6, params.isEmpty() ? nullptr : in.get());
     check(status, sql);
 
     QVector<QStringList> rows;

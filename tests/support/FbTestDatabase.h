@@ -32,8 +32,9 @@ public:
     // Runs one statement in a transaction of its own and commits it.
     // Raises Error with the engine's message when the statement fails.
     void Execute(const QString& sql);
-    // Runs a query and returns its rows.
-    QVector<QStringList> Query(const QString& sql);
+    // Runs a query and returns its rows. `params` are bound as text, in
+    // order, to the statement's "?" markers (a null QString binds NULL).
+    QVector<QStringList> Query(const QString& sql, const QStringList& params = {});
     // The first column of the first row, or a null QString when there is none.
     QString Scalar(const QString& sql);
 

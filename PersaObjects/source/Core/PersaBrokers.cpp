@@ -14,7 +14,10 @@
 #include "DataSet.h"
 #include "Reflection.h"
 #include "StringList.h"
+#include "Streams.h"
 #include "Strings.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +80,37 @@ const TPersaPQLClause* clauseOf(const TPersaPQLObject* statement)
     return nullptr;
 }
 
+// A quoted constant as the reader gives it: closed by its quote, or cut
+// short by the end of the text.
+bool isClosedQuotedText(const QString& text)
+{
+    const QChar quote = text.front();
+    int i = 1;
+    while (i < text.size()) {
+        if (text[i] != quote) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == quote) {
+            i += 2;
+            continue;
+        }
+        return i == text.size() - 1;
+    }
+    return false;
+}
+
+// A parameter name that every engine's parameter syntax reads as one word.
+bool isParameterWord(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar ch : name)
+        if (!((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9') || ch == u'_'))
+            return false;
+    return true;
+}
+
 bool isStatement(const TPersaPQLObject* node)
 {
     return dynamic_cast<const TPersaPQLCommand*>(node) || dynamic_cast<const TPersaPQLSubquery*>(node);
@@ -129,6 +163,11 @@ QList<const TPersaPQLObject*> CollectObjects(const TPersaPQLObject* root, const 
 
 // ---- Table paths ----------------------------------------------------------------------------
 
+QString TPersaTablePath::TableName() const
+{
+    return FTableName.isEmpty() ? PersaLastPathPart(FName) : FTableName;
+}
+
 void TPersaTablePath::AddJoinClause(const QString& joinClause)
 {
     for (const QString& existing : FJoinClauses)
@@ -145,12 +184,12 @@ int TPersaTablePathList::IndexOfName(const QString& tablePathName) const
     return -1;
 }
 
-int TPersaTablePathList::Add(const QString& tablePathName)
+int TPersaTablePathList::Add(const QString& tablePathName, const QString& tableName)
 {
     const int index = IndexOfName(tablePathName);
     if (index >= 0)
         return index;
-    FPaths.push_back(std::make_unique<TPersaTablePath>(tablePathName));
+    FPaths.push_back(std::make_unique<TPersaTablePath>(tablePathName, tableName));
     return Count() - 1;
 }
 
@@ -304,7 +343,9 @@ TPersaResolvedPath TPersaTranslationContext::ResolvePath(const QString& pathText
         if (!map)
             throw EPersaError(QStringLiteral("L'attributo %s('%s') nella classe %s non è ricercabile"),
                               {attribute->ClassName(), attribute->Name(), stored->Name()});
-        result.TablePath = result.TablePath.isEmpty() ? map->Name() : PersaJoinPath(result.TablePath, map->Name());
+        result.TablePath =
+            previous ? ElementTablePath(result.TablePath, *previous, map->Name()) : map->Name();
+        result.TableName = map->Name();
         result.FieldName = attribute->FieldName();
         result.Metadata = attribute;
         previous = attribute;
@@ -313,6 +354,25 @@ TPersaResolvedPath TPersaTranslationContext::ResolvePath(const QString& pathText
         currentName = attribute->ObjectClassName();
     }
     return result;
+}
+
+QString TPersaTranslationContext::ElementTablePath(const QString& parentPath, const TPersaAttributeMetadata& element,
+                                                   const QString& tableName) const
+{
+    // Two references of one class to the same class (Category and Owner of
+    // a contact) would otherwise share one alias, and the joins of both
+    // would land on that single row.
+    const QString key = parentPath + QChar(0) + element.FieldName() + QChar(0) + tableName;
+    const auto found = FElementPaths.constFind(key);
+    if (found != FElementPaths.constEnd())
+        return found.value();
+    const QString plain = PersaJoinPath(parentPath, tableName);
+    QString name = plain;
+    for (int n = 1; std::find(FElementPaths.cbegin(), FElementPaths.cend(), name) != FElementPaths.cend(); ++n)
+        name = n == 1 ? QStringLiteral("%1@%2").arg(plain, element.FieldName())
+                      : QStringLiteral("%1@%2#%3").arg(plain, element.FieldName()).arg(n);
+    FElementPaths.insert(key, name);
+    return name;
 }
 
 void TPersaTranslationContext::Initialize()
@@ -357,7 +417,7 @@ void TPersaTranslationContext::Initialize()
         std::vector<TPersaResolvedPath> steps;
         for (int i = 0; i < path->AttributeCount(); ++i) {
             steps.push_back(ResolvePath(path->SubPath(i)));
-            tables.Add(steps.back().TablePath);
+            tables.Add(steps.back().TablePath, steps.back().TableName);
         }
         const QString first = steps[0].TablePath;
         if (first != ClassTablePath()) {
@@ -369,6 +429,10 @@ void TPersaTranslationContext::Initialize()
         }
         const int last = path->AttributeCount() - 1;
         const int lastJoined = PersaIsClassOrId(path->Attributes(last)) ? last - 1 : last;
+        // A row that an outer join left without a match must stay without
+        // one further down the path: once a step is outer, every later step
+        // is outer too, or its inner join would drop that row after all.
+        bool outerSoFar = false;
         for (int j = 1; j <= lastJoined; ++j) {
             const TPersaResolvedPath& prev = steps[j - 1];
             const QString current = steps[j].TablePath;
@@ -377,7 +441,12 @@ void TPersaTranslationContext::Initialize()
             for (int a = 0; a < own->Count(); ++a)
                 if (SameText(own->Items(a)->FieldName(), prev.FieldName))
                     declared = own->Items(a);
-            const bool outer = !declared || !declared->IsRequired();
+            // An attribute of the statement's class that merely shares the
+            // field name says nothing about this step: the step's own
+            // attribute must be required as well for an inner join.
+            const bool outer = outerSoFar || !declared || !declared->IsRequired() || !prev.Metadata
+                               || !prev.Metadata->IsRequired();
+            outerSoFar = outer;
             if (FUseStdFields) {
                 tables.AddJoinClause(current,
                                      QStringLiteral("%1 = %2").arg(Qualify(prev.TablePath, prev.FieldName + QStringLiteral("Class")),
@@ -387,21 +456,32 @@ void TPersaTranslationContext::Initialize()
                                      QStringLiteral("%1 = %2").arg(Qualify(prev.TablePath, prev.FieldName + QStringLiteral("Id")),
                                                                    Qualify(current, QStringLiteral("Id"))),
                                      outer);
-            } else if (prev.Metadata && prev.Metadata->StorageKind() == TPersaStorageKind::skForeignKeys) {
-                const QStringList foreignKeys = prev.Metadata->ForeignKeyFields().split(QLatin1Char(';'));
-                QList<TPersaAttributeMetadata*> keys;
+                continue;
+            }
+            // Without standard fields only foreign keys, one per primary-key
+            // attribute of the target, can join the table: anything less
+            // would join it on part of its key, or on nothing at all.
+            QStringList foreignKeys;
+            QList<TPersaAttributeMetadata*> keys;
+            if (prev.Metadata && prev.Metadata->StorageKind() == TPersaStorageKind::skForeignKeys) {
+                for (const QString& field : prev.Metadata->ForeignKeyFields().split(QLatin1Char(';')))
+                    if (!Trim(field).isEmpty())
+                        foreignKeys.append(Trim(field));
                 if (TPersaClassMetadata* target = prev.Metadata->ObjectClassMetadata()) {
                     TPersaAttributeMap* members = target->MemberMap();
                     for (int a = 0; a < members->Count(); ++a)
                         if (members->Items(a)->IsPrimaryKey())
                             keys.append(members->Items(a));
                 }
-                for (int k = 0; k < foreignKeys.size() && k < keys.size(); ++k)
-                    tables.AddJoinClause(current,
-                                         QStringLiteral("%1 = %2").arg(Qualify(prev.TablePath, Trim(foreignKeys[k])),
-                                                                       Qualify(current, keys[k]->FieldName())),
-                                         outer);
             }
+            if (foreignKeys.isEmpty() || foreignKeys.size() != keys.size())
+                throw EPersaError(QStringLiteral("L'attributo %s('%s') nella classe %s non è ricercabile"),
+                                  {prev.Metadata->ClassName(), prev.Metadata->Name(), prev.Metadata->ClassMetadataName()});
+            for (int k = 0; k < foreignKeys.size(); ++k)
+                tables.AddJoinClause(current,
+                                     QStringLiteral("%1 = %2").arg(Qualify(prev.TablePath, foreignKeys[k]),
+                                                                   Qualify(current, keys[k]->FieldName())),
+                                     outer);
         }
     }
 
@@ -454,7 +534,11 @@ QString TPersaTranslationContext::Delimit(const QString& identifier) const
         return identifier;
     const QChar left = FDelimiters[0];
     const QChar right = FDelimiters.size() > 1 ? FDelimiters[1] : left;
-    return left + identifier + right;
+    // A closing delimiter inside the name is doubled, as the engines read
+    // it, so that the name cannot end early.
+    QString inner = identifier;
+    inner.replace(right, QString(2, right));
+    return left + inner + right;
 }
 
 QString TPersaTranslationContext::Qualify(const QString& tablePath, const QString& fieldName) const
@@ -494,7 +578,7 @@ void TPersaTranslationContext::WriteTables(TPersaTextWriter& writer) const
                 writer.WriteString(QStringLiteral(" LEFT OUTER"));
             writer.WriteString(QStringLiteral(" JOIN "));
         }
-        writer.WriteString(QStringLiteral("%1 %2").arg(Delimit(PersaLastPathPart(path->Name())), GetTablePathAliases(i)));
+        writer.WriteString(QStringLiteral("%1 %2").arg(Delimit(path->TableName()), GetTablePathAliases(i)));
         writer.WriteString(FTableWithNoLockDirective);
         if (i > 0 && path->Count() > 0)
             writer.WriteString(QStringLiteral(" ON (") + path->JoinClauses().join(QStringLiteral(" AND ")) + QLatin1Char(')'));
@@ -505,6 +589,7 @@ void TPersaTranslationContext::Clear()
 {
     FCriteriaList.clear();
     FTablePathList.reset();
+    FElementPaths.clear();
 }
 
 // ---- Query translator ---------------------------------------------------------------------
@@ -652,6 +737,10 @@ bool TPersaRelationalTranslator::TranslateObject(const TPersaPQLObject* object, 
         return TranslateSubqueryFunction(subqueryFunction, writer);
     if (auto* function = dynamic_cast<const TPersaPQLFunction*>(object))
         return TranslateFunction(function, writer);
+    // The name follows the colon as it stands: anything but a word would
+    // be read by the engine as statement text, not as a parameter.
+    if (auto* param = dynamic_cast<const TPersaPQLParam*>(object); param && !isParameterWord(param->ParamName()))
+        throw EPersaPQLError(QStringLiteral("Token non valido '%s'"), {QLatin1Char(':') + param->ParamName()});
     return false;
 }
 
@@ -693,15 +782,25 @@ bool TPersaRelationalTranslator::TranslateSpecifier(const TPersaPQLSpecifier* sp
         }
     } else if (IncludeOrderFields()) {
         if (auto* command = dynamic_cast<const TPersaPQLCommand*>(specifier->Owner()); command && command->Order()) {
+            // The operands as the ORDER BY list itself writes them: a
+            // reference is its Id column, a constant in the statement's form.
+            auto translated = [this](const TPersaPQLObject* node) {
+                TStringStream stream(QString(), TTextEncoding::teUtf16LE);
+                {
+                    TPersaPQLStatementWriter operandWriter(this, &stream);
+                    operandWriter.WriteObject(node);
+                }
+                return stream.DataString();
+            };
             QStringList extra;
             for (const TPersaPQLObject* node : CollectObjects(command->Order(), TPersaPQLOperand::ClassInfo())) {
                 if (auto* path = dynamic_cast<const TPersaPQLPath*>(node)) {
                     const QString orderPath = pathText(*path);
                     if (specifierPath ? !SameText(orderPath, base) : !PersaIsClassOrId(orderPath))
-                        extra.append(context->QualifyPath(orderPath));
+                        extra.append(translated(path));
                 } else if (auto* constant = dynamic_cast<const TPersaPQLConstant*>(node)) {
                     if (!specifierPath && !constant->IsSelf())
-                        extra.append(constant->Value());
+                        extra.append(translated(constant));
                 }
             }
             if (!extra.isEmpty())
@@ -770,6 +869,13 @@ bool TPersaRelationalTranslator::TranslateConstant(const TPersaPQLConstant* cons
         writer.WriteString(context->Qualify(context->ClassTablePath(), QStringLiteral("Id")));
         return true;
     }
+    // A string cut short by the end of the text would leave the statement's
+    // literal open; a bracketed constant is copied as it stands, and a "]"
+    // inside it (in a quoted token) would end it early where brackets
+    // delimit names, letting the rest be read as statement text.
+    if (((value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) && !isClosedQuotedText(value))
+        || (value.startsWith(QLatin1Char('[')) && value.indexOf(QLatin1Char(']')) != value.size() - 1))
+        throw EPersaPQLError(QStringLiteral("Token non valido '%s'"), {value});
     if (value.startsWith(QLatin1Char('"'))) {
         QString text = PersaUnquoteText(value, QLatin1Char('"'));
         const QString wildcard = GetWildcard();
@@ -848,11 +954,16 @@ void TPersaRelationalTranslator::WriteUsingCondition(const TPersaPQLSubquery& su
         throw EPersaPQLError(
             QStringLiteral("L'attributo ('%s') non è un reference: l'attributo USING deve essere un reference."),
             {usingText});
-    const QString field = metadata->FieldName();
-    TPersaResolvedPath resolved = context->ResolvePath(usingText);
+    // Both columns of the reference live in the table that holds it, which
+    // is an ancestor's table when the reference is inherited.
+    const TPersaResolvedPath resolved = context->ResolvePath(usingText);
+    // Under ANY the outer row may be of any descendant class, and the
+    // reference names that class: it is matched against the row's own Class.
+    const bool parentAny = parent->ClassRef() && parent->ClassRef()->Any();
     writer.WriteString(QStringLiteral("((%1 = %2) AND (%3 = %4))")
-                           .arg(context->Qualify(context->TableName(), field + QStringLiteral("Class")),
-                                parent->QuoteString(parent->ObjectClassName()),
+                           .arg(context->Qualify(resolved.TablePath, resolved.FieldName + QStringLiteral("Class")),
+                                parentAny ? parent->Qualify(parent->ClassTablePath(), QStringLiteral("Class"))
+                                          : parent->QuoteString(parent->ObjectClassName()),
                                 context->Qualify(resolved.TablePath, resolved.FieldName + QStringLiteral("Id")),
                                 parent->Qualify(parent->ClassTablePath(), QStringLiteral("Id"))));
 }
@@ -953,6 +1064,10 @@ bool TPersaCustomRelationalBroker::PerformOperation(TPersaObject* object, const 
     TPersaOperationInfo info;
     auto run = [&](TPersaAttributeMap* map) {
         TPersaCustomResolver* resolver = EnsureResolver(map);
+        // Success tells of this map alone: a resolver that reports a failure
+        // by leaving it unset must not inherit the previous map's success.
+        // A conflict seen on an earlier map stays known to the later ones.
+        info.Success = false;
         switch (operationType) {
         case TPersaOperationType::otStore:
             resolver->StoreMap(object, map, conflictAction, info);
@@ -1059,16 +1174,17 @@ void TPersaCustomResolver::DisposeMap(TPersaObject* object, TPersaAttributeMap* 
     InternalDisposeMap(object, map, conflictAction, info);
 }
 
+// `conflict` reports an object that the store did not store or dispose.
 void TPersaCustomResolver::StoreObject(TPersaObject* object, bool& conflict)
 {
-    conflict = false;
-    object->Connector()->EnsureObjectStore(&object->ClassType())->StoreObject(object, TPersaConflictAction::caIgnore);
+    conflict = !object->Connector()->EnsureObjectStore(&object->ClassType())->StoreObject(
+        object, TPersaConflictAction::caIgnore);
 }
 
 void TPersaCustomResolver::DisposeObject(TPersaObject* object, bool& conflict)
 {
-    conflict = false;
-    object->Connector()->EnsureObjectStore(&object->ClassType())->DisposeObject(object, TPersaConflictAction::caIgnore);
+    conflict = !object->Connector()->EnsureObjectStore(&object->ClassType())->DisposeObject(
+        object, TPersaConflictAction::caIgnore);
 }
 
 void TPersaCustomResolver::InternalDisposeMap(TPersaObject*, TPersaAttributeMap*, TPersaConflictAction,
@@ -1134,15 +1250,17 @@ void TPersaStatementCache::Shrink()
 
 int TPersaStatementCache::IndexOfText(const QString& statementText, bool& found) const
 {
+    // Texts are told apart exactly: two statements that differ only in the
+    // case of a literal or of a delimited name are two statements.
     int low = 0, high = Count();
     while (low < high) {
         const int mid = (low + high) / 2;
-        if (AnsiCompareText(FStatements[mid].first, statementText) < 0)
+        if (FStatements[mid].first < statementText)
             low = mid + 1;
         else
             high = mid;
     }
-    found = low < Count() && AnsiSameText(FStatements[low].first, statementText);
+    found = low < Count() && FStatements[low].first == statementText;
     return low;
 }
 

@@ -12,6 +12,7 @@
 #include "PersaScheme.h"
 #include "PersaTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,14 @@ class TPersaRelationalConnector;
 class TPersaTablePath
 {
 public:
-    explicit TPersaTablePath(const QString& name) : FName(name) {}
+    // `tableName` is the table joined; empty means the last part of `name`.
+    explicit TPersaTablePath(const QString& name, const QString& tableName = QString())
+        : FName(name), FTableName(tableName)
+    {
+    }
 
     const QString& Name() const { return FName; }
+    QString TableName() const;
     const QStringList& JoinClauses() const { return FJoinClauses; }
     int Count() const { return int(FJoinClauses.size()); }
     QString GetJoinClause(int index) const { return FJoinClauses.at(index); }
@@ -48,6 +54,7 @@ private:
     QStringList FJoinClauses;
     bool FIsOuterJoin = false;
     QString FName;
+    QString FTableName;
 };
 
 class TPersaTablePathList
@@ -57,8 +64,9 @@ public:
     TPersaTablePath* GetPath(int index) const { return FPaths.at(index).get(); }
     // Exact and case-sensitive; -1 when absent.
     int IndexOfName(const QString& tablePathName) const;
-    // The existing index, or a new path at the end.
-    int Add(const QString& tablePathName);
+    // The existing index, or a new path at the end (joining `tableName`,
+    // or the last part of the name when it is empty).
+    int Add(const QString& tablePathName, const QString& tableName = QString());
     // Adds the path when needed, then the clause; the last call decides
     // whether the path is an outer join.
     void AddJoinClause(const QString& tablePathName, const QString& joinClause, bool isOuterJoin);
@@ -71,6 +79,9 @@ private:
 struct TPersaResolvedPath
 {
     QString TablePath;
+    // The table of the last step (the last part of TablePath unless the
+    // path had to be told apart from another one, see ResolvePath).
+    QString TableName;
     QString FieldName;
     TPersaAttributeMetadata* Metadata = nullptr;
 };
@@ -144,6 +155,11 @@ private:
     void Initialize();
     void AddCriteria(const QString& criteria);
     bool IsBurst() const;
+    // The table path of `tableName` reached from `parentPath` through the
+    // element `element`: the two joined with ".", unless another element
+    // already reached that table from there, which gets its own path.
+    QString ElementTablePath(const QString& parentPath, const TPersaAttributeMetadata& element,
+                             const QString& tableName) const;
 
     std::vector<std::unique_ptr<TPersaTranslationContext>> FChildContexts;
     const TPersaPQLClassRef* FClassRef = nullptr;
@@ -155,6 +171,9 @@ private:
     const TPersaPQLSpecifier* FSpecifier = nullptr;
     const TPersaPQLObject* FStatement;
     mutable std::unique_ptr<TPersaTablePathList> FTablePathList;
+    // Table paths reached through an element, by parent path, element field
+    // name and table.
+    mutable QHash<QString, QString> FElementPaths;
     TPersaTranslationContext* FParentContext;
     TPersaDataType FIdDataType;
     TPersaLoadMode FRequestedLoadMode;

@@ -27,6 +27,20 @@ TEST(FbTestDatabase, RunsStatementsAndReturnsExactValues)
               "60");
 }
 
+TEST(FbTestDatabase, BindsTextParameters)
+{
+    FbTestDatabase db;
+    db.Execute("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60))");
+    db.Execute("INSERT INTO T VALUES (1, 'città')");
+    db.Execute("INSERT INTO T VALUES (2, NULL)");
+    EXPECT_EQ(db.Query("SELECT ID FROM T WHERE NAME = ? AND ID = ?", {"città", "1"}),
+              QVector<QStringList>({{"1"}}));
+    EXPECT_TRUE(db.Query("SELECT ID FROM T WHERE NAME = ?", {"x' OR '1'='1"}).isEmpty());
+    EXPECT_EQ(db.Query("SELECT ID FROM T WHERE NAME IS NOT DISTINCT FROM ?", {QString()}),
+              QVector<QStringList>({{"2"}}));
+    EXPECT_THROW(db.Query("SELECT ID FROM T WHERE NAME = ?"), FbTestDatabase::Error);
+}
+
 TEST(FbTestDatabase, ReportsTheEngineMessage)
 {
     FbTestDatabase db;
