@@ -23,7 +23,7 @@ constexpr int ShortStringWidth = 250;
 
 QString ShortString(const QString& text)
 {
-    return Trim(text.left(ShortStringWidth));
+    return Trim(LeftWholeChars(text, ShortStringWidth));
 }
 
 // The text of the file as lines, each ended by CR LF.
@@ -109,6 +109,17 @@ private:
 
 } // namespace
 
+QString LeftWholeChars(const QString& text, int width)
+{
+    if (text.size() <= width)
+        return text;
+    // A cut between the two halves of a character would leave half of it,
+    // which no file can store.
+    if (width > 0 && text.at(width - 1).isHighSurrogate() && text.at(width).isLowSurrogate())
+        --width;
+    return text.left(width);
+}
+
 TAppTrxStatus TrxStatusOfChar(const QString& statusText)
 {
     if (statusText.size() == 1)
@@ -150,7 +161,7 @@ void TTrxMemoField::GetText(QString& text, bool displayText) const
     }
     text = AsString().replace(CrLf, QStringLiteral(" | "));
     if (text.size() > ShortStringWidth)
-        text = text.left(ShortStringWidth) + QStringLiteral("...");
+        text = LeftWholeChars(text, ShortStringWidth) + QStringLiteral("...");
 }
 
 // ---------------------------------------------------------------------------
@@ -377,6 +388,36 @@ bool TTrxClientDataSet::Editing() const
     return State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert;
 }
 
+void TTrxClientDataSet::ForEachShownRow(const std::function<void()>& visit)
+{
+    const TBookmark position = Bookmark();
+    DisableControls();
+    std::vector<TBookmark> rows;
+    for (First(); !Eof(); Next())
+        rows.push_back(Bookmark());
+    auto restore = [&] {
+        try {
+            if (position.isEmpty())
+                First();
+            else
+                GotoBookmark(position);
+        } catch (const Exception&) {
+            First();
+        }
+        EnableControls();
+    };
+    try {
+        for (const TBookmark& row : rows) {
+            GotoBookmark(row);
+            visit();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 // ---------------------------------------------------------------------------
 // TCDSTranslator
 
@@ -489,6 +530,9 @@ void TCDSTranslator::SaveReformatXMLUTF8(bool force)
 {
     if (Active()) {
         CheckBrowseMode();
+        // Every row is written, so every row is brought up to date, also
+        // those the filter hides (the statistics switch the filter off too).
+        SetFiltered(false);
         DisableControls();
         try {
             for (First(); !Eof(); Next())
@@ -591,24 +635,17 @@ void TCDSTranslator::UntranslateAllIgnored(bool saveData)
 
 void TCDSTranslator::ReplaceStatus(TAppTrxStatus fromStatus, TAppTrxStatus toStatus, bool saveData)
 {
-    const TBookmark position = Bookmark();
-    DisableControls();
     SetLogChanges(false);
-    auto restore = [&] {
-        SetLogChanges(true);
-        if (!position.isEmpty() && BookmarkValid(position))
-            GotoBookmark(position);
-        EnableControls();
-    };
     try {
-        for (First(); !Eof(); Next())
+        ForEachShownRow([&] {
             if (RecordStatus() == fromStatus)
                 SetRecordStatus(toStatus);
+        });
     } catch (...) {
-        restore();
+        SetLogChanges(true);
         throw;
     }
-    restore();
+    SetLogChanges(true);
     if (saveData)
         SaveReformatXMLUTF8(true);
 }
@@ -698,6 +735,11 @@ void TCDSTranslator::SetActiveFilter(const TTrxStatusSet& filter)
         for (int i = 0; i < int(std::size(TrxStatusChars)); ++i)
             if (filter.Contains(TAppTrxStatus(i)))
                 conditions << QStringLiteral("Status='") + QChar(TrxStatusChars[i]) + u'\'';
+        // The status characters are matched exactly: "*" (translated) would
+        // otherwise read as a pattern that matches every row.
+        TFilterOptions options = FilterOptions();
+        options.Include(TFilterOption::foNoPartialCompare);
+        SetFilterOptions(options);
         SetFilterText(conditions.join(QStringLiteral(" or ")));
         SetFiltered(true);
     } else {

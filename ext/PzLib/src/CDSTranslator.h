@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -26,6 +27,10 @@ inline constexpr const char* TrxRecordTypes[] = {"D", "A", "F", "M", "P", "C"};
 // no status.
 inline constexpr TAppTrxStatus TrxStatusUnknown = TAppTrxStatus(5);
 TAppTrxStatus TrxStatusOfChar(const QString& statusText);
+
+// The first `width` UTF-16 units of `text`, one fewer when the cut would
+// split a character in two.
+QString LeftWholeChars(const QString& text, int width);
 
 // Another session holds the lock file of a translation file.
 class ETranslatorLockException : public EMultiLanguageException
@@ -107,6 +112,11 @@ protected:
     // file lacks it.
     TField* RequireField(TField* field, const char* name) const;
     bool Editing() const;
+    // Calls `visit` on each row the data set shows now, once each, also when
+    // a change takes a row out of the filter (a plain walk would then skip
+    // the next row). The controls are detached meanwhile; afterwards the
+    // position comes back, or the first row when that row is no longer shown.
+    void ForEachShownRow(const std::function<void()>& visit);
 
 private:
     QString FTrxFileName;

@@ -154,7 +154,7 @@ bool TCDSTrxRepository::GetTranslatedValue(const QString& value, QString& transl
                                            TReposTrxStatus& translatedStatus)
 {
     SetIndexName(QStringLiteral("PK"));
-    if (FindKey({value})) {
+    if (FindKey({LeftWholeChars(value, RequireField(FOrigValueField, "OriginalValue")->Size())})) {
         const QString translation = RequireField(FTrxField, "Translation")->AsString();
         const TReposTrxStatus status = RecordStatus();
         if (!translation.isEmpty()
@@ -178,7 +178,7 @@ void TCDSTrxRepository::SetTranslatedValue(const QString& value, TReposTrxStatus
         Edit();
     try {
         if (!value.isEmpty())
-            trx->SetAsString(value);
+            trx->SetAsString(LeftWholeChars(value, trx->Size()));
         else if (status == TReposTrxStatus::rsDaTradurre && !trx->AsString().isEmpty())
             trx->Clear();
         statusField->SetAsString(QString(ReposTrxStatusChar(status)));
@@ -217,16 +217,19 @@ void TCDSTrxRepository::AddString(const QString& original, const std::optional<Q
     TField* trx = RequireField(FTrxField, "Translation");
     TField* count = RequireField(FCountField, "Count");
     TField* status = RequireField(FStatusField, "Status");
+    // Texts longer than the fields are cut to their width, never inside a
+    // character: half of one could not be saved.
+    const QString stored = LeftWholeChars(original, orig->Size());
     SetIndexName(QStringLiteral("PK"));
-    if (FindKey({original}))
+    if (FindKey({stored}))
         Edit();
     else
         Append();
     try {
-        orig->SetAsString(original);
+        orig->SetAsString(stored);
         if (RecordStatus() != TReposTrxStatus::rsAutoTradotto) {
             if (translation) {
-                trx->SetAsString(*translation);
+                trx->SetAsString(LeftWholeChars(*translation, trx->Size()));
                 status->SetAsString(QString(ReposTrxStatusChar(TReposTrxStatus::rsTradotto)));
             } else {
                 status->SetAsString(QString(ReposTrxStatusChar(TReposTrxStatus::rsDaTradurre)));
@@ -292,10 +295,13 @@ QString TCDSTrxRepository::FilterTextOf(const TDictFilterSpec& spec)
     if (spec.ShowAutoTranslated)
         conditions << Format(QStringLiteral("Status = '%s'"),
                              {QString(ReposTrxStatusChar(TReposTrxStatus::rsAutoTradotto))});
+    // The values are texts of the filter, never part of its expression: a
+    // quote in them is doubled.
+    auto quoted = [](QString value) { return value.replace(u'\'', QStringLiteral("''")); };
     if (!spec.FromValue.isEmpty())
-        conditions << QStringLiteral("OriginalValue >= '") + spec.FromValue + u'\'';
+        conditions << QStringLiteral("OriginalValue >= '") + quoted(spec.FromValue) + u'\'';
     if (!spec.ToValue.isEmpty())
-        conditions << QStringLiteral("OriginalValue <= '") + spec.ToValue + QString(79, u'z') + u'\'';
+        conditions << QStringLiteral("OriginalValue <= '") + quoted(spec.ToValue) + QString(79, u'z') + u'\'';
     for (QString& condition : conditions)
         condition = u'(' + condition + u')';
     return conditions.join(QStringLiteral(" and "));
@@ -405,23 +411,23 @@ void TCDSTranslator::LoadStringsFromRepository(TCDSTrxRepository* trxRepository)
         TFieldNotifyEvent& handler;
         ~TRestoreHandler() { field->OnChange = std::move(handler); }
     } restoreHandler{trx, changeHandler};
-    TPositionKeeper keeper(*this);
-    for (First(); !Eof(); Next()) {
+    // A filled row may leave the filter: each row shown now is visited once.
+    ForEachShownRow([&] {
         const TAppTrxStatus status = RecordStatus();
         if (status != TAppTrxStatus::tsDaTradurre && status != TAppTrxStatus::tsDaVerificare
             && status != TAppTrxStatus::tsAutoTradotto)
-            continue;
+            return;
         const QString original = orig->AsString();
         QString translated;
         TReposTrxStatus translatedStatus;
         if (!original.contains(CrLf)) {
             if (trxRepository->GetTranslatedValue(original, translated, translatedStatus))
                 SetRecordValues(TAppTrxStatus::tsAutoTradotto, std::nullopt, translated);
-            continue;
+            return;
         }
         const QStringList lines = LinesOf(original);
         if (lines.isEmpty())
-            continue;
+            return;
         QString joined;
         for (const QString& line : lines) {
             if (trxRepository->GetTranslatedValue(line, translated, translatedStatus))
@@ -430,5 +436,5 @@ void TCDSTranslator::LoadStringsFromRepository(TCDSTrxRepository* trxRepository)
                 joined += line + CrLf;
         }
         SetRecordValues(TAppTrxStatus::tsAutoTradotto, std::nullopt, joined);
-    }
+    });
 }

@@ -217,6 +217,20 @@ TEST_F(CDSTranslatorTest, ReplaceStatusAndActiveFilter)
     EXPECT_EQ(t->RecordCount(), 2);
     t->SetActiveFilter({});
     EXPECT_FALSE(t->Filtered());
+    // Each status is matched exactly, "*" too.
+    struct Case
+    {
+        TTrxStatusSet Filter;
+        int Rows;
+    } cases[] = {{{TAppTrxStatus::tsTradotto}, 1},
+                 {{TAppTrxStatus::tsDaTradurre}, 2},
+                 {{TAppTrxStatus::tsDaIgnorare}, 0},
+                 {{TAppTrxStatus::tsTradotto, TAppTrxStatus::tsDaTradurre}, 3}};
+    for (const Case& c : cases) {
+        t->SetActiveFilter(c.Filter);
+        EXPECT_EQ(t->RecordCount(), c.Rows) << t->Filter().toStdString();
+    }
+    t->SetActiveFilter({});
 
     t->IgnoreAllUntranslated(true);
     auto reread = Open(name);
@@ -226,6 +240,72 @@ TEST_F(CDSTranslatorTest, ReplaceStatusAndActiveFilter)
     reread->UntranslateAllIgnored(false);
     reread->SetActiveFilter({TAppTrxStatus::tsDaTradurre});
     EXPECT_EQ(reread->RecordCount(), 2);
+}
+
+TEST_F(CDSTranslatorTest, StatusChangesUnderAFilterReachEveryShownRow)
+{
+    // Each row changed leaves the filter; every row shown must still change,
+    // and the operation ends on the row it started from when it is still shown.
+    struct Case
+    {
+        TTrxStatusSet Filter;
+        int ShownAfter;
+    } cases[] = {{{TAppTrxStatus::tsDaTradurre}, 0},
+                 {{TAppTrxStatus::tsDaTradurre, TAppTrxStatus::tsDaIgnorare}, 6},
+                 {{}, 7}};
+    for (const Case& c : cases) {
+        const QString name = Path(QStringLiteral("Filtered%1.xml").arg(c.ShownAfter));
+        auto t = Open(name);
+        AddRows(*t, {{"Message", "A", "a", "", "!"}, {"Message", "B", "b", "", "!"}, {"Message", "C", "c", "", "!"},
+                     {"Message", "D", "d", "", "!"}, {"Message", "E", "e", "", "!"}, {"Message", "F", "f", "", "!"},
+                     {"Message", "G", "g", "G", "*"}});
+        t->SetActiveFilter(c.Filter);
+        QString text;
+        ASSERT_TRUE(t->FindTranslation("Message", "C", text));
+        t->IgnoreAllUntranslated(false);
+        EXPECT_EQ(t->RecordCount(), c.ShownAfter);
+        if (c.ShownAfter > 0)
+            EXPECT_EQ(t->PropNameField()->AsString(), QStringLiteral("C"));
+        t->SaveReformatXMLUTF8(true);
+        auto reread = Open(name);
+        reread->SetActiveFilter({TAppTrxStatus::tsDaIgnorare});
+        EXPECT_EQ(reread->RecordCount(), 6) << "every untranslated row is ignored, filter " << c.ShownAfter;
+    }
+}
+
+TEST_F(CDSTranslatorTest, ShortStringsNeverSplitACharacter)
+{
+    // Texts longer than the one-line views, with a character of two UTF-16
+    // units across the cut: the file saves and reads back whole.
+    const QString face = QStringLiteral("\U0001F600");
+    struct Case
+    {
+        QString Text;
+        QString Short;
+    } cases[] = {{QString(249, u'a') + face + QStringLiteral("tail"), QString(249, u'a')},
+                 {QString(248, u'a') + face + QStringLiteral("tail"), QString(248, u'a') + face},
+                 {QString(250, u'a') + face, QString(250, u'a')}};
+    const QString name = Path("Wide.xml");
+    {
+        auto t = Open(name);
+        int n = 0;
+        for (const Case& c : cases) {
+            const QByteArray id = QByteArray::number(++n);
+            AddRows(*t, {{"Message", id.constData(), c.Text, c.Text, "*"}});
+            EXPECT_EQ(t->OrigStrField()->AsString(), c.Short) << n;
+            EXPECT_EQ(t->TrxStrField()->AsString(), c.Short) << n;
+            EXPECT_EQ(t->TrxField()->DisplayText(), c.Short + QStringLiteral("...")) << n;
+        }
+        t->SaveReformatXMLUTF8(true);
+    }
+    auto t = Open(name);
+    int n = 0;
+    for (const Case& c : cases) {
+        QString text;
+        ASSERT_TRUE(t->FindTranslation("Message", QString::number(++n), text));
+        EXPECT_EQ(text, c.Text);
+        EXPECT_EQ(t->OrigStrField()->AsString(), c.Short);
+    }
 }
 
 TEST_F(CDSTranslatorTest, MemoDisplayTextIsOneLine)
@@ -473,6 +553,22 @@ TEST_F(CDSTranslatorTest, UpdatePassDropsRowsNotMetAgain)
     ASSERT_TRUE(t->FindTranslation("btnOk", "Caption", text));
     EXPECT_EQ(t->ClassNameField()->AsString(), QStringLiteral("TButton"));
     EXPECT_FALSE(t->DeletedField()->AsBoolean());
+
+    // Rows the filter hides are dropped as well when they were not met.
+    UpdateMode = true;
+    AddRows(*t, {{"btnHidden", "Caption", "Nascosto", "", "!"}});
+    t->MarkAllDeleted();
+    ASSERT_TRUE(t->FindTranslation("Self", "Caption", text));
+    t->SetDeleted(false, QStringLiteral("TfmEdit"));
+    ASSERT_TRUE(t->FindTranslation("btnOk", "Caption", text));
+    t->SetDeleted(false, QStringLiteral("TButton"));
+    t->SetActiveFilter({TAppTrxStatus::tsTradotto});
+    ASSERT_EQ(t->RecordCount(), 2);
+    t->SaveReformatXMLUTF8(true);
+    UpdateMode = false;
+    t->ReloadData();
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_FALSE(t->FindTranslation("btnHidden", "Caption", text));
 
     // Outside update mode nothing is marked.
     t->MarkAllDeleted();

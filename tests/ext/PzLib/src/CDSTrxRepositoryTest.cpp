@@ -227,6 +227,67 @@ TEST_F(CDSTrxRepositoryTest, FilterSpecText)
     r->ResetFilterSpec();
     EXPECT_TRUE(r->Filter().isEmpty());
     EXPECT_FALSE(r->FilterSpec().ShowUntranslated);
+
+    // The bounds are texts: a quote in them is doubled, never ends the text.
+    r->AddStrings("l'uomo\r\nl'ultimo\r\nla casa", QString(), false);
+    struct Case
+    {
+        const char* From;
+        const char* To;
+        const char* Filter;
+        int Rows;
+    } cases[] = {{"l'u", "", "(OriginalValue >= 'l''u')", 3},
+                 {"", "l'u", "(OriginalValue <= 'l''u", 6},
+                 {"l'uo", "l'uo", "(OriginalValue >= 'l''uo') and (OriginalValue <= 'l''uo", 1},
+                 {"zz' or 'a'='a", "", "(OriginalValue >= 'zz'' or ''a''=''a')", 0}};
+    for (const Case& c : cases) {
+        spec = TDictFilterSpec();
+        spec.FromValue = c.From;
+        spec.ToValue = c.To;
+        r->SetFilterSpec(spec);
+        EXPECT_TRUE(r->Filter().startsWith(QString::fromUtf8(c.Filter))) << r->Filter().toStdString();
+        EXPECT_EQ(r->RecordCount(), c.Rows) << c.Filter;
+    }
+}
+
+TEST_F(CDSTrxRepositoryTest, LongTextsAreCutWithoutSplittingACharacter)
+{
+    // An original longer than the field, with a character of two UTF-16
+    // units across the cut, is one row: found again, counted, and saved.
+    const QString face = QStringLiteral("\U0001F600");
+    const QString original = QString(249, u'o') + face + QStringLiteral(" rest");
+    const QString translation = QString(249, u't') + face + QStringLiteral(" Rest");
+    TCDSTrxRepository* r = Units();
+    r->AddStrings(original, translation, false);
+    r->AddStrings(original, translation, false);
+    ASSERT_EQ(r->RecordCount(), 1);
+    EXPECT_EQ(r->OrigValueField()->AsString(), QString(249, u'o'));
+    EXPECT_EQ(r->TrxField()->AsString(), QString(249, u't'));
+    EXPECT_EQ(r->CountField()->AsInteger(), 2);
+    QString text;
+    TReposTrxStatus status;
+    EXPECT_TRUE(r->GetTranslatedValue(original, text, status));
+    EXPECT_EQ(text, QString(249, u't'));
+    r->SetTranslatedValue(translation, TReposTrxStatus::rsTradotto);
+    EXPECT_EQ(r->TrxField()->AsString(), QString(249, u't'));
+    r->SaveReformatXMLUTF8(true);
+    r->Close();
+    r->OpenCDS();
+    EXPECT_TRUE(r->GetTranslatedValue(original, text, status));
+}
+
+TEST_F(CDSTrxRepositoryTest, GetStringsUnderAFilterFillsEveryShownRow)
+{
+    Units()->AddStrings("Uno\r\nDue\r\nTre\r\nQuattro", "Eins\r\nZwei\r\nDrei\r\nVier", false);
+    auto file = File({{"Uno", "", "!"}, {"Due", "", "!"}, {"Tre", "", "!"}, {"Quattro", "", "!"}});
+    file->SetActiveFilter({TAppTrxStatus::tsDaTradurre});
+    file->GetStringsFromRepository(TReposType::rtUnits);
+    EXPECT_EQ(file->RecordCount(), 0) << "every row was filled and left the filter";
+    file->SetActiveFilter({});
+    for (file->First(); !file->Eof(); file->Next()) {
+        EXPECT_EQ(file->RecordStatus(), TAppTrxStatus::tsAutoTradotto) << file->OrigValueField()->AsString().toStdString();
+        EXPECT_FALSE(file->TrxField()->AsString().isEmpty());
+    }
 }
 
 TEST_F(CDSTrxRepositoryTest, UnknownLanguageInTheHeaderRaises)
