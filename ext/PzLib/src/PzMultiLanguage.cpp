@@ -364,7 +364,9 @@ void SetRepositoryPath(const QString& path)
     if (path == RepositoryPath)
         return;
     RepositoryPath = path;
-    if (!RepositoryPath.endsWith(PathDelimiter()))
+    // An empty folder stays empty (no translation): with a separator alone
+    // the files would be looked for, and in update mode made, at the root.
+    if (!RepositoryPath.isEmpty() && !RepositoryPath.endsWith(PathDelimiter()))
         RepositoryPath += PathDelimiter();
     EmptyTranslatorCache();
 }

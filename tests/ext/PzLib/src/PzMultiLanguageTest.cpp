@@ -274,6 +274,15 @@ TEST_F(PzMultiLanguageTest, FileNamesAndMissingRepository)
     EXPECT_EQ(translator->GetFullFileName("PzLibMessages"), QStringLiteral("/repo/ESP/Units/PzLibMessages.xml"));
     EXPECT_EQ(translator->CurrentLanguage(), TAppLanguage::mlSpanish);
 
+    // An empty folder stays empty: translation is off, nothing is looked for
+    // at the root of the file system.
+    SetRepositoryPath(QString());
+    EXPECT_TRUE(RepositoryPath.isEmpty());
+    EXPECT_FALSE(IsTranslationActive());
+    EXPECT_EQ(GetMsgMultiLanguage("U", "ID", "Ciao", "Hello"), QStringLiteral("Ciao"));
+    EXPECT_TRUE(FRepository.Opened.isEmpty());
+    SetRepositoryPath("/repo");
+
     // Inactive translation leaves the result slot alone.
     SetCurrentLanguage(TAppLanguage::mlItalian);
     QString result = QStringLiteral("kept");
