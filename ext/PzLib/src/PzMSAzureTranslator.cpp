@@ -55,9 +55,19 @@ struct THttpReply
     QByteArray Body;
 };
 
+// A text from the service or the network layer, fit for a message: the key
+// and the token are secrets, so a reply that echoes them shows neither.
+QString WithoutSecrets(QString text)
+{
+    for (const QString& secret : {subscriptionKey, accessToken})
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
 [[noreturn]] void RaiseSocketError(const QString& text)
 {
-    const QString message = Format(QStringLiteral("Translation service connection error: %s"), {text});
+    const QString message = Format(QStringLiteral("Translation service connection error: %s"), {WithoutSecrets(text)});
     ResetTranslatorClient();
     throw ETranslatorSocketError(message);
 }
@@ -92,11 +102,48 @@ THttpReply Post(QNetworkRequest request, const QByteArray& body)
     if (error != QNetworkReply::NoError) {
         if (result.Status >= 400)
             throw Exception(Format(QStringLiteral("%3.3d: %s"),
-                                   {result.Status, result.Reason.isEmpty() ? QString::fromUtf8(result.Body)
-                                                                           : result.Reason}));
+                                   {result.Status, WithoutSecrets(result.Reason.isEmpty() ? QString::fromUtf8(result.Body)
+                                                                                          : result.Reason)}));
         RaiseSocketError(errorText);
     }
     return result;
+}
+
+// The error of a reply other than 200 that the client took as an answer.
+[[noreturn]] void RaiseStatusError(const THttpReply& reply)
+{
+    throw Exception(
+        Format(QStringLiteral("%s\r\n%s"), {WithoutSecrets(reply.Reason), WithoutSecrets(QString::fromUtf8(reply.Body))}));
+}
+
+// A token goes into a request header: only the visible ASCII characters of
+// a bearer token are taken, so a reply can never add a header line.
+bool IsHeaderSafeToken(const QString& token)
+{
+    for (QChar c : token)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            return false;
+    return true;
+}
+
+// A translated text goes into stored descriptions: a character that no
+// stored text can hold (a control other than tab and line breaks, half of a
+// character, a non-character) makes the reply an error.
+void CheckStorableText(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        bool bad = (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
+        if (text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            bad = true;
+        if (bad)
+            throw EConvertError(Format(QStringLiteral("Translation service reply holds the character #%d, which a "
+                                                      "text cannot store"),
+                                       {int(u)}));
+    }
 }
 
 QUrl ServiceUrl(const QString& host, const QString& path)
@@ -124,6 +171,7 @@ QString FirstTranslation(const QJsonArray& reply)
     const QJsonValue text = Member(translations.toArray().first(), "text");
     if (!text.isString())
         throw EConvertError(QStringLiteral("Translation service reply with a text that is no string"));
+    CheckStorableText(text.toString());
     return text.toString();
 }
 
@@ -209,8 +257,10 @@ void GetTranslatorAccessToken()
         request.setRawHeader("Ocp-Apim-Subscription-Key", subscriptionKey.toUtf8());
         const THttpReply reply = Post(request, QByteArray());
         if (reply.Status != 200)
-            throw Exception(Format(QStringLiteral("%s\r\n%s"), {reply.Reason, QString::fromUtf8(reply.Body)}));
+            RaiseStatusError(reply);
         accessToken = QString::fromUtf8(reply.Body);
+        if (!IsHeaderSafeToken(accessToken))
+            accessToken.clear();
         if (accessToken.isEmpty())
             throw Exception(QStringLiteral("Login to Microsoft Azure Translation service failed!"));
         // The age counts from the token's issue, not from its last use, so a
@@ -229,8 +279,12 @@ QStringList SplitTextForTranslation(const QString& text, int maxLength)
             p = LastPosOfAny(rest, maxLength, QLatin1String(",:;"));
         if (p == 0)
             p = LastPosOfAny(rest, maxLength, QLatin1String(" "));
-        if (p == 0)
+        if (p == 0) {
             p = maxLength - 1;
+            // Never between the two halves of one character.
+            if (p > 1 && rest.at(p - 1).isHighSurrogate() && rest.at(p).isLowSurrogate())
+                --p;
+        }
         if (p < 1)
             p = 1;
         pieces.append(rest.left(p));
@@ -279,7 +333,7 @@ QString TranslateTexts(const QString& text, const QString& fromLanguage, const Q
         request.setRawHeader("Accept", "application/json");
         const THttpReply reply = Post(request, BuildTranslateRequestBody(piece));
         if (reply.Status != 200)
-            throw Exception(Format(QStringLiteral("%s\r\n%s"), {reply.Reason, QString::fromUtf8(reply.Body)}));
+            RaiseStatusError(reply);
         QJsonParseError parseError;
         const QJsonDocument json = QJsonDocument::fromJson(reply.Body, &parseError);
         if (parseError.error != QJsonParseError::NoError)

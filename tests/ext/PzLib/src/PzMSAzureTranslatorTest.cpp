@@ -261,6 +261,16 @@ TEST(PzMSAzureTranslatorSplitTest, Pieces)
     EXPECT_EQ(SplitTextForTranslation("ab c,d!e f,g", 10), QStringList({"ab c,d!", "e f,g"}));
     EXPECT_EQ(SplitTextForTranslation("ab c,de fgh", 10), QStringList({"ab c,", "de fgh"}));
     EXPECT_EQ(SplitTextForTranslation("ab cde fghij", 10), QStringList({"ab cde ", "fghij"}));
+
+    // A forced cut never falls between the two halves of one character.
+    const QString face = QStringLiteral("\U0001F600");
+    const QString wide = QString(9798, u'x') + face + QString(300, u'y');
+    pieces = SplitTextForTranslation(wide, 9800);
+    ASSERT_EQ(pieces.size(), 2);
+    EXPECT_TRUE(pieces[0] == QString(9798, u'x'));
+    EXPECT_TRUE(pieces.join(QString()) == wide);
+    pieces = SplitTextForTranslation(QString(9797, u'x') + face + QString(300, u'y'), 9800);
+    EXPECT_TRUE(pieces[0] == QString(9797, u'x') + face) << "a whole character at the end stays";
 }
 
 TEST(PzMSAzureTranslatorSplitTest, RequestBodyEscapes)
@@ -335,6 +345,56 @@ TEST_F(PzMSAzureTranslatorTest, TokenRefused)
     EXPECT_TRUE(RequestsTo("/elsewhere").isEmpty());
     TokenReply = {};
     EXPECT_EQ(TranslateTexts("x", "it", "en"), QStringLiteral("Hello")) << "the next call asks again";
+}
+
+TEST_F(PzMSAzureTranslatorTest, TokenThatCannotTravelInAHeaderIsRefused)
+{
+    InitTranslatorClient(Key);
+    for (const QByteArray token : {QByteArray("tok\r\nX-Injected: 1"), QByteArray("tok\n"), QByteArray("two words"),
+                                   QByteArray("t\xc3\xb6k")}) {
+        TokenReply = [token](const HttpRequest&) { return Reply(200, "OK", token); };
+        EXPECT_EQ(ErrorOf([] { TranslateTexts("x", "it", "en"); }),
+                  QStringLiteral("Exception: Login to Microsoft Azure Translation service failed!"))
+            << token.constData();
+    }
+    EXPECT_TRUE(RequestsTo("/translate").isEmpty());
+    TokenReply = {};
+    EXPECT_EQ(TranslateTexts("x", "it", "en"), QStringLiteral("Hello"));
+    EXPECT_EQ(RequestsTo("/translate").first().Headers.value("authorization"), "Bearer token-1");
+}
+
+TEST_F(PzMSAzureTranslatorTest, SecretsEchoedByTheServiceAreNotShown)
+{
+    InitTranslatorClient(Key);
+    TokenReply = [](const HttpRequest& r) {
+        return Reply(401, "", "invalid key " + r.Headers.value("ocp-apim-subscription-key"));
+    };
+    EXPECT_EQ(ErrorOf([] { TranslateTexts("x", "it", "en"); }), QStringLiteral("Exception: 401: invalid key ***"));
+    TokenReply = {};
+    TranslateReply = [](const HttpRequest& r) { return Reply(203, "Partial", "sent: " + r.Headers.value("authorization")); };
+    EXPECT_EQ(ErrorOf([] { TranslateTexts("x", "it", "en"); }), QStringLiteral("Exception: Partial\r\nsent: Bearer ***"));
+}
+
+TEST_F(PzMSAzureTranslatorTest, ReplyTextsThatNoStoredTextCanHoldAreRefused)
+{
+    InitTranslatorClient(Key);
+    struct Case
+    {
+        QByteArray Text;
+        QString Result;  // empty: refused
+    } cases[] = {{R"(a\u0000b)", {}},
+                 {R"(a\u0007b)", {}},
+                 {R"(a\ud800b)", {}},
+                 {R"(a\ude00)", {}},
+                 {R"(a\uffff)", {}},
+                 {R"(tab\tline\r\nnext \ud83d\ude00 \u00e8)", QStringLiteral("tab\tline\r\nnext \U0001F600 \u00e8")}};
+    for (const Case& c : cases) {
+        TranslateReply = [&c](const HttpRequest&) { return Reply(200, "OK", TranslationOf(c.Text)); };
+        if (c.Result.isEmpty())
+            EXPECT_TRUE(ErrorOf([] { TranslateTexts("x", "it", "en"); }).startsWith("EConvertError: ")) << c.Text.constData();
+        else
+            EXPECT_EQ(TranslateTexts("x", "it", "en"), c.Result);
+    }
 }
 
 TEST_F(PzMSAzureTranslatorTest, ServiceErrors)
