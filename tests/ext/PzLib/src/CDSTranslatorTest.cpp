@@ -264,8 +264,9 @@ TEST_F(CDSTranslatorTest, StatusChangesUnderAFilterReachEveryShownRow)
         ASSERT_TRUE(t->FindTranslation("Message", "C", text));
         t->IgnoreAllUntranslated(false);
         EXPECT_EQ(t->RecordCount(), c.ShownAfter);
-        if (c.ShownAfter > 0)
+        if (c.ShownAfter > 0) {
             EXPECT_EQ(t->PropNameField()->AsString(), QStringLiteral("C"));
+        }
         t->SaveReformatXMLUTF8(true);
         auto reread = Open(name);
         reread->SetActiveFilter({TAppTrxStatus::tsDaIgnorare});

@@ -350,7 +350,7 @@ TEST_F(PzMSAzureTranslatorTest, TokenRefused)
 TEST_F(PzMSAzureTranslatorTest, TokenThatCannotTravelInAHeaderIsRefused)
 {
     InitTranslatorClient(Key);
-    for (const QByteArray token : {QByteArray("tok\r\nX-Injected: 1"), QByteArray("tok\n"), QByteArray("two words"),
+    for (const QByteArray& token : {QByteArray("tok\r\nX-Injected: 1"), QByteArray("tok\n"), QByteArray("two words"),
                                    QByteArray("t\xc3\xb6k")}) {
         TokenReply = [token](const HttpRequest&) { return Reply(200, "OK", token); };
         EXPECT_EQ(ErrorOf([] { TranslateTexts("x", "it", "en"); }),
