@@ -535,7 +535,7 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
                     TranslateText(QStringLiteral("Node %s has children and a multi-line value: it cannot be written to YAML.")),
                     {node->GetPath()}));
             throw EQelError(Format(
-                TranslateText(QStringLiteral("Node %s has a multi-line value whose first line starts with a blank: it cannot be written to YAML.")),
+                TranslateText(QStringLiteral("Node %s has a value with line breaks or tabs that starts with a blank: it cannot be written to YAML.")),
                 {node->GetPath()}));
         }
 

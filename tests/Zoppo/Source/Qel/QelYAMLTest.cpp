@@ -368,8 +368,14 @@ TEST(QelYAML, ValuesWithoutAFaithfulFormAreRefused)
     // line: a block whose first line starts with a blank would lose text.
     for (const char* value : {"  SELECT a\r\nFROM t", "   \r\nb", " \tx"}) {
         TQelTree tree;
-        tree.SetString(QStringLiteral("sql"), QString::fromLatin1(value));
-        EXPECT_THROW(TQelYAMLWriter::TreeAsString(&tree), EQelError) << value;
+        tree.AddChild(QStringLiteral("a"))->SetString(QStringLiteral("sql"), QString::fromLatin1(value));
+        try {
+            TQelYAMLWriter::TreeAsString(&tree);
+            ADD_FAILURE() << value;
+        } catch (const EQelError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Node a/sql has a value with line breaks or tabs that starts "
+                                                  "with a blank: it cannot be written to YAML."));
+        }
     }
     // A node without a name would make the whole file unreadable.
     TQelTree tree;
