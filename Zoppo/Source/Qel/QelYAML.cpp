@@ -45,6 +45,21 @@ QString dequoted(QStringView s)
     return result;
 }
 
+// True when the double quote that closes a quoted text comes before its end.
+bool closesEarly(QStringView s)
+{
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        if (s.at(i) != u'"')
+            continue;
+        if (i + 1 < s.size() && s.at(i + 1) == u'"') {
+            ++i;
+            continue;
+        }
+        return i + 1 < s.size();
+    }
+    return false;
+}
+
 QString quoted(const QString& s)
 {
     QString result;
@@ -194,7 +209,9 @@ bool TQelYAMLParser::ParseLine(const QString& ALine, QString& AName, QString& AV
         FNextValueType = TQelYAMLValueType::vtMultiLineWithSpace;
     } else {
         FNextValueType = TQelYAMLValueType::vtSingleLine;
-        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+        // A value such as "a" or "b" is not one quoted text: dequoting it
+        // would drop everything after the first closing quote.
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"') && !closesEarly(value)) {
             FLastValueQuoted = true;
             AValue = dequoted(value);
         } else {
@@ -399,7 +416,7 @@ bool plainFormReadsBack(const QString& text)
         return false;
     if (text == QLatin1String("|") || text == QLatin1String(">"))
         return false;
-    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"') && !closesEarly(text))
         return false;
     return readsBackAsString(text, false);
 }

@@ -220,6 +220,30 @@ TEST(QelYAML, HandWrittenFilesChangeOnlyAsDocumented)
               lines({"# indented comment", "flag: True", "Fields:", "  # deep", "  x: 1"}));
 }
 
+TEST(QelYAML, AValueOfSeveralQuotedPartsKeepsAllItsText)
+{
+    struct Case
+    {
+        const char* line;
+        QString value;
+        bool quoted;
+        const char* written; // when it differs from the line
+    } cases[] = {
+        {"k: \"Yes\" or \"No\"", QStringLiteral("\"Yes\" or \"No\""), false, nullptr},
+        {"k: \"\"x\"", QStringLiteral("\"\"x\""), false, nullptr},
+        {"k: \"say \"\"hi\"\"\"", QStringLiteral("say \"hi\""), true, nullptr},
+        // an unclosed quote is closed on writing
+        {"k: \"a\"\"", QStringLiteral("a\""), true, "k: \"a\"\"\""},
+    };
+    for (const Case& c : cases) {
+        auto tree = read(lines({c.line}));
+        TQelNode* node = tree->Children(0);
+        EXPECT_EQ(node->AsString(), c.value) << c.line;
+        EXPECT_EQ(node->ValueAttributes() == QStringLiteral("\""), c.quoted) << c.line;
+        EXPECT_EQ(TQelYAMLWriter::TreeAsString(tree.get()), lines({c.written ? c.written : c.line})) << c.line;
+    }
+}
+
 TEST(QelYAML, LoadingIntoANodeFillsTheNodeItself)
 {
     TQelNode node;
