@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the YAML reader; a tree that loads is written and
-// read back, which must succeed and give the same text again.
+// read back, which must succeed, give the same names, values and shape, and
+// give the same text again.
 #include "QelRegistration.h"
 #include "QelYAML.h"
 
@@ -7,6 +8,23 @@
 
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+bool sameTree(TQelTree* a, TQelTree* b)
+{
+    if (a->ChildCount() != b->ChildCount())
+        return false;
+    for (int i = 0; i < a->ChildCount(); ++i) {
+        TQelNode* x = a->Children(i);
+        TQelNode* y = b->Children(i);
+        if (x->Name() != y->Name() || x->AsString() != y->AsString() || !sameTree(x, y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // a multi-line value beside children cannot be written
     }
     std::unique_ptr<TQelTree> back(TQelYAMLReader::LoadTreeFromStringNew(first));
-    if (TQelYAMLWriter::TreeAsString(back.get()) != first)
+    if (!sameTree(&tree, back.get()) || TQelYAMLWriter::TreeAsString(back.get()) != first)
         std::abort();
     return 0;
 }

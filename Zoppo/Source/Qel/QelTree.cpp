@@ -150,6 +150,10 @@ QString TQelTree::GetPath()
 TQelNode* TQelTree::AddChild(TQelNode* ANode)
 {
     Assert(ANode != nullptr, QStringLiteral("TQelTree.AddChild: Assigned(ANode)"));
+    // A node has one owner: one that moves here leaves its old parent's
+    // list, which would otherwise destroy it a second time.
+    if (ANode->FParent)
+        ANode->FParent->FNodes.removeOne(ANode);
     ANode->FParent = this;
     FNodes.append(ANode);
     return ANode;
@@ -201,7 +205,9 @@ TQelNode* TQelTree::GetChild(int I) const
 void TQelTree::Sort(const TCompareFunc& ACompareFunc)
 {
     const TComparer comparer(ACompareFunc);
-    std::sort(FNodes.begin(), FNodes.end(),
+    // A merge sort stays within the list also when the comparison is not
+    // consistent (values that do not compare, such as NaN).
+    std::stable_sort(FNodes.begin(), FNodes.end(),
               [&comparer](TQelNode* a, TQelNode* b) { return comparer.Compare(a, b) < 0; });
 }
 

@@ -14,6 +14,7 @@
 #include "Strings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 TAVORIN_DEFINE_CLASS_INFO(TQelDataType, TObject)
@@ -66,6 +67,18 @@ TDateTime isoDateTime(const QString& text, bool withTime)
     return v;
 }
 
+// An optional sign and one or more decimal digits.
+bool isDecimalInteger(const QString& text)
+{
+    qsizetype i = !text.isEmpty() && (text.at(0) == u'+' || text.at(0) == u'-') ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    return true;
+}
+
 QString withoutThousands(const QString& text, const TFormatSettings& fs)
 {
     QString t = text;
@@ -95,10 +108,14 @@ int TQelDataType::ValueToInteger(const Variant& AValue)
         return 0;
     if (VarIsStr(AValue)) {
         const QString text = VarToStr(AValue);
-        if (text.endsWith(QLatin1String("MB")))
-            return StrToInt(text.chopped(2)) * 1048576;
-        if (text.endsWith(QLatin1String("KB")))
-            return StrToInt(text.chopped(2)) * 1024;
+        const bool mb = text.endsWith(QLatin1String("MB"));
+        if (mb || text.endsWith(QLatin1String("KB"))) {
+            // A size too large for an integer is refused, not wrapped round.
+            const int64_t size = int64_t(StrToInt(text.chopped(2))) * (mb ? 1048576 : 1024);
+            if (size < INT32_MIN || size > INT32_MAX)
+                convertError(text, "integer value");
+            return int(size);
+        }
     }
     return AValue.ToInteger();
 }
@@ -281,11 +298,20 @@ void TQelDataType::SetNodeDataTypeAndValueFromYaml(const QString& AYamlValue, TQ
     TDateTime dt = 0;
     if (!APreferStrings) {
         int i = 0;
+        int64_t i64 = 0;
         double d = 0;
         bool b = false;
-        if (TryStrToInt(AYamlValue, i))
-            return ANode->SetAsInteger(i);
-        if (TryStrToFloat(AYamlValue, d, fs))
+        // Only decimal digits make an integer: "$10" or "X1" are texts, not
+        // hexadecimal numbers. An integer too large for 32 bits keeps all its
+        // digits as a 64-bit integer rather than a rounded float.
+        if (isDecimalInteger(AYamlValue)) {
+            if (TryStrToInt(AYamlValue, i))
+                return ANode->SetAsInteger(i);
+            if (TryStrToInt64(AYamlValue, i64))
+                return ANode->SetValue(Variant(i64));
+        }
+        // Words such as "Nan" or "Inf" stay texts.
+        if (TryStrToFloat(AYamlValue, d, fs) && std::isfinite(d))
             return ANode->SetAsFloat(d);
         if (!isShort && TryStrToDateTime(AYamlValue, dt, fs))
             return ANode->SetAsDateTime(dt);

@@ -3,6 +3,8 @@
 #include "QelLocalization.h"
 #include "QelStrUtils.h"
 
+#include "CodePage1252.h"
+#include "DateUtils.h"
 #include "Strings.h"
 
 #include <QBuffer>
@@ -10,7 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
+
+#include <cmath>
 
 namespace {
 
@@ -40,6 +43,21 @@ QString dequoted(QStringView s)
         result += s.at(i);
     }
     return result;
+}
+
+// True when the double quote that closes a quoted text comes before its end.
+bool closesEarly(QStringView s)
+{
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        if (s.at(i) != u'"')
+            continue;
+        if (i + 1 < s.size() && s.at(i + 1) == u'"') {
+            ++i;
+            continue;
+        }
+        return i + 1 < s.size();
+    }
+    return false;
 }
 
 QString quoted(const QString& s)
@@ -101,6 +119,10 @@ void TQelYAMLParser::Reset()
     FMultiLineFirstLineIndent = -1;
     FLastValueQuoted = false;
     FLineNumber = 0;
+    // A block left open by the previous file must not swallow the indented
+    // first lines of the next one.
+    FNextValueType = TQelYAMLValueType::vtSingleLine;
+    FLastValueType = TQelYAMLValueType::vtSingleLine;
 }
 
 void TQelYAMLParser::SyntaxError(const QString& AFormat, const QString& ALine) const
@@ -187,7 +209,9 @@ bool TQelYAMLParser::ParseLine(const QString& ALine, QString& AName, QString& AV
         FNextValueType = TQelYAMLValueType::vtMultiLineWithSpace;
     } else {
         FNextValueType = TQelYAMLValueType::vtSingleLine;
-        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) {
+        // A value such as "a" or "b" is not one quoted text: dequoting it
+        // would drop everything after the first closing quote.
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"') && !closesEarly(value)) {
             FLastValueQuoted = true;
             AValue = dequoted(value);
         } else {
@@ -257,8 +281,14 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
                 for (int i = 0; i < 1 - n && !stack.isEmpty(); ++i)
                     stack.removeLast();
             if (stack.isEmpty() && treeAsNode) {
+                // The node's own line: the comments above it and its quoting
+                // are its own, as they are a child's, so a save writes them
+                // back where they were and a reload starts its block afresh.
                 treeAsNode->SetName(name);
                 TQelDataType::SetNodeDataTypeAndValueFromYaml(value, treeAsNode, fs, parser->LastValueQuoted());
+                treeAsNode->AssignAnnotations(parser->LastAnnotations());
+                treeAsNode->SetValueAttributes(parser->LastValueQuoted() ? QStringLiteral("\"") : QString());
+                parser->LastAnnotations().clear();
                 stack.append(treeAsNode);
                 break;
             }
@@ -304,14 +334,11 @@ void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, TStream* AStream)
     QByteArray bytes;
     bytes.resize(qsizetype(qMax<int64_t>(0, AStream->Size() - AStream->Position())));
     bytes.resize(qsizetype(AStream->Read(bytes.data(), bytes.size())));
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    if (auto detected = QStringConverter::encodingForData(bytes))
-        encoding = *detected;
-    QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    LoadTreeFromText(ATree, text);
+    // A byte-order mark selects UTF-8 or UTF-16; without one the text is
+    // UTF-8, and bytes that are not (a file saved as ANSI by an editor) are
+    // read as Windows-1252 instead of being replaced, so a save keeps every
+    // character.
+    LoadTreeFromText(ATree, DecodeText(bytes));
 }
 
 void TQelYAMLReader::LoadTreeFromFile(TQelTree* ATree, const QString& AFileName)
@@ -389,7 +416,7 @@ bool plainFormReadsBack(const QString& text)
         return false;
     if (text == QLatin1String("|") || text == QLatin1String(">"))
         return false;
-    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"') && !closesEarly(text))
         return false;
     return readsBackAsString(text, false);
 }
@@ -442,6 +469,21 @@ QStringList foldLines(const QString& text)
     return lines;
 }
 
+// A value other than a text as the reader types it back: a date-time in the
+// form of its kind (a date, a time of day, or both), numbers and Booleans
+// as the Variant writes them.
+QString yamlValueText(const Variant& value)
+{
+    const TFormatSettings& fs = TQelYAMLReader::YAMLFormatSettings();
+    if (QelValueKind(value) == TQelValueKind::DateTime) {
+        const TDateTime d = value.ToDateTime();
+        double whole = 0;
+        if (std::modf(d, &whole) != 0 && whole == 0)
+            return TimeToStr(d, fs);
+    }
+    return QelValueText(value, fs);
+}
+
 QString nameText(const QString& name)
 {
     const bool needsQuotes = name.contains(u':') || name.startsWith(u'"') || name.startsWith(u'#')
@@ -462,6 +504,11 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
         out += QLatin1String("\r\n");
     }
     const QString name = node->Name();
+    // A line without a name cannot be read back: the whole file would fail.
+    if (name.isEmpty())
+        throw EQelError(Format(
+            TranslateText(QStringLiteral("Node number %d below \"%s\" has no name: it cannot be written to YAML.")),
+            {node->Index() + 1, node->Parent() ? node->Parent()->GetPath() : QString()}));
     for (QChar c : name)
         if (c == u'\r' || c == u'\n' || c == u'\t')
             throw EQelError(Format(TranslateText(QStringLiteral("Node name %s cannot be written to YAML.")),
@@ -471,32 +518,42 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
     const QString spacing(FSpacingChars, u' ');
     const Variant value = node->Value();
     const bool isText = VarIsStr(value) || QelIsNullOrEmpty(value);
+    // Byte arrays are written as their text and read back as strings, so
+    // they follow the rules of strings.
+    const bool stringRules = isText || QelValueKind(value) == TQelValueKind::Bytes;
     // Values other than texts are written with the settings the reader types
     // them with, so they read back as the same value on any machine.
-    const QString text = isText ? node->AsString() : QelValueText(value, TQelYAMLReader::YAMLFormatSettings());
+    const QString text = isText ? node->AsString() : yamlValueText(value);
     const QString& attributes = node->ValueAttributes();
 
-    enum class Form { Plain, Quoted, Literal, Folded } form = Form::Plain;
     if (text.isEmpty()) {
         out += QLatin1String("\r\n");
     } else {
-        const bool leadingBlank = text.at(0) == u' ';
-        if (hasLineBreakOrTab(text) || attributes.contains(u'|'))
+        enum class Form { Plain, Quoted, Literal, Folded } form = Form::Plain;
+        // The reader takes the indentation of a block's first line for every
+        // line, so a block whose first line starts with a blank, or one
+        // followed by children, does not read back.
+        const bool canBlock = text.at(0) != u' ' && node->ChildCount() == 0;
+        const bool needsBlock = hasLineBreakOrTab(text);
+        if (needsBlock || (canBlock && attributes.contains(u'|')))
             form = Form::Literal;
-        else if (attributes.contains(u'>') && !leadingBlank)
+        else if (canBlock && attributes.contains(u'>'))
             form = Form::Folded;
-        else if (!isText)
+        else if (!stringRules)
             form = attributes.contains(u'"') ? Form::Quoted : Form::Plain;
-        else if (attributes.contains(u'"') || !plainFormReadsBack(text))
-            form = readsBackAsString(text, true) ? Form::Quoted : Form::Literal;
+        else if (attributes.contains(u'"') || attributes.contains(u'|') || attributes.contains(u'>')
+                 || !plainFormReadsBack(text))
+            // Quoted texts that look like dates still read as dates.
+            form = readsBackAsString(text, true) || !canBlock ? Form::Quoted : Form::Literal;
 
-        if ((form == Form::Literal || form == Form::Folded) && node->ChildCount() > 0) {
-            // Children would be read as lines of the block.
-            if (hasLineBreakOrTab(text))
+        if (needsBlock && !canBlock) {
+            if (node->ChildCount() > 0)
                 throw EQelError(Format(
                     TranslateText(QStringLiteral("Node %s has children and a multi-line value: it cannot be written to YAML.")),
                     {node->GetPath()}));
-            form = Form::Quoted;
+            throw EQelError(Format(
+                TranslateText(QStringLiteral("Node %s has a value with line breaks or tabs that starts with a blank: it cannot be written to YAML.")),
+                {node->GetPath()}));
         }
 
         switch (form) {

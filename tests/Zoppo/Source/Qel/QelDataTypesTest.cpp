@@ -107,13 +107,26 @@ TEST(QelDataTypes, TypingOfYamlValues)
         {"false", false, "Boolean"},    {"yes", false, "String"},       {"12", true, "String"},
         {"12:30", false, "String"},     {"12:30:00", false, "Time"},    {"04/03/2012", false, "Date"},
         {"04/03/2012", true, "Date"},   {"04/03/2012 10:30:00", false, "DateTime"},
-        {"1,5", false, "String"},       {"", false, "String"},          {"$1F", false, "Integer"},
+        {"1,5", false, "String"},       {"", false, "String"},          {"+5", false, "Integer"},
+        // texts that the platform's conversions would take for numbers
+        {"$1F", false, "String"},       {"X1", false, "String"},        {"0x10", false, "String"},
+        {"Nan", false, "String"},       {"inf", false, "String"},       {"-INF", false, "String"},
+        // an integer beyond 32 bits keeps every digit
+        {"9007199254740993", false, "Integer"},                         {"1e5", false, "Float"},
     };
     for (const Case& c : cases) {
         TQelNode node(QStringLiteral("n"));
         TQelDataType::SetNodeDataTypeAndValueFromYaml(QString::fromLatin1(c.text), &node, fs, c.quoted);
         EXPECT_EQ(node.DataType()->GetTypeName(), QString::fromLatin1(c.type)) << c.text;
     }
+    TQelNode big(QStringLiteral("n"));
+    TQelDataType::SetNodeDataTypeAndValueFromYaml(QStringLiteral("9007199254740993"), &big, fs, false);
+    EXPECT_EQ(big.AsString(), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(big.Value().ToInt64(), 9007199254740993LL);
+    // A text kept as such still reads as the number it spells.
+    TQelNode hex(QStringLiteral("n"));
+    TQelDataType::SetNodeDataTypeAndValueFromYaml(QStringLiteral("$1F"), &hex, fs, false);
+    EXPECT_EQ(hex.AsInteger(), 31);
 }
 
 TEST(QelDataTypes, TypingUsesFixedSettingsNotTheLocale)

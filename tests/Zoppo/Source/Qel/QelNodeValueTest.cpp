@@ -83,6 +83,13 @@ TEST(QelNodeValue, TextViews)
     }
     node.SetAsString(QStringLiteral("2kb"));
     EXPECT_THROW(node.AsInteger(), EVariantError);
+    // Sizes beyond the range of an integer are refused, not wrapped round.
+    node.SetAsString(QStringLiteral("-2048MB"));
+    EXPECT_EQ(node.AsInteger(), INT32_MIN);
+    for (const char* text : {"2048MB", "3000000KB", "-2049MB"}) {
+        node.SetAsString(QString::fromLatin1(text));
+        EXPECT_THROW(node.AsInteger(), EConvertError) << text;
+    }
 
     node.SetAsString(QStringLiteral("a b  c"));
     EXPECT_EQ(node.AsStringArray(), (QStringList{"a", "b", "", "c"}));

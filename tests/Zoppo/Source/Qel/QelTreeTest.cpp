@@ -1,6 +1,7 @@
 #include "QelTree.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,35 @@ TEST(QelTree, SortAndEnum)
                       [&names](TQelNode* n) { names.append(n->Name()); });
     EXPECT_EQ(names, (QStringList{"a", "c"}));
     EXPECT_THROW(TQelTree::TComparer(nullptr), EAssertionFailed);
+
+    // A comparison that is not consistent may order the children anyhow,
+    // but keeps every one of them.
+    TQelNode many;
+    QStringList before;
+    for (int i = 0; i < 40; ++i)
+        before.append(many.AddChild(QStringLiteral("n%1").arg(i))->Name());
+    many.Sort([](TQelNode*, TQelNode*) { return -1; });
+    QStringList after = many.GetChildNames(), expected = before;
+    after.sort();
+    expected.sort();
+    EXPECT_EQ(after, expected);
+}
+
+TEST(QelTree, AddingANodeOfAnotherParentMovesIt)
+{
+    auto first = std::make_unique<TQelTree>();
+    TQelNode second;
+    TQelNode* node = first->AddChild(QStringLiteral("x"));
+    first->AddChild(QStringLiteral("y"));
+    EXPECT_EQ(second.AddChild(node), node);
+    EXPECT_EQ(node->Parent(), &second);
+    EXPECT_EQ(first->ChildCount(), 1);
+    EXPECT_EQ(first->Children(0)->Name(), QStringLiteral("y"));
+    first.reset(); // frees y only
+    EXPECT_EQ(second.FindChild(QStringLiteral("x")), node);
+    second.AddChild(QStringLiteral("z"));
+    second.AddChild(node); // within one parent: moves to the end
+    EXPECT_EQ(second.GetChildNames(), (QStringList{"z", "x"}));
 }
 
 TEST(QelTree, ConcurrentPathLookupsCreateEachNodeOnce)

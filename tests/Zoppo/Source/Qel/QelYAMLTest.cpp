@@ -220,6 +220,30 @@ TEST(QelYAML, HandWrittenFilesChangeOnlyAsDocumented)
               lines({"# indented comment", "flag: True", "Fields:", "  # deep", "  x: 1"}));
 }
 
+TEST(QelYAML, AValueOfSeveralQuotedPartsKeepsAllItsText)
+{
+    struct Case
+    {
+        const char* line;
+        QString value;
+        bool quoted;
+        const char* written; // when it differs from the line
+    } cases[] = {
+        {"k: \"Yes\" or \"No\"", QStringLiteral("\"Yes\" or \"No\""), false, nullptr},
+        {"k: \"\"x\"", QStringLiteral("\"\"x\""), false, nullptr},
+        {"k: \"say \"\"hi\"\"\"", QStringLiteral("say \"hi\""), true, nullptr},
+        // an unclosed quote is closed on writing
+        {"k: \"a\"\"", QStringLiteral("a\""), true, "k: \"a\"\"\""},
+    };
+    for (const Case& c : cases) {
+        auto tree = read(lines({c.line}));
+        TQelNode* node = tree->Children(0);
+        EXPECT_EQ(node->AsString(), c.value) << c.line;
+        EXPECT_EQ(node->ValueAttributes() == QStringLiteral("\""), c.quoted) << c.line;
+        EXPECT_EQ(TQelYAMLWriter::TreeAsString(tree.get()), lines({c.written ? c.written : c.line})) << c.line;
+    }
+}
+
 TEST(QelYAML, LoadingIntoANodeFillsTheNodeItself)
 {
     TQelNode node;
@@ -325,4 +349,130 @@ TEST(QelYAML, ReadsUtf16WithByteOrderMark)
     TQelTree tree;
     TQelYAMLReader().LoadTreeFromStream(&tree, &stream);
     EXPECT_EQ(tree.GetString(QStringLiteral("name")), QStringLiteral("città"));
+}
+
+TEST(QelYAML, HandWrittenValuesAreWrittenBackUnchanged)
+{
+    // Each line reads as a value whose written form is the line itself: a
+    // time of day, texts that the platform's number conversions would take
+    // for hexadecimal numbers, NaN or infinity, and an integer beyond 32 bits.
+    struct Case
+    {
+        const char* line;
+        const char* type;
+    } cases[] = {
+        {"Start: 10:30:00", "Time"},   {"Price: $10", "String"},  {"Model: X1", "String"},
+        {"Code: 0x10", "String"},      {"Name: Nan", "String"},   {"Unit: Inf", "String"},
+        {"Card: 4111111111111111", "Integer"},
+    };
+    for (const Case& c : cases) {
+        const QString text = lines({c.line});
+        auto tree = read(text);
+        EXPECT_EQ(typeOf(tree->Children(0)), QString::fromLatin1(c.type)) << c.line;
+        EXPECT_EQ(TQelYAMLWriter::TreeAsString(tree.get()), text) << c.line;
+    }
+}
+
+TEST(QelYAML, TimesAreWrittenAsTimesOfDay)
+{
+    TQelTree tree;
+    tree.AddChild(QStringLiteral("t"))->SetAsTime(0.4375);
+    tree.AddChild(QStringLiteral("midnight"))->SetAsTime(0);
+    tree.AddChild(QStringLiteral("dt"))->SetAsDateTime(QDateToDays(QDate(2024, 1, 15)) + 0.4375);
+    const QString text = TQelYAMLWriter::TreeAsString(&tree);
+    EXPECT_EQ(text, lines({"t: 10:30:00", "midnight: 30/12/1899", "dt: 15/01/2024 10:30:00"}));
+    auto back = read(text);
+    expectSameTree(&tree, back.get());
+    EXPECT_EQ(back->FindNode(QStringLiteral("t"))->AsTime(), 0.4375);
+}
+
+TEST(QelYAML, ValuesWithoutAFaithfulFormAreRefused)
+{
+    // The reader cuts every line of a block by the indentation of its first
+    // line: a block whose first line starts with a blank would lose text.
+    for (const char* value : {"  SELECT a\r\nFROM t", "   \r\nb", " \tx"}) {
+        TQelTree tree;
+        tree.AddChild(QStringLiteral("a"))->SetString(QStringLiteral("sql"), QString::fromLatin1(value));
+        try {
+            TQelYAMLWriter::TreeAsString(&tree);
+            ADD_FAILURE() << value;
+        } catch (const EQelError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Node a/sql has a value with line breaks or tabs that starts "
+                                                  "with a blank: it cannot be written to YAML."));
+        }
+    }
+    // A node without a name would make the whole file unreadable.
+    TQelTree tree;
+    tree.AddChild(QStringLiteral("a"))->AddChild(QStringLiteral("b"))->SetName(QString());
+    try {
+        TQelYAMLWriter::TreeAsString(&tree);
+        FAIL();
+    } catch (const EQelError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Node number 1 below \"a\" has no name: it cannot be written to YAML."));
+    }
+}
+
+TEST(QelYAML, BlockMarkersGiveWayWhereABlockWouldNotReadBack)
+{
+    TQelTree tree;
+    tree.SetString(QStringLiteral("literal"), QStringLiteral(" x"))->SetValueAttributes(QStringLiteral("|"));
+    tree.SetString(QStringLiteral("folded"), QStringLiteral("  y"))->SetValueAttributes(QStringLiteral(">"));
+    tree.SetInteger(QStringLiteral("parent"), 5);
+    TQelNode* p = tree.FindNode(QStringLiteral("parent"));
+    p->SetValueAttributes(QStringLiteral("|"));
+    p->AddChild(QStringLiteral("child"), Variant(1));
+    tree.AddChild(QStringLiteral("blob"))->SetAsBytes(QByteArray("  12"));
+    const QString text = TQelYAMLWriter::TreeAsString(&tree);
+    EXPECT_EQ(text, lines({"literal: \" x\"", "folded: \"  y\"", "parent: 5", "  child: 1", "blob: \"  12\""}));
+    auto back = read(text);
+    EXPECT_EQ(back->GetString(QStringLiteral("literal")), QStringLiteral(" x"));
+    EXPECT_EQ(typeOf(back->FindNode(QStringLiteral("parent"))), QStringLiteral("Integer"));
+    EXPECT_EQ(back->GetString(QStringLiteral("blob")), QStringLiteral("  12"));
+}
+
+TEST(QelYAML, LoadingIntoANodeKeepsItsCommentsAndBlocks)
+{
+    // Loaded twice into one node, a block gains no leading line break.
+    const QString text = lines({"# about the root", "Root: |", "  a", "  b"});
+    TQelNode node;
+    for (int load = 0; load < 2; ++load) {
+        TQelYAMLReader().LoadTreeFromString(&node, text);
+        EXPECT_EQ(node.AsString(), QStringLiteral("a\r\nb")) << load;
+    }
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&node), text);
+    const QString withChild = lines({"# about the root", "Root: \"12\"", "  # about x", "  x: 1"});
+    TQelYAMLReader().LoadTreeFromString(&node, withChild);
+    EXPECT_EQ(node.ValueAttributes(), QStringLiteral("\""));
+    EXPECT_EQ(node.Children(0)->AnnotationList(), QStringList{QStringLiteral("# about x")});
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&node), withChild);
+}
+
+TEST(QelYAML, FilesSavedAsAnsiKeepTheirCharacters)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString value;
+    } cases[] = {
+        {QByteArray("name: citt\xE0\r\n"), QStringLiteral("citt\u00E0")},
+        {QByteArray("name: citt\xC3\xA0\r\n"), QStringLiteral("citt\u00E0")},
+        {QByteArray("\xEF\xBB\xBFname: \xE2\x82\xAC\r\n"), QStringLiteral("\u20AC")},
+    };
+    for (const Case& c : cases) {
+        TBytesStream stream(c.bytes);
+        TQelTree tree;
+        TQelYAMLReader().LoadTreeFromStream(&tree, &stream);
+        EXPECT_EQ(tree.GetString(QStringLiteral("name")), c.value) << c.bytes.toStdString();
+    }
+}
+
+TEST(QelYAML, AReaderStartsEveryFileAfresh)
+{
+    // The first file ends inside a block; the second starts indented.
+    TQelYAMLReader reader;
+    TQelTree first, second;
+    reader.LoadTreeFromString(&first, lines({"a: |", "  x"}));
+    reader.LoadTreeFromString(&second, lines({"  b: 1", "  c: 2"}));
+    EXPECT_EQ(second.ChildCount(), 2);
+    EXPECT_EQ(second.GetInteger(QStringLiteral("b")), 1);
 }
