@@ -438,7 +438,11 @@ QString TStringField::GetAsString() const
 void TStringField::SetAsString(const QString& value)
 {
     QByteArray buffer(DataSize(), '\0');
-    const QString text = value.left(Size());
+    QString text = value.left(Size());
+    // A cut between the two halves of one character drops its first half
+    // too: a lone half is no text and could not be saved.
+    if (text.size() < value.size() && !text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
     std::memcpy(buffer.data(), text.utf16(), std::size_t(text.size()) * 2);
     SetData(buffer.constData());
 }

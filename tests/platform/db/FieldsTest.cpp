@@ -81,6 +81,12 @@ TEST_F(FieldsTest, StringsAreCutToTheirSizeAndNullIsDistinct)
 {
     F("NAME")->SetAsString(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
     EXPECT_EQ(F("NAME")->AsString(), QStringLiteral("abcdefghijklmnopqrst"));
+    // A character of two UTF-16 units is kept whole or left out whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    F("NAME")->SetAsString(QString(19, u'a') + emoji);
+    EXPECT_EQ(F("NAME")->AsString(), QString(19, u'a'));
+    F("NAME")->SetAsString(QString(18, u'a') + emoji);
+    EXPECT_EQ(F("NAME")->AsString(), QString(18, u'a') + emoji);
     EXPECT_TRUE(F("SMALL")->IsNull());
     EXPECT_EQ(F("SMALL")->AsInteger(), 0);
     EXPECT_EQ(F("SMALL")->AsString(), QString());
