@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
@@ -37,7 +38,31 @@ struct TransformFree
 {
     void operator()(xsltTransformContext* ctxt) const { xsltFreeTransformContext(ctxt); }
 };
+struct SecurityFree
+{
+    void operator()(xsltSecurityPrefs* prefs) const { xsltFreeSecurityPrefs(prefs); }
+};
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// A stylesheet here only turns one text into another: it may not write or
+// create files and folders, nor reach the network (imports and document()
+// included). Local files stay readable, so a stylesheet can include another.
+xsltSecurityPrefs* RenderingSecurity()
+{
+    static const std::unique_ptr<xsltSecurityPrefs, SecurityFree> prefs([] {
+        xsltSecurityPrefs* p = xsltNewSecurityPrefs();
+        if (p) {
+            xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+            xsltSetSecurityPrefs(p, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+            xsltSetSecurityPrefs(p, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+            xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+            // Imports and includes are checked against the default set.
+            xsltSetDefaultSecurityPrefs(p);
+        }
+        return p;
+    }());
+    return prefs.get();
+}
 
 // Collects what libxslt reports while one call runs, and puts the previous
 // handler back afterwards.
@@ -113,6 +138,9 @@ QString TXslRendering::ApplyXslToXml(const QString& xmlText, const QString& xslT
     DocPtr xml = ParseDocument(xmlText.toUtf8(), "XML");
     DocPtr xsl = ParseDocument(xslText.toUtf8(), "XSL");
 
+    xsltSecurityPrefs* security = RenderingSecurity();
+    if (!security)
+        throw Exception(QStringLiteral("XSL transformation not available"));
     XsltErrorCollector errors;
     // The stylesheet takes the document over, also when it fails to compile.
     std::unique_ptr<xsltStylesheet, StyleFree> style(xsltParseStylesheetDoc(xsl.get()));
@@ -128,6 +156,10 @@ QString TXslRendering::ApplyXslToXml(const QString& xmlText, const QString& xslT
     std::unique_ptr<xsltTransformContext, TransformFree> ctxt(xsltNewTransformContext(style.get(), xml.get()));
     if (!ctxt)
         throw Exception(QStringLiteral("XSL transformation not available"));
+    if (xsltSetCtxtSecurityPrefs(security, ctxt.get()) != 0)
+        throw Exception(QStringLiteral("XSL transformation not available"));
+    // Documents loaded by document() never reach the network either.
+    ctxt->parserOptions |= XML_PARSE_NONET;
     DocPtr result(xsltApplyStylesheetUser(style.get(), xml.get(), nullptr, nullptr, nullptr, ctxt.get()));
     if (!result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED)
         throw Exception(QStringLiteral("XSL transformation failed: ")

@@ -141,3 +141,38 @@ TEST_F(PzXslTest, StylesheetFromAFile)
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral(" in file ") + name)) << e.Message().toStdString();
     }
 }
+
+// Neither the data nor the stylesheet may make the renderer read files the
+// document names through entities, or write files.
+TEST_F(PzXslTest, NoFileIsReadThroughEntitiesNorWritten)
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("TOPSECRET");
+    }
+    const QString entityXml = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE ROWDATA [<!ENTITY x SYSTEM \"file://%1\">]>\n"
+                                             "<ROWDATA><ROW NAME=\"a\">&x;</ROW></ROWDATA>")
+                                  .arg(secret);
+    const QString valueXsl = QStringLiteral(
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:output method=\"text\"/><xsl:template match=\"/\">[<xsl:value-of select=\".\"/>]</xsl:template>"
+        "</xsl:stylesheet>");
+    QString result;
+    try {
+        result = XslRendering()->ApplyXslToXml(entityXml, valueXsl, TXslOutput::xoXML);
+    } catch (const Exception&) {
+    }
+    EXPECT_FALSE(result.contains(QStringLiteral("TOPSECRET"))) << result.toStdString();
+
+    const QString written = dir.filePath(QStringLiteral("written.txt"));
+    const QString writingXsl = QStringLiteral(
+        "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:template match=\"/\"><xsl:document href=\"%1\" method=\"text\">out</xsl:document>done</xsl:template>"
+        "</xsl:stylesheet>")
+                                   .arg(written);
+    EXPECT_THROW(XslRendering()->ApplyXslToXml(QString::fromUtf8(RowsXml), writingXsl, TXslOutput::xoXML), Exception);
+    EXPECT_FALSE(QFile::exists(written));
+}
