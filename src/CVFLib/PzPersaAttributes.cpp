@@ -56,6 +56,54 @@ TClassInfoBuilder<C>& commonProperties(TClassInfoBuilder<C>& builder)
     return builder;
 }
 
+QString appendText(const QString& present, const QString& text)
+{
+    return present + text;
+}
+
+QString joinLines(const QString& present, const QString& text)
+{
+    return present.isEmpty() ? text : present + QStringLiteral("\r\n") + text;
+}
+
+// True when an enabled translation of a multi-language attribute holds text.
+template <class A>
+bool anyTranslationHoldsText(const std::array<A*, 6>& translations)
+{
+    for (TAppLanguage language : allLanguages) {
+        const A* translation = translations[size_t(language)];
+        if (translation && IsAppLanguageEnabled(language) && !translation->GetValue().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Copies `source`'s text into `target` between `prefix` and `postFix` and,
+// when both are multi-language, each enabled translation the same way (or
+// through `onAssign` when given). With `append` the text is added to the one
+// present by `join`.
+template <class A, class Event>
+void assignTranslations(A& target, A& source, const Event& onAssign, const QString& prefix, const QString& postFix,
+                        bool append, QString (*join)(const QString&, const QString&))
+{
+    const QString sourceText = prefix + source.GetValue() + postFix;
+    target.SetValue(append ? join(target.GetValue(), sourceText) : sourceText);
+    if (!target.IsMultiLanguage() || !source.IsMultiLanguage())
+        return;
+    for (TAppLanguage language : allLanguages) {
+        A* from = source.MultiLangTrxAttributes[size_t(language)];
+        A* to = target.MultiLangTrxAttributes[size_t(language)];
+        if (!IsAppLanguageEnabled(language) || !from || !to)
+            continue;
+        if (onAssign) {
+            onAssign(language, from, to);
+        } else {
+            const QString text = prefix + from->GetValue() + postFix;
+            to->SetValue(append ? join(to->GetValue(), text) : text);
+        }
+    }
+}
+
 } // namespace
 
 void SetPzAutoTranslateRoutine(const TPzAutoTranslateRoutine& routine)
@@ -151,14 +199,7 @@ void TPzPersaString::Assign(const TPersistent* source)
 
 bool TPzPersaString::GetIsEmpty() const
 {
-    if (!FIsMultiLanguage)
-        return GetValue().isEmpty();
-    for (TAppLanguage language : allLanguages) {
-        const TPzPersaString* translation = MultiLangTrxAttributes[size_t(language)];
-        if (translation && IsAppLanguageEnabled(language) && !translation->GetValue().isEmpty())
-            return false;
-    }
-    return true;
+    return FIsMultiLanguage ? !anyTranslationHoldsText(MultiLangTrxAttributes) : GetValue().isEmpty();
 }
 
 void TPzPersaString::CheckValid(TStringList* errorList, const QString& attributeDescription)
@@ -171,21 +212,7 @@ void TPzPersaString::AssignMultiLanguage(TPzPersaString* source, const TAssignTr
 {
     AssigningMultiLanguage = true;
     try {
-        const QString sourceText = prefix + source->GetValue() + postFix;
-        SetValue(append ? GetValue() + sourceText : sourceText);
-        if (FIsMultiLanguage && source->IsMultiLanguage())
-            for (TAppLanguage language : allLanguages) {
-                TPzPersaString* from = source->MultiLangTrxAttributes[size_t(language)];
-                TPzPersaString* to = MultiLangTrxAttributes[size_t(language)];
-                if (!IsAppLanguageEnabled(language) || !from || !to)
-                    continue;
-                if (onAssign)
-                    onAssign(language, from, to);
-                else {
-                    const QString text = prefix + from->GetValue() + postFix;
-                    to->SetValue(append ? to->GetValue() + text : text);
-                }
-            }
+        assignTranslations(*this, *source, onAssign, prefix, postFix, append, appendText);
     } catch (...) {
         AssigningMultiLanguage = false;
         throw;
@@ -480,15 +507,6 @@ void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attribu
 
 // ---- TPzPersaMemo -------------------------------------------------------------------
 
-namespace {
-
-QString joinLines(const QString& present, const QString& text)
-{
-    return present.isEmpty() ? text : present + QStringLiteral("\r\n") + text;
-}
-
-} // namespace
-
 const TClassInfo& TPzPersaMemo::ClassInfo()
 {
     using C = TPzPersaMemo;
@@ -565,14 +583,7 @@ void TPzPersaMemo::Assign(const TPersistent* source)
 
 bool TPzPersaMemo::GetIsEmpty() const
 {
-    if (!FIsMultiLanguage)
-        return GetValue().isEmpty();
-    for (TAppLanguage language : allLanguages) {
-        const TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
-        if (translation && IsAppLanguageEnabled(language) && !translation->GetValue().isEmpty())
-            return false;
-    }
-    return true;
+    return FIsMultiLanguage ? !anyTranslationHoldsText(MultiLangTrxAttributes) : GetValue().isEmpty();
 }
 
 void TPzPersaMemo::CheckValid(TStringList* errorList, const QString& attributeDescription)
@@ -585,21 +596,7 @@ void TPzPersaMemo::AssignMultiLanguage(TPzPersaMemo* source, const TAssignTransl
 {
     AssigningMultiLanguage = true;
     try {
-        const QString sourceText = prefix + source->GetValue() + postFix;
-        SetValue(append ? joinLines(GetValue(), sourceText) : sourceText);
-        if (FIsMultiLanguage && source->IsMultiLanguage())
-            for (TAppLanguage language : allLanguages) {
-                TPzPersaMemo* from = source->MultiLangTrxAttributes[size_t(language)];
-                TPzPersaMemo* to = MultiLangTrxAttributes[size_t(language)];
-                if (!IsAppLanguageEnabled(language) || !from || !to)
-                    continue;
-                if (onAssign)
-                    onAssign(language, from, to);
-                else {
-                    const QString text = prefix + from->GetValue() + postFix;
-                    to->SetValue(append ? joinLines(to->GetValue(), text) : text);
-                }
-            }
+        assignTranslations(*this, *source, onAssign, prefix, postFix, append, joinLines);
     } catch (...) {
         AssigningMultiLanguage = false;
         throw;
