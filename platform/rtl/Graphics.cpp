@@ -118,7 +118,7 @@ void TGraphic::SaveToStream(TStream* stream) const
 
 void TGraphic::Clear()
 {
-    if (FData.isEmpty() && FWidth == 0 && FHeight == 0)
+    if (FData.isEmpty())
         return;
     FData.clear();
     FWidth = 0;

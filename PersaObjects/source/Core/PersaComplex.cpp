@@ -554,7 +554,7 @@ std::unique_ptr<TPersaStringStream> PersaBlobTextStream(TStream& stream)
     const QByteArray bytes = count > 0 ? stream.ReadBytes(count) : QByteArray();
     // Written as UTF-8; bytes that are no UTF-8 come from a program that
     // wrote its ANSI code page and read as Windows-1252.
-    return std::make_unique<TPersaStringStream>(IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : DecodeCp1252(bytes));
+    return std::make_unique<TPersaStringStream>(DecodeText(bytes));
 }
 
 void RegisterPersaComplexClasses()
