@@ -1,0 +1,6 @@
+// Start-up of the dictionary library: called once by the program start and the
+// test mains, after the libraries it builds on have registered their classes.
+
+void RegisterSrcDictionaryClasses()
+{
+}
