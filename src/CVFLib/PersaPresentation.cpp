@@ -574,6 +574,35 @@ const TClassInfo* TPersaQueryAccessor::SubjectClass()
 
 TPersaQueryAccessor::TPersaQueryAccessor(TObject* subject) : TPersaAccessor(subject) {}
 
+TPersaQueryAccessor::~TPersaQueryAccessor()
+{
+    const QList<TPersaObject*> held = FHeld;
+    FHeld.clear();
+    for (TPersaObject* object : held) {
+        try {
+            TPersaObject::Free(object);
+        } catch (const Exception& e) {
+            ReportUnhandledError(e);
+        } catch (...) {
+        }
+    }
+}
+
+void TPersaQueryAccessor::Hold(TObject* object)
+{
+    if (auto* persistent = AsPersistent(object); persistent && !FHeld.contains(persistent)) {
+        persistent->AddRef();
+        FHeld.append(persistent);
+    }
+}
+
+void TPersaQueryAccessor::Unhold(TObject* object)
+{
+    auto* persistent = AsPersistent(object);
+    if (persistent && FHeld.removeOne(persistent))
+        TPersaObject::Free(persistent);
+}
+
 TPersaQuery* TPersaQueryAccessor::Query() const
 {
     return static_cast<TPersaQuery*>(Subject());
@@ -587,6 +616,8 @@ TPersaConnector* TPersaQueryAccessor::GetConnector() const
 int TPersaQueryAccessor::InternalAddObject(TObject* object)
 {
     const int index = Query()->AddObject(object);
+    if (index >= 0)
+        Hold(object);
     if (Altered() && HasView()) {
         const int viewIndex = AddToView(object);
         if (viewIndex >= 0)
@@ -598,6 +629,7 @@ int TPersaQueryAccessor::InternalAddObject(TObject* object)
 int TPersaQueryAccessor::InternalInsertObject(int index, TObject* object)
 {
     Query()->InsertObject(index, object);
+    Hold(object);
     if (Altered() && HasView())
         return InsertInView(index, object);
     return index;
@@ -606,12 +638,15 @@ int TPersaQueryAccessor::InternalInsertObject(int index, TObject* object)
 int TPersaQueryAccessor::InternalRemoveObject(TObject* object)
 {
     const int index = Query()->RemoveObject(object);
+    int result = index;
     if (Altered() && HasView()) {
         const int viewIndex = RemoveFromView(object);
         if (viewIndex >= 0)
-            return viewIndex;
+            result = viewIndex;
     }
-    return index;
+    if (index >= 0)
+        Unhold(object);
+    return result;
 }
 
 void TPersaQueryAccessor::InternalApplyChanges()

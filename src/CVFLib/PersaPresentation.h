@@ -224,6 +224,8 @@ class TPersaQueryAccessor : public TPersaAccessor
 
 public:
     explicit TPersaQueryAccessor(TObject* subject);
+    // Gives back the references it holds on the objects it added.
+    ~TPersaQueryAccessor() override;
     static TPersaAccessorClass Class();
     static const TClassInfo* SubjectClass();
     TPersaQuery* Query() const;
@@ -242,6 +244,13 @@ protected:
     void InternalRefreshObjects() override;
     void InternalReleaseObject(TObject* object) override;
     int InternalRemoveObject(TObject* object) override;
+
+private:
+    // The query's results do not hold the objects added to them: the
+    // accessor holds one reference on each until it leaves the results.
+    void Hold(TObject* object);
+    void Unhold(TObject* object);
+    QList<TPersaObject*> FHeld;
 };
 
 // The registry of accessor classes, process-wide, in registration order.
