@@ -2106,17 +2106,17 @@ bool TPersaCustomExposer::GetFieldData(TField* field, void* buffer) const
     const uint8_t* slot = FieldSlot(field, record);
     if (!slot)
         return false;
-    if (buffer) {
+    if (buffer)
         std::memcpy(buffer, slot, std::size_t(field->DataSize()));
-        switch (field->DataType()) {
-        case TFieldType::ftDate:
-        case TFieldType::ftTime:
-            return Get<int32_t>(slot) != 0;
-        case TFieldType::ftDateTime:
-            return Get<double>(slot) != 0;
-        default:
-            break;
-        }
+    // A zero date or time is null, also to the question whether it is.
+    switch (field->DataType()) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        return Get<int32_t>(slot) != 0;
+    case TFieldType::ftDateTime:
+        return Get<double>(slot) != 0;
+    default:
+        break;
     }
     return InEditStates(State()) || const_cast<TPersaCustomExposer*>(this)->RecordCount() > 0;
 }
