@@ -170,3 +170,70 @@ TEST_F(ObjectDataSetTest, ObjectDataSetResetRebuildsTheFields)
     empty.Reset();
     EXPECT_FALSE(empty.Active());
 }
+
+// Deleting from a references container disposes the object, unless
+// eoNotDisposeReferences: then it is only unlinked, as Remove always does.
+TEST_F(ObjectDataSetEditing, ObjectDataSetReferencesAreUnlinkedOrDisposed)
+{
+    TPersaObjectPtr<TObjdsShelf> shelf(TPersaObject::Create<TObjdsShelf>(&store->Connector()));
+    shelf->SetId(QStringLiteral("S"));
+    // The references container takes a reference of its own.
+    auto link = [&](const QString& id) {
+        TPersaObjectPtr<TObjdsOrder> order(TPersaObject::Retrieve<TObjdsOrder>(id, false, false, &store->Connector()));
+        shelf->_Links->Add(order.get());
+    };
+    link(QStringLiteral("1"));
+    link(QStringLiteral("2"));
+    ASSERT_EQ(shelf->_Links->Count(), 2);
+    struct Case {
+        TPersaExposerOptions options;
+        bool useRemove;
+        bool disposed;
+    };
+    const Case cases[] = {
+        {{TPersaExposerOption::eoAutoApply, TPersaExposerOption::eoNotDisposeReferences}, false, false},
+        {{TPersaExposerOption::eoAutoApply}, true, false},
+        {{TPersaExposerOption::eoAutoApply}, false, true},
+    };
+    for (const Case& c : cases) {
+        TPersaExposer ds;
+        ds.SetOptions(c.options);
+        ds.SetMode(TPersaAccessMode::amContent);
+        ds.SetContainerName(QStringLiteral("Links"));
+        ds.SetSubject(shelf.get());
+        ASSERT_GE(ds.RecordCount(), 1);
+        const QString id = ds.FieldByName(QStringLiteral("Id"))->AsString();
+        const int before = ds.RecordCount();
+        if (c.useRemove)
+            ds.Remove();
+        else
+            ds.Delete();
+        EXPECT_EQ(ds.RecordCount(), before - 1) << id.toStdString();
+        EXPECT_EQ(store->Files().contains(store->OrderFile(id)), !c.disposed) << id.toStdString();
+        if (c.useRemove || !c.disposed)
+            link(id);
+    }
+}
+
+// AppendRecord gives all the values at once: they reach the new object,
+// which is stored as by a post.
+TEST_F(ObjectDataSetEditing, ObjectDataSetAppendRecordStoresTheValues)
+{
+    selector->Close();
+    selector->SetFieldOptions({});
+    selector->Open();
+    // Fields in name order: Amount, Id, Name, Notes, Picture.
+    selector->AppendRecord({Variant(2.5), Variant("8"), Variant("Otto")});
+    EXPECT_EQ(selector->RecordCount(), 3);
+    EXPECT_TRUE(selector->Active());
+    EXPECT_EQ(selector->FieldCount(), 5);
+    EXPECT_EQ(RecordNames(*selector), QStringLiteral("Rossi,Bianchi,Otto"));
+    EXPECT_TRUE(store->Files().contains(store->OrderFile("8")));
+    auto* otto = static_cast<TObjdsOrder*>(selector->CurrentObject());
+    ASSERT_NE(otto, nullptr);
+    EXPECT_EQ(otto->Amount(), 2.5);
+    // AssignFieldValue writes straight into the object, outside any edit.
+    selector->AssignFieldValue(F("Name"), Variant("Otto bis"));
+    EXPECT_EQ(otto->Name(), QStringLiteral("Otto bis"));
+    EXPECT_EQ(F("Name")->AsString(), QStringLiteral("Otto bis"));
+}
