@@ -968,6 +968,16 @@ void TPersaContentBuffer::RegisterAsModified(TObject* object, TDataSetState stat
 
 void TPersaContentBuffer::RegisterAsDeleted(TObject* object, int recNo, bool dispose)
 {
+    // Later edits of the object are undone first, newest first, so that the
+    // deleted object keeps the values it had when the period began.
+    QList<TPersaRecordBuffer*> mine;
+    for (TPersaRecordBuffer* buffer : FRecordBuffers)
+        if (buffer->Subject() == object)
+            mine.append(buffer);
+    for (int i = mine.size() - 1; i >= 1; --i) {
+        mine[i]->UndoChanges();
+        delete mine[i];
+    }
     FindOrAdd(object)->RegisterAsDeleted(recNo, FAutoApplyChanges, dispose);
 }
 
