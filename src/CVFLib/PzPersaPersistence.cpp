@@ -15,6 +15,7 @@
 #include "PersaContainer.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "PersaPresentation.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
 #include "PzPersaMessages.h"
@@ -1097,5 +1098,6 @@ void FinishPzPersaPersistence()
 void RegisterCVFLibClasses()
 {
     RegisterPzPersaAttributeClasses();
+    RegisterPersaPresentationClasses();
     StartPzPersaPersistence();
 }
