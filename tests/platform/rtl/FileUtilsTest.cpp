@@ -302,4 +302,42 @@ TEST_F(AtomicWrite, AFolderThatCannotHoldTheFileNamesIt)
     EXPECT_EQ(LoadBytesFromFile(FName), "old content");
 }
 
+// A new file takes the first free name and never replaces one: the files
+// that were there keep their content and no temporary file is left.
+TEST(NewFile, TakesTheFirstFreeNameAndReplacesNothing)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath("data.xml.unsaved");
+    struct Case
+    {
+        QStringList existing;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, base},
+        {{base}, base + ".1"},
+        {{base, base + ".1"}, base + ".2"},
+        {{base, base + ".2"}, base + ".1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+        for (const QString& name : c.existing)
+            touch(name, "kept");
+        EXPECT_EQ(SaveBytesToNewFile(base, "rows"), c.expected);
+        EXPECT_EQ(contentOf(c.expected), "rows");
+        for (const QString& name : c.existing)
+            EXPECT_EQ(contentOf(name), "kept");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.existing.size() + 1);
+    }
+    const QString missing = dir.filePath("gone/data.xml.unsaved");
+    try {
+        SaveBytesToNewFile(missing, "rows");
+        ADD_FAILURE() << "written";
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot create file \"")) << e.Message().toStdString();
+    }
+}
+
 } // namespace
