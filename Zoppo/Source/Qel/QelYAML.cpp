@@ -5,13 +5,13 @@
 
 #include "CodePage1252.h"
 #include "DateUtils.h"
+#include "FileUtils.h"
 #include "Strings.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -611,15 +611,8 @@ void TQelYAMLWriter::SaveTreeToFile(TQelTree* ATree, const QString& AFileName)
     if (!QDir().mkpath(folder))
         throw EInOutError(QStringLiteral("Unable to create directory \"%1\"").arg(folder));
     // The text is built first, so a tree that cannot be written leaves the
-    // file untouched; QSaveFile replaces the old file only when all is written.
-    const QByteArray bytes = TreeText(ATree).toUtf8();
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
-    file.write("\xEF\xBB\xBF", 3);
-    file.write(bytes);
-    if (!file.commit())
-        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+    // file untouched; the old file is replaced only when all is written.
+    SaveBytesToFile(AFileName, QByteArray("\xEF\xBB\xBF") + TreeText(ATree).toUtf8());
 }
 
 void TQelYAMLWriter::SaveTree(TQelTree* ATree, const QString& AFileName)

@@ -2,8 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -475,4 +479,38 @@ TEST(QelYAML, AReaderStartsEveryFileAfresh)
     reader.LoadTreeFromString(&second, lines({"  b: 1", "  c: 2"}));
     EXPECT_EQ(second.ChildCount(), 2);
     EXPECT_EQ(second.GetInteger(QStringLiteral("b")), 1);
+}
+
+// A device that refuses the data half-way (here the file-size limit, as a
+// full disk would) leaves the file that was there, and the error says what
+// failed and where.
+TEST(QelYAML, AWriteFailingHalfWayKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("model.yaml"));
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old: content\r\n");
+    }
+    TQelTree tree;
+    for (int i = 0; i < 2000; ++i)
+        tree.AddChild(QStringLiteral("Node%1").arg(i))->SetAsString(QStringLiteral("value %1").arg(i));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    QString message;
+    try {
+        TQelYAMLWriter::SaveTree(&tree, out);
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"%1\".").arg(out))) << message.toStdString();
+    EXPECT_EQ(readBytes(out), QByteArray("old: content\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("model.yaml")});
 }
