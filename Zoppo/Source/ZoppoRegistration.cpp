@@ -1,0 +1,9 @@
+#include "ZoppoRegistration.h"
+
+void RegisterZoppoSourceClasses()
+{
+}
+
+void UnregisterZoppoSourceClasses()
+{
+}
