@@ -601,10 +601,19 @@ void TDictField::AfterCreate()
     TPersaConnector* connector = ConnectorOrNull();
     if (!connector)
         return;
-    TPersaObjectPtr<TDictFieldType> type(TDictFieldType::Retrieve(QStringLiteral("1"), false, false, connector));
+    // A field may be made on a connector that reaches no store (the model
+    // synchroniser's): it then starts without type and kind, as it does
+    // before the lookups are seeded.
+    TPersaObjectPtr<TDictFieldType> type;
+    TPersaObjectPtr<TDictFieldKind> kind;
+    try {
+        type.reset(TDictFieldType::Retrieve(QStringLiteral("1"), false, false, connector));
+        kind.reset(TDictFieldKind::Retrieve(QStringLiteral("0"), false, false, connector));
+    } catch (const EPersaError&) {
+        return;
+    }
     if (type)
         SetFldType(type.get());
-    TPersaObjectPtr<TDictFieldKind> kind(TDictFieldKind::Retrieve(QStringLiteral("0"), false, false, connector));
     if (kind)
         SetFldKind(kind.get());
 }

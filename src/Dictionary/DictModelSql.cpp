@@ -341,8 +341,15 @@ void TDictScript::AfterCreate()
 {
     TDictPersaObject::AfterCreate();
     if (Id_Help() == 0)
-        if (TPersaConnector* connector = ConnectorOrNull())
-            SetId_Help(NextScriptNumber(connector) + 10);
+        if (TPersaConnector* connector = ConnectorOrNull()) {
+            int highest = 0;
+            try {
+                highest = NextScriptNumber(connector);
+            } catch (const EPersaError&) {
+                // A connector that reaches no store holds no scripts.
+            }
+            SetId_Help(highest + 10);
+        }
 }
 
 void TDictScript::AfterCreateAttributes()

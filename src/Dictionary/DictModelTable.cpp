@@ -457,6 +457,27 @@ void TDictTable::BeforeStore()
 {
     TDictPersaObject::BeforeStore();
     SetUpdateTimeStamp(0);
+    // The parts' copies of the table's name, their positions and the lookup
+    // descriptions are refreshed when read: the file gets them as they are.
+    for (int i = 0; i < DictFieldCount(); ++i)
+        if (TDictField* field = GetDictFields(i)) {
+            field->FldLgTab();
+            field->FldNumFld();
+            field->DesType();
+            field->DesKind();
+        }
+    for (int i = 0; i < DictIndexeCount(); ++i)
+        if (TDictIndex* index = GetDictIndexes(i))
+            index->KeyLgTab();
+    for (int i = 0; i < DictRelationCount(); ++i)
+        if (TDictRelation* relation = GetDictRelations(i))
+            relation->RelLgTab();
+    for (int i = 0; i < DictTriggerCount(); ++i)
+        if (TDictTrigger* trigger = GetDictTriggers(i))
+            trigger->TrgLgTab();
+    for (int i = 0; i < DictLayoutCount(); ++i)
+        if (TDictLayout* layout = GetDictLayouts(i))
+            layout->LayLgTab();
     MemberBeforeStore(this, ModuleName());
 }
 

@@ -78,9 +78,7 @@ protected:
     }
     void closeStore()
     {
-        if (!connector)
-            return;
-        connector->ObjectStores()->Clear();
+        // The connector lets go of the objects still held.
         connector.reset();
         accessor = nullptr;
     }
