@@ -137,7 +137,7 @@ void FillSalesModule(TPzUnitMaker& maker)
 
     TPzPOClass* country = AddClass(maker, QStringLiteral("TCountry"), QStringLiteral("TPzPersaObject"), QStringLiteral("COUNTRY"));
     country->SetPOClassDesc(QStringLiteral("Country"));
-    country->SetPOClassDesc2(QStringLiteral("Nazione"));
+    country->SetPOClassDesc2(QString::fromUtf8("Nazionalit\u00e0"));
     country->SetHelpContext(10000);
     AddAttribute(*country, QStringLiteral("Id"), T::atString, QStringLiteral("ID"))->SetAttributeInherited(true);
     country->AttributeList()->Items(0)->SetAttributeDisplaySize(3);
@@ -195,6 +195,8 @@ void FillSalesModule(TPzUnitMaker& maker)
     discount->SetAttributeMinValue(0.5);
     discount->SetAttributeMaxValue(99.75);
     discount->SetAttributeDefValue(QStringLiteral("0"));
+    discount->SetAttributeDesc(QStringLiteral("Discount %"));
+    discount->SetAttributeDesc2(QString::fromUtf8("Sconto \u2013 in \u20ac, citt\u00e0"));
     TPzPOAttribute* balance = AddAttribute(*customer, QStringLiteral("Balance"), T::atCurrency, QStringLiteral("BALANCE"));
     balance->SetAttributeReadOnly(true);
     balance->SetAttributeGetOnly(true);
@@ -269,6 +271,61 @@ void FillSalesModule(TPzUnitMaker& maker)
     TPzPOClass* search = AddClass(maker, QStringLiteral("TOrderSearch"), QStringLiteral("TPzSelectObject"));
     search->SetPOClassDesc(QStringLiteral("Order search"));
     AddAttribute(*search, QStringLiteral("FromDate"), T::atDateTime)->SetAttributeDesc(QStringLiteral("From"));
+}
+
+void FillStockModule(TPzUnitMaker& maker)
+{
+    using T = TPOAttributeType;
+    maker.ImplementationUses()->SetText(QStringLiteral("SysUtils"));
+    maker.InterfaceUses()->SetText(QStringLiteral("Classes, PzClasses"));
+
+    TPzPOClass* item = AddClass(maker, QStringLiteral("TItem"), QStringLiteral("TStockBase"), QStringLiteral("ITEM"));
+    item->SetPOClassDesc(QStringLiteral("Stock item"));
+    item->SetHasMultiLangAttr(true);
+    TPzPOAttribute* title = AddAttribute(*item, QStringLiteral("Title"), T::atString, QStringLiteral("TITLE"));
+    title->SetAttributeInherited(true);
+    title->SetAttributeTranslate(TAttributeTranslate::atMasterField);
+    title->SetAttributeDesc(QStringLiteral("Title"));
+    TPzPOAttribute* engTitle = AddAttribute(*item, QStringLiteral("ENG_Title"), T::atString, QStringLiteral("ENG_TITLE"));
+    engTitle->SetAttributeTranslate(TAttributeTranslate::atTranslateField);
+    engTitle->SetAttributeTrxLang(TAppLanguage::mlEnglish);
+    engTitle->SetAttributeHidden(true);
+    TPzPOAttribute* qty = AddAttribute(*item, QStringLiteral("Quantity"), T::atFloat, QStringLiteral("QTY"));
+    qty->SetAttributeDesc(QStringLiteral("Quantity"));
+    qty->SetAttributeEditCaption(QStringLiteral("Qty"));
+    qty->SetAttributeMaxValue(1e6);
+
+    TPzPOClass* base = AddClass(maker, QStringLiteral("TStockBase"), QStringLiteral("TPzPersaObject"));
+    base->SetHasMultiLangAttr(true);
+    TPzPOAttribute* baseTitle = AddAttribute(*base, QStringLiteral("Title"), T::atString, QStringLiteral("TITLE"));
+    baseTitle->SetAttributeTranslate(TAttributeTranslate::atMasterField);
+    baseTitle->SetAttributeDefaultTrx(true);
+    baseTitle->SetAttributeRequired(true);
+    TPzPOAttribute* baseEng = AddAttribute(*base, QStringLiteral("ENG_Title"), T::atString, QStringLiteral("ENG_TITLE"));
+    baseEng->SetAttributeTranslate(TAttributeTranslate::atTranslateField);
+    baseEng->SetAttributeTrxLang(TAppLanguage::mlEnglish);
+
+    TPzPOClass* shelf = AddClass(maker, QStringLiteral("TShelf"), QStringLiteral("TPersaObject"), QStringLiteral("SHELF"));
+    shelf->SetPOClassDesc(QStringLiteral("Shelf"));
+    shelf->SetHelpContextDetailed(true);
+    shelf->SetHelpContext(5);
+    TPzPOAttribute* label = AddAttribute(*shelf, QStringLiteral("Code"), T::atString, QStringLiteral("CODE"));
+    label->SetAttributeDesc(QStringLiteral("Shelf code"));
+    label->SetAttributeHelpContext(6);
+    label->SetAttributeCharCase(TPzCharCase::ccUpperCase);
+    TPzPOAttribute* boxes = AddAttribute(*shelf, QStringLiteral("Boxes"), T::atReferences);
+    boxes->SetReferenceClass(QStringLiteral("TBox"));
+    boxes->SetAttributeContainer(QStringLiteral("BOX"));
+    boxes->SetAttributeMasterAttr(QStringLiteral("Shelf"));
+    boxes->SetAttributeDisplaySize(10);
+
+    TPzPOClass* box = AddClass(maker, QStringLiteral("TBox"), QStringLiteral("TPersaObject"), QStringLiteral("BOX"));
+    TPzPOAttribute* onShelf = AddAttribute(*box, QStringLiteral("Shelf"), T::atReference, QStringLiteral("SHELF"));
+    onShelf->SetReferenceClass(QStringLiteral("TShelf"));
+    onShelf->SetReferenceContainer(QStringLiteral("Boxes"));
+    AddAttribute(*box, QStringLiteral("Weight"), T::atInteger, QStringLiteral("WEIGHT"))->SetAttributeMinValue(1);
+
+    AddClass(maker, QStringLiteral("TStockNote"), QStringLiteral("TPzPersaObject"), QStringLiteral("STOCK_NOTE"));
 }
 
 } // namespace unitgen_test

@@ -51,4 +51,9 @@ TPzPOAttribute* AddAttribute(TPzPOClass& c, const QString& name, TPOAttributeTyp
 // with translations, a class with constants and two child units.
 void FillSalesModule(TPzUnitMaker& maker);
 
+// A module without child prefix: a class whose base comes later in the
+// unit, an inherited multi-language attribute, and classes derived straight
+// from the framework's base.
+void FillStockModule(TPzUnitMaker& maker);
+
 } // namespace unitgen_test

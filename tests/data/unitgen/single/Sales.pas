@@ -436,6 +436,8 @@ begin
     Result := CUSTOMER_NOTES
   else if SameText(PropertyName, 'ITA_Notes') then
     Result := CUSTOMER_ITA_NOTES
+  else if SameText(PropertyName, 'Discount') then
+    Result := CUSTOMER_DISCOUNT
   else if SameText(PropertyName, 'Invoices') then
     Result := CUSTOMER_INVOICES;
 end;

@@ -29,6 +29,9 @@ resourcestring
   CUSTOMER_ITA_NOTES = 'Notes';
   CUSTOMER_ITA_NOTES_EDIT = 'Notes';
   CUSTOMER_ITA_NOTES_TITLE = 'Notes';
+  CUSTOMER_DISCOUNT = 'Discount %';
+  CUSTOMER_DISCOUNT_EDIT = 'Discount %';
+  CUSTOMER_DISCOUNT_TITLE = 'Discount %';
   CUSTOMER_EMAIL_EDIT = 'E-mail';
   CUSTOMER_EMAIL_TITLE = 'E-mail';
   CUSTOMER_INVOICES = 'Invoiced orders';
