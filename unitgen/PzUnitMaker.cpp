@@ -1223,13 +1223,17 @@ void TUnitRun::AddUnit(QStringList& list, const QString& unit)
 void TUnitRun::AddNeededUnits()
 {
     const TPzPOClasses& classes = *M.Classes();
-    bool attributes = false;
+    // Child classes without attributes derive from the model unit's classes,
+    // which comes first in their clause; everything else needs the framework.
+    bool framework = M.isMasterClass();
     bool selection = false;
     for (int i = 0; i < classes.Count(); ++i) {
-        attributes = attributes || classes.Items(i)->AttributeList()->Count() > 0;
-        selection = selection || SameText(classes.Items(i)->BaseClass(), QStringLiteral("TPzSelectObject"));
+        const QString& base = classes.Items(i)->BaseClass();
+        framework = framework || classes.Items(i)->AttributeList()->Count() > 0 || SameText(base, QStringLiteral("TPersaObject"))
+                    || SameText(base, QStringLiteral("TPzPersaObject")) || SameText(base, QStringLiteral("TPzSelectObject"));
+        selection = selection || SameText(base, QStringLiteral("TPzSelectObject"));
     }
-    const bool full = M.isMasterClass() || attributes;
+    const bool full = framework;
     if (!full && classes.Count() == 0)
         return;
     const int before = int(FIntfUses.size());

@@ -10,12 +10,8 @@ namespace {
 
 void CompileAll(const QString& folder, const QStringList& defines = {})
 {
-    const QStringList units = QDir(folder).entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name);
-    ASSERT_FALSE(units.isEmpty());
-    for (const QString& u : units) {
-        const TCompileResult r = CompileUnit(folder + u'/' + u, defines);
-        EXPECT_TRUE(r.Ok) << u.toStdString() << ":\n" << r.Output.toStdString();
-    }
+    const QString failures = CompileFolder(folder, defines);
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
 } // namespace

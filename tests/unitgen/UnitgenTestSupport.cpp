@@ -1,5 +1,6 @@
 #include "UnitgenTestSupport.h"
 
+#include "CodePage1252.h"
 #include "PzMultiLanguage.h"
 
 #include <QDir>
@@ -89,6 +90,25 @@ void ExpectSameAsExpected(const QString& writtenFile, const QString& expectedNam
         }
         ADD_FAILURE() << expectedName.toStdString() << " differs";
     }
+}
+
+QString CompileFolder(const QString& folder, const QStringList& defines)
+{
+    QString failures;
+    const QStringList units = QDir(folder).entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name);
+    if (units.isEmpty())
+        return QStringLiteral("no unit in ") + folder;
+    for (const QString& u : units) {
+        const TCompileResult r = CompileUnit(folder + u'/' + u, defines);
+        if (!r.Ok)
+            failures += u + QStringLiteral(":\n") + r.Output + u'\n';
+    }
+    return failures;
+}
+
+QString ReadText(const QString& fileName)
+{
+    return DecodeCp1252(ReadBytes(fileName));
 }
 
 ScopedUiLanguage::ScopedUiLanguage(TAppLanguage language) : FSaved(GetCurrentLanguage())

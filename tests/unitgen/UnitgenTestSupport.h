@@ -56,4 +56,8 @@ void FillSalesModule(TPzUnitMaker& maker);
 // from the framework's base.
 void FillStockModule(TPzUnitMaker& maker);
 
+// Compiles every unit of the folder; the messages of the failed ones.
+QString CompileFolder(const QString& folder, const QStringList& defines = {});
+QString ReadText(const QString& fileName);
+
 } // namespace unitgen_test
