@@ -208,9 +208,12 @@ const TClassInfo& TZModel::GetChildClass(const QString& AName)
 void TZModel::BeforeSave()
 {
     TZMetadata::BeforeSave();
-    if (TQelNode* details = FindChild(detailReferencesName))
-        if (isBare(details))
-            RemoveChild(details);
+    // The getters make these nodes on first use; left empty they go again,
+    // so reading a model never changes its file.
+    for (const QString& name : {detailReferencesName, rulesName})
+        if (TQelNode* node = FindChild(name))
+            if (isBare(node))
+                RemoveChild(node);
 }
 
 QString TZModel::BeautifyName(const QString& AName)
@@ -658,12 +661,10 @@ const TClassInfo& TZModelField::GetChildClass(const QString& AName)
 void TZModelField::BeforeSave()
 {
     TZMetadataItem::BeforeSave();
-    if (TQelNode* fields = FindChild(fieldsName))
-        if (isBare(fields))
-            RemoveChild(fields);
-    if (TQelNode* allowed = FindChild(allowedValuesName))
-        if (isBare(allowed))
-            RemoveChild(allowed);
+    for (const QString& name : {fieldsName, allowedValuesName, rulesName})
+        if (TQelNode* node = FindChild(name))
+            if (isBare(node))
+                RemoveChild(node);
 }
 
 QString TZModelField::BeautifyName(const QString& AName)
