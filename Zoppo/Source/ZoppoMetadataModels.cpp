@@ -12,6 +12,7 @@
 #include "Strings.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -48,6 +49,19 @@ QString labelNode(const QString& AName)
 bool isBare(TQelNode* ANode)
 {
     return ANode->ChildCount() == 0 && ANode->AnnotationCount() == 0 && ANode->AsString().isEmpty();
+}
+
+// Every bare child of one of these names (a hand-edited file may repeat a
+// name), so that a second save finds nothing more to drop.
+void removeBareChildren(TQelTree* ATree, std::initializer_list<QString> ANames)
+{
+    for (int i = ATree->ChildCount() - 1; i >= 0; --i) {
+        TQelNode* child = ATree->GetChild(i);
+        const bool named = std::any_of(ANames.begin(), ANames.end(),
+                                       [child](const QString& name) { return SameText(child->Name(), name); });
+        if (named && isBare(child))
+            ATree->RemoveChild(child);
+    }
 }
 
 bool isReferenceType(TQelDataType* AType)
@@ -210,10 +224,7 @@ void TZModel::BeforeSave()
     TZMetadata::BeforeSave();
     // The getters make these nodes on first use; left empty they go again,
     // so reading a model never changes its file.
-    for (const QString& name : {detailReferencesName, rulesName})
-        if (TQelNode* node = FindChild(name))
-            if (isBare(node))
-                RemoveChild(node);
+    removeBareChildren(this, {detailReferencesName, rulesName});
 }
 
 QString TZModel::BeautifyName(const QString& AName)
@@ -661,10 +672,7 @@ const TClassInfo& TZModelField::GetChildClass(const QString& AName)
 void TZModelField::BeforeSave()
 {
     TZMetadataItem::BeforeSave();
-    for (const QString& name : {fieldsName, allowedValuesName, rulesName})
-        if (TQelNode* node = FindChild(name))
-            if (isBare(node))
-                RemoveChild(node);
+    removeBareChildren(this, {fieldsName, allowedValuesName, rulesName});
 }
 
 QString TZModelField::BeautifyName(const QString& AName)

@@ -338,12 +338,22 @@ TEST_F(ZoppoMetadataModelsTest, SavingDropsOnlyBareHelperNodes)
 
 TEST_F(ZoppoMetadataModelsTest, EmptyDetailReferencesWithoutCommentGo)
 {
-    write(QStringLiteral("Plain.yaml"), "Fields:\r\n  Id: Integer primary key\r\nDetailReferences:\r\n");
+    // A name written twice by hand: both empty nodes go at once, so the next
+    // run has nothing left to drop and writes nothing.
+    write(QStringLiteral("Plain.yaml"),
+          "Fields:\r\n  Id: Integer primary key\r\nDetailReferences:\r\nRules:\r\nDetailReferences:\r\n");
     TZModel* plain = open(QStringLiteral("Plain"));
     plain->SetString(QStringLiteral("DisplayLabel"), QStringLiteral("Plain one"));
     models.SaveAll();
     EXPECT_EQ(readFile(modelsPath + QStringLiteral("Plain.yaml")),
               QByteArray("\xEF\xBB\xBF" "Fields:\r\n  Id: Integer primary key\r\nDisplayLabel: Plain one\r\n"));
+    write(QStringLiteral("Plain.yaml"), "Fields:\r\n  Id: Integer primary key\r\nDetailReferences:\r\nDetailReferences:\r\n");
+    models.Close();
+    models.Open();
+    models.FindModel(QStringLiteral("Plain"));
+    models.SaveAll();
+    EXPECT_EQ(readFile(modelsPath + QStringLiteral("Plain.yaml")),
+              QByteArray("Fields:\r\n  Id: Integer primary key\r\nDetailReferences:\r\nDetailReferences:\r\n"));
 }
 
 TEST_F(ZoppoMetadataModelsTest, DefaultValues)
