@@ -221,11 +221,11 @@ TEST_F(DataSetTest, FilterNestingIsCappedAndChainsAreNot)
         terms << QStringLiteral("ID = %1").arg(i % 2 == 0 ? 1000 + i : 3);
     ds.SetFilterText(terms.join(QStringLiteral(" or ")));
     ds.SetFiltered(true);
-    EXPECT_EQ(Names(ds), QStringLiteral("Verdi"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Verdi"));
     ds.SetFiltered(false);
     ds.SetFilterText(QStringLiteral("ID > 0").repeated(1) + QStringLiteral(" and ID > 0").repeated(100000));
     ds.SetFiltered(true);
-    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
 }
 
 // A position after a [bracketed] name counts from the start of the text.
