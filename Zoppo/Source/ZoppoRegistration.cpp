@@ -1,0 +1,21 @@
+#include "ZoppoRegistration.h"
+
+#include "ZoppoConfig.h"
+#include "ZoppoDatabaseRouter.h"
+#include "ZoppoMetadataModels.h"
+
+// Start-up of the framework's units in the order they build on each other.
+void RegisterZoppoSourceClasses()
+{
+    TZConfig::Initialize();
+    RegisterZoppoDatabaseRouters();
+    RegisterZoppoModels();
+}
+
+// Shut-down in the reverse order.
+void UnregisterZoppoSourceClasses()
+{
+    UnregisterZoppoModels();
+    UnregisterZoppoDatabaseRouters();
+    TZConfig::Finalize();
+}
