@@ -2,6 +2,11 @@
 // and the test mains, after the libraries it builds on have registered their
 // classes.
 
+#include "CVModel.h"
+#include "MFramework.h"
+
 void RegisterSrcFrameworkClasses()
 {
+    StartMFramework();
+    StartCVModel();
 }
