@@ -960,6 +960,8 @@ public:
 
     void Build();
     void Write() const;
+    // Writes the child units that do not exist yet, in the order of creation.
+    void WriteChildren() const;
 
     std::vector<std::unique_ptr<TPzUnitMaker>> Children;
 
@@ -1003,6 +1005,8 @@ private:
     const TPzUnitMaker& M;
     QStringList FIntfUses, FIntfConsts, FImplUses, FResStrings;
     QList<TCaption> FCaptions;
+    QList<const TPzPOClass*> FOrder;
+    std::vector<std::unique_ptr<TUnitRun>> FChildRuns;
     QString FModel, FConsts;
     QString FIndent = QStringLiteral("  ");
 };
@@ -1045,7 +1049,7 @@ void TUnitRun::Check()
             Refuse(ClassWhere(c), QStringLiteral("its base class %1 is a child class of this unit, which uses this unit")
                                       .arg(c.BaseClass()));
     }
-    DeclarationOrder();
+    FOrder = DeclarationOrder();
     if (!M.isMasterClass())
         return;
     CollectCaptions();
@@ -1619,7 +1623,7 @@ void TUnitRun::Build()
             AddChildClass(*classes.Items(i));
     }
     MB();
-    for (const TPzPOClass* c : DeclarationOrder())
+    for (const TPzPOClass* c : FOrder)
         WriteClassDeclaration(*c);
     MB();
     ML(QStringLiteral("implementation"));
@@ -1657,9 +1661,17 @@ void TUnitRun::Build()
         Refuse(unitWhere, QStringLiteral("the text holds a character outside code page 1252"));
     // A child unit's faults refuse the whole run before anything is written.
     for (const auto& child : Children) {
-        TUnitRun childRun(*child);
-        childRun.Build();
+        auto childRun = std::make_unique<TUnitRun>(*child);
+        childRun->Build();
+        FChildRuns.push_back(std::move(childRun));
     }
+}
+
+void TUnitRun::WriteChildren() const
+{
+    for (const auto& child : FChildRuns)
+        if (!FileExists(child->M.GetUnitFileName()))
+            child->Write();
 }
 
 void TUnitRun::Write() const
@@ -1740,11 +1752,13 @@ void TPzUnitMaker::CreateUnit(bool OverWrite, bool StorageNameForBaseClasses)
     CheckOutUnitName();
     if (!OverWrite && FileExists(GetUnitFileName()))
         return;
+    // The child generators' runs are those of CreateUnit(False, ...): each
+    // writes its unit only while the file does not exist. The storage-name
+    // switch changes nothing in the written text.
     TUnitRun run(*this);
     run.Build();
     run.Write();
-    for (const auto& child : run.Children)
-        child->CreateUnit(false, StorageNameForBaseClasses);
+    run.WriteChildren();
 }
 
 void TPzUnitMaker::ClearAll()
