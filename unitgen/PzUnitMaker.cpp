@@ -1,12 +1,19 @@
 #include "PzUnitMaker.h"
 
+#include "CodePage1252.h"
 #include "Exceptions.h"
-#include "Numbers.h"
+#include "FileUtils.h"
 #include "PzStrUtils.h"
+#include "PzUnitMakerMethods.h"
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <QHash>
+#include <QIODevice>
+#include <QSet>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -19,41 +26,6 @@ const char* const PropertyTypes[] = {"", "Integer", "Double", "Currency", "Boole
                                      "TDateTime", "string", "string", "string", "", "", "", ""};
 const bool ConstParameter[] = {false, false, false, false, false, true, false,
                                true,  true,  true,  false, false, false, false};
-
-// Joins the lines of one generated text with CR LF; an empty piece writes
-// nothing and a piece that already ends with a line break gets no second one.
-class TLines
-{
-public:
-    TLines& operator<<(const QString& piece)
-    {
-        if (piece.isEmpty())
-            return *this;
-        Break();
-        FText += piece;
-        return *this;
-    }
-    TLines& EmptyLine()
-    {
-        Break();
-        FText += CRLF;
-        return *this;
-    }
-    const QString& Text() const { return FText; }
-
-private:
-    void Break()
-    {
-        if (!FText.isEmpty() && !FText.endsWith(CRLF))
-            FText += CRLF;
-    }
-    QString FText;
-};
-
-QString Apostrophes(const QString& s)
-{
-    return u'\'' + ReplaceAllOccurrences(s, QStringLiteral("'"), QStringLiteral("''")) + u'\'';
-}
 
 QString Num(int value)
 {
@@ -789,15 +761,6 @@ bool TPzPOClasses::GetPOClassPos(const QString& POClassName, int& index) const
 
 // ---------------------------------------------------------------------------
 // TPzUnitMaker
-
-#include "CodePage1252.h"
-#include "FileUtils.h"
-#include "PzUnitMakerMethods.h"
-
-#include <QIODevice>
-#include <QSet>
-#include <functional>
-#include <vector>
 
 namespace {
 
