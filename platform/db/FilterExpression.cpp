@@ -226,7 +226,8 @@ private:
             break;
         case TToken::Kind::Number:
             node->kind = TNode::Kind::Number;
-            node->number = StrToFloat(FToken.text, Invariant());
+            if (!TryStrToFloat(FToken.text, node->number, Invariant()))
+                Fail(QStringLiteral("bad number '%1'").arg(FToken.text));
             break;
         default:
             Fail(FToken.kind == TToken::Kind::End ? QStringLiteral("operand missing")
