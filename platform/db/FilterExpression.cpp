@@ -63,7 +63,7 @@ private:
     [[noreturn]] void Fail(const QString& what) const
     {
         throw EDatabaseError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
-                                 .arg(FText, what).arg(FToken.position + 1));
+                                 .arg(FText, what, QString::number(FToken.position + 1)));
     }
 
     bool IsKeyword(const char* word) const

@@ -276,7 +276,7 @@ TEST_F(DataSetTest, FilterExpressionsAndOnFilterRecord)
 TEST(FilterExpression, SyntaxErrorsNameTheTextAndPosition)
 {
     TClientDataSet ds;
-    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2", "ID = 1.2.3"};
+    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2", "ID = 1.2.3", "NAME = '%1"};
     for (const char* text : bad) {
         try {
             ds.SetFilterText(QString::fromLatin1(text));
