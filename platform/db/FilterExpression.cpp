@@ -136,7 +136,9 @@ private:
             FToken.kind = TToken::Kind::Name;
             FToken.text = FText.mid(start, FPos - start);
         } else {
-            Fail(QStringLiteral("unexpected '%1'").arg(c));
+            // A character outside the first plane is named whole, not by half.
+            const bool pair = c.isHighSurrogate() && FPos + 1 < n && FText[FPos + 1].isLowSurrogate();
+            Fail(QStringLiteral("unexpected '%1'").arg(FText.mid(FPos, pair ? 2 : 1)));
         }
     }
 

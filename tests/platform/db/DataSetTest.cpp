@@ -334,6 +334,20 @@ TEST_F(DataSetTest, FilterNestingIsCappedAndChainsAreNot)
     EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
 }
 
+// A character outside the first plane is named whole in the message.
+TEST(FilterExpression, UnexpectedCharactersAreNamedWhole)
+{
+    TClientDataSet ds;
+    const QString text = QString::fromUtf8("ID = 1 \xF0\x9F\x98\x80");
+    try {
+        ds.SetFilterText(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QString::fromUtf8(": unexpected '\xF0\x9F\x98\x80' at position 8")))
+            << e.Message().toStdString();
+    }
+}
+
 // A position after a [bracketed] name counts from the start of the text.
 TEST(FilterExpression, PositionsAfterABracketedNameAreReal)
 {
