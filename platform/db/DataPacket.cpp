@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "CodePage1252.h"
 #include "DateTime.h"
+#include "ErrorHook.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Streams.h"
@@ -1233,7 +1234,57 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
 
 void TClientDataSet::CloseCursor()
 {
-    if (!FFileName.isEmpty() && FHasData && (FUnsaved || !QFileInfo::exists(FFileName)))
-        SaveToFile(FFileName);
+    if (!FFileName.isEmpty() && FHasData && (FUnsaved || !QFileInfo::exists(FFileName))) {
+        if (!FDestroying) {
+            SaveToFile(FFileName);
+        } else {
+            try {
+                SaveToFile(FFileName);
+            } catch (const Exception& e) {
+                SaveForRecovery(e);
+            }
+        }
+    }
     TDataSet::CloseCursor();
+}
+
+void TClientDataSet::SaveForRecovery(const Exception& failure)
+{
+    // The packet in the form of the target, so that renaming the recovery
+    // file restores it; the binary form when that form cannot hold the data.
+    const bool xml = SameText(ExtractFileExt(FFileName), QStringLiteral(".xml"));
+    QByteArray packet;
+    QStringList reasons;
+    for (TDataPacketFormat format : {xml ? TDataPacketFormat::dfXMLUTF8 : TDataPacketFormat::dfBinary,
+                                     TDataPacketFormat::dfBinary}) {
+        try {
+            packet = SaveToBytes(format);
+            break;
+        } catch (const Exception& e) {
+            reasons << e.Message();
+        }
+    }
+    QString recovery;
+    if (!packet.isEmpty()) {
+        // Beside the file, else in the temporary folder when the file's
+        // folder cannot take it (gone, read-only, full).
+        const QString name = ExtractFileName(FFileName) + QStringLiteral(".unsaved");
+        for (const QString& candidate : {FFileName + QStringLiteral(".unsaved"), GetTempDir() + name}) {
+            try {
+                recovery = SaveBytesToNewFile(candidate, packet);
+                break;
+            } catch (const Exception& e) {
+                reasons << e.Message();
+            }
+        }
+    }
+    QString message = QStringLiteral("The changes to \"%1\" could not be saved: %2").arg(FFileName, failure.Message());
+    if (!recovery.isEmpty()) {
+        FUnsaved = false;
+        message += QStringLiteral("\nThey were written to \"%1\".").arg(recovery);
+    } else {
+        message += QStringLiteral("\nNo recovery file could be written either: %1\nThe changes are lost.")
+                       .arg(reasons.join(QStringLiteral("; ")));
+    }
+    ReportUnhandledError(EDatabaseError(message));
 }

@@ -1,11 +1,11 @@
 #include "StringList.h"
+#include "FileUtils.h"
 
 #include "Exceptions.h"
 #include "Strings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 const TClassInfo& TStrings::ClassInfo()
@@ -466,14 +466,6 @@ QByteArray readFile(const QString& fileName)
     return bytes;
 }
 
-void writeFile(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
-}
-
 } // namespace
 
 void TStrings::LoadFromFile(const QString& fileName)
@@ -493,7 +485,7 @@ void TStrings::SaveToFile(const QString& fileName) const
 
 void TStrings::SaveToFile(const QString& fileName, TTextEncoding encoding) const
 {
-    writeFile(fileName, SaveToBytes(encoding));
+    SaveBytesToFile(fileName, SaveToBytes(encoding));
 }
 
 void TStrings::LoadFromBytes(const QByteArray& bytes)
