@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Menus.h"
 
+#include "ErrorHook.h"
 #include "HelpIntfs.h"
 #include "Reflection.h"
 
@@ -20,16 +21,25 @@
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
-void HandleGuardedException(const Exception& e) noexcept
+namespace {
+
+void HandleGuardedExceptionOf(TApplication* application, const Exception& e) noexcept
 {
     try {
-        if (Application)
-            Application->HandleException(e);
+        if (application)
+            application->HandleException(e);
         else
             qWarning("%s", qPrintable(e.Message()));
     } catch (...) {
         qWarning("An exception handler failed while handling: %s", qPrintable(e.Message()));
     }
+}
+
+} // namespace
+
+void HandleGuardedException(const Exception& e) noexcept
+{
+    HandleGuardedExceptionOf(Application, e);
 }
 
 namespace {
@@ -607,11 +617,16 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner), FHelper(std::
         FTitle = QCoreApplication::applicationName();
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, FHelper.get(), [this] { Idle(); });
+    // Failures that headless code cannot raise come here too.
+    FPreviousErrorHook = std::make_unique<TErrorHook>(
+        SetErrorHook([this](const Exception& e) { HandleGuardedExceptionOf(this, e); }));
 }
 
 TApplication::~TApplication()
 {
     Destroying();
+    if (FPreviousErrorHook)
+        SetErrorHook(*FPreviousErrorHook);
     FHelper.reset();
 }
 

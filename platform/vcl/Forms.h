@@ -285,6 +285,7 @@ private:
     bool FInIdle = false;
     QElapsedTimer FLastIdle;
     std::unique_ptr<QObject> FHelper;
+    std::unique_ptr<std::function<void(const Exception&)>> FPreviousErrorHook;
 };
 
 class TMonitor

@@ -177,3 +177,17 @@ TEST(ApplicationGuardTest, WithoutAHandlerTheErrorIsShownInADialog)
 }
 
 } // namespace
+
+#include "ErrorHook.h"
+
+namespace {
+
+TEST(ApplicationGuardTest, TheProcessWideErrorHookReachesTheApplicationHandler)
+{
+    TCapturedErrors errors;
+    ReportUnhandledError(EDatabaseError(QStringLiteral("lost connection")));
+    ReportUnhandledError(EAbort());
+    EXPECT_EQ(errors.Messages, QStringList{QStringLiteral("EDatabaseError: lost connection")});
+}
+
+} // namespace
