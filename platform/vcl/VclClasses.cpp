@@ -10,6 +10,7 @@
 #include "StdCtrls.h"
 
 #include "DataModule.h"
+#include "FieldDataLink.h"
 
 #include <QApplication>
 
@@ -43,7 +44,7 @@ void RegisterPlatformVclClasses()
              &TEditCut::ClassInfo(), &TEditCopy::ClassInfo(), &TEditPaste::ClassInfo(),
              &TEditSelectAll::ClassInfo(), &TEditUndo::ClassInfo(), &TEditDelete::ClassInfo(),
              &TCommonDialogAction::ClassInfo(), &TFileOpen::ClassInfo(), &TFileSaveAs::ClassInfo(),
-             &TFileExit::ClassInfo(), &TWindowClose::ClassInfo()})
+             &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
