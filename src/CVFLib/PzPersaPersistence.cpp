@@ -898,11 +898,34 @@ void TPzPersaObject::AfterRetrieve()
     UpdateAttributes();
 }
 
+namespace {
+
+TPzPersaObject::TStampClock& installedStampClock()
+{
+    static TPzPersaObject::TStampClock clock;
+    return clock;
+}
+
+} // namespace
+
+TPzPersaObject::TStampClock TPzPersaObject::SetStampClock(TStampClock clock)
+{
+    TStampClock previous = std::move(installedStampClock());
+    installedStampClock() = std::move(clock);
+    return previous;
+}
+
+TDateTime TPzPersaObject::StampNow()
+{
+    const TStampClock& clock = installedStampClock();
+    return clock ? clock() : Now();
+}
+
 void TPzPersaObject::BeforeStore()
 {
     TPersaObject::BeforeStore();
     if (IsChanged())
-        SetUpdateTimeStamp(Now());
+        SetUpdateTimeStamp(StampNow());
     FWasPersistent = IsPersistent();
 }
 
