@@ -1,5 +1,7 @@
 #include "PzPersaPersistence.h"
 
+#include "FDConnection.h"
+
 #include <memory>
 
 #include "CodePage1252.h"
@@ -692,6 +694,16 @@ void TPzPersaObject::AssignMacroParams(TParams* params, QString& hiddenParams)
     }
 }
 
+void TPzPersaObject::AssignMacroParams(TFDParams* params, QString& hiddenParams)
+{
+    AssignMacroParams(static_cast<TParams*>(params), hiddenParams);
+}
+
+void TPzPersaObject::ParamMacroValue(TFDParam* param)
+{
+    ParamMacroValue(static_cast<TParam*>(param));
+}
+
 void TPzPersaObject::ParamMacroValue(TParam* param)
 {
     const QString name = param->Name();
@@ -887,11 +899,34 @@ void TPzPersaObject::AfterRetrieve()
     UpdateAttributes();
 }
 
+namespace {
+
+TPzPersaObject::TStampClock& installedStampClock()
+{
+    static TPzPersaObject::TStampClock clock;
+    return clock;
+}
+
+} // namespace
+
+TPzPersaObject::TStampClock TPzPersaObject::SetStampClock(TStampClock clock)
+{
+    TStampClock previous = std::move(installedStampClock());
+    installedStampClock() = std::move(clock);
+    return previous;
+}
+
+TDateTime TPzPersaObject::StampNow()
+{
+    const TStampClock& clock = installedStampClock();
+    return clock ? clock() : Now();
+}
+
 void TPzPersaObject::BeforeStore()
 {
     TPersaObject::BeforeStore();
     if (IsChanged())
-        SetUpdateTimeStamp(Now());
+        SetUpdateTimeStamp(StampNow());
     FWasPersistent = IsPersistent();
 }
 

@@ -170,7 +170,7 @@ TEST_F(DataSetTest, FilterExpressionsAndOnFilterRecord)
 TEST(FilterExpression, SyntaxErrorsNameTheTextAndPosition)
 {
     TClientDataSet ds;
-    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2"};
+    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2", "ID = 1.2.3", "NAME = '%1"};
     for (const char* text : bad) {
         try {
             ds.SetFilterText(QString::fromLatin1(text));
@@ -180,6 +180,78 @@ TEST(FilterExpression, SyntaxErrorsNameTheTextAndPosition)
             EXPECT_TRUE(e.Message().contains(QStringLiteral("position"))) << e.Message().toStdString();
         }
         EXPECT_EQ(ds.Filter(), QString()) << text;
+    }
+}
+
+// Nesting is capped with the parser's own error at the place it is passed;
+// long chains of "or" and "and" are no nesting and work at any length.
+TEST_F(DataSetTest, FilterNestingIsCappedAndChainsAreNot)
+{
+    struct Case
+    {
+        const char* what;
+        QString filter;
+        int position; // 0 when the text is accepted
+    };
+    const auto repeat = [](const char* part, int n) { return QString::fromLatin1(part).repeated(n); };
+    const Case cases[] = {
+        {"256 parentheses", repeat("(", 256) + QStringLiteral("ID = 1") + repeat(")", 256), 0},
+        {"257 parentheses", repeat("(", 257) + QStringLiteral("ID = 1") + repeat(")", 257), 257},
+        {"100000 parentheses", repeat("(", 100000), 257},
+        {"100000 nots", repeat("not ", 100000) + QStringLiteral("ID = 1"), 257 * 4 - 3},
+        {"mixed", repeat("not (", 129) + QStringLiteral("ID = 1") + repeat(")", 129), 128 * 5 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ds.SetFiltered(false);
+        ds.SetFilterText(QString());
+        try {
+            ds.SetFilterText(c.filter);
+            EXPECT_EQ(c.position, 0) << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(c.position, 0) << e.Message().left(200).toStdString();
+            EXPECT_TRUE(e.Message().endsWith(
+                QStringLiteral("nesting deeper than 256 levels at position %1").arg(c.position)))
+                << e.Message().right(100).toStdString();
+        }
+    }
+    ds.SetFiltered(false);
+    QStringList terms;
+    for (int i = 0; i < 100000; ++i)
+        terms << QStringLiteral("ID = %1").arg(i % 2 == 0 ? 1000 + i : 3);
+    ds.SetFilterText(terms.join(QStringLiteral(" or ")));
+    ds.SetFiltered(true);
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Verdi"));
+    ds.SetFiltered(false);
+    ds.SetFilterText(QStringLiteral("ID > 0").repeated(1) + QStringLiteral(" and ID > 0").repeated(100000));
+    ds.SetFiltered(true);
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
+}
+
+// A character outside the first plane is named whole in the message.
+TEST(FilterExpression, UnexpectedCharactersAreNamedWhole)
+{
+    TClientDataSet ds;
+    const QString text = QString::fromUtf8("ID = 1 \xF0\x9F\x98\x80");
+    try {
+        ds.SetFilterText(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QString::fromUtf8(": unexpected '\xF0\x9F\x98\x80' at position 8")))
+            << e.Message().toStdString();
+    }
+}
+
+// A position after a [bracketed] name counts from the start of the text.
+TEST(FilterExpression, PositionsAfterABracketedNameAreReal)
+{
+    TClientDataSet ds;
+    try {
+        ds.SetFilterText(QStringLiteral("[ID] [NAME]"));
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("comparison expected at position 6")))
+            << e.Message().toStdString();
     }
 }
 
