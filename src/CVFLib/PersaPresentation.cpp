@@ -855,6 +855,9 @@ void TPersaRecordBuffer::RegisterField(TField* field)
     }
     if (!buffer->Attribute)
         buffer->PropertyValue = PersaGetProperty(FSubject, field->FieldName());
+    if (FFieldBuffers.empty())
+        if (auto* persistent = AsPersistent(FSubject))
+            FSubjectWasUnchanged = !persistent->IsChanged();
     FFieldBuffers.push_back(std::move(buffer));
     if (FUpdateStatus == TUpdateStatus::usUnmodified)
         FUpdateStatus = TUpdateStatus::usModified;
@@ -895,7 +898,7 @@ bool TPersaRecordBuffer::RegisterAsDeleted(int recNo, bool autoApplyChanges, boo
     return true;
 }
 
-void TPersaRecordBuffer::UndoChanges()
+void TPersaRecordBuffer::UndoChanges(bool restoreUnchanged)
 {
     if (FUpdateStatus != TUpdateStatus::usModified)
         return;
@@ -905,10 +908,13 @@ void TPersaRecordBuffer::UndoChanges()
             buffer.Attribute->Assign(buffer.ClonedAttr.get());
         } else if (!buffer.PropertyValue.IsNull() && !buffer.PropertyValue.IsEmpty()) {
             PersaSetProperty(FSubject, buffer.Field->FieldName(), buffer.PropertyValue);
-        } else if (buffer.PropertyValue.IsNull() && FSubject) {
-            // The property did not resolve when it was remembered: nothing to put back.
         }
+        // A property that did not resolve when it was remembered has nothing to put back.
     }
+    // A cancelled edit leaves nothing to store.
+    if (restoreUnchanged && FSubjectWasUnchanged && !FFieldBuffers.empty())
+        if (auto* persistent = AsPersistent(FSubject))
+            persistent->Unchanged();
     FFieldBuffers.clear();
     FUpdateStatus = TUpdateStatus::usUnmodified;
 }
@@ -2812,7 +2818,7 @@ void TPersaCustomExposer::UndoPendingChanges()
 void TPersaCustomExposer::UndoRecordBuffer()
 {
     std::unique_ptr<TPersaRecordBuffer> buffer = std::move(FRecordBuffer);
-    buffer->UndoChanges();
+    buffer->UndoChanges(true);
 }
 
 void TPersaCustomExposer::InternalCancel()
