@@ -3160,7 +3160,6 @@ void TPersaExposer::DoSetSubject(TObject* value)
         return;
     UndoPendingChanges();
     FSubject = value;
-    FSubjectHandle = ObjectToHandle(value);
     FreeAccessor();
     DisableControls();
     try {

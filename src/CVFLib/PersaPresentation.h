@@ -746,7 +746,6 @@ private:
     void AttachToDataSetField(TDataSetField* field);
 
     TObject* FSubject = nullptr;
-    int64_t FSubjectHandle = 0;
     std::unique_ptr<TPersaExposerLink> FMasterLink;
 };
 
