@@ -1,12 +1,19 @@
 #include "PzUnitMaker.h"
 
+#include "CodePage1252.h"
 #include "Exceptions.h"
-#include "Numbers.h"
+#include "FileUtils.h"
 #include "PzStrUtils.h"
+#include "PzUnitMakerMethods.h"
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <QHash>
+#include <QIODevice>
+#include <QSet>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -19,41 +26,6 @@ const char* const PropertyTypes[] = {"", "Integer", "Double", "Currency", "Boole
                                      "TDateTime", "string", "string", "string", "", "", "", ""};
 const bool ConstParameter[] = {false, false, false, false, false, true, false,
                                true,  true,  true,  false, false, false, false};
-
-// Joins the lines of one generated text with CR LF; an empty piece writes
-// nothing and a piece that already ends with a line break gets no second one.
-class TLines
-{
-public:
-    TLines& operator<<(const QString& piece)
-    {
-        if (piece.isEmpty())
-            return *this;
-        Break();
-        FText += piece;
-        return *this;
-    }
-    TLines& EmptyLine()
-    {
-        Break();
-        FText += CRLF;
-        return *this;
-    }
-    const QString& Text() const { return FText; }
-
-private:
-    void Break()
-    {
-        if (!FText.isEmpty() && !FText.endsWith(CRLF))
-            FText += CRLF;
-    }
-    QString FText;
-};
-
-QString Apostrophes(const QString& s)
-{
-    return u'\'' + ReplaceAllOccurrences(s, QStringLiteral("'"), QStringLiteral("''")) + u'\'';
-}
 
 QString Num(int value)
 {
@@ -790,15 +762,6 @@ bool TPzPOClasses::GetPOClassPos(const QString& POClassName, int& index) const
 // ---------------------------------------------------------------------------
 // TPzUnitMaker
 
-#include "CodePage1252.h"
-#include "FileUtils.h"
-#include "PzUnitMakerMethods.h"
-
-#include <QIODevice>
-#include <QSet>
-#include <functional>
-#include <vector>
-
 namespace {
 
 const QStringList ReservedWords = {
@@ -960,6 +923,8 @@ public:
 
     void Build();
     void Write() const;
+    // Writes the child units that do not exist yet, in the order of creation.
+    void WriteChildren() const;
 
     std::vector<std::unique_ptr<TPzUnitMaker>> Children;
 
@@ -1003,6 +968,8 @@ private:
     const TPzUnitMaker& M;
     QStringList FIntfUses, FIntfConsts, FImplUses, FResStrings;
     QList<TCaption> FCaptions;
+    QList<const TPzPOClass*> FOrder;
+    std::vector<std::unique_ptr<TUnitRun>> FChildRuns;
     QString FModel, FConsts;
     QString FIndent = QStringLiteral("  ");
 };
@@ -1045,7 +1012,7 @@ void TUnitRun::Check()
             Refuse(ClassWhere(c), QStringLiteral("its base class %1 is a child class of this unit, which uses this unit")
                                       .arg(c.BaseClass()));
     }
-    DeclarationOrder();
+    FOrder = DeclarationOrder();
     if (!M.isMasterClass())
         return;
     CollectCaptions();
@@ -1619,7 +1586,7 @@ void TUnitRun::Build()
             AddChildClass(*classes.Items(i));
     }
     MB();
-    for (const TPzPOClass* c : DeclarationOrder())
+    for (const TPzPOClass* c : FOrder)
         WriteClassDeclaration(*c);
     MB();
     ML(QStringLiteral("implementation"));
@@ -1657,9 +1624,17 @@ void TUnitRun::Build()
         Refuse(unitWhere, QStringLiteral("the text holds a character outside code page 1252"));
     // A child unit's faults refuse the whole run before anything is written.
     for (const auto& child : Children) {
-        TUnitRun childRun(*child);
-        childRun.Build();
+        auto childRun = std::make_unique<TUnitRun>(*child);
+        childRun->Build();
+        FChildRuns.push_back(std::move(childRun));
     }
+}
+
+void TUnitRun::WriteChildren() const
+{
+    for (const auto& child : FChildRuns)
+        if (!FileExists(child->M.GetUnitFileName()))
+            child->Write();
 }
 
 void TUnitRun::Write() const
@@ -1740,11 +1715,13 @@ void TPzUnitMaker::CreateUnit(bool OverWrite, bool StorageNameForBaseClasses)
     CheckOutUnitName();
     if (!OverWrite && FileExists(GetUnitFileName()))
         return;
+    // The child generators' runs are those of CreateUnit(False, ...): each
+    // writes its unit only while the file does not exist. The storage-name
+    // switch changes nothing in the written text.
     TUnitRun run(*this);
     run.Build();
     run.Write();
-    for (const auto& child : run.Children)
-        child->CreateUnit(false, StorageNameForBaseClasses);
+    run.WriteChildren();
 }
 
 void TPzUnitMaker::ClearAll()

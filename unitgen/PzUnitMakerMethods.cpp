@@ -11,39 +11,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-class TLines
-{
-public:
-    TLines& operator<<(const QString& piece)
-    {
-        if (piece.isEmpty())
-            return *this;
-        Break();
-        FText += piece;
-        return *this;
-    }
-    TLines& EmptyLine()
-    {
-        Break();
-        FText += CRLF;
-        return *this;
-    }
-    const QString& Text() const { return FText; }
-
-private:
-    void Break()
-    {
-        if (!FText.isEmpty() && !FText.endsWith(CRLF))
-            FText += CRLF;
-    }
-    QString FText;
-};
-
-QString Apostrophes(const QString& s)
-{
-    return u'\'' + ReplaceAllOccurrences(s, QStringLiteral("'"), QStringLiteral("''")) + u'\'';
-}
-
 QString Num(int value)
 {
     return QString::number(value);
@@ -190,6 +157,11 @@ QString AttributeClassPrefix(const TPzPOClass& c)
 }
 
 } // namespace
+
+QString Apostrophes(const QString& s)
+{
+    return u'\'' + ReplaceAllOccurrences(s, QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+}
 
 QString PascalLiteral(const QString& text)
 {

@@ -3,6 +3,8 @@
 #include "QelLocalization.h"
 #include "QelStrUtils.h"
 #include "QelSysUtils.h"
+#include "ZoppoAccessControl.h"
+#include "ZoppoAuth.h"
 #include "ZoppoDatabaseRouter.h"
 #include "ZoppoMetadataModels.h"
 
@@ -268,6 +270,11 @@ TZConfig::TZConfig()
 TZConfig::~TZConfig()
 {
     FModels.reset();
+    // The engine holds the authenticator's expander without owning it.
+    if (FAuthenticator && FMacroExpansionEngine)
+        FMacroExpansionEngine->RemoveExpander(FAuthenticator->MacroExpander());
+    FAuthenticator.reset();
+    FAC.reset();
     FMacroExpansionEngine.reset();
 }
 
@@ -298,6 +305,59 @@ TQelMacroExpansionEngine* TZConfig::MacroExpansionEngine()
         FMacroExpansionEngine = std::move(engine);
     }
     return FMacroExpansionEngine.get();
+}
+
+TZAuthenticator* TZConfig::Authenticator()
+{
+    if (!FAuthenticator) {
+        const QString classId = Config()->GetExpandedString(QStringLiteral("Auth"), QStringLiteral("Null"));
+        std::unique_ptr<TZAuthenticator> authenticator(AuthenticatorFactory()->CreateObject(classId));
+        if (TQelNode* node = Config()->FindNode(QStringLiteral("Auth")))
+            for (TQelNode* child : node->NodeList())
+                authenticator->Config()->AddChild(TQelNode::Clone(child->ClassType(), child));
+        MacroExpansionEngine()->AddExpander(authenticator->MacroExpander());
+        FAuthenticator = std::move(authenticator);
+    }
+    return FAuthenticator.get();
+}
+
+TZAccessController* TZConfig::AC()
+{
+    if (!FAC) {
+        const QString classId = Config()->GetExpandedString(QStringLiteral("AccessControl"), QStringLiteral("Null"));
+        std::unique_ptr<TZAccessController> controller(AccessControllerFactory()->CreateObject(classId));
+        if (TQelNode* node = Config()->FindNode(QStringLiteral("AccessControl"))) {
+            for (TQelNode* child : node->NodeList())
+                controller->Config()->AddChild(TQelNode::Clone(child->ClassType(), child));
+            controller->Init();
+        }
+        FAC = std::move(controller);
+    }
+    return FAC.get();
+}
+
+Variant TZConfig::GetAccessGrantValue(const QString& AACURI, const QString& AMode, const Variant& ADefaultValue)
+{
+    return AC()->GetAccessGrantValue(Authenticator()->UserName(), AACURI, AMode, ADefaultValue);
+}
+
+bool TZConfig::IsAccessGranted(const QString& AACURI, const QString& AMode)
+{
+    const Variant value = GetAccessGrantValue(AACURI, AMode, Variant::Null());
+    if (value.IsNull() || value.IsEmpty())
+        return false;
+    try {
+        return value.ToDouble() == 1;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void TZConfig::CheckAccessGranted(const QString& AResourceURI, const QString& AMode)
+{
+    if (!IsAccessGranted(AResourceURI, AMode))
+        throw EZAccessDeniedError(
+            TranslateText(QStringLiteral("Access denied. The user is not allowed to perform this operation.")));
 }
 
 void TZConfig::InvalidateCatalogs()

@@ -13,6 +13,8 @@
 #include <memory>
 
 class TZModels;
+class TZAuthenticator;
+class TZAccessController;
 
 // A folder of resources and the URL prefix under which it is served.
 struct TPathURL
@@ -62,7 +64,15 @@ public:
 
     TZModels* Models();
     TQelMacroExpansionEngine* MacroExpansionEngine();
+    TZAuthenticator* Authenticator();
+    TZAccessController* AC();
     void InvalidateCatalogs();
+
+    // The access controller's answer for the authenticator's user.
+    virtual Variant GetAccessGrantValue(const QString& AACURI, const QString& AMode, const Variant& ADefaultValue);
+    bool IsAccessGranted(const QString& AACURI, const QString& AMode);
+    // EZAccessDeniedError when not granted.
+    void CheckAccessGranted(const QString& AResourceURI, const QString& AMode);
 
     QStringList DBConnectionNames();
     QString DatabaseName();
@@ -98,6 +108,8 @@ private:
 
     std::unique_ptr<TQelMacroExpansionEngine> FMacroExpansionEngine;
     std::unique_ptr<TZModels> FModels;
+    std::unique_ptr<TZAuthenticator> FAuthenticator;
+    std::unique_ptr<TZAccessController> FAC;
     TFormatSettings FUserFormatSettings;
 };
 

@@ -2,6 +2,7 @@
 
 #include "QelLocalization.h"
 #include "QelStrUtils.h"
+#include "ZoppoConfig.h"
 
 #include "FileUtils.h"
 #include "Format.h"
@@ -105,6 +106,26 @@ QString TZMetadata::GetACURI()
     if (name.isEmpty())
         return QString();
     return QStringLiteral("metadata://") + GetClassNameForResourceURI() + u'/' + name;
+}
+
+bool TZMetadata::IsAccessGranted(const QString& AMode)
+{
+    return TZConfig::Instance()->IsAccessGranted(GetACURI(), AMode);
+}
+
+void TZMetadata::CheckAccessGranted(const QString& AMode)
+{
+    TZConfig::Instance()->CheckAccessGranted(GetACURI(), AMode);
+}
+
+bool TZMetadataItem::IsAccessGranted(const QString& AMode)
+{
+    return TZConfig::Instance()->IsAccessGranted(GetACURI(), AMode);
+}
+
+void TZMetadataItem::CheckAccessGranted(const QString& AMode)
+{
+    TZConfig::Instance()->CheckAccessGranted(GetACURI(), AMode);
 }
 
 QString TZMetadataItem::GetClassNameForResourceURI() const

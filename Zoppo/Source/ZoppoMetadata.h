@@ -43,6 +43,9 @@ public:
     virtual QString GetClassNameForResourceURI() const;
     virtual QString GetResourceURI();
     virtual QString GetACURI();
+    // The configuration instance's answer for GetACURI.
+    virtual bool IsAccessGranted(const QString& AMode);
+    void CheckAccessGranted(const QString& AMode);
 
 private:
     TZMetadataCatalog* FCatalog = nullptr;
@@ -57,6 +60,8 @@ public:
     virtual QString GetClassNameForResourceURI() const;
     virtual QString GetResourceURI();
     virtual QString GetACURI() { return GetResourceURI(); }
+    virtual bool IsAccessGranted(const QString& AMode);
+    void CheckAccessGranted(const QString& AMode);
 };
 
 // A folder of YAML files, one metadata object each, indexed by name (the file

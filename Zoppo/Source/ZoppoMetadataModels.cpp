@@ -738,6 +738,24 @@ QString TZModelField::FieldNameOrExpression()
     return expression.isEmpty() ? FieldName() : expression;
 }
 
+void TZModelField::RethrowNamingField(Exception& AError)
+{
+    TZModel* model = Model();
+    AError.SetMessage(AError.Message() +
+                      Format(TranslateText(QStringLiteral(" (model %s, field %s)")),
+                             {model ? model->ModelName() : QString(), FieldName()}));
+    throw;
+}
+
+TZFieldSpec TZModelField::Spec()
+{
+    try {
+        return ParseFieldSpec(this);
+    } catch (EConvertError& e) {
+        RethrowNamingField(e);
+    }
+}
+
 bool TZModelField::IsReferenceSubField()
 {
     TZModelField* parent = ParentField();
@@ -758,7 +776,12 @@ TQelDataType* TZModelField::DataType()
                                  {FieldName(), model->ModelName(), referenced->ModelName()}));
         return referenced->FieldByName(keys.at(Index()))->GetActualDataType();
     }
-    return DataTypeFactory()->GetDataType(Spec().TypeName);
+    const QString typeName = Spec().TypeName;
+    try {
+        return DataTypeFactory()->GetDataType(typeName);
+    } catch (EQelError& e) {
+        RethrowNamingField(e);
+    }
 }
 
 TQelDataType* TZModelField::GetActualDataType()
@@ -831,7 +854,12 @@ TZModel* TZModelField::ReferencedModel()
 {
     if (!IsReference())
         return nullptr;
-    return Model()->Catalog()->ModelByName(ReferencedModelName());
+    const QString name = ReferencedModelName();
+    try {
+        return Model()->Catalog()->ModelByName(name);
+    } catch (EZError& e) {
+        RethrowNamingField(e);
+    }
 }
 
 QStringList TZModelField::ReferenceFieldNames()

@@ -231,7 +231,9 @@ public:
 
 private:
     bool IsReferenceSubField();
-    TZFieldSpec Spec() { return ParseFieldSpec(this); }
+    TZFieldSpec Spec();
+    // Adds the model and the field to the message of an error about them.
+    [[noreturn]] void RethrowNamingField(Exception& AError);
 };
 
 // A node below a model that knows its model.

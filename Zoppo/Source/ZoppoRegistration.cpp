@@ -1,5 +1,7 @@
 #include "ZoppoRegistration.h"
 
+#include "ZoppoAccessControl.h"
+#include "ZoppoAuth.h"
 #include "ZoppoConfig.h"
 #include "ZoppoDatabaseRouter.h"
 #include "ZoppoMetadataModels.h"
@@ -8,6 +10,8 @@
 void RegisterZoppoSourceClasses()
 {
     TZConfig::Initialize();
+    RegisterZoppoAccessControllers();
+    RegisterZoppoAuthenticators();
     RegisterZoppoDatabaseRouters();
     RegisterZoppoModels();
 }
@@ -17,5 +21,7 @@ void UnregisterZoppoSourceClasses()
 {
     UnregisterZoppoModels();
     UnregisterZoppoDatabaseRouters();
+    UnregisterZoppoAuthenticators();
+    UnregisterZoppoAccessControllers();
     TZConfig::Finalize();
 }

@@ -71,8 +71,20 @@ TFDRDBMSKind FDKindOfDriver(const QString& driverID)
     return TFDRDBMSKind::mkUnknown;
 }
 
+namespace {
+TFDPhysFactory& physFactory()
+{
+    static TFDPhysFactory factory;
+    return factory;
+}
+} // namespace
+
+void FDSetPhysFactory(TFDPhysFactory factory) { physFactory() = std::move(factory); }
+
 std::unique_ptr<TFDPhysConnection> FDCreatePhysConnection(const QString& driverID, const TStrings& params)
 {
+    if (physFactory())
+        return physFactory()(driverID, params);
     switch (FDKindOfDriver(driverID)) {
     case TFDRDBMSKind::mkFirebird:
         return FDCreateFirebirdConnection(params);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,3 +87,8 @@ public:
 // not available here.
 std::unique_ptr<TFDPhysConnection> FDCreatePhysConnection(const QString& driverID, const TStrings& params);
 TFDRDBMSKind FDKindOfDriver(const QString& driverID);
+
+// Replaces the drivers for a while (tests with a scripted server); an empty
+// function puts the real drivers back.
+using TFDPhysFactory = std::function<std::unique_ptr<TFDPhysConnection>(const QString& driverID, const TStrings& params)>;
+void FDSetPhysFactory(TFDPhysFactory factory);

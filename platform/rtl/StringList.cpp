@@ -262,7 +262,10 @@ QString TStrings::DelimitedText() const
 
 void TStrings::SetDelimitedText(const QString& text)
 {
-    const qsizetype n = text.size();
+    // The text ends at a NUL character, as the original's did; a NUL is
+    // neither blank nor part of an item, so going on would never end.
+    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype n = nul >= 0 ? nul : text.size();
     const auto isBlank = [&](qsizetype i) {
         return !FStrictDelimiter && i < n && text.at(i).unicode() >= 1 && text.at(i).unicode() <= u' ';
     };

@@ -91,6 +91,8 @@ public:
     TCollection* Collection() const;
 
 protected:
+    // The items in both modes: the records are always the content.
+    TPersaAccessMode GetMode() const override { return TPersaAccessMode::amContent; }
     int InternalAddObject(TObject* object) override;
     void InternalClear() override;
     TObject* InternalCreateObject() override;

@@ -458,23 +458,41 @@ int TPersaAccessor::RemoveFromView(TObject* object)
     return InternalRemoveFromView(object);
 }
 
+// A view in use follows the content: an added object takes its place in
+// it (or stays out when the limit rejects it), a removed one leaves it; the
+// index returned is then the view's.
 int TPersaAccessor::AddObject(TObject* object)
 {
-    const int index = InternalAddObject(object);
+    int index = InternalAddObject(object);
+    if (index >= 0 && Altered() && FViewBuilt) {
+        const int viewIndex = AddToView(object);
+        if (viewIndex >= 0)
+            index = viewIndex;
+    }
     Changed(TPersaChangeType::ctData);
     return index;
 }
 
 int TPersaAccessor::InsertObject(int index, TObject* object)
 {
-    const int result = InternalInsertObject(index, object);
+    int result = InternalInsertObject(index, object);
+    if (result >= 0 && Altered() && FViewBuilt) {
+        const int viewIndex = InsertInView(index, object);
+        if (viewIndex >= 0)
+            result = viewIndex;
+    }
     Changed(TPersaChangeType::ctData);
     return result;
 }
 
 int TPersaAccessor::RemoveObject(TObject* object)
 {
-    const int index = InternalRemoveObject(object);
+    int index = InternalRemoveObject(object);
+    if (index >= 0 && Altered() && FViewBuilt) {
+        const int viewIndex = RemoveFromView(object);
+        if (viewIndex >= 0)
+            index = viewIndex;
+    }
     Changed(TPersaChangeType::ctData);
     return index;
 }
@@ -618,11 +636,6 @@ int TPersaQueryAccessor::InternalAddObject(TObject* object)
     const int index = Query()->AddObject(object);
     if (index >= 0)
         Hold(object);
-    if (Altered() && HasView()) {
-        const int viewIndex = AddToView(object);
-        if (viewIndex >= 0)
-            return viewIndex;
-    }
     return index;
 }
 
@@ -630,23 +643,15 @@ int TPersaQueryAccessor::InternalInsertObject(int index, TObject* object)
 {
     Query()->InsertObject(index, object);
     Hold(object);
-    if (Altered() && HasView())
-        return InsertInView(index, object);
     return index;
 }
 
 int TPersaQueryAccessor::InternalRemoveObject(TObject* object)
 {
     const int index = Query()->RemoveObject(object);
-    int result = index;
-    if (Altered() && HasView()) {
-        const int viewIndex = RemoveFromView(object);
-        if (viewIndex >= 0)
-            result = viewIndex;
-    }
     if (index >= 0)
         Unhold(object);
-    return result;
+    return index;
 }
 
 void TPersaQueryAccessor::InternalApplyChanges()
@@ -2106,17 +2111,17 @@ bool TPersaCustomExposer::GetFieldData(TField* field, void* buffer) const
     const uint8_t* slot = FieldSlot(field, record);
     if (!slot)
         return false;
-    if (buffer) {
+    if (buffer)
         std::memcpy(buffer, slot, std::size_t(field->DataSize()));
-        switch (field->DataType()) {
-        case TFieldType::ftDate:
-        case TFieldType::ftTime:
-            return Get<int32_t>(slot) != 0;
-        case TFieldType::ftDateTime:
-            return Get<double>(slot) != 0;
-        default:
-            break;
-        }
+    // A zero date or time is null, also to the question whether it is.
+    switch (field->DataType()) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        return Get<int32_t>(slot) != 0;
+    case TFieldType::ftDateTime:
+        return Get<double>(slot) != 0;
+    default:
+        break;
     }
     return InEditStates(State()) || const_cast<TPersaCustomExposer*>(this)->RecordCount() > 0;
 }

@@ -1,3 +1,5 @@
+#include "ZoppoAccessControl.h"
+#include "ZoppoAuth.h"
 #include "ZoppoConfig.h"
 #include "ZoppoDatabaseRouter.h"
 #include "ZoppoMetadataModels.h"
@@ -64,6 +66,28 @@ protected:
     ScopedFormatSettings formatGuard{FormatSettings};
     std::unique_ptr<TZConfig> config;
 };
+
+// Refuses everything but "VIEW"; no answer for "ALL".
+class TZDenyAccessController : public TZAccessController
+{
+    TAVORIN_CLASS_INFO
+public:
+    bool Initialized = false;
+
+protected:
+    Variant InternalGetAccessGrantValue(const QString&, const QString&, const QString& AMode) override
+    {
+        if (AMode == QLatin1String("ALL"))
+            return Variant::Null();
+        return Variant(AMode == QLatin1String("VIEW") ? 1 : 0);
+    }
+    void InternalInit() override
+    {
+        Initialized = true;
+        TZAccessController::InternalInit();
+    }
+};
+TAVORIN_DEFINE_CLASS_INFO(TZDenyAccessController, TZAccessController)
 
 class Recorder : public TQelNoRefCountObject, public IQelObserver
 {
@@ -327,4 +351,63 @@ TEST(ZoppoDatabaseRouter, FactoryDefaultsToTheStaticRouter)
     std::unique_ptr<TZDatabaseRouter> router(DatabaseRouterFactory()->CreateObject(QString()));
     EXPECT_EQ(router->ClassName(), QStringLiteral("TZStaticDatabaseRouter"));
     EXPECT_EQ(router->GetDatabaseName(nullptr, nullptr), QStringLiteral("Main"));
+}
+
+TEST_F(ZoppoConfigTest, AccessControllerAndAuthenticatorFromTheDocument)
+{
+    make();
+    EXPECT_EQ(config->AC()->ClassName(), QStringLiteral("TZNullAccessController"));
+    EXPECT_EQ(config->Authenticator()->UserName(), QStringLiteral("PUBLIC"));
+    EXPECT_TRUE(config->IsAccessGranted(QStringLiteral("metadata://Model/Customer"), QStringLiteral("VIEW")));
+    EXPECT_FALSE(config->IsAccessGranted(QStringLiteral("metadata://Model/Customer"), QStringLiteral("EXPORT")));
+    // The authenticator's data reaches the configuration's macros.
+    TQelNode data(QStringLiteral("Login"));
+    data.AddChild(QStringLiteral("USER"), Variant(QStringLiteral("anna")));
+    data.AddChild(QStringLiteral("PASSWORD"), Variant(QStringLiteral("pw")));
+    config->Authenticator()->Authenticate(&data);
+    EXPECT_EQ(expand(QStringLiteral("%Auth:USER% %Auth:PASSWORD%")), QStringLiteral("anna %Auth:PASSWORD%"));
+
+    AccessControllerRegistry()->RegisterClass(QStringLiteral("Deny"), &TZDenyAccessController::ClassInfo());
+    const QString logName = home + QStringLiteral("logs/access.log");
+    make(QByteArray("AccessControl: Deny\r\n  Log:\r\n    FileName: ") + logName.toUtf8() +
+         "\r\nAuth: Null\r\n  Defaults:\r\n    USER: guest\r\n");
+    auto* deny = dynamic_cast<TZDenyAccessController*>(config->AC());
+    ASSERT_NE(deny, nullptr);
+    EXPECT_TRUE(deny->Initialized);
+    EXPECT_EQ(config->Authenticator()->Config()->GetString(QStringLiteral("Defaults/USER")), QStringLiteral("guest"));
+    EXPECT_NO_THROW(config->CheckAccessGranted(QStringLiteral("metadata://Model/Order"), QStringLiteral("VIEW")));
+    try {
+        config->CheckAccessGranted(QStringLiteral("metadata://Model/Order"), QStringLiteral("DELETE"));
+        FAIL();
+    } catch (const EZAccessDeniedError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Access denied. The user is not allowed to perform this operation."));
+    }
+    config.reset();
+    QFile log(logName);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("\r\n"), 3); // the header and two decisions
+    AccessControllerRegistry()->UnregisterClass(QStringLiteral("Deny"));
+
+    make("AccessControl: Nobody\r\n");
+    try {
+        config->AC();
+        FAIL();
+    } catch (const EQelError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Class Nobody not found."));
+    }
+    make("Auth: Nobody\r\n");
+    EXPECT_THROW(config->Authenticator(), EQelError);
+}
+
+TEST_F(ZoppoConfigTest, MetadataObjectsAskTheInstance)
+{
+    write(QStringLiteral("Metadata/Models/Customer.yaml"), "Fields:\r\n  Id: Integer primary key\r\n");
+    TZModels* models = TZConfig::Instance()->Models();
+    TZModel* customer = models->ModelByName(QStringLiteral("Customer"));
+    EXPECT_TRUE(customer->IsAccessGranted(QStringLiteral("READ")));
+    EXPECT_NO_THROW(customer->CheckAccessGranted(QStringLiteral("MODIFY")));
+    EXPECT_THROW(customer->CheckAccessGranted(QStringLiteral("EXPORT")), EZAccessDeniedError);
+    TZModelField* id = customer->FieldByName(QStringLiteral("Id"));
+    EXPECT_TRUE(id->IsAccessGranted(QStringLiteral("VIEW")));
+    EXPECT_THROW(id->CheckAccessGranted(QStringLiteral("EXPORT")), EZAccessDeniedError);
 }

@@ -265,16 +265,22 @@ TEST_F(ZoppoMetadataModelsTest, BadModelsGiveTheirErrors)
         twice->FieldByName(QStringLiteral("Lost"))->ReferencedModel();
         FAIL();
     } catch (const EZError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Object Nobody not found."));
+        EXPECT_EQ(e.Message(), QStringLiteral("Object Nobody not found. (model Twice, field Lost)"));
     }
     try {
         twice->FieldByName(QStringLiteral("Odd"))->DataType();
         FAIL();
     } catch (const EQelError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Class FixedChar not found."));
+        EXPECT_EQ(e.Message(), QStringLiteral("Class FixedChar not found. (model Twice, field Odd)"));
     }
     EXPECT_EQ(ParseFieldSpec(twice->FieldByName(QStringLiteral("Odd"))).Size, 1);
-    EXPECT_THROW(twice->FieldByName(QStringLiteral("Size"))->Size(), EConvertError);
+    try {
+        twice->FieldByName(QStringLiteral("Size"))->Size();
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral(" (model Twice, field Size)"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("5x"))) << e.Message().toStdString();
+    }
     try {
         twice->FieldByName(QStringLiteral("Missing"));
         FAIL();
@@ -419,4 +425,43 @@ TEST(ZoppoMetadataModels, FieldsOutsideACatalogUseTheirNodeType)
     TZModel empty;
     EXPECT_EQ(empty.FindDefaultCaptionField(), nullptr);
     EXPECT_THROW(empty.CaptionField(), EAssertionFailed);
+}
+
+TEST_F(ZoppoMetadataModelsTest, FieldListsFiltersAndRouters)
+{
+    write(QStringLiteral("Shop.yaml"),
+          "DatabaseRouter:\r\n  DatabaseName: Stock\r\n"
+          "Fields:\r\n  Id: Integer primary key\r\n  Status: String(1)\r\n    EmptyAsNull: False\r\n"
+          "    AllowedValues:\r\n      A: Active\r\n      C: Closed\r\n    Hint: Current state\r\n    Hint2: Stato\r\n"
+          "  Buyer: Reference(Customer)\r\n    EmptyAsNull: False\r\n    FilterBy:\r\n      BuyerId: A\r\n"
+          "    Fields:\r\n      BuyerId:\r\n        PhysicalName: BUYER_ID\r\n");
+    TZModel* shop = open(QStringLiteral("Shop"));
+    EXPECT_EQ(shop->DatabaseName(), QStringLiteral("Stock"));
+    TZModelField* status = shop->FieldByName(QStringLiteral("Status"));
+    EXPECT_EQ(status->AllowedValues(), (TQelPairs{{QStringLiteral("A"), QStringLiteral("Active")},
+                                                  {QStringLiteral("C"), QStringLiteral("Closed")}}));
+    EXPECT_FALSE(status->EmptyAsNull());
+    EXPECT_EQ(status->Hint(), QStringLiteral("Current state"));
+    TZConfig::SetUseAltLabels(true);
+    EXPECT_EQ(status->Hint(), QStringLiteral("Stato"));
+    TZConfig::SetUseAltLabels(false);
+
+    TZModelField* buyer = shop->FieldByName(QStringLiteral("Buyer"));
+    TZModelField* buyerId = shop->FindFieldByPhysicalName(QStringLiteral("buyer_id"));
+    ASSERT_NE(buyerId, nullptr);
+    const auto filters = buyer->GetFilterByFields();
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_EQ(filters.first().first, buyerId);
+    EXPECT_EQ(filters.first().second, QStringLiteral("A"));
+    buyer->FindChild(QStringLiteral("FilterBy"))->AddChild(QStringLiteral("Status"), Variant(QStringLiteral("C")));
+    EXPECT_THROW(buyer->GetFilterByFields(), EZError);
+    EXPECT_EQ(buyerId->FieldName(), QStringLiteral("BuyerId"));
+    EXPECT_EQ(buyerId->AliasedDBColumnName(), QStringLiteral("BUYER_ID BuyerId"));
+    EXPECT_EQ(shop->Fields()->FindFieldByPredicate([](TZModelField* f) { return f->IsRequired(); }), nullptr);
+    EXPECT_EQ(shop->Fields()->FindFieldByPredicate([](TZModelField* f) { return f->IsReference(); }), buyer);
+    EXPECT_EQ(shop->Fields()->GetFieldNames(),
+              (QStringList{QStringLiteral("Id"), QStringLiteral("Status"), QStringLiteral("Buyer")}));
+    QStringList top;
+    shop->EnumFields([&top](TZModelField* f) { top << f->FieldName(); });
+    EXPECT_EQ(top, shop->Fields()->GetFieldNames());
 }

@@ -137,7 +137,8 @@ TEST_F(ZoppoMetadataCatalogTest, FindIgnoresCaseButDynamicObjectsNeedTheExactNam
     catalog.AddDynamicObject(dynamic, QStringLiteral("Memory"));
     EXPECT_EQ(catalog.FindObject(QStringLiteral("Memory")), dynamic);
     EXPECT_EQ(catalog.FindObject(QStringLiteral("memory")), nullptr);
-    EXPECT_THROW(catalog.AddDynamicObject(newSample(QStringLiteral("x")), QStringLiteral("Memory")), EListError);
+    std::unique_ptr<TZSample> refused(newSample(QStringLiteral("x")));
+    EXPECT_THROW(catalog.AddDynamicObject(refused.get(), QStringLiteral("Memory")), EListError);
 
     // A registered name makes a dynamic object of its class on first use.
     TZMetadata* builtin = catalog.FindObject(QStringLiteral("Builtin"));

@@ -170,7 +170,7 @@ TEST_F(DataSetTest, FilterExpressionsAndOnFilterRecord)
 TEST(FilterExpression, SyntaxErrorsNameTheTextAndPosition)
 {
     TClientDataSet ds;
-    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2"};
+    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2", "ID = 1.2.3", "NAME = '%1"};
     for (const char* text : bad) {
         try {
             ds.SetFilterText(QString::fromLatin1(text));
@@ -226,6 +226,20 @@ TEST_F(DataSetTest, FilterNestingIsCappedAndChainsAreNot)
     ds.SetFilterText(QStringLiteral("ID > 0").repeated(1) + QStringLiteral(" and ID > 0").repeated(100000));
     ds.SetFiltered(true);
     EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
+}
+
+// A character outside the first plane is named whole in the message.
+TEST(FilterExpression, UnexpectedCharactersAreNamedWhole)
+{
+    TClientDataSet ds;
+    const QString text = QString::fromUtf8("ID = 1 \xF0\x9F\x98\x80");
+    try {
+        ds.SetFilterText(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QString::fromUtf8(": unexpected '\xF0\x9F\x98\x80' at position 8")))
+            << e.Message().toStdString();
+    }
 }
 
 // A position after a [bracketed] name counts from the start of the text.

@@ -63,6 +63,26 @@ const TClassInfo& TObjdsShelf::ClassInfo()
     return info;
 }
 
+const TClassInfo& TObjdsTag::ClassInfo()
+{
+    using C = TObjdsTag;
+    static const TClassInfo info(TClassInfoBuilder<C>("TObjdsTag")
+                                     .Parent<TCollectionItem>()
+                                     .Factory<TCollection*>()
+                                     .Property("Text", &C::Text, &C::SetText));
+    return info;
+}
+
+const TClassInfo& TObjdsOrderHolder::ClassInfo()
+{
+    using C = TObjdsOrderHolder;
+    static const TClassInfo info(TClassInfoBuilder<C>("TObjdsOrderHolder")
+                                     .Parent<TPersistent>()
+                                     .Factory()
+                                     .Property("Order", &C::Order, &C::SetOrder));
+    return info;
+}
+
 namespace {
 
 TPersaAttributeMetadata* addAttribute(TPersaClassMetadata* metadata, const char* name, TPersaAttributeType type,
@@ -83,6 +103,8 @@ TPersaAttributeMetadata* addAttribute(TPersaClassMetadata* metadata, const char*
 void RegisterObjdsClasses()
 {
     RegisterClass(TObjdsPlainItem::ClassInfo());
+    RegisterClass(TObjdsTag::ClassInfo());
+    RegisterClass(TObjdsOrderHolder::ClassInfo());
     PersaRegisterClasses({&TObjdsOrder::ClassInfo(), &TObjdsShelf::ClassInfo()});
     TPersaClassMetadata* order = TPersaObject::Metadata(TObjdsOrder::ClassInfo());
     order->SetPersistence(TPersaPersistence::peStored);

@@ -9,6 +9,7 @@
 #include "PersaObject.h"
 #include "PersaPresentation.h"
 #include "PersaXML.h"
+#include "Collection.h"
 #include "Persistent.h"
 
 #include <QString>
@@ -103,6 +104,29 @@ public:
 
     QString Title() const { return _Title->GetValue(); }
     void SetTitle(const QString& v) { _Title->SetValue(v); }
+};
+
+// A collection item with one published text.
+class TObjdsTag : public TCollectionItem
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TObjdsTag(TCollection* collection = nullptr) : TCollectionItem(collection) {}
+    QString Text() const { return FText; }
+    void SetText(const QString& v) { FText = v; }
+    QString FText;
+};
+
+// A plain object that holds an order.
+class TObjdsOrderHolder : public TPersistent
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TObjdsOrder* Order() const { return FOrder; }
+    void SetOrder(TObjdsOrder* v) { FOrder = v; }
+    TObjdsOrder* FOrder = nullptr;
 };
 
 // Registers the classes and their model entries (once per process).

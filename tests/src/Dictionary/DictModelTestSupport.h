@@ -63,12 +63,13 @@ protected:
     }
 
     virtual bool SeedLookups() const { return true; }
+    virtual TPzXMLFilesAccessor* makeAccessor(TComponent* owner) { return new TPzXMLFilesAccessor(owner); }
     static void ResetTriggerTemplatesForTest();
 
     void openStore()
     {
         connector = std::make_unique<TPersaXMLConnector>();
-        accessor = new TPzXMLFilesAccessor(connector.get());
+        accessor = makeAccessor(connector.get());
         accessor->SetRootFolder(root);
         TPersaConnector* c = connector.get();
         accessor->XMLStorageInfo = [c](const QString& className, const QString& id, QString& storageName) {
