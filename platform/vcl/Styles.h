@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Colors.h"
+
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+
+// Visual styles: named palettes over Qt's Fusion style. "Windows" is the
+// platform look; "Windows10" is light, "Windows10 Dark" and
+// "Windows11 Modern Dark" are dark.
+class TStyleManager
+{
+public:
+    static QStringList StyleNames();
+    static bool IsValidStyle(const QString& name);
+    static QString ActiveStyleName();
+    // Raises EInvalidOperation for a name that is not registered; the
+    // active style stays as it was.
+    static void SetStyle(const QString& name);
+    // False (and nothing changes) for an unknown name.
+    static bool TrySetStyle(const QString& name);
+    // Adds or replaces a style.
+    static void RegisterStyle(const QString& name, const QPalette& palette);
+    static bool Enabled() { return true; }
+    // True unless the active style is "Windows".
+    static bool IsCustomStyleActive();
+};
+
+// The active style's value of a system colour; plain colours unchanged.
+TColor StyleServicesGetSystemColor(TColor color);
