@@ -422,4 +422,32 @@ TEST_F(DictField, ValidationListsTheMissingValuesInTheClassOrder)
     EXPECT_EQ(errors.Strings(0), required("FldLen"));
 }
 
+// The model synchroniser makes fields on a connector that reaches no store.
+TEST(DictFieldWithoutStore, AFieldOnAConnectorWithoutStoreAnswersItsTests)
+{
+    PersaPersistenceStartup();
+    PersaRegisterClasses({&TPzPersaObject::ClassInfo()});
+    RegisterDictModelPersistentClasses();
+    {
+        TPersaXMLConnector connector;
+        TPersaObjectPtr<TDictTable> table(TPersaObject::Create<TDictTable>(&connector));
+        TPersaObjectPtr<TDictField> made(TPersaObject::Create<TDictField>(&connector));
+        table->_DictFields->Add(made.get());
+        TDictField* field = made.release();
+        EXPECT_EQ(field->FieldType(), 0);
+        TPersaObjectPtr<TDictFieldType> reference(TPersaObject::Create<TDictFieldType>(&connector));
+        reference->SetId(QStringLiteral("28"));
+        field->SetFldType(reference.get());
+        EXPECT_EQ(field->FieldType(), DictFieldTypes::Reference);
+        EXPECT_TRUE(field->IsReferenceToStoredClass());
+        EXPECT_FALSE(field->IsContainerField());
+        EXPECT_EQ(field->OwnerTable(), table.get());
+        TPersaObjectPtr<TDictFieldType> date(TPersaObject::Create<TDictFieldType>(&connector));
+        date->SetId(QStringLiteral("9"));
+        field->SetFldType(date.get());
+        EXPECT_FALSE(field->AllowsLookup());
+    }
+    PersaPersistenceShutdown();
+}
+
 } // namespace
