@@ -1,0 +1,10 @@
+#include "PzXMenus.h"
+
+#include "Object.h"
+
+void RegisterPzLibVclClasses()
+{
+    for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+}
