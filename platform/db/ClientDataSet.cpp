@@ -1,6 +1,7 @@
 #include "ClientDataSet.h"
 
 #include "DataPacket.h"
+#include "ErrorHook.h"
 #include "Exceptions.h"
 #include "Provider.h"
 #include "FileUtils.h"
@@ -92,9 +93,20 @@ TClientDataSet::~TClientDataSet()
 {
     BeforeClose = nullptr;
     AfterClose = nullptr;
+    // Closing saves pending changes; a save that fails here cannot reach a
+    // caller, so it ends in a recovery file and the error hook.
+    FDestroying = true;
     try {
-        Close();
+        if (Active())
+            Close();
+        else if (FCursorOpen)
+            CloseCursor(); // an explicit close whose save failed left the rows open
+    } catch (const Exception& e) {
+        ReportUnhandledError(e);
+    } catch (const std::exception& e) {
+        ReportUnhandledError(Exception(QString::fromLocal8Bit(e.what())));
     } catch (...) {
+        ReportUnhandledError(Exception(QStringLiteral("Unknown error while closing %1").arg(Name())));
     }
     FMasterLink->SetDataSource(nullptr);
 }

@@ -262,6 +262,9 @@ private:
     QList<Variant> RowValues(const QByteArray& data, const std::vector<QByteArray>& blobs, const QList<int>& defs);
     // The change of record `id` reached its provider: it leaves the change log.
     void CommitRecord(int id);
+    // A save on close that failed while the data set is destroyed: the
+    // packet goes to a recovery file and the failure to the error hook.
+    void SaveForRecovery(const Exception& failure);
     friend class TDataSetProvider;
     // View position of the first record matching the keys, or -1; leaves the
     // record in FScratch.
@@ -294,6 +297,7 @@ private:
     bool FReadOnly = false;
     bool FUniqueKey = false;
     bool FUnsaved = false;
+    bool FDestroying = false;
     bool FStoringInParent = false;
     QString FFileName;
     QString FProviderName;

@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "CodePage1252.h"
 #include "DateTime.h"
+#include "ErrorHook.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Streams.h"
@@ -205,7 +206,7 @@ void AppendAttribute(QString& out, const QString& value, bool ansi, const QStrin
         default: break;
         }
         if (u < 32 || u == 0xFFFE || u == 0xFFFF)
-            throw EDatabaseError(QStringLiteral("%1 holds the character #%2, which a data packet cannot carry").arg(what).arg(int(u)));
+            throw EDatabaseError(QStringLiteral("%1 holds the character #%2, which a data packet cannot carry").arg(what, QString::number(int(u))));
         if (c.isHighSurrogate() && i + 1 < n && value[i + 1].isLowSurrogate()) {
             if (ansi)
                 out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, value[i + 1]));
@@ -526,9 +527,9 @@ void TClientDataSet::WriteXmlRow(QString& out, const QByteArray& data, const std
         if (text.isEmpty() && !IsStringFieldType(def->DataType()) && def->DataType() != ftBytes
             && def->DataType() != ftVarBytes && !IsBlobFieldType(def->DataType()))
             DatabaseError(QStringLiteral("Field '%1' of row %2 holds a value a data packet cannot carry")
-                              .arg(def->Name()).arg(rowNo), this);
+                              .arg(def->Name(), QString::number(rowNo)), this);
         out += u' ' + def->Name() + QStringLiteral("=\"");
-        AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo));
+        AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name(), QString::number(rowNo)));
         out += u'"';
     }
     if (nested.isEmpty()) {
@@ -542,7 +543,7 @@ void TClientDataSet::WriteXmlRow(QString& out, const QByteArray& data, const std
         const TFieldDef* def = FStoreDefs->Items(i);
         TClientDataSet rows;
         TPacket packet;
-        ReadBinaryPacket(blobs[std::size_t(i)], QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo), packet);
+        ReadBinaryPacket(blobs[std::size_t(i)], QStringLiteral("Field '%1' of row %2").arg(def->Name(), QString::number(rowNo)), packet);
         rows.InstallPacket(packet);
         out += u'<' + def->Name() + u'>';
         int nestedNo = 0;
@@ -1214,7 +1215,7 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
             if (!present)
                 return;
             TPacket nested;
-            ReadBinaryPacket(value, QStringLiteral("%1, field '%2' of row %3").arg(source, def->Name()).arg(row), nested);
+            ReadBinaryPacket(value, QStringLiteral("%1, field '%2' of row %3").arg(source, def->Name(), QString::number(row)), nested);
             bool plain = nested.log.empty() && nested.indexes.empty();
             for (const auto& r : nested.records)
                 plain = plain && !r->Deleted && r->Status == TUpdateStatus::usUnmodified;
@@ -1233,7 +1234,57 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
 
 void TClientDataSet::CloseCursor()
 {
-    if (!FFileName.isEmpty() && FHasData && (FUnsaved || !QFileInfo::exists(FFileName)))
-        SaveToFile(FFileName);
+    if (!FFileName.isEmpty() && FHasData && (FUnsaved || !QFileInfo::exists(FFileName))) {
+        if (!FDestroying) {
+            SaveToFile(FFileName);
+        } else {
+            try {
+                SaveToFile(FFileName);
+            } catch (const Exception& e) {
+                SaveForRecovery(e);
+            }
+        }
+    }
     TDataSet::CloseCursor();
+}
+
+void TClientDataSet::SaveForRecovery(const Exception& failure)
+{
+    // The packet in the form of the target, so that renaming the recovery
+    // file restores it; the binary form when that form cannot hold the data.
+    const bool xml = SameText(ExtractFileExt(FFileName), QStringLiteral(".xml"));
+    QByteArray packet;
+    QStringList reasons;
+    for (TDataPacketFormat format : {xml ? TDataPacketFormat::dfXMLUTF8 : TDataPacketFormat::dfBinary,
+                                     TDataPacketFormat::dfBinary}) {
+        try {
+            packet = SaveToBytes(format);
+            break;
+        } catch (const Exception& e) {
+            reasons << e.Message();
+        }
+    }
+    QString recovery;
+    if (!packet.isEmpty()) {
+        // Beside the file, else in the temporary folder when the file's
+        // folder cannot take it (gone, read-only, full).
+        const QString name = ExtractFileName(FFileName) + QStringLiteral(".unsaved");
+        for (const QString& candidate : {FFileName + QStringLiteral(".unsaved"), GetTempDir() + name}) {
+            try {
+                recovery = SaveBytesToNewFile(candidate, packet);
+                break;
+            } catch (const Exception& e) {
+                reasons << e.Message();
+            }
+        }
+    }
+    QString message = QStringLiteral("The changes to \"%1\" could not be saved: %2").arg(FFileName, failure.Message());
+    if (!recovery.isEmpty()) {
+        FUnsaved = false;
+        message += QStringLiteral("\nThey were written to \"%1\".").arg(recovery);
+    } else {
+        message += QStringLiteral("\nNo recovery file could be written either: %1\nThe changes are lost.")
+                       .arg(reasons.join(QStringLiteral("; ")));
+    }
+    ReportUnhandledError(EDatabaseError(message));
 }

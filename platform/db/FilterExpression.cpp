@@ -16,6 +16,9 @@ struct TFilterExpression::TNode
     QString text;    // field name or literal
     double number = 0;
     std::unique_ptr<TNode> left, right;
+    // The terms of an Or or an And: a chain of them stays one flat node, so
+    // its length never deepens the tree.
+    std::vector<std::unique_ptr<TNode>> terms;
 };
 
 namespace {
@@ -36,7 +39,12 @@ struct TToken
     Kind kind = Kind::End;
     QString text;
     int position = 0;
+    bool bracketed = false; // a [bracketed] name is never a keyword
 };
+
+// Parentheses and "not" nest at most this deep: deeper text is refused
+// instead of exhausting the stack.
+constexpr int MaxNesting = 256;
 
 class TParser
 {
@@ -55,12 +63,12 @@ private:
     [[noreturn]] void Fail(const QString& what) const
     {
         throw EDatabaseError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
-                                 .arg(FText, what).arg(FToken.position + 1));
+                                 .arg(FText, what, QString::number(FToken.position + 1)));
     }
 
     bool IsKeyword(const char* word) const
     {
-        return FToken.kind == TToken::Kind::Name && SameText(FToken.text, QLatin1String(word));
+        return FToken.kind == TToken::Kind::Name && !FToken.bracketed && SameText(FToken.text, QLatin1String(word));
     }
 
     void Next()
@@ -99,7 +107,7 @@ private:
                 Fail(QStringLiteral("missing ']'"));
             FToken.kind = TToken::Kind::Name;
             FToken.text = FText.mid(FPos + 1, end - FPos - 1);
-            FToken.position = -1 - FPos; // a bracketed name is never a keyword
+            FToken.bracketed = true;
             FPos = end + 1;
         } else if (c == u'(' || c == u')') {
             FToken.kind = c == u'(' ? TToken::Kind::Open : TToken::Kind::Close;
@@ -128,7 +136,9 @@ private:
             FToken.kind = TToken::Kind::Name;
             FToken.text = FText.mid(start, FPos - start);
         } else {
-            Fail(QStringLiteral("unexpected '%1'").arg(c));
+            // A character outside the first plane is named whole, not by half.
+            const bool pair = c.isHighSurrogate() && FPos + 1 < n && FText[FPos + 1].isLowSurrogate();
+            Fail(QStringLiteral("unexpected '%1'").arg(FText.mid(FPos, pair ? 2 : 1)));
         }
     }
 
@@ -141,38 +151,57 @@ private:
         return node;
     }
 
+    // A run of terms joined by `keyword`, as one node (a single term alone).
+    template <class TTermParser>
+    std::unique_ptr<TNode> ParseChain(TNode::Kind kind, const char* keyword, TTermParser term)
+    {
+        auto node = term();
+        if (!IsKeyword(keyword))
+            return node;
+        auto chain = std::make_unique<TNode>();
+        chain->kind = kind;
+        chain->terms.push_back(std::move(node));
+        while (IsKeyword(keyword)) {
+            Next();
+            chain->terms.push_back(term());
+        }
+        return chain;
+    }
+
     std::unique_ptr<TNode> ParseOr()
     {
-        auto node = ParseAnd();
-        while (IsKeyword("or") && FToken.position >= 0) {
-            Next();
-            node = Binary(TNode::Kind::Or, std::move(node), ParseAnd());
-        }
-        return node;
+        return ParseChain(TNode::Kind::Or, "or", [this] { return ParseAnd(); });
     }
 
     std::unique_ptr<TNode> ParseAnd()
     {
-        auto node = ParseNot();
-        while (IsKeyword("and") && FToken.position >= 0) {
-            Next();
-            node = Binary(TNode::Kind::And, std::move(node), ParseNot());
-        }
-        return node;
+        return ParseChain(TNode::Kind::And, "and", [this] { return ParseNot(); });
+    }
+
+    // One level deeper for a "(" or a "not"; refused past MaxNesting.
+    void Enter()
+    {
+        if (++FDepth > MaxNesting)
+            Fail(QStringLiteral("nesting deeper than %1 levels").arg(MaxNesting));
     }
 
     std::unique_ptr<TNode> ParseNot()
     {
-        if (IsKeyword("not") && FToken.position >= 0) {
+        if (IsKeyword("not")) {
+            Enter();
             Next();
-            return Binary(TNode::Kind::Not, ParseNot(), nullptr);
+            auto node = Binary(TNode::Kind::Not, ParseNot(), nullptr);
+            --FDepth;
+            return node;
         }
         if (FToken.kind == TToken::Kind::Open) {
+            Enter();
             Next();
             auto node = ParseOr();
             if (FToken.kind != TToken::Kind::Close)
                 Fail(QStringLiteral("missing ')'"));
             Next();
+            --FDepth;
             return node;
         }
         auto left = ParseOperand();
@@ -199,7 +228,8 @@ private:
             break;
         case TToken::Kind::Number:
             node->kind = TNode::Kind::Number;
-            node->number = StrToFloat(FToken.text, Invariant());
+            if (!TryStrToFloat(FToken.text, node->number, Invariant()))
+                Fail(QStringLiteral("bad number '%1'").arg(FToken.text));
             break;
         default:
             Fail(FToken.kind == TToken::Kind::End ? QStringLiteral("operand missing")
@@ -212,6 +242,7 @@ private:
 
     QString FText;
     int FPos = 0;
+    int FDepth = 0;
     TToken FToken;
 };
 
@@ -318,9 +349,15 @@ bool Eval(const TNode& node, TDataSet* dataSet, TFilterOptions options)
 {
     switch (node.kind) {
     case TNode::Kind::Or:
-        return Eval(*node.left, dataSet, options) || Eval(*node.right, dataSet, options);
+        for (const auto& term : node.terms)
+            if (Eval(*term, dataSet, options))
+                return true;
+        return false;
     case TNode::Kind::And:
-        return Eval(*node.left, dataSet, options) && Eval(*node.right, dataSet, options);
+        for (const auto& term : node.terms)
+            if (!Eval(*term, dataSet, options))
+                return false;
+        return true;
     case TNode::Kind::Not:
         return !Eval(*node.left, dataSet, options);
     case TNode::Kind::Compare:

@@ -1,6 +1,9 @@
 #include "FileUtils.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include "Exceptions.h"
 #include "Strings.h"
@@ -344,6 +347,51 @@ void SaveBytesToFile(const QString& fileName, const QByteArray& bytes)
             throw EInOutError(QStringLiteral("Cannot write file %1. %2")
                                   .arg(quoted(fileName), device.errorString()));
     });
+}
+
+namespace {
+
+// Gives `from` the name `to` unless `to` exists; the check and the rename are
+// one step, so a file made meanwhile under that name is never replaced.
+bool RenameWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the exclusive rename: a hard link fails on an
+    // existing name as well.
+    if (::link(source.constData(), target.constData()) != 0)
+        return false;
+    ::unlink(source.constData());
+    return true;
+}
+
+} // namespace
+
+QString SaveBytesToNewFile(const QString& fileName, const QByteArray& bytes)
+{
+    const QString temporary =
+        CreateTempFileName(QStringLiteral(".") + ExtractFileName(fileName) + QStringLiteral("."),
+                           ExtractFileDir(fileName));
+    try {
+        SaveBytesToFile(temporary, bytes);
+        for (int n = 0; n <= 9999; ++n) {
+            const QString name = n == 0 ? fileName : fileName + QStringLiteral(".%1").arg(n);
+            if (RenameWithoutReplacing(temporary, name))
+                return name;
+            if (errno != EEXIST)
+                throw EInOutError(QStringLiteral("Cannot write file %1. %2")
+                                      .arg(quoted(name), QString::fromLocal8Bit(std::strerror(errno))), errno);
+        }
+        throw EInOutError(QStringLiteral("Cannot write file %1. No free name is left")
+                              .arg(quoted(fileName)));
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
 }
 
 void SaveTextToFile(const QString& fileName, const QString& text, bool utf8Bom)

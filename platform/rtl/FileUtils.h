@@ -110,6 +110,11 @@ QByteArray LoadBytesFromFile(const QString& fileName);
 // or committing fails; both name the file.
 void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& writer);
 void SaveBytesToFile(const QString& fileName, const QByteArray& bytes);
+// Writes `bytes` as a new file, never over one that exists: `fileName` when
+// it is free, else the first free `fileName` + ".N", N from 1. The content is
+// written in full under a temporary name beside it and only then given its
+// name. Returns the name written; raises as SaveFileAtomically.
+QString SaveBytesToNewFile(const QString& fileName, const QByteArray& bytes);
 // Text as UTF-8, without a byte-order mark unless `utf8Bom` is set; the text
 // is written exactly, no line break added.
 void SaveTextToFile(const QString& fileName, const QString& text, bool utf8Bom = false);

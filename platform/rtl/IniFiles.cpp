@@ -5,6 +5,7 @@
 #include "StringList.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -31,6 +32,12 @@ QString trimBlanks(const QString& s)
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The form of a name that equal names share, for sets of names.
+QString foldedName(const QString& name)
+{
+    return name.toCaseFolded();
 }
 
 // The value as the profile functions hand it out: one pair of matching
@@ -238,10 +245,13 @@ struct TIniData
     QStringList Keys(const QString& section)
     {
         QStringList keys;
+        QSet<QString> seen; // folded: a section of many keys stays linear
         ForSections(section, [&](TIniSection& s) {
             for (const TIniLine& line : s.lines)
-                if (line.isKey && !keys.contains(line.key, Qt::CaseInsensitive))
+                if (line.isKey && !seen.contains(foldedName(line.key))) {
+                    seen.insert(foldedName(line.key));
                     keys.append(line.key);
+                }
         });
         return keys;
     }
@@ -455,10 +465,13 @@ void TMemIniFile::UpdateFile()
 QStringList TMemIniFile::SectionNames()
 {
     QStringList names;
+    QSet<QString> seen;
     for (int i = 1; i < FData->sections.size(); ++i) {
         const QString& name = FData->sections.at(i).name;
-        if (!names.contains(name, Qt::CaseInsensitive))
+        if (!seen.contains(foldedName(name))) {
+            seen.insert(foldedName(name));
             names.append(name);
+        }
     }
     return names;
 }

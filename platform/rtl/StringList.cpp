@@ -1,11 +1,11 @@
 #include "StringList.h"
+#include "FileUtils.h"
 
 #include "Exceptions.h"
 #include "Strings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 const TClassInfo& TStrings::ClassInfo()
@@ -262,7 +262,10 @@ QString TStrings::DelimitedText() const
 
 void TStrings::SetDelimitedText(const QString& text)
 {
-    const qsizetype n = text.size();
+    // The text ends at a NUL character, as the original's did; a NUL is
+    // neither blank nor part of an item, so going on would never end.
+    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype n = nul >= 0 ? nul : text.size();
     const auto isBlank = [&](qsizetype i) {
         return !FStrictDelimiter && i < n && text.at(i).unicode() >= 1 && text.at(i).unicode() <= u' ';
     };
@@ -466,14 +469,6 @@ QByteArray readFile(const QString& fileName)
     return bytes;
 }
 
-void writeFile(const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(QFileInfo(fileName).absoluteFilePath(), file.errorString()));
-}
-
 } // namespace
 
 void TStrings::LoadFromFile(const QString& fileName)
@@ -493,7 +488,7 @@ void TStrings::SaveToFile(const QString& fileName) const
 
 void TStrings::SaveToFile(const QString& fileName, TTextEncoding encoding) const
 {
-    writeFile(fileName, SaveToBytes(encoding));
+    SaveBytesToFile(fileName, SaveToBytes(encoding));
 }
 
 void TStrings::LoadFromBytes(const QByteArray& bytes)

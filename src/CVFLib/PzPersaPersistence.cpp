@@ -1,5 +1,7 @@
 #include "PzPersaPersistence.h"
 
+#include "FDConnection.h"
+
 #include <memory>
 
 #include "CodePage1252.h"
@@ -689,6 +691,16 @@ void TPzPersaObject::AssignMacroParams(TParams* params, QString& hiddenParams)
         if (hidden)
             hiddenParams += QLatin1Char(';') + param->Name();
     }
+}
+
+void TPzPersaObject::AssignMacroParams(TFDParams* params, QString& hiddenParams)
+{
+    AssignMacroParams(static_cast<TParams*>(params), hiddenParams);
+}
+
+void TPzPersaObject::ParamMacroValue(TFDParam* param)
+{
+    ParamMacroValue(static_cast<TParam*>(param));
 }
 
 void TPzPersaObject::ParamMacroValue(TParam* param)

@@ -20,6 +20,8 @@ class TStrings;
 class TPersaContainer;
 class TParam;
 class TParams;
+class TFDParams;
+class TFDParam;
 class TStringList;
 class TPzPersaString;
 class TPzPersaDateTime;
@@ -125,6 +127,9 @@ public:
                                       QString& exportFilter, QString& fileMask);
     virtual void AssignMacroParams(TParams* params, QString& hiddenParams);
     virtual void ParamMacroValue(TParam* param);
+    // The same on the data-access layer's parameters.
+    void AssignMacroParams(TFDParams* params, QString& hiddenParams);
+    void ParamMacroValue(TFDParam* param);
 
     virtual void GetAllowedValues(const QString&, TStrings*) const {}
     virtual void GetAllowedValueDescriptions(const QString&, TStrings*) const {}

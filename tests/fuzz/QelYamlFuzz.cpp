@@ -1,11 +1,13 @@
-// Feeds arbitrary bytes to the YAML reader; a tree that loads is written and
-// read back, which must succeed, give the same names, values and shape, and
-// give the same text again.
+// Feeds arbitrary bytes to the YAML reader; a tree that loads is no deeper
+// than the reader's limit, is written and read back, which must succeed,
+// give the same names, values and shape, and give the same text again; a
+// copy of it has the same shape and text, and every tree is freed.
 #include "QelRegistration.h"
 #include "QelYAML.h"
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,6 +24,14 @@ bool sameTree(TQelTree* a, TQelTree* b)
             return false;
     }
     return true;
+}
+
+int depthOf(TQelTree* tree)
+{
+    int deepest = 0;
+    for (int i = 0; i < tree->ChildCount(); ++i)
+        deepest = std::max(deepest, depthOf(tree->Children(i)));
+    return deepest + (dynamic_cast<TQelNode*>(tree) ? 1 : 0);
 }
 
 } // namespace
@@ -41,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception&) {
         return 0; // a syntax error, a conversion error or an empty name
     }
+    if (depthOf(&tree) > MaxYAMLDepth)
+        std::abort();
     QString first;
     try {
         first = TQelYAMLWriter::TreeAsString(&tree);
@@ -49,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::unique_ptr<TQelTree> back(TQelYAMLReader::LoadTreeFromStringNew(first));
     if (!sameTree(&tree, back.get()) || TQelYAMLWriter::TreeAsString(back.get()) != first)
+        std::abort();
+    TQelTree copy;
+    copy.Assign(&tree);
+    if (!sameTree(&tree, &copy) || TQelYAMLWriter::TreeAsString(&copy) != first)
         std::abort();
     return 0;
 }

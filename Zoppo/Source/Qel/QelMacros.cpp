@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 TAVORIN_DEFINE_CLASS_INFO(TQelMacroExpander, TObject)
 TAVORIN_DEFINE_CLASS_INFO(TQelParameterizedMacroExpanderBase, TQelMacroExpander)
@@ -351,29 +352,129 @@ void TQelEntityMacroExpander::InternalExpand(QString& AString)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// One call found in the text: the text before it (since the previous call)
+// and its expanded items.
+struct TParameterizedCall
+{
+    QString before;
+    QStringList params;
+};
+
+QStringList expandedItems(const QString& AText)
+{
+    TStringList items;
+    items.SetCommaText(AText);
+    QStringList params;
+    for (int i = 0; i < items.Count(); ++i) {
+        QString item = items[i];
+        DefaultMacroExpansionEngine()->Expand(item);
+        params.append(item);
+    }
+    return params;
+}
+
+} // namespace
+
+// Each name's calls are taken from left to right; the text after a call is
+// expanded by this expander before the call's own result is computed, so
+// the results come from the last call to the first. This is done in a loop,
+// not by expanding the rest recursively: a text of many calls would
+// otherwise need as many nested calls on the stack.
 void TQelParameterizedMacroExpanderBase::InternalExpand(QString& AString)
 {
     TQelMacroExpander::InternalExpand(AString);
-    for (const QString& name : GetMacroNames()) {
-        const QString opening = u'%' + name + u'(';
-        const qsizetype start = AString.indexOf(opening);
+    const QStringList names = GetMacroNames();
+    if (names.size() > 1) {
+        ExpandSeveralNames(AString, names);
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    const QString& name = names.first();
+    const QString opening = u'%' + name + u'(';
+    std::vector<TParameterizedCall> calls;
+    qsizetype pos = 0;
+    // The first translation form after the start of the rest: the rest is
+    // translated again (as the text of a nested expansion is) only when it
+    // holds one.
+    qsizetype nextForm = AString.indexOf(QLatin1String("_("), 1);
+    while (true) {
+        const qsizetype start = AString.indexOf(opening, pos);
         if (start < 0)
-            continue;
+            break;
         const qsizetype close = AString.indexOf(QLatin1String(")%"), start + opening.size());
         if (close < 0)
-            continue;
-        TStringList items;
-        items.SetCommaText(AString.mid(start + opening.size(), close - start - opening.size()));
-        QStringList params;
-        for (int i = 0; i < items.Count(); ++i) {
-            QString item = items[i];
-            DefaultMacroExpansionEngine()->Expand(item);
-            params.append(item);
+            break;
+        calls.push_back({AString.mid(pos, start - pos),
+                         expandedItems(AString.mid(start + opening.size(), close - start - opening.size()))});
+        pos = close + 2;
+        if (nextForm >= 0 && nextForm < pos + 1)
+            nextForm = AString.indexOf(QLatin1String("_("), pos + 1);
+        if (nextForm >= 0) {
+            QString rest = AString.mid(pos);
+            TQelMacroExpander::InternalExpand(rest);
+            AString.replace(pos, AString.size() - pos, rest);
+            nextForm = AString.indexOf(QLatin1String("_("), pos + 1);
         }
-        QString rest = AString.mid(close + 2);
-        InternalExpand(rest);
-        AString = AString.left(start) + ExpandParameterizedMacro(name, params) + rest;
     }
+    if (calls.empty())
+        return;
+    std::vector<QString> results(calls.size());
+    for (std::size_t i = calls.size(); i-- > 0;)
+        results[i] = ExpandParameterizedMacro(name, calls[i].params);
+    QString text;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        text += calls[i].before;
+        text += results[i];
+    }
+    text += QStringView(AString).mid(pos);
+    AString = text;
+}
+
+// With several names each call's rest is expanded for all of them before
+// the next name is searched in the whole text; the rests wait on a list of
+// our own instead of the stack.
+void TQelParameterizedMacroExpanderBase::ExpandSeveralNames(QString& AString, const QStringList& names)
+{
+    struct TFrame
+    {
+        QString before;
+        int nameIndex;
+        QStringList params;
+    };
+    std::vector<TFrame> frames;
+    QString text = AString;
+    int nameIndex = 0;
+    while (true) {
+        bool descended = false;
+        for (; nameIndex < names.size(); ++nameIndex) {
+            const QString opening = u'%' + names.at(nameIndex) + u'(';
+            const qsizetype start = text.indexOf(opening);
+            if (start < 0)
+                continue;
+            const qsizetype close = text.indexOf(QLatin1String(")%"), start + opening.size());
+            if (close < 0)
+                continue;
+            frames.push_back({text.left(start), nameIndex,
+                              expandedItems(text.mid(start + opening.size(), close - start - opening.size()))});
+            text = text.mid(close + 2);
+            TQelMacroExpander::InternalExpand(text);
+            nameIndex = 0;
+            descended = true;
+            break;
+        }
+        if (descended)
+            continue;
+        if (frames.empty())
+            break;
+        TFrame frame = std::move(frames.back());
+        frames.pop_back();
+        text = frame.before + ExpandParameterizedMacro(names.at(frame.nameIndex), frame.params) + text;
+        nameIndex = frame.nameIndex + 1;
+    }
+    AString = text;
 }
 
 QString TQelFileMacroExpander::ReplaceFileParameters(const QString& AText, const QStringList& AParams)

@@ -83,6 +83,9 @@ protected:
     void InternalExpand(QString& AString) override;
     virtual QStringList GetMacroNames() { return {}; }
     virtual QString ExpandParameterizedMacro(const QString& AName, const QStringList& AParams) { return QString(); }
+
+private:
+    void ExpandSeveralNames(QString& AString, const QStringList& names);
 };
 
 #define QEL_DECLARE_EXPANDER(Name, Parent)                                                       \

@@ -7,6 +7,7 @@
 #include "QelXML.h"
 #include "QelYAML.h"
 
+#include "ErrorHook.h"
 #include "Fields.h"
 #include "Params.h"
 #include "Strings.h"
@@ -71,10 +72,16 @@ void TQelTree::Lock()
 
 void TQelTree::Unlock()
 {
-    Assert(FLockOwner == std::this_thread::get_id() && FLockDepth > 0,
-           QStringLiteral("TQelTree.Unlock: the lock is held by this thread"));
+    // The count is read under the lock: taking it once more is instant for
+    // the thread that holds it and fails for any other, which is misuse.
+    const bool held = FCriticalSection.try_lock();
+    const bool owner = held && FLockDepth > 0 && FLockOwner == std::this_thread::get_id();
+    if (held && !owner)
+        FCriticalSection.unlock();
+    Assert(owner, QStringLiteral("TQelTree.Unlock: the lock is held by this thread"));
     if (--FLockDepth == 0)
         FLockOwner = std::thread::id();
+    FCriticalSection.unlock();
     FCriticalSection.unlock();
 }
 
@@ -132,7 +139,18 @@ TQelNode* TQelTree::FindNode(const QString& APath, bool ACreateMissingNodes)
     struct Guard
     {
         TQelTree* tree;
-        ~Guard() { tree->Unlock(); }
+        // A destructor must not raise: a failed unlock (a descendant's, or
+        // one the search's own callbacks made wrong) goes to the error hook.
+        ~Guard()
+        {
+            try {
+                tree->Unlock();
+            } catch (const Exception& e) {
+                ReportUnhandledError(e);
+            } catch (...) {
+                ReportUnhandledError(Exception(QStringLiteral("TQelTree.Unlock failed")));
+            }
+        }
     };
     Lock();
     Guard guard{this};

@@ -320,7 +320,7 @@ public:
                                             const TFormatSettings& AFormatSettings);
     virtual void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
                                          const TFormatSettings& AJSFormatSettings);
-    QString GetTypeName() const;
+    virtual QString GetTypeName() const;
     virtual bool HasSize() const { return false; }
     virtual bool HasScale() const { return false; }
     virtual TFieldType GetFieldType() const { return TFieldType::ftUnknown; }

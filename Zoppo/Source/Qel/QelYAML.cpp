@@ -5,14 +5,15 @@
 
 #include "CodePage1252.h"
 #include "DateUtils.h"
+#include "FileUtils.h"
 #include "Strings.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,7 @@ const QString tabError = QStringLiteral(
 const QString colonError = QStringLiteral("YAML syntax error. Missing \":\" in line: %s");
 const QString quotingError = QStringLiteral("YAML syntax error. Bad quoting in line: %s");
 const QString indentError = QStringLiteral("YAML syntax error. Indentation error in line: %s");
+const QString depthError = QStringLiteral("YAML syntax error. Nesting deeper than %d levels in line: %s");
 
 // The text between an opening double quote and the first single closing one,
 // each doubled quote inside standing for one.
@@ -130,11 +132,19 @@ void TQelYAMLParser::SyntaxError(const QString& AFormat, const QString& ALine) c
     throw EQelError(Format(AFormat, {ALine}) + QStringLiteral(" (line %1)").arg(FLineNumber));
 }
 
+// FIndents only ever grows by a width above its last one, so it is sorted:
+// positions are found by halving, whatever the number of widths.
+int TQelYAMLParser::IndentLevel(int AIndent) const
+{
+    const auto it = std::lower_bound(FIndents.cbegin(), FIndents.cend(), AIndent);
+    return it != FIndents.cend() && *it == AIndent ? int(it - FIndents.cbegin()) : -1;
+}
+
 void TQelYAMLParser::CheckIndentation(int AIndent, const QString& ALine)
 {
     if (FIndents.isEmpty() || AIndent > FIndents.last())
         FIndents.append(AIndent);
-    else if (AIndent != FIndents.last() && !FIndents.contains(AIndent))
+    else if (AIndent != FIndents.last() && IndentLevel(AIndent) < 0)
         SyntaxError(indentError, ALine);
 }
 
@@ -219,7 +229,7 @@ bool TQelYAMLParser::ParseLine(const QString& ALine, QString& AName, QString& AV
         }
     }
 
-    FLastIndentIncrement = int(FIndents.indexOf(indent) - FIndents.indexOf(FPrevIndent));
+    FLastIndentIncrement = IndentLevel(indent) - IndentLevel(FPrevIndent);
     FPrevIndent = indent;
     return true;
 }
@@ -254,9 +264,34 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
     QList<TQelNode*> stack;
     const TFormatSettings& fs = YAMLFormatSettings();
 
+    // The text of the block being read is gathered here and given to its
+    // node once, when the block ends: appending line by line to the node's
+    // value would copy the whole text again for every line.
+    TQelNode* blockNode = nullptr;
+    QString blockText;
+    QChar blockMark;
+    const auto flushBlock = [&] {
+        if (!blockNode)
+            return;
+        TQelNode* node = blockNode;
+        blockNode = nullptr;
+        node->SetAsString(blockText);
+        node->SetValueAttributes(QString(blockMark));
+        blockText.clear();
+    };
+    const auto startBlock = [&](TQelNode* node, QChar mark) {
+        if (node == blockNode)
+            return false;
+        flushBlock();
+        blockNode = node;
+        blockMark = mark;
+        return true;
+    };
+
     QString name, value, line;
     qsizetype pos = 0;
     bool first = true;
+    try {
     while (first || pos < AText.size()) {
         first = false;
         qsizetype end = pos;
@@ -276,10 +311,16 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
 
         switch (parser->LastValueType()) {
         case TQelYAMLValueType::vtSingleLine: {
+            flushBlock();
             const int n = parser->LastIndentIncrement();
             if (n <= 0)
                 for (int i = 0; i < 1 - n && !stack.isEmpty(); ++i)
                     stack.removeLast();
+            // Every level is one open node here and one call of the writer,
+            // the copy and the destructor later: deeper text is refused.
+            if (stack.size() >= MaxYAMLDepth)
+                throw EQelError(Format(depthError, {MaxYAMLDepth, line})
+                                + QStringLiteral(" (line %1)").arg(parser->LineNumber()));
             if (stack.isEmpty() && treeAsNode) {
                 // The node's own line: the comments above it and its quoting
                 // are its own, as they are a child's, so a save writes them
@@ -305,27 +346,40 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
             if (stack.isEmpty())
                 break;
             TQelNode* node = stack.last();
-            // The first block line starts the text, also when it is empty.
-            const bool firstBlockLine = !node->ValueAttributes().contains(u'|');
-            node->SetAsString(firstBlockLine ? value : node->AsString() + QStringLiteral("\r\n") + value);
-            node->SetValueAttributes(QStringLiteral("|"));
+            if (startBlock(node, u'|')) {
+                // The first block line starts the text, also when it is empty.
+                const bool firstBlockLine = !node->ValueAttributes().contains(u'|');
+                blockText = firstBlockLine ? value : node->AsString() + QStringLiteral("\r\n") + value;
+            } else {
+                blockText += QStringLiteral("\r\n");
+                blockText += value;
+            }
             break;
         }
         case TQelYAMLValueType::vtMultiLineWithSpace: {
             if (stack.isEmpty())
                 break;
             TQelNode* node = stack.last();
-            const bool firstBlockLine = !node->ValueAttributes().contains(u'>');
-            const QString old = firstBlockLine ? QString() : node->AsString();
-            if (value.isEmpty())
-                node->SetAsString(old + QStringLiteral("\r\n"));
-            else
-                node->SetAsString(old.isEmpty() ? value : old + u' ' + value);
-            node->SetValueAttributes(QStringLiteral(">"));
+            if (startBlock(node, u'>'))
+                blockText = node->ValueAttributes().contains(u'>') ? node->AsString() : QString();
+            if (value.isEmpty()) {
+                blockText += QStringLiteral("\r\n");
+            } else if (blockText.isEmpty()) {
+                blockText = value;
+            } else {
+                blockText += u' ';
+                blockText += value;
+            }
             break;
         }
         }
     }
+    } catch (...) {
+        // A half-read tree keeps what was read, the open block included.
+        flushBlock();
+        throw;
+    }
+    flushBlock();
 }
 
 void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, TStream* AStream)
@@ -494,8 +548,13 @@ QString nameText(const QString& name)
 
 } // namespace
 
-void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
+void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent, int depth)
 {
+    // The reader refuses deeper files, so such a tree could not be read back.
+    if (depth > MaxYAMLDepth)
+        throw EQelError(Format(
+            TranslateText(QStringLiteral("Node %s is nested deeper than %d levels: it cannot be written to YAML.")),
+            {node->GetPath(), MaxYAMLDepth}));
     const QString pad(indent, u' ');
     for (int i = 0; i < node->AnnotationCount(); ++i) {
         const QString annotation = node->GetAnnotation(i);
@@ -580,7 +639,7 @@ void TQelYAMLWriter::WriteNode(QString& out, TQelNode* node, int indent)
         }
     }
     for (TQelNode* child : node->NodeList())
-        WriteNode(out, child, indent + FIndentChars);
+        WriteNode(out, child, indent + FIndentChars, depth + 1);
 }
 
 QString TQelYAMLWriter::TreeText(TQelTree* ATree)
@@ -589,10 +648,10 @@ QString TQelYAMLWriter::TreeText(TQelTree* ATree)
     ATree->BeforeSave();
     QString out;
     if (auto* node = dynamic_cast<TQelNode*>(ATree))
-        WriteNode(out, node, 0);
+        WriteNode(out, node, 0, 1);
     else
         for (TQelNode* child : ATree->NodeList())
-            WriteNode(out, child, 0);
+            WriteNode(out, child, 0, 1);
     return out;
 }
 
@@ -611,15 +670,8 @@ void TQelYAMLWriter::SaveTreeToFile(TQelTree* ATree, const QString& AFileName)
     if (!QDir().mkpath(folder))
         throw EInOutError(QStringLiteral("Unable to create directory \"%1\"").arg(folder));
     // The text is built first, so a tree that cannot be written leaves the
-    // file untouched; QSaveFile replaces the old file only when all is written.
-    const QByteArray bytes = TreeText(ATree).toUtf8();
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
-    file.write("\xEF\xBB\xBF", 3);
-    file.write(bytes);
-    if (!file.commit())
-        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
+    // file untouched; the old file is replaced only when all is written.
+    SaveBytesToFile(AFileName, QByteArray("\xEF\xBB\xBF") + TreeText(ATree).toUtf8());
 }
 
 void TQelYAMLWriter::SaveTree(TQelTree* ATree, const QString& AFileName)

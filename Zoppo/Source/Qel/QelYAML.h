@@ -7,6 +7,10 @@
 #include <QList>
 #include <QStringList>
 
+// Nodes nest at most this deep in a YAML file: the reader refuses deeper
+// lines, and the writer a deeper tree.
+inline constexpr int MaxYAMLDepth = 256;
+
 enum class TQelYAMLValueType { vtSingleLine, vtMultiLineWithNL, vtMultiLineWithSpace };
 inline constexpr const char* TQelYAMLValueTypeNames[] = {"vtSingleLine", "vtMultiLineWithNL",
                                                          "vtMultiLineWithSpace"};
@@ -32,6 +36,8 @@ public:
 private:
     [[noreturn]] void SyntaxError(const QString& AFormat, const QString& ALine) const;
     void CheckIndentation(int AIndent, const QString& ALine);
+    // Position of the width in FIndents, -1 when it is not there.
+    int IndentLevel(int AIndent) const;
 
     QStringList FLastAnnotations;
     QList<int> FIndents;
@@ -92,7 +98,7 @@ public:
     int SpacingChars() const { return FSpacingChars; }
 
 private:
-    void WriteNode(QString& AOut, TQelNode* ANode, int AIndent);
+    void WriteNode(QString& AOut, TQelNode* ANode, int AIndent, int ADepth);
     const int FIndentChars = 2;
     const int FSpacingChars = 1;
 };

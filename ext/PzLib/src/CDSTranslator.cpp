@@ -1,6 +1,7 @@
 #include "CDSTranslator.h"
 
 #include "DateTime.h"
+#include "ErrorHook.h"
 #include "DateUtils.h"
 #include "FileUtils.h"
 #include "Format.h"
@@ -309,6 +310,19 @@ void TTrxClientDataSet::TakeLock()
     FLockedFile = true;
 }
 
+void TTrxClientDataSet::CloseForDestruction() noexcept
+{
+    try {
+        Close();
+    } catch (const Exception& e) {
+        ReportUnhandledError(e);
+    } catch (const std::exception& e) {
+        ReportUnhandledError(Exception(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        ReportUnhandledError(Exception(Format(QStringLiteral("Unknown error while closing \"%s\""), {FTrxFileName})));
+    }
+}
+
 void TTrxClientDataSet::ReleaseLock()
 {
     if (!FLockedFile)
@@ -456,10 +470,7 @@ TCDSTranslator* TCDSTranslator::CreateCDSTranslator(TComponent* owner, const QSt
 TCDSTranslator::~TCDSTranslator()
 {
     // The fields' change handlers refer to this object: close while it exists.
-    try {
-        Close();
-    } catch (...) {
-    }
+    CloseForDestruction();
 }
 
 TFieldClass TCDSTranslator::GetFieldClass(TFieldType type) const
@@ -775,10 +786,7 @@ TCDSTrxPropList::TCDSTrxPropList(TComponent* owner) : TTrxClientDataSet(owner)
 
 TCDSTrxPropList::~TCDSTrxPropList()
 {
-    try {
-        Close();
-    } catch (...) {
-    }
+    CloseForDestruction();
 }
 
 void TCDSTrxPropList::OpenCDS()

@@ -96,6 +96,9 @@ protected:
 
     void TakeLock();
     void ReleaseLock();
+    // Closes from a destructor: a failure cannot reach a caller there, so it
+    // goes to the process-wide error hook.
+    void CloseForDestruction() noexcept;
     // Reads the statistics header of the file (its first lines) into
     // LoadStatistics; the file's error when it cannot be read.
     void ReadStatisticsHeader();

@@ -87,10 +87,7 @@ TCDSTrxRepository::TCDSTrxRepository(TComponent* owner) : TTrxClientDataSet(owne
 
 TCDSTrxRepository::~TCDSTrxRepository()
 {
-    try {
-        Close();
-    } catch (...) {
-    }
+    CloseForDestruction();
 }
 
 void TCDSTrxRepository::SetFileName(TReposType reposType, TAppLanguage language, const QString& path)

@@ -1,5 +1,8 @@
 #include "PzMultiLanguage.h"
 
+#include "FDDataSet.h"
+#include "PzFireDAC.h"
+
 #include "CDSTranslator.h"
 #include "CDSTrxRepository.h"
 #include "PzDB.h"
@@ -462,4 +465,6 @@ void RegisterPzLibClasses()
     RegisterClass(TPzDictionary::ClassInfo());
     RegisterCDSTranslatorClasses();
     RegisterCDSTrxRepositoryClasses();
+    RegisterPlatformDacClasses();
+    RegisterPzFireDACClasses();
 }

@@ -1,6 +1,7 @@
 #include "FileUtils.h"
 
 #include "Exceptions.h"
+#include "StringList.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -258,28 +260,50 @@ TEST_F(AtomicWrite, AWriterFailingHalfWayLeavesTheOldFile)
 
 TEST_F(AtomicWrite, ADeviceRefusingTheDataHalfWayLeavesTheOldFile)
 {
-    // The file-size limit makes the system refuse every byte past 4096, as a
-    // full device would.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = saved;
-    tiny.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    bool raised = false;
-    QString message;
-    try {
-        SaveBytesToFile(FName, QByteArray(200000, 'n'));
-    } catch (const EInOutError& e) {
-        raised = true;
-        message = e.Message();
+    // Every routine that saves a file as a whole goes through the one atomic
+    // write and says what failed in its words.
+    struct Case
+    {
+        const char* what;
+        std::function<void(const QString&)> save;
+    };
+    const Case cases[] = {
+        {"bytes", [](const QString& name) { SaveBytesToFile(name, QByteArray(200000, 'n')); }},
+        {"string list",
+         [](const QString& name) {
+             TStringList list;
+             for (int i = 0; i < 20000; ++i)
+                 list.Add(QStringLiteral("line %1").arg(i));
+             list.SaveToFile(name);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file-size limit makes the system refuse every byte past 4096,
+        // as a full device would.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        bool raised = false;
+        QString message;
+        try {
+            c.save(FName);
+        } catch (const EInOutError& e) {
+            raised = true;
+            message = e.Message();
+        } catch (const Exception& e) {
+            message = e.ClassName() + QStringLiteral(": ") + e.Message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_TRUE(raised) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QString("Cannot write file \"%1\".").arg(FName)))
+            << message.toStdString();
+        expectOldFileIntact();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(raised);
-    EXPECT_TRUE(message.startsWith(QString("Cannot write file \"%1\".").arg(FName)))
-        << message.toStdString();
-    expectOldFileIntact();
 }
 
 TEST_F(AtomicWrite, AFolderThatCannotHoldTheFileNamesIt)
@@ -300,6 +324,44 @@ TEST_F(AtomicWrite, AFolderThatCannotHoldTheFileNamesIt)
             QString("Cannot open file \"%1\".").arg(FDir.filePath("none.ini"))));
     }
     EXPECT_EQ(LoadBytesFromFile(FName), "old content");
+}
+
+// A new file takes the first free name and never replaces one: the files
+// that were there keep their content and no temporary file is left.
+TEST(NewFile, TakesTheFirstFreeNameAndReplacesNothing)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath("data.xml.unsaved");
+    struct Case
+    {
+        QStringList existing;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, base},
+        {{base}, base + ".1"},
+        {{base, base + ".1"}, base + ".2"},
+        {{base, base + ".2"}, base + ".1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+        for (const QString& name : c.existing)
+            touch(name, "kept");
+        EXPECT_EQ(SaveBytesToNewFile(base, "rows"), c.expected);
+        EXPECT_EQ(contentOf(c.expected), "rows");
+        for (const QString& name : c.existing)
+            EXPECT_EQ(contentOf(name), "kept");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.existing.size() + 1);
+    }
+    const QString missing = dir.filePath("gone/data.xml.unsaved");
+    try {
+        SaveBytesToNewFile(missing, "rows");
+        ADD_FAILURE() << "written";
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Cannot create file \"")) << e.Message().toStdString();
+    }
 }
 
 } // namespace

@@ -289,3 +289,34 @@ TEST(IniFile, ProfileFileSeesTheDiskAndWritesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Keys and sections repeated in other case count once, in file order, also
+// in files far larger than a profile usually is.
+TEST(IniFile, LargeFilesListEachNameOnce)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("big.ini");
+    QByteArray text = "[Main]\r\n";
+    const int keys = 60000;
+    for (int i = 0; i < keys; ++i)
+        text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    text += "KEY0=again\r\nkey1\r\n";
+    for (int i = 0; i < keys; ++i)
+        text += "[S" + QByteArray::number(i) + "]\r\n";
+    text += "[main]\r\nKey0=ignored\r\n[s1]\r\n";
+    SaveBytesToFile(name, text);
+    TMemIniFile ini(name);
+    const QStringList read = sectionOf(ini, "MAIN");
+    ASSERT_EQ(read.size(), keys);
+    EXPECT_EQ(read.first(), "Key0");
+    EXPECT_EQ(read.last(), QString("Key%1").arg(keys - 1));
+    EXPECT_EQ(ini.ReadString("Main", "key0", "-"), "0");
+    const QStringList sections = ini.SectionNames();
+    ASSERT_EQ(sections.size(), keys + 1);
+    EXPECT_EQ(sections.first(), "Main");
+    EXPECT_EQ(sections.last(), QString("S%1").arg(keys - 1));
+}
+
+} // namespace

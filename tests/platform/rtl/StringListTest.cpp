@@ -86,6 +86,10 @@ TEST(TStringListDelimited, ReadingSplitsAtDelimiterAndUnlessStrictAtBlanks)
         {u';', true, "a;\"b;c\";d", {"a", "b;c", "d"}},
         {u';', true, "a;", {"a", ""}},
         {u'|', true, "", {}},
+        // The text ends at a NUL.
+        {u',', false, QString::fromUtf8("a,b\0c,d", 8), {"a", "b"}},
+        {u',', false, QString::fromUtf8("\0a", 2), {}},
+        {u',', true, QString::fromUtf8("a,\"b\0c\",d", 10), {"a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -1,4 +1,5 @@
 #include "PzPersaPersistence.h"
+#include "FDConnection.h"
 
 #include "CVFLibTestConnector.h"
 #include "DateTime.h"
@@ -314,6 +315,32 @@ TEST_F(PzPersaObjectTest, MacroParametersFromTheirNames)
     int y = 0, m = 0, d = 0;
     DecodeDate(Date(), y, m, d);
     EXPECT_EQ(params.Params(5)->AsDateTime(), EncodeDate(y, m, DaysInAMonth(y, m)));
+}
+
+TEST_F(PzPersaObjectTest, MacroParametersOfTheDataAccessLayerFollowTheSameRules)
+{
+    auto item = make();
+    const char* names[] = {"today", "X", "NullDate", "Dal", "Si", "FineMese", "No", "InizioMesePrec", "EmptyDate"};
+    TParams plain;
+    TFDParams fd;
+    for (const char* name : names) {
+        plain.CreateParam(TFieldType::ftUnknown, QLatin1String(name), TParamType::ptInput);
+        fd.Add(QLatin1String(name));
+    }
+    QString hiddenPlain, hiddenFd;
+    item->AssignMacroParams(&plain, hiddenPlain);
+    item->AssignMacroParams(&fd, hiddenFd);
+    EXPECT_EQ(hiddenFd, hiddenPlain);
+    EXPECT_EQ(hiddenFd, QStringLiteral(";today;X;NullDate;Dal;Si;FineMese;No;InizioMesePrec;EmptyDate"));
+    for (int i = 0; i < plain.Count(); ++i) {
+        EXPECT_EQ(fd.Params(i)->DataType(), plain.Params(i)->DataType()) << names[i];
+        EXPECT_EQ(fd.Params(i)->IsNull(), plain.Params(i)->IsNull()) << names[i];
+        if (!plain.Params(i)->IsNull())
+            EXPECT_TRUE(fd.Params(i)->Value() == plain.Params(i)->Value()) << names[i];
+    }
+    TFDParam* one = fd.Add(QStringLiteral("Yes"));
+    item->ParamMacroValue(one);
+    EXPECT_TRUE(one->AsBoolean());
 }
 
 TEST_F(PzPersaObjectTest, ParameterValuesFromTheObject)

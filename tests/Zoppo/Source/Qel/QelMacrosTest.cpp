@@ -205,3 +205,68 @@ TEST(QelTreeMacroExpander, ReadsValuesOfTheTree)
     spaced.Expand(text);
     EXPECT_EQ(text, QStringLiteral("%Config:Short% 1"));
 }
+
+namespace {
+
+// Records the order in which the calls are expanded; two names when asked.
+class TRecordingExpander : public TQelParameterizedMacroExpanderBase
+{
+public:
+    explicit TRecordingExpander(QStringList names) : FNames(std::move(names)) {}
+    QStringList order;
+
+protected:
+    QStringList GetMacroNames() override { return FNames; }
+    QString ExpandParameterizedMacro(const QString& AName, const QStringList& AParams) override
+    {
+        order << AName + u':' + AParams.join(u'+');
+        return u'<' + AName + u'=' + AParams.join(u'+') + u'>';
+    }
+
+private:
+    QStringList FNames;
+};
+
+} // namespace
+
+// Every call of a text is expanded, the later ones first, however many there
+// are: a text of many calls needs no deeper stack than one of two.
+TEST(QelMacros, ParameterizedCallsAtAnyCount)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList names;
+        QString text;
+        QString expected;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"one name", {QStringLiteral("A")}, QStringLiteral("x%A(1,2)%y%A(3)%z%A(4"),
+         QStringLiteral("x<A=1+2>y<A=3>z%A(4"), {QStringLiteral("A:3"), QStringLiteral("A:1+2")}},
+        {"two names", {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("%B(1)%-%A(2)%-%B(3)%-%A(4)%"),
+         QStringLiteral("<B=1>-<A=2>-<B=3>-<A=4>"),
+         {QStringLiteral("A:4"), QStringLiteral("B:3"), QStringLiteral("A:2"), QStringLiteral("B:1")}},
+        {"no call", {QStringLiteral("A")}, QStringLiteral("%A)% %B(1)%"), QStringLiteral("%A)% %B(1)%"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRecordingExpander expander(c.names);
+        QString text = c.text;
+        expander.Expand(text);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(expander.order, c.order);
+    }
+    struct Many
+    {
+        QStringList names;
+        int count;
+    };
+    for (const Many& m : {Many{{QStringLiteral("A")}, 50000}, Many{{QStringLiteral("A"), QStringLiteral("B")}, 5000}}) {
+        TRecordingExpander expander(m.names);
+        QString text = QStringLiteral("%A(x)%").repeated(m.count);
+        expander.Expand(text);
+        EXPECT_EQ(text, QStringLiteral("<A=x>").repeated(m.count));
+        EXPECT_EQ(expander.order.size(), m.count);
+    }
+}

@@ -1,5 +1,7 @@
 #include "QelTree.h"
 
+#include "ErrorHook.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -173,4 +175,54 @@ TEST(QelTree, UnlockWithoutLockIsAPreconditionFailure)
     tree.Unlock();
     tree.Unlock();
     EXPECT_THROW(tree.Unlock(), EAssertionFailed);
+}
+
+namespace {
+
+// A tree whose choice of child class drops the lock a search holds.
+class TUnlockingTree : public TQelTree
+{
+public:
+    const TClassInfo& GetChildClass(const QString& AName) override
+    {
+        Unlock();
+        return TQelTree::GetChildClass(AName);
+    }
+};
+
+} // namespace
+
+// Misuse of the lock is a checked precondition: another thread's unlock is
+// refused and leaves the lock with its holder, and a search whose lock was
+// dropped under it reports instead of ending the program.
+TEST(QelTree, MisusedUnlockNeverEndsTheProgram)
+{
+    TQelTree tree;
+    tree.Lock();
+    bool refused = false;
+    std::thread other([&] {
+        try {
+            tree.Unlock();
+        } catch (const EAssertionFailed&) {
+            refused = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(refused);
+    // The holder still unlocks, and the lock is free for another thread.
+    EXPECT_NO_THROW(tree.Unlock());
+    std::thread probe([&] {
+        tree.Lock();
+        tree.Unlock();
+    });
+    probe.join();
+
+    QStringList reported;
+    const TErrorHook previous = SetErrorHook([&](const Exception& e) { reported << e.Message(); });
+    TUnlockingTree unlocking;
+    TQelNode* node = unlocking.FindNode(QStringLiteral("a"), true);
+    SetErrorHook(previous);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("TQelTree.Unlock"))) << reported[0].toStdString();
 }

@@ -2,8 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -475,4 +479,136 @@ TEST(QelYAML, AReaderStartsEveryFileAfresh)
     reader.LoadTreeFromString(&second, lines({"  b: 1", "  c: 2"}));
     EXPECT_EQ(second.ChildCount(), 2);
     EXPECT_EQ(second.GetInteger(QStringLiteral("b")), 1);
+}
+
+// A device that refuses the data half-way (here the file-size limit, as a
+// full disk would) leaves the file that was there, and the error says what
+// failed and where.
+TEST(QelYAML, AWriteFailingHalfWayKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("model.yaml"));
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old: content\r\n");
+    }
+    TQelTree tree;
+    for (int i = 0; i < 2000; ++i)
+        tree.AddChild(QStringLiteral("Node%1").arg(i))->SetAsString(QStringLiteral("value %1").arg(i));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    QString message;
+    try {
+        TQelYAMLWriter::SaveTree(&tree, out);
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"%1\".").arg(out))) << message.toStdString();
+    EXPECT_EQ(readBytes(out), QByteArray("old: content\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("model.yaml")});
+}
+
+namespace {
+
+// A chain of `depth` nodes, each one indented one space deeper.
+QString ramp(int depth)
+{
+    QString text;
+    for (int i = 0; i < depth; ++i)
+        text += QString(i, u' ') + QStringLiteral("n%1: v\r\n").arg(i);
+    return text;
+}
+
+int depthOf(TQelTree* tree)
+{
+    int depth = 0;
+    for (; tree->ChildCount() > 0; tree = tree->Children(0))
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+// Nesting is capped where the text is read: a tree that loads can be
+// written, copied and freed; one level more names its line.
+TEST(QelYAML, NestingDeeperThanTheCapIsRefusedWithItsLine)
+{
+    std::unique_ptr<TQelTree> deepest = read(ramp(MaxYAMLDepth));
+    EXPECT_EQ(depthOf(deepest.get()), MaxYAMLDepth);
+    const QString text = TQelYAMLWriter::TreeAsString(deepest.get());
+    EXPECT_EQ(depthOf(read(text).get()), MaxYAMLDepth);
+    TQelTree copy;
+    copy.Assign(deepest.get());
+    EXPECT_EQ(depthOf(&copy), MaxYAMLDepth);
+
+    struct Case
+    {
+        const char* what;
+        QString text;
+        int line;
+    };
+    const Case cases[] = {
+        {"one level more", ramp(MaxYAMLDepth + 1), MaxYAMLDepth + 1},
+        {"far deeper", ramp(5000), MaxYAMLDepth + 1},
+        {"after a comment", QStringLiteral("# head\r\n") + ramp(MaxYAMLDepth + 1), MaxYAMLDepth + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString message = errorOf(c.text);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("YAML syntax error. Nesting deeper than 256 levels in line: ")))
+            << message.left(120).toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("(line %1)").arg(c.line))) << message.right(40).toStdString();
+    }
+    // Read into a node, the node itself is the first level.
+    TQelNode node;
+    EXPECT_NO_THROW(TQelYAMLReader().LoadTreeFromString(&node, ramp(MaxYAMLDepth)));
+    EXPECT_THROW(TQelYAMLReader().LoadTreeFromString(&node, ramp(MaxYAMLDepth + 1)), EQelError);
+
+    // A tree built deeper in code is refused by the writer, naming the node.
+    TQelTree built;
+    TQelTree* parent = &built;
+    for (int i = 0; i <= MaxYAMLDepth; ++i)
+        parent = parent->AddChild(QStringLiteral("n"));
+    try {
+        TQelYAMLWriter::TreeAsString(&built);
+        ADD_FAILURE() << "written";
+    } catch (const EQelError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("nested deeper than 256 levels"))) << e.Message().toStdString();
+    }
+}
+
+// Blocks of many lines read whole, in both forms, also when a blank line
+// interrupts them, and a syntax error after a block keeps the block read.
+TEST(QelYAML, LongBlocksReadWhole)
+{
+    QString literal = QStringLiteral("a: |\r\n");
+    QString folded = QStringLiteral("b: >\r\n");
+    QStringList expected;
+    for (int i = 0; i < 20000; ++i) {
+        expected << QStringLiteral("line %1").arg(i);
+        literal += QStringLiteral("  line %1\r\n").arg(i);
+        folded += QStringLiteral("  line %1\r\n").arg(i);
+    }
+    EXPECT_EQ(read(literal)->Children(0)->AsString(), expected.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(read(folded)->Children(0)->AsString(), expected.join(u' '));
+
+    std::unique_ptr<TQelTree> gap = read(lines({"a: |", "  one", "", "  two", "b: >", "  x", "  y"}));
+    ASSERT_EQ(gap->ChildCount(), 2);
+    EXPECT_EQ(gap->Children(0)->AsString(), QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(gap->Children(0)->ValueAttributes(), QStringLiteral("|"));
+    EXPECT_EQ(gap->Children(1)->AsString(), QStringLiteral("x y"));
+    EXPECT_EQ(gap->Children(1)->ValueAttributes(), QStringLiteral(">"));
+
+    TQelTree half;
+    EXPECT_THROW(TQelYAMLReader().LoadTreeFromString(&half, QStringLiteral("a: |\r\n  one\r\n  two\r\nno colon\r\n")),
+                 EQelError);
+    ASSERT_EQ(half.ChildCount(), 1);
+    EXPECT_EQ(half.Children(0)->AsString(), QStringLiteral("one\r\ntwo"));
 }

@@ -1,4 +1,6 @@
 #include "CDSTranslator.h"
+#include "CDSTrxRepository.h"
+#include "ErrorHook.h"
 #include "FileUtils.h"
 #include "PzMultiLanguage.h"
 #include "StringList.h"
@@ -575,4 +577,35 @@ TEST_F(CDSTranslatorTest, UpdatePassDropsRowsNotMetAgain)
     t->MarkAllDeleted();
     for (t->First(); !t->Eof(); t->Next())
         EXPECT_FALSE(t->DeletedField()->AsBoolean());
+}
+
+// A failure while a translation file, the property list or a repository is
+// destroyed cannot reach a caller: it reaches the error hook, and the lock
+// held by the session is released all the same.
+TEST_F(TrxLockTest, AFailureWhileDestroyingOpenGoesToTheErrorHook)
+{
+    QStringList seen;
+    const TErrorHook previous = SetErrorHook([&](const Exception& e) { seen << e.Message(); });
+    const auto failingClose = [](TDataSet*) { throw EDatabaseError(QStringLiteral("close refused")); };
+    {
+        auto t = Open(FName, "rossi");
+        t->Edit();
+        ASSERT_TRUE(QFile::exists(Path("DEU/Forms/fmMain.lck")));
+        t->BeforeClose = failingClose;
+    }
+    EXPECT_FALSE(QFile::exists(Path("DEU/Forms/fmMain.lck")));
+    {
+        TCDSTrxPropList list;
+        list.SetFileName(Path("TrxDefine.xml"));
+        list.OpenCDS();
+        list.BeforeClose = failingClose;
+    }
+    {
+        TCDSTrxRepository repository;
+        repository.SetFileName(Path("Repository.xml"));
+        repository.OpenCDS();
+        repository.BeforeClose = failingClose;
+    }
+    SetErrorHook(previous);
+    EXPECT_EQ(seen, QStringList(3, QStringLiteral("close refused")));
 }
