@@ -17,6 +17,7 @@
 #include "PersaContainer.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "PersaPresentation.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
 #include "PzPersaMessages.h"
@@ -1132,5 +1133,6 @@ void FinishPzPersaPersistence()
 void RegisterCVFLibClasses()
 {
     RegisterPzPersaAttributeClasses();
+    RegisterPersaPresentationClasses();
     StartPzPersaPersistence();
 }
