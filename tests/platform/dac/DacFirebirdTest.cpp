@@ -271,3 +271,18 @@ TEST_F(DacFirebirdTest, CatalogListingsAndTheSchemaSnapshotAgree)
     for (const auto& row : snap.Indexes.Rows)
         EXPECT_NE(row[std::size_t(icol)].Value.ToString(), QStringLiteral("FK_ORD_CUST"));
 }
+
+TEST_F(DacFirebirdTest, ReusedStatementsGiveWayToDDL)
+{
+    Exec(QStringLiteral("CREATE TABLE C (A INTEGER)"));
+    Exec(QStringLiteral("INSERT INTO C VALUES (1)"));
+    const QString select = QStringLiteral("SELECT * FROM C");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(FConnection->Execute(select, {}).Rows.size(), 1u);
+    Exec(QStringLiteral("DROP TABLE C")); // no prepared statement keeps the table in use
+    Exec(QStringLiteral("CREATE TABLE C (B VARCHAR(5), D INTEGER)"));
+    const TFDResultSet rs = FConnection->Execute(select, {});
+    ASSERT_EQ(rs.Columns.size(), 2);
+    EXPECT_EQ(rs.Columns[0].Name, QStringLiteral("B"));
+    EXPECT_TRUE(rs.Rows.empty());
+}
