@@ -480,9 +480,9 @@ TFDQuery::~TFDQuery() = default;
 void TFDQuery::SQLChanged()
 {
     FPrepared = false;
-    const TFDParsedSQL parsed = FDParseSQLParams(FSQL.Text());
+    FParsed = FDParseSQLParams(FSQL.Text());
     QStringList unique;
-    for (const QString& n : parsed.Names)
+    for (const QString& n : FParsed.Names)
         if (!unique.contains(n, Qt::CaseInsensitive))
             unique << n;
     // Keep the parameters that stay (with their values), in statement order.
@@ -507,15 +507,13 @@ void TFDQuery::Prepare()
 TFDResultSet TFDQuery::Fetch()
 {
     CheckConnection();
-    const TFDParsedSQL parsed = FDParseSQLParams(FSQL.Text());
-    return Connection()->Execute(parsed.Text, FParams.BindValues(parsed.Names));
+    return Connection()->Execute(FParsed.Text, FParams.BindValues(FParsed.Names));
 }
 
 int TFDQuery::ExecSQL()
 {
     CheckConnection();
-    const TFDParsedSQL parsed = FDParseSQLParams(FSQL.Text());
-    FRowsAffected = Connection()->Execute(parsed.Text, FParams.BindValues(parsed.Names)).RowsAffected;
+    FRowsAffected = Connection()->Execute(FParsed.Text, FParams.BindValues(FParsed.Names)).RowsAffected;
     return FRowsAffected;
 }
 

@@ -115,6 +115,7 @@ private:
     void SQLChanged();
 
     TStringList FSQL;
+    TFDParsedSQL FParsed;
     TFDParams FParams;
     bool FPrepared = false;
     int FRowsAffected = 0;

@@ -222,6 +222,11 @@ const TStringList& TPzFDConnection::ConnectionParams()
 
 void TPzFDConnection::DoConnect()
 {
+    // Raises ERR_DRIVER_NOT_SUPPORTED for a driver no dialect has; NexusDB
+    // has a dialect but no driver on this platform.
+    const QString driver = DriverName();
+    if (GetSQLTypeOfDriver(driver) == TSQLType::TSQLNexusDB)
+        throw EDatabaseError(Format(ERR_DRIVER_NOT_SUPPORTED(), {driver}));
     try {
         TFDConnection::DoConnect();
     } catch (const EAbort&) {
