@@ -194,6 +194,24 @@ void TFDRdbmsDataSet::SetCachedUpdates(bool value)
     SetLogChanges(value);
 }
 
+void TFDRdbmsDataSet::SetConnection(TFDConnection* connection)
+{
+    if (connection == FConnection)
+        return;
+    if (FConnection)
+        FConnection->RemoveFreeNotification(this);
+    FConnection = connection;
+    if (FConnection)
+        FConnection->FreeNotification(this);
+}
+
+void TFDRdbmsDataSet::Notification(TComponent* component, TOperation operation)
+{
+    TClientDataSet::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FConnection)
+        FConnection = nullptr;
+}
+
 void TFDRdbmsDataSet::CheckConnection() const
 {
     if (!FConnection)

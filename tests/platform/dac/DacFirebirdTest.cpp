@@ -286,3 +286,18 @@ TEST_F(DacFirebirdTest, ReusedStatementsGiveWayToDDL)
     EXPECT_EQ(rs.Columns[0].Name, QStringLiteral("B"));
     EXPECT_TRUE(rs.Rows.empty());
 }
+
+TEST_F(DacFirebirdTest, ADataSetForgetsADestroyedConnection)
+{
+    auto other = MakeConnection();
+    TFDQuery q;
+    q.SetConnection(other.get());
+    q.SQL().SetText(QStringLiteral("SELECT 1 AS ONE FROM RDB$DATABASE"));
+    FConnection->Close(); // one process, one embedded attachment at a time is enough here
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ONE"))->AsInteger(), 1);
+    other.reset();
+    EXPECT_EQ(q.Connection(), nullptr);
+    q.Close();
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
