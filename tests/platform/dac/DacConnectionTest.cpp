@@ -93,6 +93,16 @@ TEST(DacConnectionDefs, AFailedReloadKeepsTheDefinitionsLoadedBefore)
     EXPECT_FALSE(manager.IsConnectionDef(QStringLiteral("Other")));
     manager.Close();
     EXPECT_FALSE(manager.IsConnectionDef(QStringLiteral("Orders")));
+
+    // Written by a Windows editor: Windows-1252, CR LF; or UTF-8 with a BOM.
+    for (const QByteArray& bytes : {QByteArray("[Caff\xe8]\r\nDatabase=/d/caff\xe8.fdb\r\n"),
+                                    QByteArray("\xef\xbb\xbf[Caff\xc3\xa8]\r\nDatabase=/d/caff\xc3\xa8.fdb\r\n")}) {
+        writeFile(file, bytes);
+        manager.LoadConnectionDefFile();
+        TStringList p;
+        manager.GetConnectionDefParams(QStringLiteral("Caffè"), p);
+        EXPECT_EQ(p.Values(QStringLiteral("Database")), QStringLiteral("/d/caffè.fdb"));
+    }
 }
 
 TEST(DacConnection, TransactionsOnAClosedConnectionNameIt)
