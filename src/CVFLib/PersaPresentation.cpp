@@ -968,6 +968,16 @@ void TPersaContentBuffer::RegisterAsModified(TObject* object, TDataSetState stat
 
 void TPersaContentBuffer::RegisterAsDeleted(TObject* object, int recNo, bool dispose)
 {
+    // Later edits of the object are undone first, newest first, so that the
+    // deleted object keeps the values it had when the period began.
+    QList<TPersaRecordBuffer*> mine;
+    for (TPersaRecordBuffer* buffer : FRecordBuffers)
+        if (buffer->Subject() == object)
+            mine.append(buffer);
+    for (int i = mine.size() - 1; i >= 1; --i) {
+        mine[i]->UndoChanges();
+        delete mine[i];
+    }
     FindOrAdd(object)->RegisterAsDeleted(recNo, FAutoApplyChanges, dispose);
 }
 
@@ -2488,6 +2498,10 @@ void TPersaCustomExposer::PostField(TField* field)
 {
     if (!IsSlotted(field))
         return;
+    // Before the record has its object (a whole record being added) the
+    // slot keeps the value until the object exists.
+    if (!CurrentObject())
+        return;
     DoBeforePostField(field);
     SaveField(field);
     // Read every field back: values the object derives show at once.
@@ -2647,10 +2661,26 @@ void TPersaCustomExposer::AddNewObject(TRecordBuffer buffer, TObject* object, bo
 
 void TPersaCustomExposer::InternalAddRecord(TRecordBuffer buffer, bool append)
 {
+    // The values were set before the object existed: they go into it once
+    // it does, and the whole record is posted at once.
+    const QByteArray values(reinterpret_cast<const char*>(buffer), FRecordSize);
     TObject* object = CreateNewObject(buffer, append);
     FNewObject = ObjectToHandle(object);
-    if (FOptions.Contains(TPersaExposerOption::eoDeferInsert))
-        AddNewObject(buffer, object, append);
+    try {
+        std::memcpy(buffer, values.constData(), std::size_t(FRecordSize));
+        RecordToObject(object, buffer, false);
+        if (FOptions.Contains(TPersaExposerOption::eoDeferInsert))
+            AddNewObject(buffer, object, append);
+        if (Mode() == TPersaAccessMode::amContent) {
+            if (IsRemembering())
+                ContentBuffer()->RegisterAsInserted(object);
+            FContentChanged = true;
+        }
+        StoreObject(object, false);
+    } catch (...) {
+        DropNewObject();
+        throw;
+    }
     SetRecInfoRecNo(buffer, FRecNo);
     DropNewObject();
 }

@@ -128,9 +128,13 @@ TEST_F(ObjectDataSetSelectorTest, ObjectDataSetStoreDeleteDisposesAndRevertPutsT
 {
     TPersaSelector* ds = Selector();
     ASSERT_TRUE(ds->Locate(QStringLiteral("Name"), Variant("Bianchi"), {}));
-    ds->Edit();
-    Field("Name")->SetAsString(QStringLiteral("Changed"));
-    ds->Post();
+    // Two edits, each posted and stored, then the delete.
+    for (const char* name : {"Changed", "Changed again"}) {
+        ds->Edit();
+        Field("Name")->SetAsString(QString::fromLatin1(name));
+        ds->Post();
+    }
+    EXPECT_EQ(store->Bytes(store->OrderFile("2")).toStdString(), OrderXml("2", "Changed again").toStdString());
     ds->Delete();
     EXPECT_FALSE(store->Files().contains(store->OrderFile("2")));
     EXPECT_EQ(RecordNames(*ds), QStringLiteral("Rossi,Verdi"));

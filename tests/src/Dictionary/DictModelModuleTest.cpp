@@ -162,6 +162,7 @@ TEST_F(DictModule, TableAndModuleFilesAreWrittenAsExpected)
             << name.toStdString();
     }
     // Read back from the file: the same table.
+    table.reset();
     reopenStore();
     TPersaObjectPtr<TDictTable> again(TDictTable::Retrieve(QStringLiteral("TORDER"), false, false, connector.get()));
     ASSERT_TRUE(again);

@@ -1,0 +1,16 @@
+#include "DPzXActionResourcesVCL.h"
+#include "PzXActnList.h"
+#include "PzXMenus.h"
+#include "PzXTypes.h"
+
+#include "Object.h"
+
+void RegisterPzLibVclClasses()
+{
+    for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
+                                   &TDmActionResources::ClassInfo(), &TPzXBoundLabel::ClassInfo(),
+                                   &TPzStyleAttributes::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+    RegisterPzXActnListClasses();
+}
