@@ -1,5 +1,6 @@
 #include "DPzXActionResourcesVCL.h"
 #include "PzXActnList.h"
+#include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
 
@@ -9,7 +10,7 @@ void RegisterPzLibVclClasses()
 {
     for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
                                    &TDmActionResources::ClassInfo(), &TPzXBoundLabel::ClassInfo(),
-                                   &TPzStyleAttributes::ClassInfo()})
+                                   &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();
