@@ -35,7 +35,8 @@ public:
     ~TFDRdbmsDataSet() override;
 
     TFDConnection* Connection() const { return FConnection; }
-    void SetConnection(TFDConnection* connection) { FConnection = connection; }
+    // The data set forgets a connection that is destroyed.
+    void SetConnection(TFDConnection* connection);
     bool CachedUpdates() const { return FCachedUpdates; }
     void SetCachedUpdates(bool value);
     TFDUpdateOptions& UpdateOptions() { return FUpdateOptions; }
@@ -60,6 +61,7 @@ protected:
     virtual QString UpdateTable() const;
     virtual QStringList DefaultKeyFields() const { return {}; }
     void CheckConnection() const;
+    void Notification(TComponent* component, TOperation operation) override;
 
     void InternalOpen() override;
     void InternalEdit() override;
@@ -115,6 +117,7 @@ private:
     void SQLChanged();
 
     TStringList FSQL;
+    TFDParsedSQL FParsed;
     TFDParams FParams;
     bool FPrepared = false;
     int FRowsAffected = 0;

@@ -1,6 +1,5 @@
 #include "CVModel.h"
 
-#include "PersaMetadata.h"
 #include "PersaPersistence.h"
 #include "Reflection.h"
 
@@ -25,32 +24,12 @@ CVMODEL_DEFINE_PRODUCT(TCVFunction, TFunction)
 CVMODEL_DEFINE_PRODUCT(TCVFuncFilter, TFuncFilter)
 CVMODEL_DEFINE_PRODUCT(TCVFuncRole, TFuncRole)
 CVMODEL_DEFINE_PRODUCT(TCVFuncDetails, TFuncDetails)
-
-namespace {
-
-// The class model has no record of its own for a product class that only
-// this program adds: it gets one naming its parent, so that it takes the
-// parent's attributes, persistence and storage.
-void EnsureProductMetadata(const QString& className, const QString& parentName)
-{
-    TPersaClassMetadatas* metadatas = PersaModel()->ClassMetadatas();
-    if (metadatas->Find(className))
-        return;
-    TPersaClassMetadata* parent = metadatas->Find(parentName);
-    TPersaClassMetadata* added = metadatas->Add();
-    added->SetName(className);
-    added->SetParentName(parentName);
-    if (parent) {
-        added->SetPersistence(parent->Persistence());
-        added->SetStorageName(parent->StorageName());
-    }
-}
-
-} // namespace
+CVMODEL_DEFINE_PRODUCT(TCVLanguage, TLanguage)
 
 void StartCVModel()
 {
-    EnsureProductMetadata(QStringLiteral("TCVFuncDetails"), QStringLiteral("TFuncDetails"));
+    EnsureProductClassMetadata(QStringLiteral("TCVFuncDetails"), QStringLiteral("TFuncDetails"));
+    EnsureProductClassMetadata(QStringLiteral("TCVLanguage"), QStringLiteral("TLanguage"));
     PersaRegisterClasses({&TCVMenuItem::ClassInfo(), &TCVFunction::ClassInfo(), &TCVFuncFilter::ClassInfo(),
-                          &TCVFuncRole::ClassInfo(), &TCVFuncDetails::ClassInfo()});
+                          &TCVFuncRole::ClassInfo(), &TCVFuncDetails::ClassInfo(), &TCVLanguage::ClassInfo()});
 }

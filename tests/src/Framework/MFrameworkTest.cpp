@@ -79,7 +79,7 @@ protected:
     static void SetUpTestSuite()
     {
         PersaPersistenceStartup();
-        StartCVModel();
+        StartFrameworkModel();
     }
     static void TearDownTestSuite() { PersaPersistenceShutdown(); }
     void SetUp() override
