@@ -351,3 +351,15 @@ TEST_F(DacFirebirdTest, TheIsolationLevelDecidesWhatATransactionSees)
         EXPECT_EQ(after, seesNewRows ? before + 1 : before) << EnumName(level).toStdString();
     }
 }
+
+TEST_F(DacFirebirdTest, ATextTooLongForAParameterIsAnErrorNotATruncation)
+{
+    Exec(QStringLiteral("CREATE TABLE L (S VARCHAR(8000), M BLOB SUB_TYPE 1)"));
+    TFDValue longText{TFieldType::ftString, Variant(QString(40000, u'x')), {}};
+    EXPECT_THROW(FConnection->Execute(QStringLiteral("INSERT INTO L (S) VALUES (?)"), {longText}), EDatabaseError);
+    TFDValue memo{TFieldType::ftMemo, Variant(QString(40000, u'é')), {}};
+    FConnection->Execute(QStringLiteral("INSERT INTO L (M) VALUES (?)"), {memo});
+    const TFDResultSet rs = FConnection->Execute(QStringLiteral("SELECT M FROM L"), {});
+    ASSERT_EQ(rs.Rows.size(), 1u);
+    EXPECT_EQ(rs.Rows[0][0].Value.ToString(), QString(40000, u'é'));
+}
