@@ -576,10 +576,20 @@ void TFDTable::InternalInitFieldDefs()
     defsFromResult(FieldDefs(), rs);
 }
 
+void TFDTable::InternalOpen()
+{
+    FKeysRead = false;
+    TFDRdbmsDataSet::InternalOpen();
+}
+
 QStringList TFDTable::DefaultKeyFields() const
 {
     if (!Connection())
         return {};
+    if (FKeysRead)
+        return FKeys;
+    FKeys.clear();
+    FKeysRead = true;
     const TFDResultSet indexes = FDReadMetaInfo(*Connection(), TFDPhysMetaInfoKind::mkIndexes, FTableName, {}, FSchemaName);
     const int nameCol = FDColumnIndex(indexes, QStringLiteral("INDEX_NAME"));
     const int typeCol = FDColumnIndex(indexes, QStringLiteral("INDEX_TYPE"));
@@ -589,12 +599,11 @@ QStringList TFDTable::DefaultKeyFields() const
         const QString index = row[std::size_t(nameCol)].Value.ToString();
         const TFDResultSet cols = FDReadMetaInfo(*Connection(), TFDPhysMetaInfoKind::mkIndexFields, index, FTableName, FSchemaName);
         const int colCol = FDColumnIndex(cols, QStringLiteral("COLUMN_NAME"));
-        QStringList keys;
         for (const auto& c : cols.Rows)
-            keys << c[std::size_t(colCol)].Value.ToString();
-        return keys;
+            FKeys << c[std::size_t(colCol)].Value.ToString();
+        return FKeys;
     }
-    return {};
+    return FKeys;
 }
 
 // ---------------------------------------------------------------------------

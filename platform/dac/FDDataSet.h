@@ -130,19 +130,23 @@ class TFDTable : public TFDRdbmsDataSet
 public:
     explicit TFDTable(TComponent* owner = nullptr);
     const QString& TableName() const { return FTableName; }
-    void SetTableName(const QString& name) { FTableName = name; }
+    void SetTableName(const QString& name) { FTableName = name; FKeysRead = false; }
     const QString& SchemaName() const { return FSchemaName; }
-    void SetSchemaName(const QString& name) { FSchemaName = name; }
+    void SetSchemaName(const QString& name) { FSchemaName = name; FKeysRead = false; }
 
 protected:
     TFDResultSet Fetch() override;
     QString UpdateTable() const override;
     QStringList DefaultKeyFields() const override;
     void InternalInitFieldDefs() override;
+    void InternalOpen() override;
 
 private:
     QString FTableName;
     QString FSchemaName;
+    // The primary key, read from the catalog once per open.
+    mutable QStringList FKeys;
+    mutable bool FKeysRead = false;
 };
 
 // Catalog listings of the connection's database. Result columns by kind:

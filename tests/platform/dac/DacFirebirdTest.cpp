@@ -101,9 +101,11 @@ TEST_F(DacFirebirdTest, ExactDecimalsAndTextBlobsTravelUnchanged)
     t.FieldByName(QStringLiteral("NOTE"))->SetAsString(kText);
     t.Post();
     EXPECT_EQ(t.PendingUpdateCount(), 2);
+    FConnection->ResetStatementCounts();
     EXPECT_EQ(FConnection->Execute(QStringLiteral("SELECT COUNT(*) FROM T"), {}).Rows[0][0].Value.ToInteger(), 2);
     EXPECT_EQ(t.ApplyUpdates(0), 0);
     EXPECT_EQ(t.PendingUpdateCount(), 0);
+    EXPECT_EQ(FConnection->StatementCount(TFDStatementKind::skCatalog), 2); // the primary key, read once
     const TFDResultSet rs = FConnection->Execute(QStringLiteral("SELECT ID, AMOUNT, NOTE FROM T ORDER BY ID"), {});
     ASSERT_EQ(rs.Rows.size(), 3u);
     EXPECT_EQ(rs.Rows[0][1].Value.ToString(), QStringLiteral("987654321098.7654"));
@@ -348,4 +350,16 @@ TEST_F(DacFirebirdTest, TheIsolationLevelDecidesWhatATransactionSees)
         FConnection->Commit();
         EXPECT_EQ(after, seesNewRows ? before + 1 : before) << EnumName(level).toStdString();
     }
+}
+
+TEST_F(DacFirebirdTest, ATextTooLongForAParameterIsAnErrorNotATruncation)
+{
+    Exec(QStringLiteral("CREATE TABLE L (S VARCHAR(8000), M BLOB SUB_TYPE 1)"));
+    TFDValue longText{TFieldType::ftString, Variant(QString(40000, u'x')), {}};
+    EXPECT_THROW(FConnection->Execute(QStringLiteral("INSERT INTO L (S) VALUES (?)"), {longText}), EDatabaseError);
+    TFDValue memo{TFieldType::ftMemo, Variant(QString(40000, u'é')), {}};
+    FConnection->Execute(QStringLiteral("INSERT INTO L (M) VALUES (?)"), {memo});
+    const TFDResultSet rs = FConnection->Execute(QStringLiteral("SELECT M FROM L"), {});
+    ASSERT_EQ(rs.Rows.size(), 1u);
+    EXPECT_EQ(rs.Rows[0][0].Value.ToString(), QString(40000, u'é'));
 }
