@@ -225,6 +225,20 @@ TEST_F(LumadocClient, TheConfiguredViewerIsStartedWithTheFileAsOneArgument)
     EXPECT_EQ(Recorded(), QStringList({"lumadoc", FHelp + "10.md"}));
 }
 
+TEST_F(LumadocClient, AViewerThatCannotStartIsReportedByItsProgram)
+{
+    Touch(FHelp + "120000.md");
+    const QString program = FDir.path() + "/bin/not-executable";
+    Touch(program);
+    SetViewerCommand("\"" + program + "\" \"%1\"");
+    try {
+        LumadocViewer()->DisplayHelpByContext(120000, QString());
+        FAIL() << "a viewer that cannot start was reported as started";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(program)) << e.Message().toStdString();
+    }
+}
+
 TEST_F(LumadocClient, ARunningViewerReceivesTheRecordByteForByte)
 {
     Touch(FHelp + "120000.md");
