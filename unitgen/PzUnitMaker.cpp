@@ -769,7 +769,7 @@ const QStringList ReservedWords = {
     "dispinterface", "div", "do", "downto", "else", "end", "except", "exports", "file",
     "finalization", "finally", "for", "function", "goto", "if", "implementation", "in", "inherited",
     "initialization", "inline", "interface", "is", "label", "library", "mod", "nil", "not", "object",
-    "of", "on", "operator", "or", "out", "packed", "procedure", "program", "property", "raise",
+    "of", "or", "out", "packed", "procedure", "program", "property", "raise",
     "record", "repeat", "resourcestring", "set", "shl", "shr", "string", "then", "threadvar", "to",
     "try", "type", "unit", "until", "uses", "var", "while", "with", "xor"};
 

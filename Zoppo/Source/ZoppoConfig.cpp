@@ -527,6 +527,7 @@ void replaceMacro(QString& AText, const QString& AName, const QString& AValue)
 TZConfigMacroExpander::TZConfigMacroExpander(TZConfig* AConfig)
     : TQelTreeMacroExpander(configTree(AConfig), QStringLiteral("Config")), FConfig(AConfig)
 {
+    TZConfig::SetUseAltLabels(false);
 }
 
 void TZConfigMacroExpander::InternalExpand(QString& AString)

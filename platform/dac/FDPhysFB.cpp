@@ -11,6 +11,7 @@
 #include <ibase.h>
 
 #include <cmath>
+#include <list>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -237,6 +238,7 @@ public:
 
     void Close() override
     {
+        clearCache();
         if (FTr) {
             ISC_STATUS_ARRAY s;
             isc_rollback_transaction(s, &FTr);
@@ -497,48 +499,100 @@ private:
         return out;
     }
 
-    TFDResultSet run(isc_tr_handle& tr, const QString& sql, const std::vector<TFDValue>& values)
+    // A prepared statement with its descriptions, kept for the next run of
+    // the same text (DDL is never kept, and any DDL drops them all).
+    struct Prepared
+    {
+        Statement stmt;
+        SqlDa out{16};
+        SqlDa in{1};
+        int type = 0;
+        QList<TFDColumnDesc> columns;
+        std::vector<XSQLVAR> inDescribed;
+        std::vector<QByteArray> outBufs;
+        std::vector<short> outInds;
+    };
+
+    std::unique_ptr<Prepared> prepare(isc_tr_handle& tr, const QString& sql)
     {
         ISC_STATUS_ARRAY status;
         isc_db_handle db = FDb;
-        Statement stmt;
-        isc_dsql_allocate_statement(status, &db, &stmt.h);
+        auto p = std::make_unique<Prepared>();
+        isc_dsql_allocate_statement(status, &db, &p->stmt.h);
         check(status);
-        SqlDa out(16);
         const QByteArray text = sql.toUtf8();
-        isc_dsql_prepare(status, &tr, &stmt.h, 0, text.constData(), SQL_DIALECT_V6, out.da);
+        isc_dsql_prepare(status, &tr, &p->stmt.h, 0, text.constData(), SQL_DIALECT_V6, p->out.da);
         check(status);
-        if (out.da->sqld > out.da->sqln) {
-            out.resize(out.da->sqld);
-            isc_dsql_describe(status, &stmt.h, SQL_DIALECT_V6, out.da);
+        if (p->out.da->sqld > p->out.da->sqln) {
+            p->out.resize(p->out.da->sqld);
+            isc_dsql_describe(status, &p->stmt.h, SQL_DIALECT_V6, p->out.da);
             check(status);
         }
         const char typeItem[] = {isc_info_sql_stmt_type};
         char typeBuf[16] = {};
-        isc_dsql_sql_info(status, &stmt.h, sizeof typeItem, typeItem, sizeof typeBuf, typeBuf);
+        isc_dsql_sql_info(status, &p->stmt.h, sizeof typeItem, typeItem, sizeof typeBuf, typeBuf);
         check(status);
-        int stmtType = 0;
         if (typeBuf[0] == isc_info_sql_stmt_type) {
             const short len = short(isc_vax_integer(typeBuf + 1, 2));
-            stmtType = int(isc_vax_integer(typeBuf + 3, len));
+            p->type = int(isc_vax_integer(typeBuf + 3, len));
         }
-
-        // Values to bind.
-        SqlDa in(int(values.size()));
-        isc_dsql_describe_bind(status, &stmt.h, SQL_DIALECT_V6, in.da);
+        isc_dsql_describe_bind(status, &p->stmt.h, SQL_DIALECT_V6, p->in.da);
         check(status);
-        if (in.da->sqld > in.da->sqln) {
-            in.resize(in.da->sqld);
-            isc_dsql_describe_bind(status, &stmt.h, SQL_DIALECT_V6, in.da);
+        if (p->in.da->sqld > p->in.da->sqln) {
+            p->in.resize(p->in.da->sqld);
+            isc_dsql_describe_bind(status, &p->stmt.h, SQL_DIALECT_V6, p->in.da);
             check(status);
         }
-        if (in.da->sqld != int(values.size()))
+        p->inDescribed.assign(p->in.da->sqlvar, p->in.da->sqlvar + p->in.da->sqld);
+        const int columns = p->out.da->sqld;
+        p->outBufs.resize(static_cast<std::size_t>(columns));
+        p->outInds.resize(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i) {
+            XSQLVAR& v = p->out.da->sqlvar[i];
+            p->columns.append(describe(v));
+            p->outBufs[std::size_t(i)].fill('\0', v.sqllen + 4);
+            v.sqldata = p->outBufs[std::size_t(i)].data();
+            v.sqlind = &p->outInds[std::size_t(i)];
+        }
+        return p;
+    }
+
+    void clearCache() { FCache.clear(); }
+
+    TFDResultSet run(isc_tr_handle& tr, const QString& sql, const std::vector<TFDValue>& values)
+    {
+        ISC_STATUS_ARRAY status;
+        std::unique_ptr<Prepared> owned;
+        Prepared* p = nullptr;
+        for (auto it = FCache.begin(); it != FCache.end(); ++it) {
+            if (it->first == sql) {
+                p = it->second.get();
+                if (it != FCache.begin())
+                    FCache.splice(FCache.begin(), FCache, it);
+                break;
+            }
+        }
+        if (!p) {
+            owned = prepare(tr, sql);
+            p = owned.get();
+            if (p->type != isc_info_sql_stmt_ddl) {
+                FCache.emplace_front(sql, std::move(owned));
+                while (FCache.size() > 32)
+                    FCache.pop_back();
+            }
+        }
+        const bool ddl = p->type == isc_info_sql_stmt_ddl;
+
+        // Values to bind, from the described types each time.
+        XSQLDA* inDa = p->in.da;
+        if (inDa->sqld != int(values.size()))
             throw EDatabaseError(QStringLiteral("The statement takes %1 parameters, %2 were given")
-                                     .arg(in.da->sqld).arg(values.size()));
+                                     .arg(inDa->sqld).arg(values.size()));
         std::vector<QByteArray> bufs(values.size());
         std::vector<short> inds(values.size());
-        for (int i = 0; i < in.da->sqld; ++i) {
-            XSQLVAR& v = in.da->sqlvar[i];
+        for (int i = 0; i < inDa->sqld; ++i) {
+            XSQLVAR& v = inDa->sqlvar[i];
+            v = p->inDescribed[std::size_t(i)];
             const TFDValue& value = values[std::size_t(i)];
             QByteArray& b = bufs[std::size_t(i)];
             inds[std::size_t(i)] = value.IsNull() && value.Bytes.isEmpty() ? -1 : 0;
@@ -550,115 +604,132 @@ private:
                 v.sqltype = short(type | 1);
                 continue;
             }
-            switch (type) {
-            case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
-                const qint64 x = toScaled(value, -v.sqlscale);
-                b = QByteArray(reinterpret_cast<const char*>(&x), 8);
-                v.sqltype = SQL_INT64 | 1;
-                v.sqllen = 8;
-                break;
-            }
-            case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: {
-                const double d = value.Value.ToDouble();
-                b = QByteArray(reinterpret_cast<const char*>(&d), 8);
-                v.sqltype = SQL_DOUBLE | 1;
-                v.sqllen = 8;
-                break;
-            }
-            case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TIMESTAMP: {
-                const TVarType vt = value.Value.VType() & varTypeMask;
-                if (vt == varUString || vt == varString || vt == varOleStr) {
-                    b = value.Value.ToString().toUtf8();
-                    v.sqltype = SQL_TEXT | 1;
-                    v.sqllen = short(b.size());
-                    v.sqlsubtype = 4;
-                    break;
-                }
-                ISC_TIMESTAMP ts;
-                toIsc(value.Value.ToDateTime(), ts.timestamp_date, ts.timestamp_time);
-                if (type == SQL_TYPE_DATE)
-                    b = QByteArray(reinterpret_cast<const char*>(&ts.timestamp_date), sizeof(ISC_DATE));
-                else if (type == SQL_TYPE_TIME)
-                    b = QByteArray(reinterpret_cast<const char*>(&ts.timestamp_time), sizeof(ISC_TIME));
-                else
-                    b = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
-                v.sqltype = short(type | 1);
-                break;
-            }
-            case SQL_BOOLEAN: {
-                const TVarType vt = value.Value.VType() & varTypeMask;
-                bool flag = vt == varUString ? (value.Value.ToString().compare(u"true", Qt::CaseInsensitive) == 0 ||
-                                                value.Value.ToString() == u"1")
-                                             : value.Value.ToBoolean();
-                b = QByteArray(1, flag ? 1 : 0);
-                v.sqltype = SQL_BOOLEAN | 1;
-                v.sqllen = 1;
-                break;
-            }
-            case SQL_BLOB: {
-                QByteArray bytes = value.Bytes;
-                if (bytes.isEmpty() && !value.IsNull())
-                    bytes = v.sqlsubtype == 1 ? valueText(value).toUtf8() : value.Value.ToString().toLatin1();
-                const ISC_QUAD id = writeBlob(tr, bytes);
-                b = QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
-                v.sqltype = SQL_BLOB | 1;
-                break;
-            }
-            default: {
-                b = valueText(value).toUtf8();
-                v.sqltype = SQL_TEXT | 1;
-                v.sqllen = short(b.size());
-                v.sqlsubtype = 4;
-                break;
-            }
-            }
+            bind(tr, v, type, value, b);
             b.append(char(0));
             v.sqldata = b.data();
         }
 
         TFDResultSet result;
-        const int columns = out.da->sqld;
-        std::vector<QByteArray> outBufs(static_cast<std::size_t>(columns));
-        std::vector<short> outInds(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            XSQLVAR& v = out.da->sqlvar[i];
-            result.Columns.append(describe(v));
-            outBufs[std::size_t(i)].fill('\0', v.sqllen + 4);
-            v.sqldata = outBufs[std::size_t(i)].data();
-            v.sqlind = &outInds[std::size_t(i)];
-        }
-        XSQLDA* inDa = values.empty() ? nullptr : in.da;
-        if (stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd) {
-            isc_dsql_execute(status, &tr, &stmt.h, SQL_DIALECT_V6, inDa);
+        result.Columns = p->columns;
+        const int columns = p->out.da->sqld;
+        XSQLDA* bindDa = values.empty() ? nullptr : inDa;
+        if (p->type == isc_info_sql_stmt_select || p->type == isc_info_sql_stmt_select_for_upd) {
+            isc_dsql_execute(status, &tr, &p->stmt.h, SQL_DIALECT_V6, bindDa);
             check(status);
             result.HasCursor = true;
+            struct CloseCursor
+            {
+                isc_stmt_handle& h;
+                ~CloseCursor()
+                {
+                    ISC_STATUS_ARRAY s;
+                    isc_dsql_free_statement(s, &h, DSQL_close);
+                }
+            } closeCursor{p->stmt.h};
             while (true) {
-                const ISC_STATUS fetched = isc_dsql_fetch(status, &stmt.h, SQL_DIALECT_V6, out.da);
+                const ISC_STATUS fetched = isc_dsql_fetch(status, &p->stmt.h, SQL_DIALECT_V6, p->out.da);
                 if (fetched == 100)
                     break;
                 check(status);
                 std::vector<TFDValue> row;
                 row.reserve(std::size_t(columns));
                 for (int i = 0; i < columns; ++i)
-                    row.push_back(read(tr, out.da->sqlvar[i], result.Columns[i]));
+                    row.push_back(read(tr, p->out.da->sqlvar[i], result.Columns[i]));
                 result.Rows.push_back(std::move(row));
             }
             return result;
         }
+        if (ddl)
+            clearCache();
         if (columns > 0) {
-            isc_dsql_execute2(status, &tr, &stmt.h, SQL_DIALECT_V6, inDa, out.da);
+            isc_dsql_execute2(status, &tr, &p->stmt.h, SQL_DIALECT_V6, bindDa, p->out.da);
             check(status);
             result.HasCursor = true;
             std::vector<TFDValue> row;
             for (int i = 0; i < columns; ++i)
-                row.push_back(read(tr, out.da->sqlvar[i], result.Columns[i]));
+                row.push_back(read(tr, p->out.da->sqlvar[i], result.Columns[i]));
             result.Rows.push_back(std::move(row));
         } else {
-            isc_dsql_execute(status, &tr, &stmt.h, SQL_DIALECT_V6, inDa);
+            isc_dsql_execute(status, &tr, &p->stmt.h, SQL_DIALECT_V6, bindDa);
             check(status);
         }
-        result.RowsAffected = rowsAffected(stmt.h);
+        result.RowsAffected = rowsAffected(p->stmt.h);
         return result;
+    }
+
+    static short textLength(const QByteArray& b)
+    {
+        // A text parameter travels with a 16-bit length.
+        if (b.size() > 32765)
+            throw EDatabaseError(QStringLiteral("A text value of %1 bytes is too long for a parameter (at most 32765)")
+                                     .arg(b.size()));
+        return short(b.size());
+    }
+
+    void bind(isc_tr_handle& tr, XSQLVAR& v, int type, const TFDValue& value, QByteArray& b)
+    {
+        switch (type) {
+        case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
+            const qint64 x = toScaled(value, -v.sqlscale);
+            b = QByteArray(reinterpret_cast<const char*>(&x), 8);
+            v.sqltype = SQL_INT64 | 1;
+            v.sqllen = 8;
+            break;
+        }
+        case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: {
+            const double d = value.Value.ToDouble();
+            b = QByteArray(reinterpret_cast<const char*>(&d), 8);
+            v.sqltype = SQL_DOUBLE | 1;
+            v.sqllen = 8;
+            break;
+        }
+        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TIMESTAMP: {
+            const TVarType vt = value.Value.VType() & varTypeMask;
+            if (vt == varUString || vt == varString || vt == varOleStr) {
+                b = value.Value.ToString().toUtf8();
+                v.sqltype = SQL_TEXT | 1;
+                v.sqllen = textLength(b);
+                v.sqlsubtype = 4;
+                break;
+            }
+            ISC_TIMESTAMP ts;
+            toIsc(value.Value.ToDateTime(), ts.timestamp_date, ts.timestamp_time);
+            if (type == SQL_TYPE_DATE)
+                b = QByteArray(reinterpret_cast<const char*>(&ts.timestamp_date), sizeof(ISC_DATE));
+            else if (type == SQL_TYPE_TIME)
+                b = QByteArray(reinterpret_cast<const char*>(&ts.timestamp_time), sizeof(ISC_TIME));
+            else
+                b = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
+            v.sqltype = short(type | 1);
+            break;
+        }
+        case SQL_BOOLEAN: {
+            const TVarType vt = value.Value.VType() & varTypeMask;
+            const bool flag = vt == varUString ? (value.Value.ToString().compare(u"true", Qt::CaseInsensitive) == 0 ||
+                                                  value.Value.ToString() == u"1")
+                                               : value.Value.ToBoolean();
+            b = QByteArray(1, flag ? 1 : 0);
+            v.sqltype = SQL_BOOLEAN | 1;
+            v.sqllen = 1;
+            break;
+        }
+        case SQL_BLOB: {
+            QByteArray bytes = value.Bytes;
+            if (bytes.isEmpty() && !value.IsNull())
+                bytes = v.sqlsubtype == 1 ? valueText(value).toUtf8() : value.Value.ToString().toLatin1();
+            const ISC_QUAD id = writeBlob(tr, bytes);
+            b = QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
+            v.sqltype = SQL_BLOB | 1;
+            break;
+        }
+        default: {
+            b = valueText(value).toUtf8();
+            v.sqltype = SQL_TEXT | 1;
+            v.sqllen = textLength(b);
+            v.sqlsubtype = 4;
+            break;
+        }
+        }
     }
 
     static int rowsAffected(isc_stmt_handle& h)
@@ -684,6 +755,7 @@ private:
         return total;
     }
 
+    std::list<std::pair<QString, std::unique_ptr<Prepared>>> FCache;
     QString FDatabase, FName, FUser, FPassword, FCharSet;
     bool FCreate = false;
     bool FEmbedded = true;

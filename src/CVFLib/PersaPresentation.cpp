@@ -855,6 +855,9 @@ void TPersaRecordBuffer::RegisterField(TField* field)
     }
     if (!buffer->Attribute)
         buffer->PropertyValue = PersaGetProperty(FSubject, field->FieldName());
+    if (FFieldBuffers.empty())
+        if (auto* persistent = AsPersistent(FSubject))
+            FSubjectWasUnchanged = !persistent->IsChanged();
     FFieldBuffers.push_back(std::move(buffer));
     if (FUpdateStatus == TUpdateStatus::usUnmodified)
         FUpdateStatus = TUpdateStatus::usModified;
@@ -895,7 +898,7 @@ bool TPersaRecordBuffer::RegisterAsDeleted(int recNo, bool autoApplyChanges, boo
     return true;
 }
 
-void TPersaRecordBuffer::UndoChanges()
+void TPersaRecordBuffer::UndoChanges(bool restoreUnchanged)
 {
     if (FUpdateStatus != TUpdateStatus::usModified)
         return;
@@ -905,10 +908,13 @@ void TPersaRecordBuffer::UndoChanges()
             buffer.Attribute->Assign(buffer.ClonedAttr.get());
         } else if (!buffer.PropertyValue.IsNull() && !buffer.PropertyValue.IsEmpty()) {
             PersaSetProperty(FSubject, buffer.Field->FieldName(), buffer.PropertyValue);
-        } else if (buffer.PropertyValue.IsNull() && FSubject) {
-            // The property did not resolve when it was remembered: nothing to put back.
         }
+        // A property that did not resolve when it was remembered has nothing to put back.
     }
+    // A cancelled edit leaves nothing to store.
+    if (restoreUnchanged && FSubjectWasUnchanged && !FFieldBuffers.empty())
+        if (auto* persistent = AsPersistent(FSubject))
+            persistent->Unchanged();
     FFieldBuffers.clear();
     FUpdateStatus = TUpdateStatus::usUnmodified;
 }
@@ -968,6 +974,16 @@ void TPersaContentBuffer::RegisterAsModified(TObject* object, TDataSetState stat
 
 void TPersaContentBuffer::RegisterAsDeleted(TObject* object, int recNo, bool dispose)
 {
+    // Later edits of the object are undone first, newest first, so that the
+    // deleted object keeps the values it had when the period began.
+    QList<TPersaRecordBuffer*> mine;
+    for (TPersaRecordBuffer* buffer : FRecordBuffers)
+        if (buffer->Subject() == object)
+            mine.append(buffer);
+    for (int i = mine.size() - 1; i >= 1; --i) {
+        mine[i]->UndoChanges();
+        delete mine[i];
+    }
     FindOrAdd(object)->RegisterAsDeleted(recNo, FAutoApplyChanges, dispose);
 }
 
@@ -2488,6 +2504,10 @@ void TPersaCustomExposer::PostField(TField* field)
 {
     if (!IsSlotted(field))
         return;
+    // Before the record has its object (a whole record being added) the
+    // slot keeps the value until the object exists.
+    if (!CurrentObject())
+        return;
     DoBeforePostField(field);
     SaveField(field);
     // Read every field back: values the object derives show at once.
@@ -2647,10 +2667,26 @@ void TPersaCustomExposer::AddNewObject(TRecordBuffer buffer, TObject* object, bo
 
 void TPersaCustomExposer::InternalAddRecord(TRecordBuffer buffer, bool append)
 {
+    // The values were set before the object existed: they go into it once
+    // it does, and the whole record is posted at once.
+    const QByteArray values(reinterpret_cast<const char*>(buffer), FRecordSize);
     TObject* object = CreateNewObject(buffer, append);
     FNewObject = ObjectToHandle(object);
-    if (FOptions.Contains(TPersaExposerOption::eoDeferInsert))
-        AddNewObject(buffer, object, append);
+    try {
+        std::memcpy(buffer, values.constData(), std::size_t(FRecordSize));
+        RecordToObject(object, buffer, false);
+        if (FOptions.Contains(TPersaExposerOption::eoDeferInsert))
+            AddNewObject(buffer, object, append);
+        if (Mode() == TPersaAccessMode::amContent) {
+            if (IsRemembering())
+                ContentBuffer()->RegisterAsInserted(object);
+            FContentChanged = true;
+        }
+        StoreObject(object, false);
+    } catch (...) {
+        DropNewObject();
+        throw;
+    }
     SetRecInfoRecNo(buffer, FRecNo);
     DropNewObject();
 }
@@ -2782,7 +2818,7 @@ void TPersaCustomExposer::UndoPendingChanges()
 void TPersaCustomExposer::UndoRecordBuffer()
 {
     std::unique_ptr<TPersaRecordBuffer> buffer = std::move(FRecordBuffer);
-    buffer->UndoChanges();
+    buffer->UndoChanges(true);
 }
 
 void TPersaCustomExposer::InternalCancel()
@@ -3124,7 +3160,6 @@ void TPersaExposer::DoSetSubject(TObject* value)
         return;
     UndoPendingChanges();
     FSubject = value;
-    FSubjectHandle = ObjectToHandle(value);
     FreeAccessor();
     DisableControls();
     try {

@@ -350,8 +350,10 @@ public:
     // Returns false when the buffer freed itself (an insert deleted within
     // the same period).
     bool RegisterAsDeleted(int recNo, bool autoApplyChanges, bool dispose);
-    // Puts the remembered values back into the object.
-    void UndoChanges();
+    // Puts the remembered values back into the object. With
+    // `restoreUnchanged`, an object that had no changes when its first field
+    // was remembered counts as unchanged again.
+    void UndoChanges(bool restoreUnchanged = false);
 
 private:
     void DropDeletedInstance();
@@ -363,6 +365,7 @@ private:
     int FDeletedRecNo = 0;
     TPersaObject* FDeletedInstance = nullptr;
     bool FDeletedWasDisposed = false;
+    bool FSubjectWasUnchanged = false;
 };
 
 // The changes of one remembering period of a data set.
@@ -743,7 +746,6 @@ private:
     void AttachToDataSetField(TDataSetField* field);
 
     TObject* FSubject = nullptr;
-    int64_t FSubjectHandle = 0;
     std::unique_ptr<TPersaExposerLink> FMasterLink;
 };
 

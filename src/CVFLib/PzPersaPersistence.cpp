@@ -17,6 +17,7 @@
 #include "PersaContainer.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "PersaPresentation.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
 #include "PzPersaMessages.h"
@@ -898,11 +899,34 @@ void TPzPersaObject::AfterRetrieve()
     UpdateAttributes();
 }
 
+namespace {
+
+TPzPersaObject::TStampClock& installedStampClock()
+{
+    static TPzPersaObject::TStampClock clock;
+    return clock;
+}
+
+} // namespace
+
+TPzPersaObject::TStampClock TPzPersaObject::SetStampClock(TStampClock clock)
+{
+    TStampClock previous = std::move(installedStampClock());
+    installedStampClock() = std::move(clock);
+    return previous;
+}
+
+TDateTime TPzPersaObject::StampNow()
+{
+    const TStampClock& clock = installedStampClock();
+    return clock ? clock() : Now();
+}
+
 void TPzPersaObject::BeforeStore()
 {
     TPersaObject::BeforeStore();
     if (IsChanged())
-        SetUpdateTimeStamp(Now());
+        SetUpdateTimeStamp(StampNow());
     FWasPersistent = IsPersistent();
 }
 
@@ -1109,5 +1133,6 @@ void FinishPzPersaPersistence()
 void RegisterCVFLibClasses()
 {
     RegisterPzPersaAttributeClasses();
+    RegisterPersaPresentationClasses();
     StartPzPersaPersistence();
 }

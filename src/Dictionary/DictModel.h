@@ -423,6 +423,7 @@ protected:
     void AfterContentChange(TPersaContainer* container, TPersaContentChangeType changeType, int index,
                             TPersaObject* object) override;
     void AfterCreateAttributes() override;
+    void AfterRefresh() override;
     void AfterRetrieve() override;
     void AfterStore() override;
     void BeforeCreateAttributes() override;
@@ -778,6 +779,7 @@ public:
 
 protected:
     void AfterCreateAttributes() override;
+    void AfterRefresh() override;
     void AfterRetrieve() override;
     void AfterStore() override;
     void BeforeCreateAttributes() override;
@@ -819,6 +821,7 @@ public:
 
 protected:
     void AfterCreateAttributes() override;
+    void AfterRefresh() override;
     void AfterRetrieve() override;
     void AfterStore() override;
     void BeforeCreateAttributes() override;
@@ -868,6 +871,7 @@ public:
 protected:
     void AfterCreate() override;
     void AfterCreateAttributes() override;
+    void AfterRefresh() override;
     void AfterRetrieve() override;
     void AfterStore() override;
     void BeforeCreateAttributes() override;

@@ -344,8 +344,13 @@ bool TDictField::AllowsLookup() const
     TPersaConnector* connector = ConnectorOrNull();
     if (!connector || !OwnerTable())
         return false;
-    TPersaObjectPtr<TDictModule> module(GetModuleOfTable(connector, FldLgTab()));
-    return module && module->UsePrimaryKey();
+    try {
+        TPersaObjectPtr<TDictModule> module(GetModuleOfTable(connector, FldLgTab()));
+        return module && module->UsePrimaryKey();
+    } catch (const EPersaError&) {
+        // A connector that reaches no store knows no module.
+        return false;
+    }
 }
 
 bool TDictField::AllowsContainer() const
@@ -401,7 +406,12 @@ bool TDictField::LookupClassIsEmbedded() const
     int idHelp = 0;
     QString description, lgName;
     bool cached = false;
-    return GetTableInfo(connector, FldLkClass(), idHelp, description, lgName, cached, false) && cached;
+    try {
+        return GetTableInfo(connector, FldLkClass(), idHelp, description, lgName, cached, false) && cached;
+    } catch (const EPersaError&) {
+        // A connector that reaches no store knows no table.
+        return false;
+    }
 }
 
 bool TDictField::IsReferenceToStoredClass() const

@@ -27,8 +27,8 @@ TDictPersaObject::~TDictPersaObject() = default;
 void TDictPersaObject::CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes)
 {
     for (TPersaAttribute* attribute : attributes) {
-        const QString name = attribute->Name();
-        const QString label = GetDisplayLabel(name).isEmpty() ? name : GetDisplayLabel(name);
+        // Without a display label the attribute classes name the attribute.
+        const QString label = GetDisplayLabel(attribute->Name());
         if (auto* s = dynamic_cast<TPzPersaString*>(attribute))
             s->CheckValid(errorList, label);
         else if (auto* i = dynamic_cast<TPzPersaInteger*>(attribute))

@@ -91,6 +91,12 @@ void TDictView::AfterCreateAttributes()
     _ViLgName->SetRequired(true);
 }
 
+void TDictView::AfterRefresh()
+{
+    TDictPersaObject::AfterRefresh();
+    RememberStoredModule(ModuleName());
+}
+
 void TDictView::AfterRetrieve()
 {
     TDictPersaObject::AfterRetrieve();
@@ -191,6 +197,12 @@ void TDictStoredProc::AfterCreateAttributes()
     TDictPersaObject::AfterCreateAttributes();
     _SpLgName->SetRequired(true);
     _ModuleName->SetRequired(true);
+}
+
+void TDictStoredProc::AfterRefresh()
+{
+    TDictPersaObject::AfterRefresh();
+    RememberStoredModule(ModuleName());
 }
 
 void TDictStoredProc::AfterRetrieve()
@@ -356,6 +368,12 @@ void TDictScript::AfterCreateAttributes()
 {
     TDictPersaObject::AfterCreateAttributes();
     _ScLgName->SetRequired(true);
+}
+
+void TDictScript::AfterRefresh()
+{
+    TDictPersaObject::AfterRefresh();
+    RememberStoredModule(ModuleName());
 }
 
 void TDictScript::AfterRetrieve()

@@ -416,6 +416,12 @@ void TDictTable::AfterCreateAttributes()
     _TabPhName->SetRequired(true);
 }
 
+void TDictTable::AfterRefresh()
+{
+    TDictPersaObject::AfterRefresh();
+    RememberStoredModule(ModuleName());
+}
+
 void TDictTable::AfterRetrieve()
 {
     TDictPersaObject::AfterRetrieve();

@@ -1,3 +1,4 @@
+#include "PzUnitMakerMethods.h"
 #include "UnitgenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -257,4 +258,32 @@ TEST(PzUnitMakerDescriptors, SerialiserAttributes)
     EXPECT_TRUE(ref->GetNeonFieldAttribute().isEmpty());
     TPzPOAttribute* plain = f.Add(QStringLiteral("Qty"), T::atFloat);
     EXPECT_EQ(plain->GetNeonPropertyAttribute(QString()), QStringLiteral("[NeonInclude]"));
+}
+
+TEST(PzUnitMakerDescriptors, ClassMethodConditions)
+{
+    TClassFixture f;
+    TPzPOAttribute* id = f.Add(QStringLiteral("Id"), T::atString, QStringLiteral("ID"));
+    id->SetAttributeInherited(true);
+    const struct
+    {
+        int displaySize;
+        QString body;
+    } sizes[] = {{32, QString()}, {36, QStringLiteral("class function TCustomer.GetIDSize : integer;\r\nbegin\r\n  Result := 36;\r\nend;")}};
+    for (const auto& s : sizes) {
+        id->SetAttributeDisplaySize(s.displaySize);
+        EXPECT_EQ(GetClassMethod(TPOClassMethod::GetIDSize, *f.Class, true), s.body) << s.displaySize;
+    }
+    f.Class->SetHelpContext(70000);
+    f.Add(QStringLiteral("Code"), T::atString)->SetAttributeHelpContext(5);
+    EXPECT_EQ(GetClassMethod(TPOClassMethod::GetPropHelpContext, *f.Class, true),
+              QStringLiteral("class function TCustomer.GetPropHelpContext(const PropertyName : string) : integer;\r\n"
+                             "begin\r\n  Result := 70000;\r\nend;"));
+    EXPECT_TRUE(GetClassMethod(TPOClassMethod::Retrieve, *f.Class, false).isEmpty());
+    EXPECT_TRUE(GetClassMethod(TPOClassMethod::CheckValues, *f.Class, false).startsWith(QStringLiteral("procedure CheckValues(")));
+    f.Class->SetBaseClass(QStringLiteral("TFWPersaObject"));
+    EXPECT_TRUE(GetClassMethod(TPOClassMethod::CheckValues, *f.Class, false).isEmpty());
+    EXPECT_EQ(GetClassMethod(TPOClassMethod::GetEditCaption, *f.Class, true),
+              QStringLiteral("class function TCustomer.GetEditCaption(const PropertyName: string): string;\r\n"
+                             "begin\r\n  Result := inherited GetEditCaption(PropertyName);\r\n;\r\nend;"));
 }

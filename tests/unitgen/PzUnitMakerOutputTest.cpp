@@ -98,3 +98,29 @@ TEST(PzUnitMakerOutput, NeonForm)
     ExpectSameAsExpected(dir.path() + QStringLiteral("/Sales.pas"), QStringLiteral("neon/Sales.pas"));
     CompileAll(dir.path());
 }
+
+TEST(PzUnitMakerOutput, SixtyFourBitMasterCompilesWithTypedRetrieve)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto maker = NewMaker(dir.path(), QStringLiteral("Sales"), true);
+    FillSalesModule(*maker);
+    maker->CreateUnit(true, false);
+    const QString child = ReadText(dir.path() + QStringLiteral("/UCustomer.pas"));
+    EXPECT_TRUE(child.contains(QStringLiteral("  TSlCustomer = class(TCustomer)\r\n  {POMETADATA stored 'CUSTOMER'; }\r\n  public\r\n"
+                                              "    {$IFDEF WINLINUX64}\r\n")));
+    EXPECT_TRUE(child.contains(QStringLiteral("{ TSlCustomer}\r\n\r\n{$IFDEF WINLINUX64}\r\nclass function TSlCustomer.Retrieve(")));
+    CompileAll(dir.path(), {QStringLiteral("WINLINUX64")});
+}
+
+TEST(PzUnitMakerOutput, NamesThatOnlyLookReserved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto maker = NewMaker(dir.path(), QStringLiteral("Words"));
+    TPzPOClass* c = AddClass(*maker, QStringLiteral("TWords"), QStringLiteral("TPzPersaObject"));
+    for (const char* name : {"On", "Operator", "Result", "Caption", "Index", "Default", "Message"})
+        AddAttribute(*c, QString::fromLatin1(name), TPOAttributeType::atInteger);
+    maker->CreateUnit(true, false);
+    CompileAll(dir.path());
+}

@@ -304,11 +304,14 @@ TEST_F(ZoppoConfigTest, MacrosOfTheConfiguration)
         {QStringLiteral("<img src=\"%IMAGE(logo)%\"> %Config:AppTitle%"),
          QStringLiteral("<img src=\"") + url + QStringLiteral("logo.png\"> Orders")},
     };
+    TZConfig::SetUseAltLabels(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(expand(c.text), c.expected);
     }
     EXPECT_THROW(expand(QStringLiteral("%IMAGE(nothing)%")), EZError);
+    // Making the configuration's expander switches the second labels off.
+    EXPECT_FALSE(TZConfig::UseAltLabels());
 }
 
 TEST_F(ZoppoConfigTest, ModelsCatalogIsOpenedOnFirstUseAndItsNewsPassOn)

@@ -66,9 +66,9 @@ TEST_F(ObjectDataSetTest, ObjectDataSetFieldDefinitionsFollowTheClass)
         {"order", &TObjdsOrder::ClassInfo(), {O::foThorough},
          QStringLiteral("Amount:ftFloat:0 Id:ftString:255 Name:ftString:20 Notes:ftMemo:0 Picture:ftBlob:0")},
         {"shelf", &TObjdsShelf::ClassInfo(), {O::foThorough},
-         QStringLiteral("Id:ftString:255 Orders:ftDataSet:0 Title:ftString:255")},
+         QStringLiteral("Id:ftString:255 Links:ftDataSet:0 Orders:ftDataSet:0 Title:ftString:255")},
         {"shelf, recurse nesting", &TObjdsShelf::ClassInfo(), {O::foRecurseNesting},
-         QStringLiteral("Id:ftString:255 Orders:ftDataSet:0 Title:ftString:255")},
+         QStringLiteral("Id:ftString:255 Links:ftDataSet:0 Orders:ftDataSet:0 Title:ftString:255")},
     };
     for (const Case& c : cases) {
         TPersaExposer ds;
@@ -78,9 +78,11 @@ TEST_F(ObjectDataSetTest, ObjectDataSetFieldDefinitionsFollowTheClass)
         EXPECT_EQ(DescribeDefs(ds).toStdString(), c.expected.toStdString()) << c.what;
         EXPECT_EQ(ds.RecordCount(), 0) << c.what;
         // No record: every field reads as null.
-        for (TField* field : ds.Fields())
-            if (!field->IsBlob() && field->DataType() != TFieldType::ftDataSet)
+        for (TField* field : ds.Fields()) {
+            if (!field->IsBlob() && field->DataType() != TFieldType::ftDataSet) {
                 EXPECT_TRUE(field->IsNull()) << c.what << " " << field->FieldName().toStdString();
+            }
+        }
     }
 }
 

@@ -59,6 +59,7 @@ const TClassInfo& TObjdsShelf::ClassInfo()
                                      .Factory<TPersaConnector*>()
                                      .Field("_Title", &C::_Title)
                                      .Field("_Orders", &C::_Orders)
+                                     .Field("_Links", &C::_Links)
                                      .Property("Title", &C::Title, &C::SetTitle));
     return info;
 }
@@ -121,6 +122,7 @@ void RegisterObjdsClasses()
     shelf->SetDefaultContainerName(QStringLiteral("Orders"));
     addAttribute(shelf, "Title", TPersaAttributeType::atString);
     addAttribute(shelf, "Orders", TPersaAttributeType::atParts, 0, QStringLiteral("TObjdsOrder"));
+    addAttribute(shelf, "Links", TPersaAttributeType::atReferences, 0, QStringLiteral("TObjdsOrder"));
 }
 
 TObjdsStore::TObjdsStore()

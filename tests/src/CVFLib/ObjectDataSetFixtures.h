@@ -101,6 +101,7 @@ public:
 
     TPersaString* _Title = nullptr;
     TPersaParts* _Orders = nullptr;
+    TPersaReferences* _Links = nullptr;
 
     QString Title() const { return _Title->GetValue(); }
     void SetTitle(const QString& v) { _Title->SetValue(v); }

@@ -3,6 +3,8 @@
 #include "ObjectHandles.h"
 #include "PersaObjectReference.h"
 
+#include <QFile>
+
 namespace {
 
 class ObjectDataSetStoreTest : public ObjectDataSetTest
@@ -118,7 +120,9 @@ TEST_F(ObjectDataSetSelectorTest, ObjectDataSetStorePostRewritesExactlyTheEdited
     ds->Edit();
     Field("Name")->SetAsString(QStringLiteral("Bianchini è"));
     ds->Post();
-    EXPECT_EQ(store->Bytes(store->OrderFile("2")).toStdString(), OrderXml("2", "Bianchini \xc3\xa8").toStdString());
+    QFile expected(QStringLiteral(TAVORIN_TEST_DATA "/persa/objds/TObjdsOrder.2.1.xml"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store->Bytes(store->OrderFile("2")).toStdString(), expected.readAll().toStdString());
     EXPECT_EQ(store->Bytes(store->OrderFile("1")), first);
     EXPECT_EQ(store->Bytes(store->OrderFile("3")), third);
     EXPECT_EQ(store->Files().size(), 3);
@@ -128,9 +132,13 @@ TEST_F(ObjectDataSetSelectorTest, ObjectDataSetStoreDeleteDisposesAndRevertPutsT
 {
     TPersaSelector* ds = Selector();
     ASSERT_TRUE(ds->Locate(QStringLiteral("Name"), Variant("Bianchi"), {}));
-    ds->Edit();
-    Field("Name")->SetAsString(QStringLiteral("Changed"));
-    ds->Post();
+    // Two edits, each posted and stored, then the delete.
+    for (const char* name : {"Changed", "Changed again"}) {
+        ds->Edit();
+        Field("Name")->SetAsString(QString::fromLatin1(name));
+        ds->Post();
+    }
+    EXPECT_EQ(store->Bytes(store->OrderFile("2")).toStdString(), OrderXml("2", "Changed again").toStdString());
     ds->Delete();
     EXPECT_FALSE(store->Files().contains(store->OrderFile("2")));
     EXPECT_EQ(RecordNames(*ds), QStringLiteral("Rossi,Verdi"));
@@ -200,4 +208,27 @@ TEST_F(ObjectDataSetSelectorTest, ObjectDataSetSelectorWithoutConnectorStaysClos
     EXPECT_EQ(ds.RecordCount(), 3);
     ds.Close();
     PersaSetDefaultConnector(nullptr);
+}
+
+// Edit, edit again, cancel: the object and its file are as before, an
+// empty value included.
+TEST_F(ObjectDataSetSelectorTest, ObjectDataSetStoreCancelLeavesObjectAndFile)
+{
+    store->NewOrder(QStringLiteral("4"), QString());
+    TPersaSelector* ds = Selector();
+    for (const char* id : {"1", "4"}) {
+        ASSERT_TRUE(ds->Locate(QStringLiteral("Id"), Variant(id), {})) << id;
+        auto* order = static_cast<TObjdsOrder*>(ds->CurrentObject());
+        const QString before = order->Name();
+        const QByteArray file = store->Bytes(store->OrderFile(id));
+        ds->Edit();
+        Field("Name")->SetAsString(QStringLiteral("first"));
+        Field("Name")->SetAsString(QStringLiteral("second"));
+        EXPECT_EQ(order->Name(), QStringLiteral("second"));
+        ds->Cancel();
+        EXPECT_EQ(order->Name(), before) << id;
+        EXPECT_EQ(Field("Name")->AsString(), before) << id;
+        EXPECT_EQ(store->Bytes(store->OrderFile(id)), file) << id;
+        EXPECT_FALSE(order->IsChanged()) << id;
+    }
 }

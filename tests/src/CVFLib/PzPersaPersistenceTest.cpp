@@ -148,6 +148,24 @@ TEST_F(PzPersaObjectTest, TimeStampMovesOnlyWithAChangingStore)
     EXPECT_TRUE(item->WasPersistent());
 }
 
+// The stamp comes from the installed clock; an empty clock gives the system
+// clock back.
+TEST_F(PzPersaObjectTest, TheStampClockCanBeInstalled)
+{
+    const TDateTime fixed = EncodeDate(2024, 2, 29) + 0.5;
+    const TPzPersaObject::TStampClock previous = TPzPersaObject::SetStampClock([=] { return fixed; });
+    EXPECT_FALSE(previous) << "the system clock is the default";
+    auto item = make(QStringLiteral("A"), QStringLiteral("first"));
+    item->Store();
+    EXPECT_EQ(item->UpdateTimeStamp(), fixed);
+    EXPECT_EQ(TPzPersaObject::StampNow(), fixed);
+    TPzPersaObject::SetStampClock(previous);
+    const TDateTime before = Now();
+    item->SetDescription(QStringLiteral("second"));
+    item->Store();
+    EXPECT_GE(item->UpdateTimeStamp(), before);
+}
+
 TEST_F(PzPersaObjectTest, RememberedDetailsAreDisposedAfterTheNextStoreOnly)
 {
     auto master = make(QStringLiteral("M"), QStringLiteral("master"));

@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "PersaStreamable.h"
 #include "Streams.h"
+#include "PzPersaMessages.h"
 #include "StringList.h"
 
 using namespace GryGlobal;
@@ -388,6 +389,65 @@ TEST_F(DictField, AFieldTypeIsWrittenAsTheWorkedExampleAndReadBack)
         EXPECT_EQ(back->UpdateTimeStamp(), type->UpdateTimeStamp());
         EXPECT_EQ(back->FieldType(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DictField, ValidationListsTheMissingValuesInTheClassOrder)
+{
+    auto required = [](const char* name) { return Format(ERR_FIELD_REQUIRED(), {QString::fromUtf8(name)}); };
+    TPersaObjectPtr<TDictTable> empty(TPersaObject::Create<TDictTable>(connector.get()));
+    TStringList errors;
+    empty->CheckValues(&errors);
+    // The base class's Id and Description come first, then the table's own.
+    ASSERT_EQ(errors.Count(), 4) << errors.Text().toStdString();
+    EXPECT_EQ(errors.Strings(2), required("TabLgName"));
+    EXPECT_EQ(errors.Strings(3), required("TabPhName"));
+
+    // Length, decimals and precision are required as far as the type takes them.
+    TDictField* field = addField(table.get(), QStringLiteral("Amount"), DictFieldTypes::Float);
+    errors.Clear();
+    field->CheckValues(&errors);
+    EXPECT_FALSE(field->_FldLen->Required());
+    EXPECT_TRUE(field->_FldDec->Required());
+    EXPECT_FALSE(field->_FldPrcsn->Required());
+    ASSERT_EQ(errors.Count(), 1) << errors.Text().toStdString();
+    EXPECT_EQ(errors.Strings(0), required("FldDec"));
+    setType(field, DictFieldTypes::String);
+    errors.Clear();
+    field->CheckValues(&errors);
+    ASSERT_EQ(errors.Count(), 1) << errors.Text().toStdString();
+    EXPECT_EQ(errors.Strings(0), required("FldLen"));
+}
+
+// The model synchroniser makes fields on a connector that reaches no store.
+TEST(DictFieldWithoutStore, AFieldOnAConnectorWithoutStoreAnswersItsTests)
+{
+    PersaPersistenceStartup();
+    PersaRegisterClasses({&TPzPersaObject::ClassInfo()});
+    RegisterDictModelPersistentClasses();
+    {
+        TPersaXMLConnector connector;
+        TPersaObjectPtr<TDictTable> table(TPersaObject::Create<TDictTable>(&connector));
+        TPersaObjectPtr<TDictField> made(TPersaObject::Create<TDictField>(&connector));
+        table->_DictFields->Add(made.get());
+        TDictField* field = made.release();
+        EXPECT_EQ(field->FieldType(), 0);
+        TPersaObjectPtr<TDictFieldType> reference(TPersaObject::Create<TDictFieldType>(&connector));
+        reference->SetId(QStringLiteral("28"));
+        field->SetFldType(reference.get());
+        EXPECT_EQ(field->FieldType(), DictFieldTypes::Reference);
+        EXPECT_TRUE(field->IsReferenceToStoredClass());
+        EXPECT_FALSE(field->IsContainerField());
+        EXPECT_EQ(field->OwnerTable(), table.get());
+        TPersaObjectPtr<TDictFieldType> date(TPersaObject::Create<TDictFieldType>(&connector));
+        date->SetId(QStringLiteral("9"));
+        field->SetFldType(date.get());
+        EXPECT_FALSE(field->AllowsLookup());
+    }
+    PersaPersistenceShutdown();
 }
 
 } // namespace

@@ -96,6 +96,8 @@ TEST_F(DictLookups, TheDictionaryListHoldsAReferenceOnEachObject)
     TObjectList list(false);
     LoadDictionaryObjects(connector.get(), &list, false);
     EXPECT_EQ(list.Count(), 1 + 21 + 2 + 4);
+    // The caller gives back what the list held before loading it again.
+    ClearDictionaryObjects(&list);
     LoadDictionaryObjects(connector.get(), &list, true);
     ASSERT_EQ(list.Count(), 1 + 21 + 2 + 4 + 1);
     auto* table = dynamic_cast<TDictTable*>(list.Items(28));

@@ -1,0 +1,17 @@
+#include "DPzXActionResourcesVCL.h"
+#include "PzXActnList.h"
+#include "PzXForms.h"
+#include "PzXMenus.h"
+#include "PzXTypes.h"
+
+#include "Object.h"
+
+void RegisterPzLibVclClasses()
+{
+    for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
+                                   &TDmActionResources::ClassInfo(), &TPzXBoundLabel::ClassInfo(),
+                                   &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+    RegisterPzXActnListClasses();
+}
