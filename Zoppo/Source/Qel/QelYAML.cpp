@@ -399,14 +399,19 @@ void TQelYAMLReader::LoadTreeFromFile(TQelTree* ATree, const QString& AFileName)
 {
     Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromFile: Assigned(ATree)"));
     TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    const auto fileMessage = [&](const QString& message) {
+        return Format(TranslateText(QStringLiteral("Error %s while loading file %s.")), {message, AFileName});
+    };
     try {
         LoadTreeFromStream(ATree, &file);
+    } catch (const EQelError& e) {
+        // The file name joins the message; the class stays, so a caller that
+        // tells the reader's own errors from the others still can.
+        throw EQelError(fileMessage(e.Message()));
     } catch (const Exception& e) {
-        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
-                                  {e.Message(), AFileName}));
+        throw Exception(fileMessage(e.Message()));
     } catch (const std::exception& e) {
-        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
-                                  {QString::fromUtf8(e.what()), AFileName}));
+        throw Exception(fileMessage(QString::fromUtf8(e.what())));
     }
 }
 

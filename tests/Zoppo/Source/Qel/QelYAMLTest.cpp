@@ -169,9 +169,7 @@ TEST(QelYAML, LoadTreeFromFileReportsTheFile)
     try {
         TQelYAMLReader().LoadTreeFromFile(&tree, name);
         FAIL();
-    } catch (const EQelError&) {
-        FAIL() << "a general error is expected";
-    } catch (const Exception& e) {
+    } catch (const EQelError& e) {
         EXPECT_EQ(e.Message(),
                   QStringLiteral("Error YAML syntax error. Missing \":\" in line: - x (line 2) while loading file ")
                       + name + u'.');
