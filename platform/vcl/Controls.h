@@ -260,8 +260,12 @@ protected:
     // A control level that builds its own widget passes it here.
     TControl(TComponent* owner, QWidget* widget);
 
+public:
+    // The control's text: its caption or its edited text.
     virtual QString GetText() const { return FText; }
     virtual void SetText(const QString& value);
+
+protected:
     // Moves the widget to the control's bounds.
     virtual void UpdateWidgetGeometry();
     // Before the visibility changes to `FVisible`'s opposite.
