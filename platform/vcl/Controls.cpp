@@ -345,6 +345,14 @@ void TControl::ApplyColor()
     FWidget->setAutoFillBackground(true);
 }
 
+void TControl::StyleChanged()
+{
+    if (!FParentColor && IsSystemColor(FColor))
+        ApplyColor();
+    if (IsSystemColor(FFont->Color()))
+        ApplyFont();
+}
+
 void TControl::SetParentFont(bool value)
 {
     FParentFont = value;

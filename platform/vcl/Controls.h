@@ -219,6 +219,9 @@ public:
     TBasicAction* Action() const;
     void SetAction(TBasicAction* value);
 
+    // Resolves the control's system colours again after a change of style.
+    void StyleChanged();
+
     // Runs the click: the action when one is linked, else OnClick.
     virtual void Click();
     // A screenshot of the control.
