@@ -3,6 +3,7 @@
 #include "DictModel.h"
 #include "GryGlobal.h"
 #include "PzDbLib.h"
+#include "QelLocalization.h"
 #include "ZoppoMetadataModels.h"
 
 #include "Exceptions.h"
@@ -162,10 +163,23 @@ void SetFieldSpec(TZModelField* AField, const QString& ATypeName, int ASize, int
     AField->SetAsString(text);
 }
 
+TZFieldSpec ModelFieldSpec(TZModelField* AField)
+{
+    Assert(AField != nullptr, QStringLiteral("ModelFieldSpec: Assigned(AField)"));
+    try {
+        return ParseFieldSpec(AField);
+    } catch (Exception& e) {
+        TZModel* model = AField->Model();
+        e.SetMessage(e.Message() + Format(TranslateText(QStringLiteral(" (model %s, field %s)")),
+                                          {model ? model->ModelName() : QString(), AField->FieldName()}));
+        throw;
+    }
+}
+
 void SetIsKey(TZModelField* AField, bool AIsKey)
 {
     Assert(AField != nullptr, QStringLiteral("SetIsKey: Assigned(AField)"));
-    const TZFieldSpec spec = ParseFieldSpec(AField);
+    const TZFieldSpec spec = ModelFieldSpec(AField);
     SetFieldSpec(AField, spec.TypeName, spec.Size, spec.Scale, spec.IsRequired, AIsKey, spec.ReferencedModelName);
 }
 
@@ -177,7 +191,7 @@ bool IsSameField(TZModelField* AField, TDictField* AColumn)
         return false;
     // The type is compared by its name as written, so a name no data type
     // knows compares as well as any other.
-    const TZFieldSpec spec = ParseFieldSpec(AField);
+    const TZFieldSpec spec = ModelFieldSpec(AField);
     if (spec.TypeName != ZoppoDataTypeName(AColumn->FieldType()))
         return false;
     if (AColumn->FieldType() == DictFieldTypes::Integer ? spec.Size != 0
@@ -219,7 +233,7 @@ bool IsSameReferenceField(TZModelField* AField, TDictField* AColumn)
         return false;
     // What the reference actions write: the value, the required mark and
     // the key of the automatic fields.
-    const TZFieldSpec spec = ParseFieldSpec(AField);
+    const TZFieldSpec spec = ModelFieldSpec(AField);
     if (spec.TypeName != QLatin1String("Reference") || spec.ReferencedModelName != StripTypePrefix(AColumn->FldLkClass()) ||
         spec.Size != 0 || spec.IsKey)
         return false;

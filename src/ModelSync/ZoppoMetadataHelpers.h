@@ -22,6 +22,10 @@ QString StripTypePrefix(const QString& AName);
 // " primary key" as marked.
 void SetFieldSpec(TZModelField* AField, const QString& ATypeName, int ASize, int AScale, bool ANotNull, bool AIsKey,
                   const QString& AReferencedModelName = QString());
+// The field's value read as its specification; a value that does not read
+// raises with the model and the field named.
+struct TZFieldSpec;
+TZFieldSpec ModelFieldSpec(TZModelField* AField);
 // Rewrites the field's value with the primary-key mark given.
 void SetIsKey(TZModelField* AField, bool AIsKey);
 

@@ -40,18 +40,9 @@ QString translatedFormat(const QString& AFormat, std::initializer_list<QString> 
     return Format(TranslateText(AFormat), args);
 }
 
-// A field's value read as its specification; a value that does not read
-// names the model and the field.
 TZFieldSpec fieldSpec(TZModelField* AField)
 {
-    try {
-        return ParseFieldSpec(AField);
-    } catch (Exception& e) {
-        TZModel* model = AField->Model();
-        e.SetMessage(e.Message() + Format(TranslateText(QStringLiteral(" (model %s, field %s)")),
-                                          {model ? model->ModelName() : QString(), AField->FieldName()}));
-        throw;
-    }
+    return ModelFieldSpec(AField);
 }
 
 bool isReferenceField(TZModelField* AField)

@@ -23,6 +23,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// Readable texts in the messages of failed checks.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* os)
+{
+    *os << '{';
+    for (const QString& text : texts)
+        *os << " \"" << text.toStdString() << '"';
+    *os << " }";
+}
+
 class ModelSyncTest : public ::testing::Test
 {
 protected:

@@ -156,3 +156,314 @@ TEST_F(ZoppoModelCreatorTest, TwoPassesKeepHandEditsAndWriteOnlyWhatChanged)
 }
 
 } // namespace
+
+namespace {
+
+// One module, one list, on a catalog of the project's models folder.
+class ZoppoModelCreatorPlanTest : public ZoppoModelCreatorTest
+{
+protected:
+    void SetUp() override
+    {
+        ZoppoModelCreatorTest::SetUp();
+        models.SetPath(modelsPath);
+    }
+    void TearDown() override
+    {
+        if (models.IsOpen())
+            models.Close();
+        ZoppoModelCreatorTest::TearDown();
+    }
+    std::unique_ptr<TModelUpdateList> plan(const QString& moduleId, const TModelUpdateOptions& options)
+    {
+        if (!models.IsOpen())
+            models.Open();
+        TPersaObjectPtr<TDictModule> module = retrieveModule(moduleId);
+        EXPECT_TRUE(module);
+        auto list = creator.CreateModelUpdateList(connector.get(), &models, module.get(), options);
+        list->OnLog = [this](const QString& line) { log << line; };
+        return list;
+    }
+    void sync(const QString& moduleId, const TModelUpdateOptions& options)
+    {
+        plan(moduleId, options)->Execute();
+    }
+    // "Class(Index): AsString" of every action, sub-actions indented.
+    static QStringList describe(TModelUpdateList* list, const QString& indent = QString())
+    {
+        QStringList lines;
+        for (int i = 0; i < list->Count(); ++i) {
+            TModelUpdateAction* action = list->Get(i);
+            lines << indent + QString::number(action->ImageIndex()) + u' ' + action->AsString();
+            lines << describe(action->SubActions(), indent + QStringLiteral("  "));
+        }
+        return lines;
+    }
+
+    TModelCreator creator;
+    TZModels models;
+};
+
+TEST_F(ZoppoModelCreatorPlanTest, PlanAndLogOfANewModel)
+{
+    buildDictionary();
+    auto list = plan(QStringLiteral("MSales"), workbenchOptions(false));
+    EXPECT_EQ(describe(list.get()),
+              (QStringList{"5 Customer", "  8 Class", "  8 Name", "  8 Code", "  8 Notes", "  8 Colour", "  8 Born",
+                           "  8 Page", "  8 Letter", "  8 Balance", "  8 Nation", "5 Order", "  8 Class",
+                           "  8 Number", "  11 Customer"}));
+    // The planned values can be read, and single actions switched off.
+    TModelUpdateAction* name = list->Get(0)->SubActions()->Get(1);
+    EXPECT_EQ(name->Metadata()->GetString(QStringLiteral("DataType")), QStringLiteral("String"));
+    EXPECT_EQ(name->Metadata()->GetInteger(QStringLiteral("Size")), 50);
+    list->Get(0)->SubActions()->Get(2)->SetIsActive(false);
+    list->Execute();
+    EXPECT_EQ(log, (QStringList{"Adding model Customer.", "  Adding field Class to Model Customer.",
+                                "  Adding field Name to Model Customer.", "  Skipping action",
+                                "  Adding field Notes to Model Customer.", "  Adding field Colour to Model Customer.",
+                                "  Adding field Born to Model Customer.", "  Adding field Page to Model Customer.",
+                                "  Adding field Letter to Model Customer.",
+                                "  Adding field Balance to Model Customer.",
+                                "  Adding field Nation to Model Customer.", "Adding model Order.",
+                                "  Adding field Class to Model Order.", "  Adding field Number to Model Order.",
+                                "  Adding reference field Customer to Model Order."}));
+    EXPECT_FALSE(models.ModelByName(QStringLiteral("Customer"))->FindField(QStringLiteral("Code")));
+    // The cached table of the other module gets no model.
+    log.clear();
+    sync(QStringLiteral("MStock"), workbenchOptions(false));
+    EXPECT_FALSE(models.FindModel(QStringLiteral("Country")));
+    EXPECT_TRUE(models.FindModel(QStringLiteral("OrderLine")));
+}
+
+TEST_F(ZoppoModelCreatorPlanTest, OptionsThatPlanNothing)
+{
+    buildDictionary();
+    TModelUpdateOptions none = workbenchOptions(false);
+    none.AddModels = false;
+    none.UpdateModels = false;
+    EXPECT_EQ(plan(QStringLiteral("MSales"), none)->Count(), 0);
+
+    // Without a model and without AddModels a table gets no action, also
+    // when its update is allowed.
+    TModelUpdateOptions updateOnly = workbenchOptions(true);
+    EXPECT_EQ(plan(QStringLiteral("MSales"), updateOnly)->Count(), 0);
+
+    TModelUpdateOptions emptyFilter = workbenchOptions(false);
+    emptyFilter.ModelNameFilter.clear();
+    EXPECT_EQ(plan(QStringLiteral("MSales"), emptyFilter)->Count(), 0);
+
+    struct Filter
+    {
+        const char* filter;
+        QStringList planned;
+    };
+    const Filter filters[] = {
+        {"*", {"Customer", "Order"}},
+        {"TOrder", {"Order"}},
+        {"~TOrder", {"Customer"}},
+        {"TCust* TOrd?r", {"Customer", "Order"}},
+        {"torder", {}},
+    };
+    for (const Filter& f : filters) {
+        TModelUpdateOptions options = workbenchOptions(false);
+        options.ModelNameFilter = QLatin1String(f.filter);
+        auto list = plan(QStringLiteral("MSales"), options);
+        QStringList planned;
+        for (int i = 0; i < list->Count(); ++i)
+            planned << list->Get(i)->AsString();
+        EXPECT_EQ(planned, f.planned) << f.filter;
+    }
+
+    // Missing arguments are refused before anything is done.
+    TPersaObjectPtr<TDictModule> module = retrieveModule(QStringLiteral("MSales"));
+    EXPECT_THROW(creator.CreateModelUpdateList(nullptr, &models, module.get(), none), Exception);
+    EXPECT_THROW(creator.CreateModelUpdateList(connector.get(), nullptr, module.get(), none), Exception);
+    EXPECT_THROW(creator.CreateModelUpdateList(connector.get(), &models, nullptr, none), Exception);
+}
+
+TEST_F(ZoppoModelCreatorPlanTest, ASynchronisedModelNeedsNoActionAndUpdatesNeedAHandler)
+{
+    buildDictionary();
+    sync(QStringLiteral("MSales"), workbenchOptions(false));
+    sync(QStringLiteral("MStock"), workbenchOptions(false));
+    sync(QStringLiteral("MSales"), workbenchOptions(true));
+    EXPECT_EQ(describe(plan(QStringLiteral("MSales"), workbenchOptions(false)).get()), QStringList());
+    EXPECT_EQ(describe(plan(QStringLiteral("MSales"), workbenchOptions(true)).get()), QStringList());
+    EXPECT_EQ(describe(plan(QStringLiteral("MStock"), workbenchOptions(true)).get()), QStringList());
+
+    // A changed table description alone makes no effective action.
+    TDictTable* customer = retrieveTable(QStringLiteral("TCustomer"));
+    customer->SetDescription(QStringLiteral("Clientela"));
+    customer->Store();
+    EXPECT_EQ(plan(QStringLiteral("MSales"), workbenchOptions(false))->Count(), 0);
+
+    // A changed column is planned, but only with a handler that allows it.
+    customer->GetFieldByPhName(QStringLiteral("NAME"))->SetFldRqd(false);
+    customer->Store();
+    EXPECT_EQ(describe(plan(QStringLiteral("MSales"), workbenchOptions(false)).get()),
+              (QStringList{"7 Customer", "  10 Name"}));
+    TModelUpdateOptions noHandler = workbenchOptions(false);
+    noHandler.FOnAllowedModel = nullptr;
+    EXPECT_EQ(plan(QStringLiteral("MSales"), noHandler)->Count(), 0);
+}
+
+// Every field type of the dictionary, added and synchronised again: the
+// second plan is empty, and modifying a field the comparison accepts
+// leaves it as it is.
+TEST_F(ZoppoModelCreatorPlanTest, EveryFieldTypeReadsBackAsTheSame)
+{
+    makeModule(QStringLiteral("MAll"));
+    TPersaObjectPtr<TDictTable> target = makeTable(QStringLiteral("TTarget"), QStringLiteral("MAll"));
+    TPersaObjectPtr<TDictTable> table = makeTable(QStringLiteral("TAll"), QStringLiteral("MAll"));
+    const int ordinals[] = {1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 15, 16, 17, 18, 25, 27, 30, 31, 39};
+    for (int ordinal : ordinals) {
+        TDictField* field = addField(table.get(), QStringLiteral("F%1").arg(ordinal), ordinal);
+        if (DictFieldTypeHas(ordinal, TDictFieldCapability::fcLength))
+            field->SetFldLen(10 + ordinal);
+        if (DictFieldTypeHas(ordinal, TDictFieldCapability::fcDecimals))
+            field->SetFldDec(2);
+        field->SetFldRqd(ordinal % 2 == 0);
+        field->SetFldHidden(ordinal == 5);
+        field->SetFldRdOnly(ordinal == 6);
+        field->SetFldDispWidth(ordinal == 1 ? 30 : field->FldDispWidth());
+        field->SetFldDflVal(ordinal == 3 ? QStringLiteral("7") : QString());
+        field->SetFldEditCap(QStringLiteral("Caption %1").arg(ordinal));
+    }
+    TDictField* ref = addField(table.get(), QStringLiteral("Target"), DictFieldTypes::Reference);
+    ref->SetFldLkClass(QStringLiteral("TTarget"));
+    table->Store();
+
+    sync(QStringLiteral("MAll"), workbenchOptions(false));
+    EXPECT_EQ(describe(plan(QStringLiteral("MAll"), workbenchOptions(false)).get()), QStringList());
+
+    TZModel* model = models.ModelByName(QStringLiteral("All"));
+    TDictTable* all = retrieveTable(QStringLiteral("TAll"));
+    for (int i = 0; i < all->DictFieldCount(); ++i) {
+        TDictField* column = all->GetDictFields(i);
+        if (column->IsReferenceToStoredClass())
+            continue;
+        TZModelField* field = model->FindFieldByPhysicalName(column->FldPhName());
+        ASSERT_TRUE(field) << column->FldPhName().toStdString();
+        ASSERT_TRUE(IsSameField(field, column)) << column->FldPhName().toStdString();
+        TZModel copy;
+        copy.Assign(model);
+        TZModelField* copied = copy.FindFieldByPhysicalName(column->FldPhName());
+        const QString before = TQelYAMLWriter::TreeAsString(&copy);
+        TModifyField modify(&models, &copy, copied, column, workbenchOptions(false));
+        modify.Execute();
+        EXPECT_EQ(TQelYAMLWriter::TreeAsString(&copy).toStdString(), before.toStdString())
+            << column->FldPhName().toStdString();
+    }
+    EXPECT_TRUE(IsSameReferenceField(model->FindField(QStringLiteral("Target")), ref));
+}
+
+TEST_F(ZoppoModelCreatorPlanTest, DeletionStepsRemoveEachFieldOnceAndKeepWhatBelongs)
+{
+    makeModule(QStringLiteral("MDel"));
+    TPersaObjectPtr<TDictTable> target = makeTable(QStringLiteral("TTarget"), QStringLiteral("MDel"));
+    TPersaObjectPtr<TDictTable> table = makeTable(QStringLiteral("TItem"), QStringLiteral("MDel"));
+    addField(table.get(), QStringLiteral("Name"), 1, 20);
+    TDictField* ref = addField(table.get(), QStringLiteral("Target"), DictFieldTypes::Reference);
+    ref->SetFldLkClass(QStringLiteral("TTarget"));
+    table->Store();
+    writeFile(modelsPath + QStringLiteral("Item.yaml"),
+              QByteArray("ModelName: Item\r\nPhysicalName: ITEM\r\nFields:\r\n"
+                         "  Gone: String(5)\r\n    PhysicalName: GONE\r\n"
+                         "  TargetID: Integer\r\n    PhysicalName: TARGETID\r\n"
+                         "  Old: Reference(Target)\r\n    PhysicalName: ITEM_OLD\r\n"
+                         "  Class: String(32) not null primary key\r\n    PhysicalName: CLASS\r\n"));
+    TModelUpdateOptions options = workbenchOptions(false);
+    options.DeleteFields = true;
+    options.DeleteReferences = true;
+    auto list = plan(QStringLiteral("MDel"), options);
+    EXPECT_EQ(describe(list.get()),
+              (QStringList{"5 Target", "  8 Class", "7 Item", "  10 Class", "  8 Name", "  9 Gone", "  11 Target", "  12 Old"}));
+    list->Execute();
+    TZModel* item = models.ModelByName(QStringLiteral("Item"));
+    EXPECT_EQ(item->Fields()->GetFieldNames(), (QStringList{"Class", "Name", "Target"}));
+    // The plain field of the reference's id moved under it.
+    EXPECT_EQ(item->FindField(QStringLiteral("Target"))->GetFieldNames(),
+              (QStringList{"TargetCLASS", "TargetID"}));
+    EXPECT_EQ(item->FindField(QStringLiteral("Target"))->FindField(QStringLiteral("TargetID"))->AsString(),
+              QStringLiteral("Integer"));
+    EXPECT_EQ(describe(plan(QStringLiteral("MDel"), options).get()), QStringList());
+}
+
+TEST_F(ZoppoModelCreatorPlanTest, BadInputGivesClearErrorsAndWritesNothing)
+{
+    buildDictionary();
+    // A field in the way of a reference.
+    writeFile(modelsPath + QStringLiteral("Order.yaml"),
+              QByteArray("ModelName: Order\r\nPhysicalName: ORDERS\r\nFields:\r\n"
+                         "  Customer: String\r\n    PhysicalName: ORDERS_CUSTOMER\r\n"));
+    try {
+        plan(QStringLiteral("MSales"), workbenchOptions(false));
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EZError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Field Customer (ORDERS.ORDERS_CUSTOMER) is not a reference field."));
+    }
+    models.Close();
+
+    // A size that is no number names the model and the field.
+    writeFile(modelsPath + QStringLiteral("Order.yaml"),
+              QByteArray("ModelName: Order\r\nPhysicalName: ORDERS\r\nFields:\r\n"
+                         "  Number: Integer(5x)\r\n    PhysicalName: NUMBER\r\n"));
+    try {
+        plan(QStringLiteral("MSales"), workbenchOptions(false));
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("(model Order, field Number)"))) << e.Message().toStdString();
+    }
+    models.Close();
+
+    // A file that does not read: the catalog does not open, nothing is written.
+    const QByteArray broken("ModelName: Order\r\n  Fields:\r\n    x: 1\r\n  bad\r\n");
+    writeFile(modelsPath + QStringLiteral("Order.yaml"), broken);
+    try {
+        models.Open();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Order.yaml"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(bytesOf(modelsPath + QStringLiteral("Order.yaml")), broken);
+    QFile::remove(modelsPath + QStringLiteral("Order.yaml"));
+
+    // A foreign-key format that cannot name keys stops the run before
+    // anything changes.
+    ForeignKeyFormat = QStringLiteral("%s");
+    try {
+        plan(QStringLiteral("MSales"), workbenchOptions(false));
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("FOREIGNKEYFORMAT"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(models.ModelCount(), 0);
+}
+
+TEST_F(ZoppoModelCreatorPlanTest, DetailReferencesWaitForTheirModelAndReferenceField)
+{
+    buildDictionary();
+    sync(QStringLiteral("MSales"), workbenchOptions(false));
+    log.clear();
+    // The detail model does not exist yet: skipped with a line.
+    sync(QStringLiteral("MSales"), workbenchOptions(true));
+    EXPECT_EQ(log, (QStringList{"Modifying model Order.", "  Adding detail reference OrderLines to Model Order.",
+                                "  Couldn't find model for table TOrderLine. Skipping..."}));
+    EXPECT_EQ(models.ModelByName(QStringLiteral("Order"))->DetailReferenceCount(), 0);
+
+    // A detail model without the back reference: created without one.
+    models.SaveAll();
+    writeFile(modelsPath + QStringLiteral("OrderLine.yaml"),
+              QByteArray("ModelName: OrderLine\r\nPhysicalName: ORDERLINE\r\nFields:\r\n  Quantity: Integer\r\n"));
+    models.Close();
+    log.clear();
+    sync(QStringLiteral("MSales"), workbenchOptions(true));
+    EXPECT_EQ(log, (QStringList{"Modifying model Order.", "  Adding detail reference OrderLines to Model Order.",
+                                "  Couldn't find a reference field in detail model OrderLine for foreign key "
+                                "Lines. Detail reference will be created without one."}));
+    TZModelDetailReference* lines = models.ModelByName(QStringLiteral("Order"))->GetDetailReference(0);
+    EXPECT_EQ(lines->DBForeignKeyName(), QStringLiteral("ORDERLINE_ORDERREF"));
+    EXPECT_FALSE(lines->FindChild(QStringLiteral("ReferenceField")));
+}
+
+} // namespace
