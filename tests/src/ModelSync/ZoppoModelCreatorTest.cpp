@@ -467,3 +467,28 @@ TEST_F(ZoppoModelCreatorPlanTest, DetailReferencesWaitForTheirModelAndReferenceF
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ZoppoModelCreatorPlanTest, PhysicalNamesAreWrittenOnlyWhereTheyDifferUnlessPreserved)
+{
+    makeModule(QStringLiteral("MNames"));
+    TPersaObjectPtr<TDictTable> table = makeTable(QStringLiteral("TCustomer"), QStringLiteral("MNames"));
+    addField(table.get(), QStringLiteral("Name"), 1, 20)->SetFldPhName(QStringLiteral("NAME"));
+    addField(table.get(), QStringLiteral("Code"), 1, 5)->SetFldPhName(QStringLiteral("CUSTCODE"));
+    table->Store();
+    TModelUpdateOptions options = workbenchOptions(false);
+    options.PreservePhisicalNames = false;
+    options.AutoClassDefine = false;
+    sync(QStringLiteral("MNames"), options);
+    TZModel* model = models.ModelByName(QStringLiteral("Customer"));
+    EXPECT_FALSE(model->FindChild(QStringLiteral("PhysicalName")));
+    EXPECT_FALSE(model->FindField(QStringLiteral("Name"))->FindChild(QStringLiteral("PhysicalName")));
+    EXPECT_EQ(model->FindField(QStringLiteral("Code"))->GetString(QStringLiteral("PhysicalName")),
+              QStringLiteral("CUSTCODE"));
+    EXPECT_FALSE(model->FindField(QStringLiteral("Class")));
+    // The table is found again by its physical name: nothing more to do.
+    EXPECT_EQ(plan(QStringLiteral("MNames"), options)->Count(), 0);
+}
+
+} // namespace
