@@ -6,6 +6,7 @@
 #include "CDSTranslator.h"
 #include "CDSTrxRepository.h"
 #include "PzDB.h"
+#include "PzExport.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
@@ -467,4 +468,5 @@ void RegisterPzLibClasses()
     RegisterCDSTrxRepositoryClasses();
     RegisterPlatformDacClasses();
     RegisterPzFireDACClasses();
+    RegisterPzExportClasses();
 }
