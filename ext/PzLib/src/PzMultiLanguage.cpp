@@ -7,6 +7,7 @@
 #include "CDSTrxRepository.h"
 #include "PzDB.h"
 #include "PzExport.h"
+#include "PzImport.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
@@ -469,4 +470,5 @@ void RegisterPzLibClasses()
     RegisterPlatformDacClasses();
     RegisterPzFireDACClasses();
     RegisterPzExportClasses();
+    RegisterPzImportClasses();
 }
