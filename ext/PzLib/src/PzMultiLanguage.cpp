@@ -8,6 +8,7 @@
 #include "PzDB.h"
 #include "PzExport.h"
 #include "PzImport.h"
+#include "PzFopReport.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
@@ -471,4 +472,5 @@ void RegisterPzLibClasses()
     RegisterPzFireDACClasses();
     RegisterPzExportClasses();
     RegisterPzImportClasses();
+    RegisterPzFopReportClasses();
 }
