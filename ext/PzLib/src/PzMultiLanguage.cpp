@@ -6,6 +6,9 @@
 #include "CDSTranslator.h"
 #include "CDSTrxRepository.h"
 #include "PzDB.h"
+#include "PzExport.h"
+#include "PzImport.h"
+#include "PzFopReport.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
@@ -467,4 +470,7 @@ void RegisterPzLibClasses()
     RegisterCDSTrxRepositoryClasses();
     RegisterPlatformDacClasses();
     RegisterPzFireDACClasses();
+    RegisterPzExportClasses();
+    RegisterPzImportClasses();
+    RegisterPzFopReportClasses();
 }
