@@ -417,6 +417,27 @@ public:
     void GetServerSideAuditTrigger(int dialect, QString& name, QString& text) const;
     void GetAutoContainersTrigger(int dialect, QString& name, QString& text) const;
 
+    // Inheritance from the parent class, run by BeforeStore while the
+    // dictionary serves the persistence framework. The root table
+    // TPzPersaObject gets the fields Id and Description; any other table
+    // takes over the fields of its parent's table (a field of the same
+    // logical name keeps its own texts and flags) and, having none, its
+    // layouts. A writer's error names the field and the class and abandons
+    // the store.
+    void InheritParentFields();
+    void InheritParentLayouts();
+    // A required string field made through the writers and appended; freed
+    // when a writer refuses.
+    TDictField* AddField(const QString& phName, const QString& lgName, const QString& description, int len,
+                         bool inherited);
+    // Whether the parent has a field of exactly the field's logical name.
+    bool IsInheritedField(const TDictTable* parent, const TDictField* field) const;
+    // Help numbers of the parts from the table's own (H x 10000 + position
+    // for fields, + 900, 950 and 9900 + index for indexes, relations and
+    // triggers); nothing with help number 0. A number that does not fit in
+    // 32 bits leaves that part's number as it was. The table is not stored.
+    void CalcIdHelp();
+
     void CheckValues(TStringList* errorList) override;
 
 protected:
@@ -574,6 +595,15 @@ public:
     bool IsReferenceToStoredClass() const;
     bool IsAutoContainerReference() const;
     TDictTable* OwnerTable() const;
+
+    // Takes over the parent's field: names, type, kind, sizes, limits, masks
+    // and default always; texts, note, references, container and flags with
+    // `full`. Marks the field inherited. A source without type or kind
+    // leaves this field's own.
+    void CopyFrom(const TDictField* source, bool full);
+    // The field's help number from its table's and its position, then the
+    // lookup descriptions read afresh.
+    void RefreshHelpAndDescriptions();
 
     void SetDescription(const QString& value) override;
     void CheckValues(TStringList* errorList) override;
