@@ -20,9 +20,12 @@
 #include <memory>
 #include <vector>
 
+class TFieldDefs;
+class TIndexDefs;
 class TObjectList;
 class TPersaConnector;
 class TStringList;
+class TStrings;
 
 TAVORIN_DECLARE_EXCEPTION(EDictionaryError, Exception);
 
@@ -970,6 +973,24 @@ TDictTable* FindOrRetrieveDictTable(TPersaConnector* connector, TObjectList* lis
 TDictModule* GetModuleOfTable(TPersaConnector* connector, const QString& className);
 // Imports one table file into a module; False when a table of that Id exists.
 bool CreateTableInModule(const QString& fileName, const QString& moduleName, TPersaConnector* connector);
+
+// ---- Expected structure of a table in a SQL database ----------------------------------------------
+
+// The columns, their SQL defaults (one string per column, empty for none)
+// and the indexes the table of the class must have. `forPersaObjects` lays
+// the table out for the persistence framework (class and identity columns,
+// references as class-and-id pairs, containers as one blob column,
+// inherited fields left to the parent's table); `multilanguage` adds a
+// copy of each localised column per database language; `blobStreamingXML`
+// makes container columns text. Both definition lists are emptied first;
+// the defaults are appended to. An unknown class gives no definitions.
+void GetTableStructure(TPersaConnector* connector, const QString& className, TFieldDefs* fieldDefs,
+                       TIndexDefs* indexDefs, TStrings* defaultValues, bool forPersaObjects, bool multilanguage,
+                       bool blobStreamingXML);
+void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* defaultValues, bool forPersaObjects,
+                         bool multilanguage, bool blobStreamingXML);
+// Reads `fieldDefs` (as just built) to recognise the reference columns.
+void BuildTableIndexDefs(TDictTable* table, TFieldDefs* fieldDefs, TIndexDefs* indexDefs, bool forPersaObjects);
 
 // The unit start: settings' initial values, the classes in both registries,
 // the framework base classes.
