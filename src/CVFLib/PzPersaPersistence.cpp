@@ -20,6 +20,7 @@
 #include "PersaPresentation.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
+#include "PzPersaFilter.h"
 #include "PzPersaMessages.h"
 #include "PzStrUtils.h"
 #include "Reflection.h"
@@ -1135,4 +1136,5 @@ void RegisterCVFLibClasses()
     RegisterPzPersaAttributeClasses();
     RegisterPersaPresentationClasses();
     StartPzPersaPersistence();
+    RegisterPzPersaFilterClasses();
 }
