@@ -110,6 +110,7 @@ TEST_F(DictInherit, AChildTakesThePartsOfEveryAncestorInTheirOrder)
     party.reset();
     customer.reset();
     vip.reset();
+    root_.reset();
 
     reopenStore();
     const std::vector<FieldRow> inherited = {
