@@ -206,7 +206,7 @@ void AppendAttribute(QString& out, const QString& value, bool ansi, const QStrin
         default: break;
         }
         if (u < 32 || u == 0xFFFE || u == 0xFFFF)
-            throw EDatabaseError(QStringLiteral("%1 holds the character #%2, which a data packet cannot carry").arg(what).arg(int(u)));
+            throw EDatabaseError(QStringLiteral("%1 holds the character #%2, which a data packet cannot carry").arg(what, QString::number(int(u))));
         if (c.isHighSurrogate() && i + 1 < n && value[i + 1].isLowSurrogate()) {
             if (ansi)
                 out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, value[i + 1]));
@@ -527,9 +527,9 @@ void TClientDataSet::WriteXmlRow(QString& out, const QByteArray& data, const std
         if (text.isEmpty() && !IsStringFieldType(def->DataType()) && def->DataType() != ftBytes
             && def->DataType() != ftVarBytes && !IsBlobFieldType(def->DataType()))
             DatabaseError(QStringLiteral("Field '%1' of row %2 holds a value a data packet cannot carry")
-                              .arg(def->Name()).arg(rowNo), this);
+                              .arg(def->Name(), QString::number(rowNo)), this);
         out += u' ' + def->Name() + QStringLiteral("=\"");
-        AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo));
+        AppendAttribute(out, text, ansi, QStringLiteral("Field '%1' of row %2").arg(def->Name(), QString::number(rowNo)));
         out += u'"';
     }
     if (nested.isEmpty()) {
@@ -543,7 +543,7 @@ void TClientDataSet::WriteXmlRow(QString& out, const QByteArray& data, const std
         const TFieldDef* def = FStoreDefs->Items(i);
         TClientDataSet rows;
         TPacket packet;
-        ReadBinaryPacket(blobs[std::size_t(i)], QStringLiteral("Field '%1' of row %2").arg(def->Name()).arg(rowNo), packet);
+        ReadBinaryPacket(blobs[std::size_t(i)], QStringLiteral("Field '%1' of row %2").arg(def->Name(), QString::number(rowNo)), packet);
         rows.InstallPacket(packet);
         out += u'<' + def->Name() + u'>';
         int nestedNo = 0;
@@ -1215,7 +1215,7 @@ void TClientDataSet::ReadBinaryPacket(const QByteArray& bytes, const QString& so
             if (!present)
                 return;
             TPacket nested;
-            ReadBinaryPacket(value, QStringLiteral("%1, field '%2' of row %3").arg(source, def->Name()).arg(row), nested);
+            ReadBinaryPacket(value, QStringLiteral("%1, field '%2' of row %3").arg(source, def->Name(), QString::number(row)), nested);
             bool plain = nested.log.empty() && nested.indexes.empty();
             for (const auto& r : nested.records)
                 plain = plain && !r->Deleted && r->Status == TUpdateStatus::usUnmodified;

@@ -63,7 +63,7 @@ private:
     [[noreturn]] void Fail(const QString& what) const
     {
         throw EDatabaseError(QStringLiteral("Filter expression \"%1\": %2 at position %3")
-                                 .arg(FText, what).arg(FToken.position + 1));
+                                 .arg(FText, what, QString::number(FToken.position + 1)));
     }
 
     bool IsKeyword(const char* word) const
@@ -136,7 +136,9 @@ private:
             FToken.kind = TToken::Kind::Name;
             FToken.text = FText.mid(start, FPos - start);
         } else {
-            Fail(QStringLiteral("unexpected '%1'").arg(c));
+            // A character outside the first plane is named whole, not by half.
+            const bool pair = c.isHighSurrogate() && FPos + 1 < n && FText[FPos + 1].isLowSurrogate();
+            Fail(QStringLiteral("unexpected '%1'").arg(FText.mid(FPos, pair ? 2 : 1)));
         }
     }
 

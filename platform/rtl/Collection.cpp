@@ -83,7 +83,7 @@ QString TCollectionItem::GetNamePath() const
 {
     if (!FCollection)
         return ClassName();
-    return QStringLiteral("%1[%2]").arg(FCollection->GetNamePath()).arg(Index());
+    return QStringLiteral("%1[%2]").arg(FCollection->GetNamePath(), QString::number(Index()));
 }
 
 // ---- TCollection ----------------------------------------------------------

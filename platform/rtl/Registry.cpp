@@ -3,6 +3,7 @@
 #include "FileUtils.h"
 #include "IniFiles.h"
 
+#include <QFile>
 #include <QStandardPaths>
 
 namespace {
@@ -62,6 +63,24 @@ bool isDword(const QString& raw, int& value)
     const uint v = raw.mid(kDwordPrefix.size()).toUInt(&ok, 16);
     value = int(v);
     return ok;
+}
+
+// The store may hold secrets (a service's subscription key): its file is
+// readable and writable by the user alone. It is made with mode 0600 before
+// the first write, and a looser mode is narrowed, so the atomic rewrite,
+// which takes over the old file's mode, never widens it.
+void MakeFilePrivate(const QString& fileName)
+{
+    const QFileDevice::Permissions privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ForceDirectories(ExtractFilePath(fileName));
+    QFile file(fileName);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return; // the write that follows reports the failure
+        file.close();
+    }
+    if (file.permissions() != privateMode)
+        file.setPermissions(privateMode);
 }
 
 } // namespace
@@ -131,7 +150,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
             return false;
         try {
             FFile->AddSection(SectionOf(path));
-            ForceDirectories(ExtractFilePath(FFile->FileName()));
+            MakeFilePrivate(FFile->FileName());
             FFile->UpdateFile();
         } catch (const Exception&) {
             FFile->Reload();
@@ -179,6 +198,7 @@ bool TRegistry::DeleteValue(const QString& name)
     if (!ValueExists(name))
         return false;
     FFile->DeleteKey(SectionOf(FCurrentPath), name);
+    MakeFilePrivate(FFile->FileName());
     FFile->UpdateFile();
     return true;
 }
@@ -243,7 +263,7 @@ void TRegistry::Store(const QString& name, const QString& raw)
     FFile->ReloadIfChanged();
     try {
         FFile->WriteString(SectionOf(FCurrentPath), name, raw);
-        ForceDirectories(ExtractFilePath(FFile->FileName()));
+        MakeFilePrivate(FFile->FileName());
         FFile->UpdateFile();
     } catch (const Exception&) {
         const QString message = QStringLiteral("Failed to set data for '%1'").arg(name);

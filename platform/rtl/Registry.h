@@ -33,6 +33,8 @@ QString RootKeyName(HKEY rootKey);
 // data for '%s'". Every change is written to the file at once, atomically, and every
 // read sees the file as it is now, so several stores in one or more
 // processes see each other's values.
+// The file is created, and kept on every rewrite, with mode 0600: readable
+// and writable by the user alone, as it may hold secrets.
 //
 // Key paths use '\' between keys; a path beginning with '\' starts at the
 // root key, any other starts at the open key.

@@ -263,8 +263,11 @@ QString TStrings::DelimitedText() const
 void TStrings::SetDelimitedText(const QString& text)
 {
     const qsizetype n = text.size();
+    // Every character up to the space separates items when the delimiter is
+    // not strict, NUL included: an unquoted NUL that was neither blank nor
+    // part of an item would never be passed.
     const auto isBlank = [&](qsizetype i) {
-        return !FStrictDelimiter && i < n && text.at(i).unicode() >= 1 && text.at(i).unicode() <= u' ';
+        return !FStrictDelimiter && i < n && text.at(i).unicode() <= u' ';
     };
     BeginUpdate();
     try {

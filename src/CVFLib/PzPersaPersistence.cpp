@@ -1,5 +1,7 @@
 #include "PzPersaPersistence.h"
 
+#include "FDConnection.h"
+
 #include <memory>
 
 #include "CodePage1252.h"
@@ -15,8 +17,10 @@
 #include "PersaContainer.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "PersaPresentation.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
+#include "PzPersaFilter.h"
 #include "PzPersaMessages.h"
 #include "PzStrUtils.h"
 #include "Reflection.h"
@@ -691,6 +695,16 @@ void TPzPersaObject::AssignMacroParams(TParams* params, QString& hiddenParams)
     }
 }
 
+void TPzPersaObject::AssignMacroParams(TFDParams* params, QString& hiddenParams)
+{
+    AssignMacroParams(static_cast<TParams*>(params), hiddenParams);
+}
+
+void TPzPersaObject::ParamMacroValue(TFDParam* param)
+{
+    ParamMacroValue(static_cast<TParam*>(param));
+}
+
 void TPzPersaObject::ParamMacroValue(TParam* param)
 {
     const QString name = param->Name();
@@ -886,11 +900,34 @@ void TPzPersaObject::AfterRetrieve()
     UpdateAttributes();
 }
 
+namespace {
+
+TPzPersaObject::TStampClock& installedStampClock()
+{
+    static TPzPersaObject::TStampClock clock;
+    return clock;
+}
+
+} // namespace
+
+TPzPersaObject::TStampClock TPzPersaObject::SetStampClock(TStampClock clock)
+{
+    TStampClock previous = std::move(installedStampClock());
+    installedStampClock() = std::move(clock);
+    return previous;
+}
+
+TDateTime TPzPersaObject::StampNow()
+{
+    const TStampClock& clock = installedStampClock();
+    return clock ? clock() : Now();
+}
+
 void TPzPersaObject::BeforeStore()
 {
     TPersaObject::BeforeStore();
     if (IsChanged())
-        SetUpdateTimeStamp(Now());
+        SetUpdateTimeStamp(StampNow());
     FWasPersistent = IsPersistent();
 }
 
@@ -1097,5 +1134,7 @@ void FinishPzPersaPersistence()
 void RegisterCVFLibClasses()
 {
     RegisterPzPersaAttributeClasses();
+    RegisterPersaPresentationClasses();
     StartPzPersaPersistence();
+    RegisterPzPersaFilterClasses();
 }

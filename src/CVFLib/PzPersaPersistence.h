@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TObjectList;
@@ -20,6 +21,8 @@ class TStrings;
 class TPersaContainer;
 class TParam;
 class TParams;
+class TFDParams;
+class TFDParam;
 class TStringList;
 class TPzPersaString;
 class TPzPersaDateTime;
@@ -47,6 +50,14 @@ public:
 
     TDateTime UpdateTimeStamp() const;
     void SetUpdateTimeStamp(TDateTime value);
+
+    // The clock that stamps a changed object when it is stored: the system
+    // clock (Now) unless one is installed. Installing returns the clock that
+    // was installed before; an empty one restores the system clock. Tests
+    // install a fixed clock so that stored files are the same every run.
+    using TStampClock = std::function<TDateTime()>;
+    static TStampClock SetStampClock(TStampClock clock);
+    static TDateTime StampNow();
     QString Description() const { return GetDescription(); }
     void SetDescriptionValue(const QString& value) { SetDescription(value); }
 
@@ -125,6 +136,9 @@ public:
                                       QString& exportFilter, QString& fileMask);
     virtual void AssignMacroParams(TParams* params, QString& hiddenParams);
     virtual void ParamMacroValue(TParam* param);
+    // The same on the data-access layer's parameters.
+    void AssignMacroParams(TFDParams* params, QString& hiddenParams);
+    void ParamMacroValue(TFDParam* param);
 
     virtual void GetAllowedValues(const QString&, TStrings*) const {}
     virtual void GetAllowedValueDescriptions(const QString&, TStrings*) const {}

@@ -7,7 +7,6 @@
 #include "FilterExpression.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -76,12 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         plain = std::make_unique<TFilterExpression>(text, ds);
     } catch (const EDatabaseError& e) {
-        static const QRegularExpression at(QStringLiteral(" at position (\\d+)$"));
-        const QRegularExpressionMatch m = at.match(e.Message());
-        if (!m.hasMatch())
-            std::abort();
-        const int position = m.captured(1).toInt();
-        if (position < 1 || position > text.size() + 1)
+        const QString marker = QStringLiteral(" at position ");
+        const qsizetype at = e.Message().lastIndexOf(marker);
+        bool ok = false;
+        const int position = at < 0 ? 0 : e.Message().mid(at + marker.size()).toInt(&ok);
+        if (!ok || position < 1 || position > text.size() + 1)
             std::abort();
         return 0;
     }

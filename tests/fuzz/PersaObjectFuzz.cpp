@@ -2,7 +2,8 @@
 // containers, blobs and memos of an object, read and written again; the same
 // bytes as the blob that keeps an element or a container. Every
 // failure is an exception of the system, never a crash, a leak or a read
-// past the end.
+// past the end. An object that reads writes the same bytes each time, and
+// those bytes read back to an object that writes them again.
 #include "Object.h"
 #include "PersaBlob.h"
 #include "PersaConnector.h"
@@ -16,6 +17,7 @@
 #include "Streams.h"
 
 #include <QByteArray>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,6 +108,23 @@ TFuzzConnector* setUp()
 
 TFuzzConnector* connector = setUp();
 
+QByteArray writtenObject(TPersaObject* object)
+{
+    TBytesStream stream;
+    PersaWriteObjectToStream(&stream, object);
+    return stream.Bytes();
+}
+
+QByteArray writtenBody(TPersaObject* object)
+{
+    TBytesStream stream;
+    {
+        TPersaWriter writer(stream);
+        object->WriteObject(writer);
+    }
+    return stream.Bytes();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -113,28 +132,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     {
         TBytesStream stream(bytes);
+        TPersistent* read = nullptr;
         try {
-            TPersistent* read = PersaReadObjectFromStream(&stream, nullptr, {}, connector);
-            if (auto* object = dynamic_cast<TPersaObject*>(read)) {
-                TBytesStream again;
-                PersaWriteObjectToStream(&again, object);
-                TPersaObject::Free(object);
-            } else {
-                delete read;
-            }
+            read = PersaReadObjectFromStream(&stream, nullptr, {}, connector);
         } catch (const Exception&) {
+        }
+        if (auto* object = dynamic_cast<TPersaObject*>(read)) {
+            const QByteArray first = writtenObject(object);
+            if (writtenObject(object) != first)
+                std::abort();
+            TPersaObject::Free(object);
+            TBytesStream back(first);
+            TPersistent* reread = PersaReadObjectFromStream(&back, nullptr, {}, connector);
+            auto* again = dynamic_cast<TPersaObject*>(reread);
+            if (!again || writtenObject(again) != first)
+                std::abort();
+            TPersaObject::Free(again);
+        } else {
+            delete read;
         }
     }
     {
         TPersaObjectPtr<TFuzzObject> object(TPersaObject::Create<TFuzzObject>(connector));
         TBytesStream stream(bytes);
+        bool read = true;
         try {
             TPersaReader reader(stream, 64);
             object->ReadObject(reader);
-            TBytesStream again;
-            TPersaWriter writer(again);
-            object->WriteObject(writer);
         } catch (const Exception&) {
+            read = false;
+        }
+        if (read) {
+            const QByteArray first = writtenBody(object.get());
+            if (writtenBody(object.get()) != first)
+                std::abort();
+            TPersaObjectPtr<TFuzzObject> again(TPersaObject::Create<TFuzzObject>(connector));
+            TBytesStream back(first);
+            TPersaReader reader(back, 64);
+            again->ReadObject(reader);
+            if (writtenBody(again.get()) != first)
+                std::abort();
         }
     }
     // The same bytes as the blob of an element or a container, in both forms.

@@ -98,6 +98,10 @@ public:
     void AssignAnnotations(const QStringList& AStrings);
     void AssignAnnotations(const TStrings* AStrings);
     QStringList AnnotationList() const { return FAnnotations ? *FAnnotations : QStringList(); }
+    // The comment and blank lines of a YAML file after its last node; the
+    // writer puts them back at the end.
+    QStringList TrailingAnnotations() const { return FTrailingAnnotations ? *FTrailingAnnotations : QStringList(); }
+    void SetTrailingAnnotations(const QStringList& AStrings);
 
     // Values by path
     Variant GetValue(const QString& APath);
@@ -138,6 +142,7 @@ private:
     friend class TQelNode;
     QList<TQelNode*> FNodes;
     std::unique_ptr<QStringList> FAnnotations;
+    std::unique_ptr<QStringList> FTrailingAnnotations;
     std::recursive_mutex FCriticalSection;
     std::atomic<std::thread::id> FLockOwner{};
     int FLockDepth = 0;
@@ -320,7 +325,7 @@ public:
                                             const TFormatSettings& AFormatSettings);
     virtual void InternalJSONValueToNode(TQelNode* ANode, const QString& AValue, bool AUseJSDateFormat,
                                          const TFormatSettings& AJSFormatSettings);
-    QString GetTypeName() const;
+    virtual QString GetTypeName() const;
     virtual bool HasSize() const { return false; }
     virtual bool HasScale() const { return false; }
     virtual TFieldType GetFieldType() const { return TFieldType::ftUnknown; }

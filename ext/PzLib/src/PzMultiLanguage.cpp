@@ -1,8 +1,14 @@
 #include "PzMultiLanguage.h"
 
+#include "FDDataSet.h"
+#include "PzFireDAC.h"
+
 #include "CDSTranslator.h"
 #include "CDSTrxRepository.h"
 #include "PzDB.h"
+#include "PzExport.h"
+#include "PzImport.h"
+#include "PzFopReport.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
@@ -462,4 +468,9 @@ void RegisterPzLibClasses()
     RegisterClass(TPzDictionary::ClassInfo());
     RegisterCDSTranslatorClasses();
     RegisterCDSTrxRepositoryClasses();
+    RegisterPlatformDacClasses();
+    RegisterPzFireDACClasses();
+    RegisterPzExportClasses();
+    RegisterPzImportClasses();
+    RegisterPzFopReportClasses();
 }

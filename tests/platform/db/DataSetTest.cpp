@@ -6,22 +6,6 @@
 
 namespace {
 
-QString Names(TClientDataSet& ds)
-{
-    QStringList names;
-    const TBookmark bm = ds.Bookmark();
-    ds.DisableControls();
-    ds.First();
-    while (!ds.Eof()) {
-        names << ds.FieldByName(QStringLiteral("NAME"))->AsString();
-        ds.Next();
-    }
-    if (!bm.isEmpty())
-        ds.GotoBookmark(bm);
-    ds.EnableControls();
-    return names.join(u',');
-}
-
 class DataSetTest : public ::testing::Test
 {
 protected:
@@ -46,67 +30,7 @@ protected:
 // in the state and on the record the operation leaves it.
 TEST_F(DataSetTest, OperationsFireTheirEventsInOrder)
 {
-    struct Step {
-        const char* what;
-        std::function<void()> op;
-        const char* events;
-        const char* current;
-        TDataSetState state = TDataSetState::dsBrowse;
-    };
-    TBookmark mark;
-    const Step steps[] = {
-        {"append", [&] { ds.Append(); }, "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll", "", TDataSetState::dsInsert},
-        {"post insert", [&] {
-             ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(4);
-             ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Neri"));
-             ds.Post();
-         }, "BeforePost AfterPost", "Neri"},
-        {"edit", [&] { ds.Edit(); }, "BeforeEdit AfterEdit", "Neri", TDataSetState::dsEdit},
-        {"post edit", [&] {
-             ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Neri2"));
-             ds.Post();
-         }, "BeforePost AfterPost", "Neri2"},
-        {"edit and cancel", [&] {
-             ds.Edit();
-             ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("lost"));
-             ds.Cancel();
-         }, "BeforeEdit AfterEdit BeforeCancel AfterCancel", "Neri2"},
-        {"insert and cancel", [&] { ds.Insert(); ds.Cancel(); },
-         "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll BeforeCancel BeforeScroll AfterCancel AfterScroll",
-         "Neri2"},
-        {"first", [&] { ds.First(); }, "BeforeScroll AfterScroll", "Rossi"},
-        {"next", [&] { ds.Next(); }, "BeforeScroll AfterScroll", "Bianchi"},
-        {"bookmark", [&] { mark = ds.Bookmark(); ds.Last(); }, "BeforeScroll AfterScroll", "Neri2"},
-        {"goto bookmark", [&] { ds.GotoBookmark(mark); }, "BeforeScroll AfterScroll", "Bianchi"},
-        {"delete", [&] { ds.Delete(); }, "BeforeDelete BeforeScroll AfterDelete AfterScroll", "Verdi"},
-        {"locate", [&] { EXPECT_TRUE(ds.Locate(QStringLiteral("NAME"), Variant("neri2"), {TLocateOption::loCaseInsensitive})); },
-         "BeforeScroll AfterScroll", "Neri2"},
-        {"locate missing", [&] { EXPECT_FALSE(ds.Locate(QStringLiteral("ID"), Variant(99), {})); }, "", "Neri2"},
-        {"lookup", [&] {
-             EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), Variant(1), QStringLiteral("NAME")).ToString(), QStringLiteral("Rossi"));
-         }, "", "Neri2"},
-        {"filter", [&] {
-             ds.SetFilterText(QStringLiteral("NAME = 'Rossi' or ID > 3"));
-             ds.SetFiltered(true);
-         }, "BeforeScroll AfterScroll", "Rossi"},
-        {"unfilter", [&] { ds.SetFiltered(false); }, "BeforeScroll AfterScroll", "Rossi"},
-        {"refresh", [&] { ds.Refresh(); }, "BeforeRefresh AfterRefresh", "Rossi"},
-        {"edit then move posts", [&] {
-             ds.Edit();
-             ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Rossa"));
-             ds.Next();
-         }, "BeforeEdit AfterEdit BeforePost AfterPost BeforeScroll AfterScroll", "Verdi"},
-        {"close", [&] { ds.Close(); }, "BeforeClose AfterClose", nullptr},
-    };
-    for (const Step& step : steps) {
-        step.op();
-        EXPECT_EQ(log.Take(), QString::fromLatin1(step.events)) << step.what;
-        if (step.current) {
-            ASSERT_TRUE(ds.Active()) << step.what;
-            EXPECT_EQ(ds.State(), step.state) << step.what;
-            EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QString::fromLatin1(step.current)) << step.what;
-        }
-    }
+    RunEventOrderTable(ds, log);
 }
 
 TEST_F(DataSetTest, OpenFiresAfterScrollOnlyWithRecords)
@@ -129,38 +53,8 @@ TEST_F(DataSetTest, OpenFiresAfterScrollOnlyWithRecords)
 TEST_F(DataSetTest, NavigationThroughTheRing)
 {
     // A grid of two rows makes the ring smaller than the data.
-    TDataSource source;
-    source.SetDataSet(&ds);
-    TGridLink grid(&source, 2);
-    AddRow(ds, 4, QStringLiteral("Neri"));
-    AddRow(ds, 5, QStringLiteral("Gialli"));
     log.Take();
-
-    ds.First();
-    EXPECT_TRUE(ds.Bof());
-    EXPECT_EQ(ds.RecNo(), 1);
-    EXPECT_EQ(ds.MoveBy(3), 3);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Neri"));
-    EXPECT_EQ(ds.RecNo(), 4);
-    EXPECT_LE(grid.ActiveRecord(), 1);
-    EXPECT_EQ(ds.MoveBy(10), 1);
-    EXPECT_TRUE(ds.Eof());
-    EXPECT_EQ(ds.RecNo(), 5);
-    ds.Next();
-    EXPECT_TRUE(ds.Eof());
-    EXPECT_EQ(ds.MoveBy(-10), -4);
-    EXPECT_TRUE(ds.Bof());
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Rossi"));
-    ds.Last();
-    EXPECT_TRUE(ds.Eof());
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Gialli"));
-    ds.Prior();
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
-    ds.SetRecNo(2);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bianchi"));
-    EXPECT_EQ(ds.RecordCount(), 5);
-    EXPECT_EQ(grid.RecordCount(), 2);
-    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Bianchi,Verdi,Neri,Gialli"));
+    RunNavigationTable(ds);
 }
 
 TEST_F(DataSetTest, InsertGoesBeforeTheCurrentRecord)
@@ -172,7 +66,7 @@ TEST_F(DataSetTest, InsertGoesBeforeTheCurrentRecord)
     ds.Post();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Neri"));
     EXPECT_EQ(ds.RecNo(), 2);
-    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Neri,Bianchi,Verdi"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Neri,Bianchi,Verdi"));
 }
 
 TEST_F(DataSetTest, RequiredFieldStopsThePostAndKeepsTheEdit)
@@ -261,14 +155,14 @@ TEST_F(DataSetTest, FilterExpressionsAndOnFilterRecord)
         ds.SetFilterOptions(c.options);
         ds.SetFilterText(QString::fromLatin1(c.filter));
         ds.SetFiltered(true);
-        EXPECT_EQ(Names(ds), QString::fromLatin1(c.names)) << c.filter;
+        EXPECT_EQ(RecordNames(ds), QString::fromLatin1(c.names)) << c.filter;
         EXPECT_EQ(ds.RecordCount(), c.names[0] ? int(QString::fromLatin1(c.names).count(u',')) + 1 : 0) << c.filter;
     }
     ds.SetFilterText(QString());
     ds.SetOnFilterRecord([](TDataSet* d, bool& accept) {
         accept = d->FieldByName(QStringLiteral("ID"))->AsInteger() != 2;
     });
-    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Verdi"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Verdi"));
     ds.Last();
     EXPECT_EQ(ds.RecNo(), 2);
 }
@@ -276,7 +170,7 @@ TEST_F(DataSetTest, FilterExpressionsAndOnFilterRecord)
 TEST(FilterExpression, SyntaxErrorsNameTheTextAndPosition)
 {
     TClientDataSet ds;
-    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2", "ID = 1.2.3"};
+    const char* bad[] = {"ID >", "(ID = 1", "ID = 'open", "ID 1", "ID = 1 xor 2", "= 3", "ID ! 2", "ID = 1.2.3", "NAME = '%1"};
     for (const char* text : bad) {
         try {
             ds.SetFilterText(QString::fromLatin1(text));
@@ -327,11 +221,25 @@ TEST_F(DataSetTest, FilterNestingIsCappedAndChainsAreNot)
         terms << QStringLiteral("ID = %1").arg(i % 2 == 0 ? 1000 + i : 3);
     ds.SetFilterText(terms.join(QStringLiteral(" or ")));
     ds.SetFiltered(true);
-    EXPECT_EQ(Names(ds), QStringLiteral("Verdi"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Verdi"));
     ds.SetFiltered(false);
     ds.SetFilterText(QStringLiteral("ID > 0").repeated(1) + QStringLiteral(" and ID > 0").repeated(100000));
     ds.SetFiltered(true);
-    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
+}
+
+// A character outside the first plane is named whole in the message.
+TEST(FilterExpression, UnexpectedCharactersAreNamedWhole)
+{
+    TClientDataSet ds;
+    const QString text = QString::fromUtf8("ID = 1 \xF0\x9F\x98\x80");
+    try {
+        ds.SetFilterText(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().endsWith(QString::fromUtf8(": unexpected '\xF0\x9F\x98\x80' at position 8")))
+            << e.Message().toStdString();
+    }
 }
 
 // A position after a [bracketed] name counts from the start of the text.
@@ -579,7 +487,7 @@ TEST_F(DataSetTest, AppendAndInsertRecordAddWholeRecords)
     EXPECT_EQ(log.Take(), QStringLiteral("BeforeInsert BeforeScroll OnNewRecord AfterInsert BeforePost AfterPost"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Neri"));
     ds.AppendRecord({Variant(9), Variant("Gialli"), Variant()});
-    EXPECT_EQ(Names(ds), QStringLiteral("Rossi,Neri,Bianchi,Verdi,Gialli"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Neri,Bianchi,Verdi,Gialli"));
     EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
     // A refused record leaves nothing behind.
     EXPECT_THROW(ds.AppendRecord({Variant::Null(), Variant("x")}), EDatabaseError);

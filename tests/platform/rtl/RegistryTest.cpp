@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +137,45 @@ TEST_F(RegistryStore, TwoStoresSeeEachOthersChanges)
     b.WriteString("B", "2");
     EXPECT_EQ(a.ReadString("B"), "2");
     EXPECT_EQ(b.ReadString("A"), "1");
+}
+
+TEST_F(RegistryStore, TheFileIsReadableByTheUserAlone)
+{
+    const QFileDevice::Permissions privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString file = TRegistry::SettingsFileName();
+    auto mode = [&] { return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                          | QFileDevice::ExeUser); };
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Varunel\\tavorin", true)); // creates the file
+        EXPECT_EQ(mode(), privateMode);
+        reg.WriteString("Secret", "s3cr3t");
+        EXPECT_EQ(mode(), privateMode) << "a rewrite keeps the mode";
+    }
+
+    // A file left readable by others, written by hand or by an older
+    // program, is narrowed at the next write.
+    QFile::setPermissions(file, privateMode | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    struct Change
+    {
+        const char* What;
+        std::function<void(TRegistry&)> Apply;
+    };
+    const Change changes[] = {
+        {"value", [](TRegistry& r) { r.WriteInteger("Number", 1); }},
+        {"deletion", [](TRegistry& r) { r.DeleteValue("Number"); }},
+        {"new key", [](TRegistry& r) { r.OpenKey("\\Software\\Varunel\\other", true); }},
+    };
+    for (const Change& c : changes) {
+        QFile::setPermissions(file, privateMode | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Varunel\\tavorin", false));
+        c.Apply(reg);
+        EXPECT_EQ(mode(), privateMode) << c.What;
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Varunel\\tavorin", false));
+    EXPECT_EQ(reg.ReadString("Secret"), "s3cr3t");
 }
 
 } // namespace

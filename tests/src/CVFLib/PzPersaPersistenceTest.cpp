@@ -1,4 +1,5 @@
 #include "PzPersaPersistence.h"
+#include "FDConnection.h"
 
 #include "CVFLibTestConnector.h"
 #include "DateTime.h"
@@ -145,6 +146,24 @@ TEST_F(PzPersaObjectTest, TimeStampMovesOnlyWithAChangingStore)
     item->SetDescription(QStringLiteral("second"));
     item->Store();
     EXPECT_TRUE(item->WasPersistent());
+}
+
+// The stamp comes from the installed clock; an empty clock gives the system
+// clock back.
+TEST_F(PzPersaObjectTest, TheStampClockCanBeInstalled)
+{
+    const TDateTime fixed = EncodeDate(2024, 2, 29) + 0.5;
+    const TPzPersaObject::TStampClock previous = TPzPersaObject::SetStampClock([=] { return fixed; });
+    EXPECT_FALSE(previous) << "the system clock is the default";
+    auto item = make(QStringLiteral("A"), QStringLiteral("first"));
+    item->Store();
+    EXPECT_EQ(item->UpdateTimeStamp(), fixed);
+    EXPECT_EQ(TPzPersaObject::StampNow(), fixed);
+    TPzPersaObject::SetStampClock(previous);
+    const TDateTime before = Now();
+    item->SetDescription(QStringLiteral("second"));
+    item->Store();
+    EXPECT_GE(item->UpdateTimeStamp(), before);
 }
 
 TEST_F(PzPersaObjectTest, RememberedDetailsAreDisposedAfterTheNextStoreOnly)
@@ -314,6 +333,32 @@ TEST_F(PzPersaObjectTest, MacroParametersFromTheirNames)
     int y = 0, m = 0, d = 0;
     DecodeDate(Date(), y, m, d);
     EXPECT_EQ(params.Params(5)->AsDateTime(), EncodeDate(y, m, DaysInAMonth(y, m)));
+}
+
+TEST_F(PzPersaObjectTest, MacroParametersOfTheDataAccessLayerFollowTheSameRules)
+{
+    auto item = make();
+    const char* names[] = {"today", "X", "NullDate", "Dal", "Si", "FineMese", "No", "InizioMesePrec", "EmptyDate"};
+    TParams plain;
+    TFDParams fd;
+    for (const char* name : names) {
+        plain.CreateParam(TFieldType::ftUnknown, QLatin1String(name), TParamType::ptInput);
+        fd.Add(QLatin1String(name));
+    }
+    QString hiddenPlain, hiddenFd;
+    item->AssignMacroParams(&plain, hiddenPlain);
+    item->AssignMacroParams(&fd, hiddenFd);
+    EXPECT_EQ(hiddenFd, hiddenPlain);
+    EXPECT_EQ(hiddenFd, QStringLiteral(";today;X;NullDate;Dal;Si;FineMese;No;InizioMesePrec;EmptyDate"));
+    for (int i = 0; i < plain.Count(); ++i) {
+        EXPECT_EQ(fd.Params(i)->DataType(), plain.Params(i)->DataType()) << names[i];
+        EXPECT_EQ(fd.Params(i)->IsNull(), plain.Params(i)->IsNull()) << names[i];
+        if (!plain.Params(i)->IsNull())
+            EXPECT_TRUE(fd.Params(i)->Value() == plain.Params(i)->Value()) << names[i];
+    }
+    TFDParam* one = fd.Add(QStringLiteral("Yes"));
+    item->ParamMacroValue(one);
+    EXPECT_TRUE(one->AsBoolean());
 }
 
 TEST_F(PzPersaObjectTest, ParameterValuesFromTheObject)

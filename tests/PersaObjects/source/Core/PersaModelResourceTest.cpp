@@ -127,7 +127,26 @@ TEST(PersaEmbeddedModel, ResourceFileRoundTripsByteForByte)
     a.LoadFromFile(first);
     b.LoadFromFile(second);
     EXPECT_EQ(a.Data(), b.Data());
-    EXPECT_EQ(a.Data().mid(100, stream.Size()), embeddedStream());
+
+    // The whole file: the null entry of a 32-bit resource file, the header
+    // of one RCDATA entry "PERSAOBJECTS.MODEL", the stream, zero padding.
+    const auto le32 = [](quint32 v) {
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char((v >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const QByteArray data = embeddedStream();
+    QByteArray expected = le32(0) + le32(32) + QByteArray("\xFF\xFF\x00\x00\xFF\xFF\x00\x00", 8) + QByteArray(16, '\0');
+    expected += le32(quint32(data.size())) + le32(68) + QByteArray("\xFF\xFF\x0A\x00", 4);
+    for (QChar c : QStringLiteral("PERSAOBJECTS.MODEL"))
+        expected += QByteArray(1, char(c.unicode())) + QByteArray(1, '\0');
+    expected += QByteArray(2, '\0');   // the name's terminating zero
+    expected += QByteArray(2, '\0');   // padding to a multiple of 4
+    expected += le32(0) + QByteArray("\x30\x00\x06\x04", 4) + le32(0) + le32(0);
+    ASSERT_EQ(expected.size(), 100);
+    expected += data + QByteArray((4 - data.size() % 4) % 4, '\0');
+    EXPECT_EQ(a.Data().toHex().toStdString(), expected.toHex().toStdString());
 }
 
 TEST(PersaEmbeddedModel, RoundTripsThroughTheObjectText)

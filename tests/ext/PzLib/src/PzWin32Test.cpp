@@ -11,7 +11,64 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
+
+// The user's folders (home, documents, configuration, data, cache, the
+// temporary folder) made by the test inside a folder of its own, so that
+// what the macros expand to never depends on where the checkout lives or
+// on what the user's folders hold. The old settings come back afterwards.
+class ScopedUserFolders
+{
+public:
+    ScopedUserFolders()
+    {
+        const QString home = FDir.path() + QStringLiteral("/home");
+        const struct
+        {
+            const char* name;
+            QString value;
+        } folders[] = {
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + QStringLiteral("/.config")},
+            {"XDG_DATA_HOME", home + QStringLiteral("/.local/share")},
+            {"XDG_CACHE_HOME", home + QStringLiteral("/.cache")},
+            {"TMPDIR", FDir.path() + QStringLiteral("/tmp")},
+        };
+        for (const auto& f : folders) {
+            FSaved.push_back({f.name, qEnvironmentVariableIsSet(f.name), qgetenv(f.name)});
+            QDir().mkpath(f.value);
+            qputenv(f.name, QFile::encodeName(f.value));
+        }
+    }
+    ~ScopedUserFolders()
+    {
+        for (const Saved& s : FSaved) {
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+    // Points a variable at another folder until the end of the test.
+    void Set(const char* name, const QString& folder)
+    {
+        QDir().mkpath(folder);
+        qputenv(name, QFile::encodeName(folder));
+    }
+    QString Path() const { return FDir.path(); }
+
+private:
+    struct Saved
+    {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    QTemporaryDir FDir;
+    std::vector<Saved> FSaved;
+};
 
 class PzWin32Test : public ::testing::Test
 {
@@ -24,6 +81,7 @@ protected:
     }
 
     QString App() const { return QCoreApplication::applicationDirPath(); }
+    ScopedUserFolders FUserFolders;
 };
 
 // Waits (bounded) until a detached recorder has written its file.
@@ -99,14 +157,12 @@ TEST_F(PzWin32Test, Collapse)
         {"/DATA/dict/Scripts/", "{Dictionary}/Scripts/"},
         {"/data/Dict/Scripts", "{Dictionary}/Scripts/"},
         {"/data/Dict", "{Dictionary}/"},
-        // Prefixes are tried shortest first: a build below the temporary
-        // folder collapses to {UserTemp}, not to the longer {app}.
-        {App() + "/Templates/",
-         App().startsWith(QDir::tempPath() + "/")
-             ? "{UserTemp}" + App().mid(QDir::tempPath().size()) + "/Templates/"
-             : QString("{app}/Templates/")},
-        {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Reports",
-         "{userdocs}/Reports/"},
+        // The user's folders are the test's own: the program's folder lies
+        // below none of them, wherever the checkout is.
+        {App() + "/Templates/", "{app}/Templates/"},
+        {FUserFolders.Path() + "/home/Documents/Reports", "{userdocs}/Reports/"},
+        {FUserFolders.Path() + "/home/.cache/x", "{internalcache}/x/"},
+        {FUserFolders.Path() + "/tmp/x", "{UserTemp}/x/"},
         // Under no macro folder: unchanged, no '/' added; the empty macros
         // never make "/" a macro folder.
         {"/elsewhere/x", "/elsewhere/x"},
@@ -119,6 +175,19 @@ TEST_F(PzWin32Test, Collapse)
         EXPECT_TRUE(SameText(ExcludeTrailingPathDelimiter(ExpandPathMacros(0, path)), ExcludeTrailingPathDelimiter(c.In)))
             << c.In.toStdString();
     }
+}
+
+// Prefixes are tried shortest first: with the cache folder below the
+// temporary folder (as a build in ~/.cache/... is below the cache folder),
+// a path in it collapses to the shorter macro.
+TEST_F(PzWin32Test, CollapseTakesTheShortestMacroFolder)
+{
+    FUserFolders.Set("TMPDIR", FUserFolders.Path() + "/outer");
+    FUserFolders.Set("XDG_CACHE_HOME", FUserFolders.Path() + "/outer/cache");
+    QString path = FUserFolders.Path() + "/outer/cache/build/Templates";
+    CollapsePathMacros(0, path);
+    EXPECT_EQ(path, "{UserTemp}/cache/build/Templates/");
+    EXPECT_EQ(ExpandPathMacros(0, "{internalcache}/build"), FUserFolders.Path() + "/outer/cache/build");
 }
 
 TEST_F(PzWin32Test, OpenerChain)

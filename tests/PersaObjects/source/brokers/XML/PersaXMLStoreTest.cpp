@@ -2,6 +2,7 @@
 #include "PersaXMLCatalog.h"
 #include "PzPersaXML.h"
 
+#include "DateUtils.h"
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "PersaObjectReference.h"
@@ -180,19 +181,17 @@ TEST_F(PersaXMLStore, EveryObjectOfTheFixtureIsRetrieved)
 
 TEST_F(PersaXMLStore, AChangedObjectIsWrittenAsTheExpectedFile)
 {
+    // A fixed clock stamps the store, so the whole file is known: UTF-8
+    // without byte-order mark, the writer's line ends, the stamp's form.
+    const TPzPersaObject::TStampClock previous =
+        TPzPersaObject::SetStampClock([] { return EncodeDate(2026, 12, 21) + EncodeTime(13, 45, 7, 250); });
     auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
     ASSERT_NE(object.get(), nullptr);
     object->SetDescription(QStringLiteral("alpha è cambiato"));
     object->Store();
-    // Storing a change moves the time stamp: the rest is fixed, byte for
-    // byte (UTF-8 without byte-order mark, the writer's line ends).
-    const QString stamp = bytesOf(root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml"));
-    const QByteArray expected = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TDictFieldType>\r\n"
-                                           "  <Id>A</Id>\r\n  <Description>alpha \xc3\xa8 cambiato</Description>\r\n"
-                                           "  <UpdateTimeStamp>") +
-                                stamp.section(QStringLiteral("<UpdateTimeStamp>"), 1).section(QStringLiteral("<"), 0, 0).toUtf8() +
-                                QByteArray("</UpdateTimeStamp>\r\n</TDictFieldType>\r\n");
-    EXPECT_EQ(bytesOf(root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml")).toStdString(), expected.toStdString());
+    TPzPersaObject::SetStampClock(previous);
+    EXPECT_EQ(bytesOf(root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml")).toStdString(),
+              bytesOf(QStringLiteral(TAVORIN_TEST_DATA "/xmlstore-expected/TDictFieldType.A.1.xml")).toStdString());
 }
 
 TEST_F(PersaXMLStore, AnIdChangeLeavesExactlyOneFile)

@@ -1,0 +1,426 @@
+// The shared base of the dictionary classes, modules and their member lists,
+// and the storage-folder rule of the dictionary's file store.
+
+#include "DictModel.h"
+#include "DictModelPrivate.h"
+
+#include "FileUtils.h"
+#include "GryGlobal.h"
+#include "PersaConnector.h"
+#include "PersaPersistence.h"
+#include "PersaQuery.h"
+#include "PersaXML.h"
+#include "PzPersaXML.h"
+#include "Reflection.h"
+#include "StringList.h"
+#include "Strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace GryGlobal;
+
+// ---- Shared helpers ---------------------------------------------------------------------------------
+
+TDictPersaObject::~TDictPersaObject() = default;
+
+void TDictPersaObject::CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes)
+{
+    for (TPersaAttribute* attribute : attributes) {
+        // Without a display label the attribute classes name the attribute.
+        const QString label = GetDisplayLabel(attribute->Name());
+        if (auto* s = dynamic_cast<TPzPersaString*>(attribute))
+            s->CheckValid(errorList, label);
+        else if (auto* i = dynamic_cast<TPzPersaInteger*>(attribute))
+            i->CheckValid(errorList, label);
+        else if (auto* f = dynamic_cast<TPzPersaFloat*>(attribute))
+            f->CheckValid(errorList, label);
+        else if (auto* b = dynamic_cast<TPzPersaBoolean*>(attribute))
+            b->CheckValid(errorList, label);
+        else if (auto* m = dynamic_cast<TPzPersaMemo*>(attribute))
+            m->CheckValid(errorList, label);
+        else if (auto* r = dynamic_cast<TPzPersaReference*>(attribute))
+            r->CheckValid(errorList, label);
+        else if (auto* p = dynamic_cast<TPzPersaParts*>(attribute))
+            p->CheckValid(errorList, label);
+    }
+}
+
+TPersaConnector* TDictPersaObject::ConnectorOrNull() const
+{
+    return Connector();
+}
+
+void ForEachStoredObject(TPersaConnector* connector, const QString& className,
+                         const std::function<bool(TPersaObject*)>& visit)
+{
+    std::unique_ptr<TPersaQuery> query(connector->CreateQuery());
+    query->SetCommand(QStringLiteral("SELECT * FROM ") + className);
+    query->Open();
+    for (int i = 0; i < query->ObjectCount(); ++i)
+        if (!visit(dynamic_cast<TPersaObject*>(query->Objects(i))))
+            break;
+}
+
+int CountStoredObjects(TPersaConnector* connector, const QString& className)
+{
+    std::unique_ptr<TPersaQuery> query(connector->CreateQuery());
+    query->SetCommand(QStringLiteral("SELECT * FROM ") + className);
+    query->Open();
+    return query->ObjectCount();
+}
+
+// ---- TDictObjectIdentifier ------------------------------------------------------------------------
+
+const TClassInfo& TDictObjectIdentifier::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TDictObjectIdentifier>("TDictObjectIdentifier")
+                                     .Parent<TPzPersaObject>()
+                                     .Factory<TPersaConnector*>());
+    return info;
+}
+
+TPersaObject* TDictObjectIdentifier::RetrieveObject()
+{
+    const TClassInfo* memberClass = PersaFindClass(Description());
+    if (!memberClass)
+        return nullptr;
+    return TPersaObject::Retrieve(*memberClass, Id(), false, false, Connector());
+}
+
+bool TDictObjectIdentifier::ObjectExists()
+{
+    TPersaObjectPtr<TPersaObject> object(RetrieveObject());
+    return object.get() != nullptr;
+}
+
+QString TDictObjectIdentifier::GetCaption() const
+{
+    return Description() + QLatin1Char(' ') + Id();
+}
+
+// ---- TDictModule ----------------------------------------------------------------------------------
+
+const TClassInfo& TDictModule::ClassInfo()
+{
+    using C = TDictModule;
+    static const TClassInfo info(TClassInfoBuilder<C>("TDictModule")
+                                     .Parent<TPzPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_ModName", &C::_ModName)
+                                     .Field("_SourcePath", &C::_SourcePath)
+                                     .Field("_ChildUnitPrefix", &C::_ChildUnitPrefix)
+                                     .Field("_Id_Help", &C::_Id_Help)
+                                     .Field("_InterfUses", &C::_InterfUses)
+                                     .Field("_InterfConsts", &C::_InterfConsts)
+                                     .Field("_ImplemUses", &C::_ImplemUses)
+                                     .Field("_ResStrings", &C::_ResStrings)
+                                     .Field("_DictClassList", &C::_DictClassList)
+                                     .Field("_RepositoryPath", &C::_RepositoryPath)
+                                     .Field("_Company", &C::_Company)
+                                     .Field("_ConnectionName", &C::_ConnectionName)
+                                     .Field("_SkipUpdateDB", &C::_SkipUpdateDB)
+                                     .Field("_UsePrimaryKey", &C::_UsePrimaryKey)
+                                     .Property("ModName", &C::ModName, &C::SetModName)
+                                     .Property("SourcePath", &C::SourcePath, &C::SetSourcePath)
+                                     .Property("ChildUnitPrefix", &C::ChildUnitPrefix, &C::SetChildUnitPrefix)
+                                     .Property("Id_Help", &C::Id_Help, &C::SetId_Help)
+                                     .Property("InterfUses", &C::InterfUses, &C::SetInterfUses)
+                                     .Property("InterfConsts", &C::InterfConsts, &C::SetInterfConsts)
+                                     .Property("ImplemUses", &C::ImplemUses, &C::SetImplemUses)
+                                     .Property("ResStrings", &C::ResStrings, &C::SetResStrings)
+                                     .Property("RepositoryPath", &C::RepositoryPath, &C::SetRepositoryPath)
+                                     .Property("Company", &C::Company, &C::SetCompany)
+                                     .Property("ConnectionName", &C::ConnectionName, &C::SetConnectionName)
+                                     .Property("SkipUpdateDB", &C::SkipUpdateDB, &C::SetSkipUpdateDB)
+                                     .Property("UsePrimaryKey", &C::UsePrimaryKey, &C::SetUsePrimaryKey)
+                                     .Property("DictClassListCount", &C::DictClassListCount));
+    return info;
+}
+
+TDictModule::~TDictModule() = default;
+
+TDictModule* TDictModule::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
+                                   TPersaConnector* connector, TPersaAbstractObjectData* objectData)
+{
+    return static_cast<TDictModule*>(
+        TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
+}
+
+void TDictModule::SetModName(const QString& value)
+{
+    _ModName->SetValue(value);
+    SetId(value.toUpper());
+}
+
+void TDictModule::SetConnectionName(const QString& value)
+{
+    const QString previous = ConnectionName();
+    if (value == previous)
+        return;
+    // Kept as the workbench has always done it: a module that had a
+    // separate connection is left out of updates and keys by its own fields.
+    SetSkipUpdateDB(!previous.isEmpty());
+    SetUsePrimaryKey(!previous.isEmpty());
+    _ConnectionName->SetValue(value);
+}
+
+int TDictModule::DictClassListCount() const
+{
+    return _DictClassList ? _DictClassList->Count() : 0;
+}
+
+TDictObjectIdentifier* TDictModule::GetDictClassList(int index) const
+{
+    return dynamic_cast<TDictObjectIdentifier*>(_DictClassList->Items(index));
+}
+
+void TDictModule::SetDictClassList(int index, TDictObjectIdentifier* value)
+{
+    _DictClassList->SetItems(index, value);
+}
+
+TDictObjectIdentifier* TDictModule::FindObject(const QString& className, const QString& objectId) const
+{
+    for (int i = 0; i < DictClassListCount(); ++i) {
+        TDictObjectIdentifier* member = GetDictClassList(i);
+        if (member && SameText(member->Description(), className) && SameText(member->Id(), objectId))
+            return member;
+    }
+    return nullptr;
+}
+
+void TDictModule::AddObject(const QString& className, const QString& objectId)
+{
+    if (FindObject(className, objectId))
+        return;
+    TPersaObjectPtr<TDictObjectIdentifier> member(TPersaObject::Create<TDictObjectIdentifier>(Connector()));
+    member->SetDescription(className);
+    member->SetId(objectId);
+    _DictClassList->Add(member.release());
+    Store(TPersaConflictAction::caFail);
+}
+
+void TDictModule::RemoveObject(const QString& className, const QString& objectId)
+{
+    TDictObjectIdentifier* member = FindObject(className, objectId);
+    if (!member)
+        return;
+    _DictClassList->Delete(_DictClassList->IndexOf(member));
+}
+
+bool TDictModule::PurgeMissingObjects()
+{
+    bool purged = false;
+    for (int i = DictClassListCount() - 1; i >= 0; --i) {
+        TDictObjectIdentifier* member = GetDictClassList(i);
+        if (member && !member->ObjectExists()) {
+            _DictClassList->Delete(i);
+            purged = true;
+        }
+    }
+    return purged;
+}
+
+void TDictModule::RegisterRepositoryFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    auto* connector = dynamic_cast<TPersaXMLConnector*>(Connector());
+    if (!connector || !connector->HasConnection())
+        return;
+    if (auto* accessor = dynamic_cast<TPzXMLFilesAccessor*>(connector->Connection()))
+        accessor->RegisterExtraFolder(NormalizePathDelimiters(folder));
+}
+
+bool TDictModule::AdjustStorageName(const QString& className, const QString& objectId, QString& storageName) const
+{
+    if (className != QLatin1String("TDictTable") && className != QLatin1String("TDictView") &&
+        className != QLatin1String("TDictStoredProc"))
+        return false;
+    if (!FindObject(className, objectId))
+        return false;
+    storageName = NormalizePathDelimiters(RepositoryPath()) + storageName;
+    return true;
+}
+
+void TDictModule::ValidateObject()
+{
+    TDictPersaObject::ValidateObject();
+    RegisterRepositoryFolder(RepositoryPath());
+}
+
+void TDictModule::CheckValues(TStringList* errorList)
+{
+    TDictPersaObject::CheckValues(errorList);
+    CheckAttributes(errorList, {_DictClassList, _Id_Help, _ImplemUses, _InterfConsts, _InterfUses, _ModName,
+                                _SourcePath, _RepositoryPath, _ResStrings, _ChildUnitPrefix, _Company});
+}
+
+void TDictModule::AfterCreate()
+{
+    TDictPersaObject::AfterCreate();
+    SetSourcePath(QStringLiteral("..\\src\\"));
+    SetRepositoryPath(QString());
+    SetChildUnitPrefix(QStringLiteral("M"));
+    SetSkipUpdateDB(false);
+    SetUsePrimaryKey(false);
+}
+
+void TDictModule::AfterCreateAttributes()
+{
+    TDictPersaObject::AfterCreateAttributes();
+    _ModName->SetRequired(true);
+    _SourcePath->SetRequired(true);
+    _ChildUnitPrefix->SetRequired(true);
+}
+
+void TDictModule::AfterRetrieve()
+{
+    TDictPersaObject::AfterRetrieve();
+    RegisterRepositoryFolder(RepositoryPath());
+}
+
+void TDictModule::BeforeCreateAttributes()
+{
+    MakeAttribute(_ModName);
+    MakeAttribute(_SourcePath);
+    MakeAttribute(_ChildUnitPrefix);
+    MakeAttribute(_Id_Help);
+    MakeAttribute(_InterfUses);
+    MakeAttribute(_InterfConsts);
+    MakeAttribute(_ImplemUses);
+    MakeAttribute(_ResStrings);
+    MakeAttribute(_DictClassList);
+    MakeAttribute(_RepositoryPath);
+    MakeAttribute(_Company);
+    TDictPersaObject::BeforeCreateAttributes();
+}
+
+void TDictModule::BeforeStore()
+{
+    TDictPersaObject::BeforeStore();
+    SetUpdateTimeStamp(0);
+}
+
+QString TDictModule::GetCaption() const
+{
+    return ModName();
+}
+
+// ---- Membership -----------------------------------------------------------------------------------
+
+namespace {
+
+TPersaObjectPtr<TDictModule> retrieveModule(TPersaConnector* connector, const QString& moduleName)
+{
+    TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName, false, false, connector));
+    if (!module)
+        RaiseDictionaryErrorFmt(ERR_MODULO_NON_TROVATO(), {moduleName});
+    return module;
+}
+
+} // namespace
+
+void AddObjectToModule(TPersaConnector* connector, const QString& className, const QString& objectId,
+                       const QString& moduleName)
+{
+    if (moduleName.isEmpty() || objectId.isEmpty())
+        return;
+    TPersaObjectPtr<TDictModule> module = retrieveModule(connector, moduleName);
+    module->AddObject(className, objectId);
+    module->Store(TPersaConflictAction::caFail);
+}
+
+void RemoveObjectFromModule(TPersaConnector* connector, const QString& className, const QString& objectId,
+                            const QString& moduleName)
+{
+    if (moduleName.isEmpty() || objectId.isEmpty())
+        return;
+    TPersaObjectPtr<TDictModule> module = retrieveModule(connector, moduleName);
+    module->RemoveObject(className, objectId);
+    module->Store(TPersaConflictAction::caFail);
+}
+
+void DictXMLStorageInfo(TPersaConnector* connector, const QString& className, const QString& objectId,
+                        QString& storageName)
+{
+    if (SameText(className, QLatin1String("TDictModule")))
+        return;
+    ForEachStoredObject(connector, QStringLiteral("TDictModule"), [&](TPersaObject* object) {
+        auto* module = dynamic_cast<TDictModule*>(object);
+        return !(module && module->AdjustStorageName(className, objectId, storageName));
+    });
+}
+
+// ---- Member-list upkeep -----------------------------------------------------------------------------
+
+namespace {
+
+// The object's file as the store names it now, or empty when the object is
+// not kept by a dictionary file store.
+QString currentFileName(TPersaObject* object, const QString& objectId)
+{
+    auto* connector = dynamic_cast<TPersaXMLConnector*>(object->Connector());
+    if (!connector || !connector->HasConnection() || objectId.isEmpty())
+        return QString();
+    auto* accessor = dynamic_cast<TXMLFilesAccessor*>(connector->Connection());
+    if (!accessor)
+        return QString();
+    return accessor->GetObjectFileName(object->Metadata()->StorageName(), object->ClassName(), objectId);
+}
+
+bool moduleExists(TPersaConnector* connector, const QString& moduleName)
+{
+    TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName, false, false, connector));
+    return module.get() != nullptr;
+}
+
+} // namespace
+
+void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& moduleName)
+{
+    TPersaConnector* connector = self->Connector();
+    const QString className = self->ClassName();
+    FOldFileName.clear();
+    const bool moduleChanged = !FStoredModuleName.isEmpty() && !SameText(FStoredModuleName, moduleName);
+    // The file as it is named before the member lists change: after a
+    // rename or a module change it may lie in another module's folder.
+    if (self->IsPersistent() && (moduleChanged || self->IsIdChanged()))
+        FOldFileName = currentFileName(self, self->PersistentId());
+    if (self->IsIdChanged() && self->IsPersistent())
+        RemoveObjectFromModule(connector, className, self->PersistentId(), moduleName);
+    // A module change moves the member: the module it was stored in lets it
+    // go (a module deleted in the meantime lists nothing).
+    if (moduleChanged && moduleExists(connector, FStoredModuleName))
+        RemoveObjectFromModule(connector, className,
+                               self->IsPersistent() ? self->PersistentId() : self->Id(), FStoredModuleName);
+    AddObjectToModule(connector, className, self->Id(), moduleName);
+}
+
+void TDictModuleMember::MemberAfterStore(TPersaObject* self, const QString& moduleName)
+{
+    FStoredModuleName = moduleName;
+    if (FOldFileName.isEmpty())
+        return;
+    const QString oldFile = FOldFileName;
+    FOldFileName.clear();
+    const QString newFile = currentFileName(self, self->Id());
+    // The new file is written: only then does the one in the old folder go.
+    if (!newFile.isEmpty() && QFile::exists(newFile) && QFileInfo(oldFile).absoluteFilePath() !=
+                                                             QFileInfo(newFile).absoluteFilePath())
+        QFile::remove(oldFile);
+}
+
+void TDictModuleMember::MemberBeforeDispose(TPersaObject* self, const QString& moduleName)
+{
+    TPersaConnector* connector = self->Connector();
+    const QString className = self->ClassName();
+    if (self->IsIdChanged() && self->IsPersistent())
+        RemoveObjectFromModule(connector, className, self->PersistentId(), moduleName);
+    if (!FStoredModuleName.isEmpty() && !SameText(FStoredModuleName, moduleName) &&
+        moduleExists(connector, FStoredModuleName))
+        RemoveObjectFromModule(connector, className, self->IsPersistent() ? self->PersistentId() : self->Id(),
+                               FStoredModuleName);
+    RemoveObjectFromModule(connector, className, self->Id(), moduleName);
+}

@@ -1,0 +1,11 @@
+unit PersaClasses;
+
+interface
+
+type
+  TPersaAbstractObjectData = class
+  end;
+
+implementation
+
+end.

@@ -1,0 +1,13 @@
+unit PersaTypes;
+
+interface
+
+type
+  TPersaAttributeType = (atUnknown, atInteger, atFloat, atCurrency, atBoolean, atString,
+    atDateTime, atBlob, atMemo, atGraphic, atPart, atReference, atParts, atReferences,
+    atDate, atTime, atEnum);
+  TPersaContentChangeType = (ctAdd, ctRemove, ctChange);
+
+implementation
+
+end.

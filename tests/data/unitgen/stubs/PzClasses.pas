@@ -1,0 +1,10 @@
+unit PzClasses;
+
+interface
+
+type
+  TPzCharCase = (ccNormal, ccUpperCase, ccLowerCase);
+
+implementation
+
+end.

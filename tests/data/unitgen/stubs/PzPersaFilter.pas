@@ -1,0 +1,14 @@
+unit PzPersaFilter;
+
+interface
+
+uses
+  PzPersaPersistence;
+
+type
+  TPzSelectObject = class(TPzPersaObject)
+  end;
+
+implementation
+
+end.

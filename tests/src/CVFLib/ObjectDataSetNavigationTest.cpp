@@ -1,0 +1,220 @@
+#include "ObjectDataSetFixtures.h"
+
+#include "ObjectHandles.h"
+
+namespace {
+
+TObjdsPlainItem* Item(TObjectList* list, int index)
+{
+    return static_cast<TObjdsPlainItem*>(list->Items(index));
+}
+
+int Compare(TObject* a, TObject* b)
+{
+    const QString x = static_cast<TObjdsPlainItem*>(a)->NAME();
+    const QString y = static_cast<TObjdsPlainItem*>(b)->NAME();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+} // namespace
+
+// A bookmark names its object by handle: once the object is freed it is
+// invalid, even when another object takes the freed address.
+TEST_F(ObjectDataSetTest, ObjectDataSetBookmarkOfAFreedObjectIsInvalid)
+{
+    TPersaExposer* ds = PlainExposer();
+    ds->Next();
+    const TBookmark bianchi = ds->Bookmark();
+    ASSERT_TRUE(ds->BookmarkValid(bianchi));
+    ds->Delete(); // the owning list frees Bianchi
+    EXPECT_FALSE(ds->BookmarkValid(bianchi));
+    // Objects made now may reuse the freed memory; the bookmark stays invalid.
+    for (int i = 0; i < 8; ++i)
+        ds->AddObject(new TObjdsPlainItem(10 + i, QStringLiteral("new")));
+    EXPECT_FALSE(ds->BookmarkValid(bianchi));
+    ds->First();
+    ds->GotoBookmark(bianchi);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Rossi"));
+    // Bookmarks of another length or of nothing are the empty bookmark.
+    EXPECT_FALSE(ds->BookmarkValid(TBookmark("short")));
+    EXPECT_FALSE(ds->BookmarkValid(TBookmark(12, '\0')));
+    EXPECT_EQ(ds->CompareBookmarks(TBookmark(), ds->Bookmark()), 0);
+}
+
+// The sorted view places each object by halving search (an equal key goes
+// before the equal object), keeps its bookmarks on their objects, and
+// moves an edited object to its new place at post.
+TEST_F(ObjectDataSetTest, ObjectDataSetSortedViewFollowsItsObjects)
+{
+    TPersaExposer* ds = PlainExposer();
+    ds->Next(); // Bianchi
+    const TBookmark bianchi = ds->Bookmark();
+    ds->Last(); // Verdi
+    const TBookmark verdi = ds->Bookmark();
+    EXPECT_EQ(ds->CompareBookmarks(bianchi, verdi), -1);
+    ds->SetOnCompare([](TObject*, TObject* a, TObject* b, int& compare) { compare = Compare(a, b); });
+    ds->SetSorted(true);
+    EXPECT_EQ(RecordNames(*ds), QStringLiteral("Bianchi,Rossi,Verdi"));
+    ds->GotoBookmark(bianchi);
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_EQ(ds->CompareBookmarks(verdi, bianchi), 1);
+    // Equal keys: each new one goes before the equal object found.
+    auto* second = new TObjdsPlainItem(20, QStringLiteral("Rossi"));
+    ds->AddObject(second);
+    EXPECT_EQ(ds->Objects(1), second);
+    EXPECT_EQ(RecordNames(*ds), QStringLiteral("Bianchi,Rossi,Rossi,Verdi"));
+    // An edited key moves its record at post.
+    ds->GotoBookmark(bianchi);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Zeta"));
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Zeta"));
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_EQ(RecordNames(*ds), QStringLiteral("Rossi,Rossi,Verdi,Zeta"));
+    EXPECT_EQ(ds->TotalCount(), 4);
+    // Without OnCompare the order is the content's.
+    ds->SetOnCompare({});
+    EXPECT_EQ(RecordNames(*ds), QStringLiteral("Rossi,Zeta,Verdi,Rossi"));
+}
+
+TEST_F(ObjectDataSetTest, ObjectDataSetLimitedViewDropsRejectedObjectsAtPost)
+{
+    TPersaExposer* ds = PlainExposer();
+    ds->SetOnLimit([](TObject*, TObject* o, bool& accept) {
+        accept = !static_cast<TObjdsPlainItem*>(o)->NAME().startsWith(u'X');
+    });
+    ds->SetLimited(true);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    ds->First();
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Xrossi"));
+    EXPECT_EQ(ds->RecordCount(), 3);
+    ds->Post();
+    EXPECT_EQ(RecordNames(*ds), QStringLiteral("Bianchi,Verdi"));
+    EXPECT_EQ(ds->TotalCount(), 3);
+    // Without OnLimit every object is accepted.
+    ds->SetOnLimit({});
+    EXPECT_EQ(ds->RecordCount(), 3);
+    // A progress handler that stops keeps what was placed before.
+    ds->SetOnProgress([](TObject*, int count, bool& go) { go = count < 3; });
+    EXPECT_EQ(RecordNames(*ds), QStringLiteral("Xrossi,Bianchi"));
+}
+
+TEST_F(ObjectDataSetTest, ObjectDataSetFilterRecordSkipsAndRestoresOnFailure)
+{
+    TPersaExposer* ds = PlainExposer();
+    int busy = 0;
+    int deepest = 0;
+    SetPersaBusyEvent([&](TObject*, int count) {
+        busy = count;
+        deepest = std::max(deepest, count);
+    });
+    bool fail = false;
+    ds->SetOnFilterRecord([&](TDataSet* d, bool& accept) {
+        if (fail)
+            throw EDatabaseError(QStringLiteral("filter failed"));
+        accept = d->FieldByName(QStringLiteral("ID"))->AsInteger() != 1;
+    });
+    ds->SetFiltered(true);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(RecordNames(*ds), QStringLiteral("Bianchi,Verdi"));
+    EXPECT_EQ(ds->RecordCount(), 3); // every object still counts
+    fail = true;
+    EXPECT_THROW(ds->First(), EDatabaseError);
+    EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(busy, 0);
+    EXPECT_GE(deepest, 1);
+    fail = false;
+    ds->SetOnFilterRecord([](TDataSet*, bool& accept) { accept = false; });
+    EXPECT_TRUE(ds->IsEmpty());
+    ds->SetFiltered(false);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    SetPersaBusyEvent({});
+}
+
+TEST_F(ObjectDataSetTest, ObjectDataSetLocateLookupAndGotoObject)
+{
+    TPersaExposer* ds = PlainExposer();
+    struct Case {
+        const char* fields;
+        Variant keys;
+        TLocateOptions options;
+        int id;
+    };
+    const Case cases[] = {
+        {"NAME", Variant("Verdi"), {}, 3},
+        {"NAME", Variant("verdi"), {}, 0},
+        {"NAME", Variant("verdi"), {TLocateOption::loCaseInsensitive}, 3},
+        {"NAME", Variant("Bia"), {TLocateOption::loPartialKey}, 2},
+        {"ID;NAME", VarArrayOf({Variant(3), Variant("Verdi")}), {}, 3},
+        {"ID;NAME", VarArrayOf({Variant(3), Variant("Rossi")}), {}, 0},
+        {"Parent.NAME", Variant("x"), {}, 0},
+    };
+    for (const Case& c : cases) {
+        ds->First();
+        EXPECT_EQ(ds->Locate(QString::fromLatin1(c.fields), c.keys, c.options), c.id != 0) << c.fields;
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), c.id ? c.id : 1) << c.fields;
+    }
+    ds->First();
+    EXPECT_EQ(VarToStr(ds->Lookup(QStringLiteral("ID"), Variant(2), QStringLiteral("NAME"))), QStringLiteral("Bianchi"));
+    EXPECT_EQ(ds->RecNo(), 2); // a found Lookup moves
+    EXPECT_TRUE(ds->Lookup(QStringLiteral("ID"), Variant(9), QStringLiteral("NAME")).IsNull());
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_TRUE(ds->GotoObject(Item(FList.get(), 2)));
+    EXPECT_EQ(ds->RecNo(), 3);
+    TObjdsPlainItem stranger;
+    EXPECT_FALSE(ds->GotoObject(&stranger));
+    EXPECT_EQ(ds->RecNo(), 1);
+}
+
+// One object shown as one record: there is nothing to insert into.
+TEST_F(ObjectDataSetTest, ObjectDataSetSingleObjectRefusesInsertSilently)
+{
+    TObjdsPlainItem item(1, QStringLiteral("Solo"));
+    TPersaExposer ds;
+    ds.SetSubject(&item);
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.CurrentObject(), &item);
+    EXPECT_THROW(ds.Append(), EAbort);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 1);
+    const TBookmark mark = ds.Bookmark();
+    EXPECT_TRUE(ds.BookmarkValid(mark));
+    // Setting the same subject again does nothing; no subject closes it.
+    ds.SetSubject(&item);
+    EXPECT_TRUE(ds.Active());
+    ds.SetSubject(nullptr);
+    EXPECT_FALSE(ds.Active());
+}
+
+// Inserting into an empty data set: the new record is the only one.
+TEST_F(ObjectDataSetTest, ObjectDataSetInsertIntoAnEmptyList)
+{
+    TObjectList empty(true);
+    TPersaExposer ds;
+    ds.SetMode(TPersaAccessMode::amContent);
+    ds.SetObjectClassName(QStringLiteral("TObjdsPlainItem"));
+    ds.SetSubject(&empty);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.RecNo(), 0);
+    ds.Insert();
+    EXPECT_EQ(empty.Count(), 1);
+    ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Primo"));
+    EXPECT_EQ(Item(&empty, 0)->NAME(), QStringLiteral("Primo"));
+    ds.Cancel();
+    EXPECT_EQ(empty.Count(), 0);
+    EXPECT_TRUE(ds.IsEmpty());
+    ds.Insert();
+    ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Primo"));
+    ds.Post();
+    EXPECT_EQ(empty.Count(), 1);
+    EXPECT_EQ(ds.RecNo(), 1);
+    // InsertObject needs a current record; AddObject appends.
+    TObjdsPlainItem* loose = new TObjdsPlainItem(5, QStringLiteral("Loose"));
+    EXPECT_EQ(ds.AddObject(loose), 1);
+    EXPECT_EQ(ds.CurrentObject(), loose);
+    EXPECT_EQ(ds.RemoveObject(loose), -1 + 2);
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Primo"));
+}

@@ -1,0 +1,8 @@
+#include "DictModelTestSupport.h"
+
+#include "UTrgUtils.h"
+
+void DictStoreTest::ResetTriggerTemplatesForTest()
+{
+    ResetTriggerTemplates();
+}
