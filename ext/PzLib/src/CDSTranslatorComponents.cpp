@@ -73,7 +73,8 @@ void TCDSTranslator::UpdateComponentRecord(TObject* instance, const QString& com
 bool TCDSTranslator::CheckRecord(TObject* instance, const QString& componentName, const QString& propertyName,
                                  const QString& value, bool ownLevel)
 {
-    SetIndexName(QStringLiteral("PK"));
+    if (IndexName() != QLatin1String("PK"))
+        SetIndexName(QStringLiteral("PK"));
     if (!FindKey({componentName, propertyName}))
         return FInheritedTranslator
                && FInheritedTranslator->CheckRecord(instance, componentName, propertyName, value, false);
