@@ -300,9 +300,15 @@ int ColumnOf(const QString& ref)
 {
     int col = 0;
     int i = 0;
-    for (; i < ref.size() && ref.at(i).isLetter(); ++i)
-        col = col * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1);
-    return i == 0 || col > 16384 ? -1 : col - 1;
+    for (; i < ref.size(); ++i) {
+        const char16_t c = ref.at(i).toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            break;
+        col = col * 26 + (c - u'A' + 1);
+        if (col > 16384)
+            return -1; // beyond the last column of a sheet
+    }
+    return i == 0 ? -1 : col - 1;
 }
 
 } // namespace
