@@ -9,6 +9,8 @@
 #include "PzExport.h"
 #include "PzImport.h"
 #include "PzFopReport.h"
+#include "PzExportExcel.h"
+#include "PzImportExcel.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
@@ -473,4 +475,6 @@ void RegisterPzLibClasses()
     RegisterPzExportClasses();
     RegisterPzImportClasses();
     RegisterPzFopReportClasses();
+    RegisterPzExportExcelClasses();
+    RegisterPzImportExcelClasses();
 }
