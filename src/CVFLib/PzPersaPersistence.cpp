@@ -21,6 +21,7 @@
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
 #include "PzPersaFilter.h"
+#include "PzPersaPresentation.h"
 #include "PzPersaMessages.h"
 #include "PzStrUtils.h"
 #include "Reflection.h"
@@ -1135,6 +1136,7 @@ void RegisterCVFLibClasses()
 {
     RegisterPzPersaAttributeClasses();
     RegisterPersaPresentationClasses();
+    RegisterPzPersaPresentationClasses();
     StartPzPersaPersistence();
     RegisterPzPersaFilterClasses();
 }
