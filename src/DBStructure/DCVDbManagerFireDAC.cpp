@@ -384,7 +384,11 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
     if (sqlDefaultValues)
         sqlDefaultValues->Clear();
     for (const auto* row : columns) {
-        const TFieldType type = TFieldType(valueInt((*row)[cType]));
+        TFieldType type = TFieldType(valueInt((*row)[cType]));
+        // The catalog names a time stamp column by its SQL type; a data set
+        // over the same column holds a date-time field.
+        if (type == TFieldType::ftTimeStamp)
+            type = TFieldType::ftDateTime;
         int size = 0;
         if (IsStringFieldType(type) && !IsBlobFieldType(type))
             size = std::max(1, valueInt((*row)[cLen]));
