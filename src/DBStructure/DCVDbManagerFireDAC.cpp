@@ -116,6 +116,55 @@ void TdmCVDBManagerFireDAC::LoadTableDefinition(const QString&, const QString&, 
 bool TdmCVDBManagerFireDAC::IsDictionaryView(const QString&) { abstractError("IsDictionaryView"); }
 bool TdmCVDBManagerFireDAC::IsDictionaryStoredProc(const QString&) { abstractError("IsDictionaryStoredProc"); }
 bool TdmCVDBManagerFireDAC::isModuleActive(const QString&, const QString&) { return true; }
+void TdmCVDBManagerFireDAC::ImportaTabella(const QString&, const QString&) { abstractError("ImportaTabella"); }
+bool TdmCVDBManagerFireDAC::VerifyDB(bool, bool, bool, const QString&, const QString&, const QString&,
+                                     const TPzProgressEvent&)
+{
+    abstractError("VerifyDB");
+}
+bool TdmCVDBManagerFireDAC::UpdateZeroDatesToNullDB(bool, bool, bool, const TPzProgressEvent&)
+{
+    abstractError("UpdateZeroDatesToNullDB");
+}
+bool TdmCVDBManagerFireDAC::GetReadOnlyTablesData(bool, bool, bool, const TPzProgressEvent&)
+{
+    abstractError("GetReadOnlyTablesData");
+}
+bool TdmCVDBManagerFireDAC::ComputeViews(bool, bool, bool, const QString&, const QString&, const TPzProgressEvent&)
+{
+    abstractError("ComputeViews");
+}
+bool TdmCVDBManagerFireDAC::ComputeStoredProc(bool, bool, bool, bool, const QString&, const QString&,
+                                              const TPzProgressEvent&)
+{
+    abstractError("ComputeStoredProc");
+}
+bool TdmCVDBManagerFireDAC::CreateDB(TUpgradeMode, bool, bool, bool, const TCreateDBOptions&, bool, const QString&,
+                                     const QString&, const QString&, const TPzProgressEvent&)
+{
+    abstractError("CreateDB");
+}
+bool TdmCVDBManagerFireDAC::ComputeRelations(bool, bool, bool, bool, const QString&, const QString&, const QString&,
+                                             const TPzProgressEvent&)
+{
+    abstractError("ComputeRelations");
+}
+bool TdmCVDBManagerFireDAC::ComputeTriggers(bool, bool, bool, const QString&, const QString&, const QString&,
+                                            const TPzProgressEvent&)
+{
+    abstractError("ComputeTriggers");
+}
+bool TdmCVDBManagerFireDAC::ComputePORelations(const QString&, bool, bool, bool, const QString&, const QString&,
+                                               const QString&)
+{
+    abstractError("ComputePORelations");
+}
+void TdmCVDBManagerFireDAC::CreateSingleView(const QString&, bool) { abstractError("CreateSingleView"); }
+void TdmCVDBManagerFireDAC::CreateSingleSP(const QString&, bool) { abstractError("CreateSingleSP"); }
+int TdmCVDBManagerFireDAC::GetTablesCount() { abstractError("GetTablesCount"); }
+int TdmCVDBManagerFireDAC::GetViewsCount() { abstractError("GetViewsCount"); }
+int TdmCVDBManagerFireDAC::GetStoredProcCount() { abstractError("GetStoredProcCount"); }
+int TdmCVDBManagerFireDAC::GetScriptsCount() { abstractError("GetScriptsCount"); }
 
 void TdmCVDBManagerFireDAC::SetDictionaryParams(const QString& dictionaryDir, const QString& iniFileName, TObject*)
 {

@@ -21,6 +21,8 @@
 class TFieldDefs;
 class TIndexDefs;
 class TPzClientDataSet;
+class TClientDataSet;
+class TDataSet;
 
 enum class TCallBackEvent { cbTabelleAfterOpen, cbCampiTabellaAfterOpen, cbIndiciTabellaAfterOpen,
                             cbIndiciTabellaCampiAfterOpen };
@@ -77,6 +79,45 @@ public:
     virtual void UpdateDictionaryParams(const QString& connectionName, const QString& dictionaryDir,
                                         const QString& iniFileName, const TStrings& params);
     virtual bool isModuleActive(const QString& moduleName, const QString& activeCompany);
+    virtual void ImportaTabella(const QString& tableName, const QString& moduleName);
+    virtual bool VerifyDB(bool forPersaObjects, bool multilanguage, bool blobStreamingXML, const QString& singleTable,
+                          const QString& singleModule, const QString& activeCompany,
+                          const TPzProgressEvent& progressEvent);
+    virtual bool UpdateZeroDatesToNullDB(bool forPersaObjects, bool multilanguage, bool blobStreamingXML,
+                                         const TPzProgressEvent& progressEvent);
+    virtual bool GetReadOnlyTablesData(bool forPersaObjects, bool multilanguage, bool blobStreamingXML,
+                                       const TPzProgressEvent& progressEvent);
+    virtual bool ComputeViews(bool dropView, bool createView, bool executeImmediate, const QString& singleModule,
+                              const QString& activeCompany, const TPzProgressEvent& progressEvent);
+    virtual bool ComputeStoredProc(bool dropSP, bool createSP, bool onlySysSP, bool executeImmediate,
+                                   const QString& singleModule, const QString& activeCompany,
+                                   const TPzProgressEvent& progressEvent);
+    // The flags of a run that creates or updates the database.
+    struct TCreateDBOptions
+    {
+        bool UpdateViews = true, UpdateSP = true, UpdateRelations = true, UpdateTriggers = true,
+             ExecuteScriptSQL = true, ExecuteTablesToCopy = true, ExecuteTablesToReplace = true,
+             ExecuteTablesTranslated = true;
+    };
+    virtual bool CreateDB(TUpgradeMode upgradeMode, bool forPersaObjects, bool multilanguage, bool blobStreamingXML,
+                          const TCreateDBOptions& options, bool executeImmediate, const QString& singleTable,
+                          const QString& singleModule, const QString& activeCompany,
+                          const TPzProgressEvent& progressEvent);
+    virtual bool ComputeRelations(bool dropRelation, bool createRelation, bool forPersaObjects, bool executeImmediate,
+                                  const QString& onlyTable, const QString& onlyModule, const QString& activeCompany,
+                                  const TPzProgressEvent& progressEvent);
+    virtual bool ComputeTriggers(bool dropTrigger, bool createTrigger, bool executeImmediate, const QString& onlyTable,
+                                 const QString& onlyModule, const QString& activeCompany,
+                                 const TPzProgressEvent& progressEvent);
+    virtual bool ComputePORelations(const QString& tableName, bool dropRelation, bool createRelation,
+                                    bool executeImmediate, const QString& onlyTable, const QString& onlyModule,
+                                    const QString& activeCompany);
+    virtual void CreateSingleView(const QString& viewName, bool executeImmediate);
+    virtual void CreateSingleSP(const QString& spName, bool executeImmediate);
+    virtual int GetTablesCount();
+    virtual int GetViewsCount();
+    virtual int GetStoredProcCount();
+    virtual int GetScriptsCount();
 
     // Connection.
     void InitDBParams(const QString& dbConnectionName, bool& poBlobStreamingXML, bool& useAlterTable,
@@ -139,6 +180,40 @@ public:
     // The same for a builder that executes itself.
     void RunBuilder(const QString& kind, const QString& objectName, const std::function<QString(bool)>& builder,
                     bool execute);
+
+    // Whole database and data transfer.
+    bool DeleteDB(bool forPersaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
+                  const TPzProgressEvent& progressEvent);
+    bool EmptyDB(bool forPersaObjects, bool updateRelations, bool updateTriggers, bool executeImmediate,
+                 const TPzProgressEvent& progressEvent);
+    void EmptySQLTable(const QString& tableName);
+    void DeleteSQLTable(const QString& tableName, bool executeImmediate);
+    bool ExportXMLTablesFromDB(const QString& dataPumpPath, bool executeImmediate,
+                               const TPzProgressEvent& progressEvent);
+    bool ImportXMLTablesIntoDB(bool forPersaObjects, bool updateRelations, bool updateTriggers,
+                               const QString& dataPumpPath, TPzAppendMode appendMode, bool executeImmediate,
+                               const TPzProgressEvent& progressEvent, const TPzProgressEvent& detailProgressEvent);
+    void ExportToClientDataSet(const QString& tableName, const QString& fileName);
+    bool ImportFromClientDataSet(const QString& fileName, TPzAppendMode appendMode, TFDConnection* connection,
+                                 bool raiseError, const TPzProgressEvent& progressEvent);
+    void LoadTableData(TClientDataSet* target, const QString& tableName);
+    bool CopyTableData(const QString& tableName, TDataSet* source, TPzAppendMode appendMode,
+                       TFDConnection* connection, const TPzProgressEvent& progressEvent);
+    void UpdateTableZeroDates(const QString& className, const QString& physicalName, bool forPersaObjects,
+                              bool multilanguage, bool blobStreamingXML);
+    // ExcludedNames: a ";"-list of whole field names, ignoring case.
+    bool UpdateZeroDateFields(const QString& tableName, const TFieldDefs& dictFields, const TFieldDefs& dbFields,
+                              const QString& excludedNames, bool report);
+    bool UpgradeDatabaseStructure(TUpgradeMode upgradeMode, bool forPersaObjects, bool multiLanguage,
+                                  bool blobStreamingXML, bool executeImmediate, const QString& singleTable,
+                                  const QString& singleModule, const QString& activeCompany,
+                                  const TPzProgressEvent& progressEvent);
+    QString GetDbVersion(const QString& configTableName, const QString& versionFieldName);
+    QString GetTablesToCopyPathDelim() const;
+    QString GetTablesToReplacePathDelim() const;
+    QString GetTablesTranslatedPathDelim() const;
+    // The catalog's spelling of a table name (ignoring case), or empty.
+    QString CatalogTableName(const QString& name);
 
     // A hook for tests: called with the step name of a table rebuild
     // before the step runs; it may raise to simulate a failure there.
