@@ -221,10 +221,10 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
         FExecuteDefaults = savedExecuteDefaults;
         if (executeImmediate)
             Rollback();
-        FSchemaValid = false;
+        MarkStale(tableName);
         throw;
     }
     FExecuteDefaults = savedExecuteDefaults;
     if (executeImmediate)
-        FSchemaValid = false;
+        MarkStale(tableName);
 }

@@ -50,6 +50,10 @@ TdmCVDBManagerFireDAC::TdmCVDBManagerFireDAC(TComponent* owner) : TDataModule(ow
     SQLMetaData->ResourceOptions().DirectExecute = true;
     SQLMetaData->SetLoginPrompt(false);
     SQLMetaData->AfterConnect = [this](TFDConnection*) {
+        tbTabelle->SetIndexFieldNames(QStringLiteral("TABLE_NAME"));
+        tbCampiTabella->SetIndexFieldNames(QStringLiteral("COLUMN_POSITION"));
+        tbIndiciTabella->SetIndexFieldNames(QStringLiteral("INDEX_NAME"));
+        tbIndiciTabellaCampi->SetIndexFieldNames(QStringLiteral("INDEX_NAME"));
         FSQLScriptSeparator = SQLMetaData->ConnectionParams().Values(QStringLiteral("SQLScriptSeparator"));
         if (FSQLScriptSeparator.isEmpty())
             FSQLScriptSeparator = GetSQLType(SQLMetaData) == TSQLType::TSQLMsSQL ? QStringLiteral("GO") : QStringLiteral(";");
@@ -80,6 +84,51 @@ TdmCVDBManagerFireDAC::TdmCVDBManagerFireDAC(TComponent* owner) : TDataModule(ow
     tbDati = new TPzFDTable(this);
     tbDati->SetName(QStringLiteral("tbDati"));
     tbDati->SetConnection(SQLMetaData);
+    // The browsing chain: the table list drives its columns, its indexes
+    // and its data; the index list drives the index columns.
+    auto notify = [this](TCallBackEvent event) {
+        return [this, event](TDataSet*) {
+            if (OnCallBackEvent)
+                OnCallBackEvent(event);
+        };
+    };
+    tbTabelle->AfterOpen = notify(TCallBackEvent::cbTabelleAfterOpen);
+    tbCampiTabella->AfterOpen = notify(TCallBackEvent::cbCampiTabellaAfterOpen);
+    tbIndiciTabella->AfterOpen = notify(TCallBackEvent::cbIndiciTabellaAfterOpen);
+    tbIndiciTabellaCampi->AfterOpen = notify(TCallBackEvent::cbIndiciTabellaCampiAfterOpen);
+    tbTabelle->BeforeClose = [this](TDataSet*) {
+        tbCampiTabella->Close();
+        tbIndiciTabella->Close();
+        tbIndiciTabellaCampi->Close();
+    };
+    tbTabelle->AfterScroll = [this](TDataSet*) {
+        if (FtbTabelleScrolling)
+            return;
+        const QString table = tbTabelle->FieldByName(QStringLiteral("TABLE_NAME"))->AsString();
+        for (TPzFDMetadata* detail : {tbCampiTabella, tbIndiciTabella}) {
+            detail->Close();
+            if (!table.isEmpty()) {
+                detail->SetObjectName(table);
+                detail->Open();
+            }
+        }
+        const bool wasOpen = tbDati->Active();
+        tbDati->Close();
+        tbDati->FieldDefs().Clear();
+        tbDati->IndexDefs().Clear();
+        tbDati->SetTableName(table);
+        if (wasOpen && !table.isEmpty())
+            tbDati->Open();
+    };
+    tbIndiciTabella->AfterScroll = [this](TDataSet*) {
+        tbIndiciTabellaCampi->Close();
+        const QString index = tbIndiciTabella->FieldByName(QStringLiteral("INDEX_NAME"))->AsString();
+        if (!index.isEmpty()) {
+            tbIndiciTabellaCampi->SetBaseObjectName(tbIndiciTabella->FieldByName(QStringLiteral("TABLE_NAME"))->AsString());
+            tbIndiciTabellaCampi->SetObjectName(index);
+            tbIndiciTabellaCampi->Open();
+        }
+    };
     cdsDictDefinition = new TPzClientDataSet(this);
     cdsDictDefinition->SetName(QStringLiteral("cdsDictDefinition"));
     cdsImportExport = new TPzClientDataSet(this);
@@ -101,6 +150,12 @@ TSQLType TdmCVDBManagerFireDAC::SQLType() const { return GetSQLType(SQLMetaData)
 void TdmCVDBManagerFireDAC::SetTablesScrolling(bool value)
 {
     FtbTabelleScrolling = value;
+    for (TPzFDMetadata* detail : {tbCampiTabella, tbIndiciTabella, tbIndiciTabellaCampi}) {
+        if (value)
+            detail->DisableControls();
+        else
+            detail->EnableControls();
+    }
     if (value)
         tbDati->Close();
 }
@@ -278,8 +333,6 @@ void TdmCVDBManagerFireDAC::ReopenMetadata()
         SQLMetaData->Close();
         SQLMetaData->Open();
         tbTabelle->Open();
-        if (OnCallBackEvent)
-            OnCallBackEvent(TCallBackEvent::cbTabelleAfterOpen);
     } catch (...) {
         SQLMetaData->ResourceOptions().AutoReconnect = false;
         throw;
@@ -377,8 +430,6 @@ void TdmCVDBManagerFireDAC::CommitAndRestartTransaction(bool restart)
 void TdmCVDBManagerFireDAC::CommitPoint(bool executeImmediate)
 {
     CommitAndRestartTransaction(executeImmediate);
-    if (executeImmediate)
-        FSchemaValid = false;
 }
 
 int TdmCVDBManagerFireDAC::CountRows(const QString& tableName) { return GetTableRecordCount(SQLMetaData, tableName); }
@@ -392,6 +443,7 @@ const TFDSchemaSnapshot& TdmCVDBManagerFireDAC::Schema()
         const QString schema = SQLType() == TSQLType::TSQLFirebird ? QString() : FMetadataSchema;
         FSchema = FDReadSchemaSnapshot(*SQLMetaData, schema);
         FSchemaValid = true;
+        FStaleTables.clear();
     }
     return FSchema;
 }
@@ -403,6 +455,8 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
     isSQLSP = false;
     fieldDefs.Clear();
     indexDefs.Clear();
+    if (FStaleTables.contains(tableName.toUpper()))
+        FSchemaValid = false;
     const TFDSchemaSnapshot& s = Schema();
     const int tName = FDColumnIndex(s.Tables, QStringLiteral("TABLE_NAME"));
     const int tType = FDColumnIndex(s.Tables, QStringLiteral("TABLE_TYPE"));
@@ -574,7 +628,7 @@ void TdmCVDBManagerFireDAC::CreateOrUpdateTable(TUpgradeMode upgradeMode, const 
                     FExecuteDefaults = saved;
                 }
                 if (executeImmediate)
-                    FSchemaValid = false;
+                    MarkStale(physicalName);
             } else if (upgradeMode == TUpgradeMode::umAlterTable) {
                 EvolveFieldDefinitions(physicalName, &dbFields, &dictFields, &dictDefaults, &dbDefaults,
                                        executeImmediate);
@@ -612,7 +666,7 @@ void TdmCVDBManagerFireDAC::ApplyIndexes(const QString& physicalName, const TInd
         }, executeImmediate);
     }
     if (executeImmediate)
-        FSchemaValid = false;
+        MarkStale(physicalName);
 }
 
 // The table is rebuilt through a copy. Every commit falls where each row
@@ -705,10 +759,10 @@ bool TdmCVDBManagerFireDAC::RebuildTable(const QString& physicalName, const QStr
         }
         if (executeImmediate)
             Commit();
-        FSchemaValid = false;
+        MarkStale(physicalName);
         return true;
     } catch (const Exception& e) {
-        FSchemaValid = false;
+        MarkStale(physicalName);
         if (!executeImmediate)
             throw;
         const QString message = e.Message();
@@ -747,7 +801,7 @@ bool TdmCVDBManagerFireDAC::RebuildTable(const QString& physicalName, const QStr
             AppendErrorFmt(ERR_REBUILD_NOT_RESTORED(), {physicalName, copyName});
             AppendMsg(restore.Message());
         }
-        FSchemaValid = false;
+        MarkStale(physicalName);
         return false;
     }
 }
@@ -783,7 +837,7 @@ void TdmCVDBManagerFireDAC::DropCreateRelation(bool dropRelation, bool createRel
         }
     }
     if (executeImmediate)
-        FSchemaValid = false;
+        MarkStale(tableName);
 }
 
 void TdmCVDBManagerFireDAC::DropCreateTrigger(bool dropTrigger, bool createTrigger, const QString& tableName,

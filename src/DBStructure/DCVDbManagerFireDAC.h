@@ -13,6 +13,7 @@
 #include "PzFireDAC.h"
 #include "StringList.h"
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -142,6 +143,9 @@ public:
     // that changed the database (InvalidateSchema).
     const TFDSchemaSnapshot& Schema();
     void InvalidateSchema() { FSchemaValid = false; }
+    // A table changed: the next read of its definition takes the catalog
+    // again; the other tables are served from the snapshot meanwhile.
+    void MarkStale(const QString& tableName) { FStaleTables.insert(tableName.toUpper()); }
     const QString& MetadataSchema() const { return FMetadataSchema; }
 
     // The database definition of a table, served from the catalog snapshot.
@@ -245,6 +249,7 @@ private:
     QString FMetadataSchema;
     TFDSchemaSnapshot FSchema;
     bool FSchemaValid = false;
+    QSet<QString> FStaleTables;
     // Whether SetFieldDefault and DropFieldDefault reach the database.
     bool FExecuteDefaults = true;
 };
