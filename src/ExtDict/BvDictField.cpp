@@ -389,7 +389,9 @@ void TBvDictField::SetFldLgName(const QString& value)
     if (value.isEmpty())
         RaiseBvError(CAMPO_OBBLIGATORIO());
     const QString name = UpperCase(value);
-    CheckAsBvError([&] { CheckTableSubName(FldLgTab(), name); });
+    const TBvDictTable* owner = OwnerTable();
+    const QString tableName = owner ? owner->TabLgName() : FldLgTab();
+    CheckAsBvError([&] { CheckTableSubName(tableName, name); });
     if (const TBvDictTable* table = OwnerTable())
         for (int i = 0; i < table->DictFieldCount(); ++i) {
             const TBvDictField* other = table->GeTBvDictFields(i);
