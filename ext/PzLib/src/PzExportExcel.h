@@ -41,6 +41,8 @@ public:
     QString SheetColumnName(TField* field) const;
 
 private:
+    void ExportIntoPackage(const QString& target, const TPzProgressEvent& progressEvent);
+
     bool FAddFieldNames = true;
     TExcelVersion FExcelVersion = TExcelVersion::ex2007;
     QString FExcelSheetName = QStringLiteral("Foglio1");
