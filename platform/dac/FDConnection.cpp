@@ -1,5 +1,6 @@
 #include "FDConnection.h"
 
+#include "CodePage1252.h"
 #include "Exceptions.h"
 #include "Reflection.h"
 
@@ -105,7 +106,8 @@ void TFDManager::LoadConnectionDefFile()
     if (!file.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot read the connection definition file %1: %2")
                               .arg(FFileName, file.errorString()));
-    const QString text = QString::fromUtf8(file.readAll());
+    // UTF-8 (with or without BOM), else Windows-1252, as the program reads every text file.
+    const QString text = DecodeText(file.readAll());
     const auto defs = FDParseConnectionDefs(text, FFileName);
     FDefs.clear();
     FOrder.clear();

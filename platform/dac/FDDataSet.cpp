@@ -194,6 +194,24 @@ void TFDRdbmsDataSet::SetCachedUpdates(bool value)
     SetLogChanges(value);
 }
 
+void TFDRdbmsDataSet::SetConnection(TFDConnection* connection)
+{
+    if (connection == FConnection)
+        return;
+    if (FConnection)
+        FConnection->RemoveFreeNotification(this);
+    FConnection = connection;
+    if (FConnection)
+        FConnection->FreeNotification(this);
+}
+
+void TFDRdbmsDataSet::Notification(TComponent* component, TOperation operation)
+{
+    TClientDataSet::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FConnection)
+        FConnection = nullptr;
+}
+
 void TFDRdbmsDataSet::CheckConnection() const
 {
     if (!FConnection)
@@ -480,9 +498,9 @@ TFDQuery::~TFDQuery() = default;
 void TFDQuery::SQLChanged()
 {
     FPrepared = false;
-    const TFDParsedSQL parsed = FDParseSQLParams(FSQL.Text());
+    FParsed = FDParseSQLParams(FSQL.Text());
     QStringList unique;
-    for (const QString& n : parsed.Names)
+    for (const QString& n : FParsed.Names)
         if (!unique.contains(n, Qt::CaseInsensitive))
             unique << n;
     // Keep the parameters that stay (with their values), in statement order.
@@ -507,15 +525,13 @@ void TFDQuery::Prepare()
 TFDResultSet TFDQuery::Fetch()
 {
     CheckConnection();
-    const TFDParsedSQL parsed = FDParseSQLParams(FSQL.Text());
-    return Connection()->Execute(parsed.Text, FParams.BindValues(parsed.Names));
+    return Connection()->Execute(FParsed.Text, FParams.BindValues(FParsed.Names));
 }
 
 int TFDQuery::ExecSQL()
 {
     CheckConnection();
-    const TFDParsedSQL parsed = FDParseSQLParams(FSQL.Text());
-    FRowsAffected = Connection()->Execute(parsed.Text, FParams.BindValues(parsed.Names)).RowsAffected;
+    FRowsAffected = Connection()->Execute(FParsed.Text, FParams.BindValues(FParsed.Names)).RowsAffected;
     return FRowsAffected;
 }
 
@@ -560,10 +576,20 @@ void TFDTable::InternalInitFieldDefs()
     defsFromResult(FieldDefs(), rs);
 }
 
+void TFDTable::InternalOpen()
+{
+    FKeysRead = false;
+    TFDRdbmsDataSet::InternalOpen();
+}
+
 QStringList TFDTable::DefaultKeyFields() const
 {
     if (!Connection())
         return {};
+    if (FKeysRead)
+        return FKeys;
+    FKeys.clear();
+    FKeysRead = true;
     const TFDResultSet indexes = FDReadMetaInfo(*Connection(), TFDPhysMetaInfoKind::mkIndexes, FTableName, {}, FSchemaName);
     const int nameCol = FDColumnIndex(indexes, QStringLiteral("INDEX_NAME"));
     const int typeCol = FDColumnIndex(indexes, QStringLiteral("INDEX_TYPE"));
@@ -573,12 +599,11 @@ QStringList TFDTable::DefaultKeyFields() const
         const QString index = row[std::size_t(nameCol)].Value.ToString();
         const TFDResultSet cols = FDReadMetaInfo(*Connection(), TFDPhysMetaInfoKind::mkIndexFields, index, FTableName, FSchemaName);
         const int colCol = FDColumnIndex(cols, QStringLiteral("COLUMN_NAME"));
-        QStringList keys;
         for (const auto& c : cols.Rows)
-            keys << c[std::size_t(colCol)].Value.ToString();
-        return keys;
+            FKeys << c[std::size_t(colCol)].Value.ToString();
+        return FKeys;
     }
-    return {};
+    return FKeys;
 }
 
 // ---------------------------------------------------------------------------

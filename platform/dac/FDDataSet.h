@@ -35,7 +35,8 @@ public:
     ~TFDRdbmsDataSet() override;
 
     TFDConnection* Connection() const { return FConnection; }
-    void SetConnection(TFDConnection* connection) { FConnection = connection; }
+    // The data set forgets a connection that is destroyed.
+    void SetConnection(TFDConnection* connection);
     bool CachedUpdates() const { return FCachedUpdates; }
     void SetCachedUpdates(bool value);
     TFDUpdateOptions& UpdateOptions() { return FUpdateOptions; }
@@ -60,6 +61,7 @@ protected:
     virtual QString UpdateTable() const;
     virtual QStringList DefaultKeyFields() const { return {}; }
     void CheckConnection() const;
+    void Notification(TComponent* component, TOperation operation) override;
 
     void InternalOpen() override;
     void InternalEdit() override;
@@ -115,6 +117,7 @@ private:
     void SQLChanged();
 
     TStringList FSQL;
+    TFDParsedSQL FParsed;
     TFDParams FParams;
     bool FPrepared = false;
     int FRowsAffected = 0;
@@ -127,19 +130,23 @@ class TFDTable : public TFDRdbmsDataSet
 public:
     explicit TFDTable(TComponent* owner = nullptr);
     const QString& TableName() const { return FTableName; }
-    void SetTableName(const QString& name) { FTableName = name; }
+    void SetTableName(const QString& name) { FTableName = name; FKeysRead = false; }
     const QString& SchemaName() const { return FSchemaName; }
-    void SetSchemaName(const QString& name) { FSchemaName = name; }
+    void SetSchemaName(const QString& name) { FSchemaName = name; FKeysRead = false; }
 
 protected:
     TFDResultSet Fetch() override;
     QString UpdateTable() const override;
     QStringList DefaultKeyFields() const override;
     void InternalInitFieldDefs() override;
+    void InternalOpen() override;
 
 private:
     QString FTableName;
     QString FSchemaName;
+    // The primary key, read from the catalog once per open.
+    mutable QStringList FKeys;
+    mutable bool FKeysRead = false;
 };
 
 // Catalog listings of the connection's database. Result columns by kind:

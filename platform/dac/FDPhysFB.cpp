@@ -657,6 +657,15 @@ private:
         return result;
     }
 
+    static short textLength(const QByteArray& b)
+    {
+        // A text parameter travels with a 16-bit length.
+        if (b.size() > 32765)
+            throw EDatabaseError(QStringLiteral("A text value of %1 bytes is too long for a parameter (at most 32765)")
+                                     .arg(b.size()));
+        return short(b.size());
+    }
+
     void bind(isc_tr_handle& tr, XSQLVAR& v, int type, const TFDValue& value, QByteArray& b)
     {
         switch (type) {
@@ -679,7 +688,7 @@ private:
             if (vt == varUString || vt == varString || vt == varOleStr) {
                 b = value.Value.ToString().toUtf8();
                 v.sqltype = SQL_TEXT | 1;
-                v.sqllen = short(b.size());
+                v.sqllen = textLength(b);
                 v.sqlsubtype = 4;
                 break;
             }
@@ -716,7 +725,7 @@ private:
         default: {
             b = valueText(value).toUtf8();
             v.sqltype = SQL_TEXT | 1;
-            v.sqllen = short(b.size());
+            v.sqllen = textLength(b);
             v.sqlsubtype = 4;
             break;
         }

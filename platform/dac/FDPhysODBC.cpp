@@ -283,8 +283,16 @@ QString FDBuildODBCConnectionString(const QString& driverID, const TStrings& par
         attrs.append({QStringLiteral("DATABASE"), database});
         break;
     }
-    attrs.append({QStringLiteral("UID"), params.Values(QStringLiteral("User_Name"))});
-    attrs.append({QStringLiteral("PWD"), params.Values(QStringLiteral("Password"))});
+    // Windows authentication reaches the driver as asked; a driver of this
+    // platform refuses it with its own message.
+    const bool osAuthent = FDKindOfDriver(driverID) == TFDRDBMSKind::mkMSSQL &&
+                           params.Values(QStringLiteral("OSAuthent")).compare(u"Yes", Qt::CaseInsensitive) == 0;
+    if (osAuthent) {
+        attrs.append({QStringLiteral("Trusted_Connection"), QStringLiteral("Yes")});
+    } else {
+        attrs.append({QStringLiteral("UID"), params.Values(QStringLiteral("User_Name"))});
+        attrs.append({QStringLiteral("PWD"), params.Values(QStringLiteral("Password"))});
+    }
     QString text;
     for (const auto& [key, value] : attrs) {
         if (value.isEmpty())

@@ -36,7 +36,7 @@ TFont::TFont()
     const QFont def = QApplication::font();
     FName = def.family();
     if (def.pointSize() > 0)
-        FSize = def.pointSize();
+        FHeight = -MulDiv(def.pointSize(), FPixelsPerInch, 72);
 }
 
 TFont::~TFont() = default;
@@ -49,22 +49,22 @@ void TFont::SetName(const QString& value)
     }
 }
 
-void TFont::SetSize(int value)
+int TFont::Size() const
 {
-    if (value != FSize) {
-        FSize = value;
-        Changed();
-    }
+    return -MulDiv(FHeight, 72, FPixelsPerInch);
 }
 
-int TFont::Height() const
+void TFont::SetSize(int value)
 {
-    return -MulDiv(FSize, FPixelsPerInch, 72);
+    SetHeight(-MulDiv(value, FPixelsPerInch, 72));
 }
 
 void TFont::SetHeight(int value)
 {
-    SetSize(-MulDiv(value, 72, FPixelsPerInch));
+    if (value != FHeight) {
+        FHeight = value;
+        Changed();
+    }
 }
 
 void TFont::SetStyle(const TFontStyles& value)
@@ -87,7 +87,7 @@ void TFont::Assign(const TPersistent* source)
 {
     if (const auto* font = dynamic_cast<const TFont*>(source)) {
         FName = font->FName;
-        FSize = font->FSize;
+        FHeight = font->FHeight;
         FStyle = font->FStyle;
         FColor = font->FColor;
         FPixelsPerInch = font->FPixelsPerInch;
@@ -100,7 +100,8 @@ void TFont::Assign(const TPersistent* source)
 QFont TFont::ToQFont() const
 {
     QFont font(FName);
-    font.setPointSize(FSize > 0 ? FSize : 1);
+    const double points = std::abs(FHeight) * 72.0 / FPixelsPerInch;
+    font.setPointSizeF(points > 0 ? points : 1);
     font.setBold(FStyle.Contains(TFontStyle::fsBold));
     font.setItalic(FStyle.Contains(TFontStyle::fsItalic));
     font.setUnderline(FStyle.Contains(TFontStyle::fsUnderline));
@@ -111,8 +112,8 @@ QFont TFont::ToQFont() const
 void TFont::SetFromQFont(const QFont& font)
 {
     FName = font.family();
-    if (font.pointSize() > 0)
-        FSize = font.pointSize();
+    if (font.pointSizeF() > 0)
+        FHeight = -int(std::lround(font.pointSizeF() * FPixelsPerInch / 72.0));
     TFontStyles style;
     if (font.bold())
         style.Include(TFontStyle::fsBold);

@@ -17,8 +17,9 @@ using TFontStyles = TSet<TFontStyle>;
 // system's MulDiv does; -1 when c is 0.
 int MulDiv(int a, int b, int c);
 
-// A font: face name, size in points (Height is the negative size in pixels
-// at PixelsPerInch), style and colour. Setting any part tells OnChange.
+// A font: face name, Height (negative: the character height in pixels at
+// PixelsPerInch, so -Size × PixelsPerInch ÷ 72), style and colour. Setting
+// any part tells OnChange.
 class TFont : public TPersistent
 {
     TAVORIN_CLASS_INFO
@@ -29,10 +30,10 @@ public:
 
     const QString& Name() const { return FName; }
     void SetName(const QString& value);
-    int Size() const { return FSize; }
+    // -MulDiv(Height, 72, PixelsPerInch); setting it sets Height from it.
+    int Size() const;
     void SetSize(int value);
-    // -MulDiv(Size, PixelsPerInch, 72); setting it sets Size back from it.
-    int Height() const;
+    int Height() const { return FHeight; }
     void SetHeight(int value);
     const TFontStyles& Style() const { return FStyle; }
     void SetStyle(const TFontStyles& value);
@@ -52,7 +53,7 @@ private:
     void Changed();
 
     QString FName;
-    int FSize = 9;
+    int FHeight = -12;
     TFontStyles FStyle;
     TColor FColor = clWindowText;
     int FPixelsPerInch = 96;

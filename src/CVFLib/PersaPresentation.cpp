@@ -616,9 +616,14 @@ void TPersaQueryAccessor::Hold(TObject* object)
 
 void TPersaQueryAccessor::Unhold(TObject* object)
 {
-    auto* persistent = AsPersistent(object);
-    if (persistent && FHeld.removeOne(persistent))
-        TPersaObject::Free(persistent);
+    // Compared by address: an object the query let go of may be freed
+    // already unless it is held here.
+    for (qsizetype i = 0; i < FHeld.size(); ++i)
+        if (static_cast<TObject*>(FHeld.at(i)) == object) {
+            TPersaObject* persistent = FHeld.takeAt(i);
+            TPersaObject::Free(persistent);
+            return;
+        }
 }
 
 TPersaQuery* TPersaQueryAccessor::Query() const
@@ -697,7 +702,11 @@ void TPersaQueryAccessor::InternalReleaseObject(TObject* object)
 // ---------------------------------------------------------------------------
 // TPersaBlobStream
 
-TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode) : FField(field)
+TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode) : TPersaBlobStream(field, mode, TRedirect())
+{
+}
+
+TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode, const TRedirect& redirect) : FField(field)
 {
     FDataSet = dynamic_cast<TPersaCustomExposer*>(field ? field->DataSet() : nullptr);
     if (!FDataSet)
@@ -706,6 +715,8 @@ TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode) : FField
     if (!object)
         return;
     FAttribute = dynamic_cast<TPersaBlob*>(PersaFindAttribute(field->FieldName(), object, true));
+    if (redirect)
+        FAttribute = redirect(FAttribute);
     if (mode == TBlobStreamMode::bmRead)
         return;
     if (field->ReadOnly())
@@ -855,6 +866,9 @@ void TPersaRecordBuffer::RegisterField(TField* field)
     }
     if (!buffer->Attribute)
         buffer->PropertyValue = PersaGetProperty(FSubject, field->FieldName());
+    if (FFieldBuffers.empty())
+        if (auto* persistent = AsPersistent(FSubject))
+            FSubjectWasUnchanged = !persistent->IsChanged();
     FFieldBuffers.push_back(std::move(buffer));
     if (FUpdateStatus == TUpdateStatus::usUnmodified)
         FUpdateStatus = TUpdateStatus::usModified;
@@ -895,7 +909,7 @@ bool TPersaRecordBuffer::RegisterAsDeleted(int recNo, bool autoApplyChanges, boo
     return true;
 }
 
-void TPersaRecordBuffer::UndoChanges()
+void TPersaRecordBuffer::UndoChanges(bool restoreUnchanged)
 {
     if (FUpdateStatus != TUpdateStatus::usModified)
         return;
@@ -905,10 +919,13 @@ void TPersaRecordBuffer::UndoChanges()
             buffer.Attribute->Assign(buffer.ClonedAttr.get());
         } else if (!buffer.PropertyValue.IsNull() && !buffer.PropertyValue.IsEmpty()) {
             PersaSetProperty(FSubject, buffer.Field->FieldName(), buffer.PropertyValue);
-        } else if (buffer.PropertyValue.IsNull() && FSubject) {
-            // The property did not resolve when it was remembered: nothing to put back.
         }
+        // A property that did not resolve when it was remembered has nothing to put back.
     }
+    // A cancelled edit leaves nothing to store.
+    if (restoreUnchanged && FSubjectWasUnchanged && !FFieldBuffers.empty())
+        if (auto* persistent = AsPersistent(FSubject))
+            persistent->Unchanged();
     FFieldBuffers.clear();
     FUpdateStatus = TUpdateStatus::usUnmodified;
 }
@@ -2812,7 +2829,7 @@ void TPersaCustomExposer::UndoPendingChanges()
 void TPersaCustomExposer::UndoRecordBuffer()
 {
     std::unique_ptr<TPersaRecordBuffer> buffer = std::move(FRecordBuffer);
-    buffer->UndoChanges();
+    buffer->UndoChanges(true);
 }
 
 void TPersaCustomExposer::InternalCancel()
@@ -3154,7 +3171,6 @@ void TPersaExposer::DoSetSubject(TObject* value)
         return;
     UndoPendingChanges();
     FSubject = value;
-    FSubjectHandle = ObjectToHandle(value);
     FreeAccessor();
     DisableControls();
     try {

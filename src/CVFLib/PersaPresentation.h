@@ -295,6 +295,10 @@ public:
     void SetSize(int64_t newSize) override;
 
 protected:
+    // `redirect` may replace the field's attribute by another one of the
+    // same object before the stream first touches it.
+    using TRedirect = std::function<TPersaBlob*(TPersaBlob* attribute)>;
+    TPersaBlobStream(TField* field, TBlobStreamMode mode, const TRedirect& redirect);
     virtual TPersaBlob* GetAttribute() const { return FAttribute; }
 
 private:
@@ -350,8 +354,10 @@ public:
     // Returns false when the buffer freed itself (an insert deleted within
     // the same period).
     bool RegisterAsDeleted(int recNo, bool autoApplyChanges, bool dispose);
-    // Puts the remembered values back into the object.
-    void UndoChanges();
+    // Puts the remembered values back into the object. With
+    // `restoreUnchanged`, an object that had no changes when its first field
+    // was remembered counts as unchanged again.
+    void UndoChanges(bool restoreUnchanged = false);
 
 private:
     void DropDeletedInstance();
@@ -363,6 +369,7 @@ private:
     int FDeletedRecNo = 0;
     TPersaObject* FDeletedInstance = nullptr;
     bool FDeletedWasDisposed = false;
+    bool FSubjectWasUnchanged = false;
 };
 
 // The changes of one remembering period of a data set.
@@ -612,6 +619,8 @@ protected:
         FFieldOptions = parent->FFieldOptions;
     }
     bool IsNestedDataSet() const { return DataSetField() != nullptr; }
+    // The remembered values of the record being edited; nullptr without.
+    TPersaRecordBuffer* PendingRecordBuffer() const { return FRecordBuffer.get(); }
 
     int FRecNo = 0;
     std::unique_ptr<TPersaAccessor> FAccessor;
@@ -743,7 +752,6 @@ private:
     void AttachToDataSetField(TDataSetField* field);
 
     TObject* FSubject = nullptr;
-    int64_t FSubjectHandle = 0;
     std::unique_ptr<TPersaExposerLink> FMasterLink;
 };
 
@@ -791,11 +799,13 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void Notification(TComponent* component, TOperation operation) override;
+    bool HasQuery() const { return FQuery != nullptr; }
+    // Its own connector, else the default one.
+    TPersaConnector* EffectiveConnector() const;
 
 private:
     void CommandChanged();
     void DestroyQuery();
-    TPersaConnector* EffectiveConnector() const;
 
     std::unique_ptr<TStringList> FCommand;
     TPersaConnector* FConnector = nullptr;

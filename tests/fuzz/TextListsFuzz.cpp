@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!again.Equals(list))
         std::abort();
 
-    // Every list reads back from its comma text and its strict delimited text.
+    // Every list reads back from its comma text and its strict delimited text;
+    // a delimited text ends at a NUL character, so a list holding one cannot.
+    if (text.contains(QChar(0)))
+        return 0;
     TStringList comma;
     comma.SetCommaText(list.CommaText());
     if (!comma.Equals(list))

@@ -222,6 +222,11 @@ const TStringList& TPzFDConnection::ConnectionParams()
 
 void TPzFDConnection::DoConnect()
 {
+    // Raises ERR_DRIVER_NOT_SUPPORTED for a driver no dialect has; NexusDB
+    // has a dialect but no driver on this platform.
+    const QString driver = DriverName();
+    if (GetSQLTypeOfDriver(driver) == TSQLType::TSQLNexusDB)
+        throw EDatabaseError(Format(ERR_DRIVER_NOT_SUPPORTED(), {driver}));
     try {
         TFDConnection::DoConnect();
     } catch (const EAbort&) {
@@ -670,7 +675,10 @@ QString AddForeignKeySQL(TFDConnection* connection, const QString& lookupTable, 
     const TSQLType dialect = GetSQLType(connection);
     const QString name = LimitIdentifierLength(relName, dialect, 0);
     const QString noAction = dialect == TSQLType::TSQLNexusDB ? QStringLiteral("RESTRICT") : QStringLiteral("NO ACTION");
-    QString sql = QStringLiteral("ALTER TABLE ") + tableName + (withCheck ? QString() : QStringLiteral(" WITH NOCHECK")) +
+    // Firebird, Oracle and Db2 refuse the statement with WITH NOCHECK (they
+    // always check the existing rows): there the clause is left out.
+    const bool noCheck = !withCheck && (dialect == TSQLType::TSQLMsSQL || dialect == TSQLType::TSQLNexusDB);
+    QString sql = QStringLiteral("ALTER TABLE ") + tableName + (noCheck ? QStringLiteral(" WITH NOCHECK") : QString()) +
                   CRLF + QStringLiteral("ADD CONSTRAINT ") + name + CRLF + QStringLiteral("FOREIGN KEY (") +
                   columnList(tableFields, what) + u')' + CRLF + QStringLiteral("REFERENCES ") + lookupTable +
                   QStringLiteral(" (") + columnList(lookupFields, what) + u')' + CRLF;

@@ -93,6 +93,16 @@ TEST(DacConnectionDefs, AFailedReloadKeepsTheDefinitionsLoadedBefore)
     EXPECT_FALSE(manager.IsConnectionDef(QStringLiteral("Other")));
     manager.Close();
     EXPECT_FALSE(manager.IsConnectionDef(QStringLiteral("Orders")));
+
+    // Written by a Windows editor: Windows-1252, CR LF; or UTF-8 with a BOM.
+    for (const QByteArray& bytes : {QByteArray("[Caff\xe8]\r\nDatabase=/d/caff\xe8.fdb\r\n"),
+                                    QByteArray("\xef\xbb\xbf[Caff\xc3\xa8]\r\nDatabase=/d/caff\xc3\xa8.fdb\r\n")}) {
+        writeFile(file, bytes);
+        manager.LoadConnectionDefFile();
+        TStringList p;
+        manager.GetConnectionDefParams(QStringLiteral("Caffè"), p);
+        EXPECT_EQ(p.Values(QStringLiteral("Database")), QStringLiteral("/d/caffè.fdb"));
+    }
 }
 
 TEST(DacConnection, TransactionsOnAClosedConnectionNameIt)
@@ -170,7 +180,9 @@ TEST(DacODBC, ConnectionStringsBraceEveryValue)
          "DRIVER={ODBC Driver 18 for SQL Server};SERVER={db1};DATABASE={Orders};UID={sa};PWD={p;w}}d};"},
         {"MSSQL", {"Server=db1", "Port=1433", "ODBCDriver=FreeTDS", "ODBCAdvanced=TrustServerCertificate=yes"},
          "DRIVER={FreeTDS};SERVER={db1,1433};TrustServerCertificate=yes"},
-        {"Ora", {"Database=ORCL", "User_Name=scott"}, "DRIVER={Oracle 21 ODBC driver};DBQ={ORCL};UID={scott};"},
+        {"MSSQL", {"Server=db1", "User_Name=sa", "Password=x", "OSAuthent=yes"},
+         "DRIVER={ODBC Driver 18 for SQL Server};SERVER={db1};Trusted_Connection={Yes};"},
+        {"Ora", {"Database=ORCL", "User_Name=scott", "OSAuthent=Yes"}, "DRIVER={Oracle 21 ODBC driver};DBQ={ORCL};UID={scott};"},
         {"DB2", {"Database=SAMPLE", "Server=h", "Port=50000"},
          "DRIVER={IBM DB2 ODBC DRIVER};DATABASE={SAMPLE};HOSTNAME={h};PORT={50000};PROTOCOL={TCPIP};"},
     };

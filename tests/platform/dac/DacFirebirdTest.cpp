@@ -101,9 +101,11 @@ TEST_F(DacFirebirdTest, ExactDecimalsAndTextBlobsTravelUnchanged)
     t.FieldByName(QStringLiteral("NOTE"))->SetAsString(kText);
     t.Post();
     EXPECT_EQ(t.PendingUpdateCount(), 2);
+    FConnection->ResetStatementCounts();
     EXPECT_EQ(FConnection->Execute(QStringLiteral("SELECT COUNT(*) FROM T"), {}).Rows[0][0].Value.ToInteger(), 2);
     EXPECT_EQ(t.ApplyUpdates(0), 0);
     EXPECT_EQ(t.PendingUpdateCount(), 0);
+    EXPECT_EQ(FConnection->StatementCount(TFDStatementKind::skCatalog), 2); // the primary key, read once
     const TFDResultSet rs = FConnection->Execute(QStringLiteral("SELECT ID, AMOUNT, NOTE FROM T ORDER BY ID"), {});
     ASSERT_EQ(rs.Rows.size(), 3u);
     EXPECT_EQ(rs.Rows[0][1].Value.ToString(), QStringLiteral("987654321098.7654"));
@@ -285,4 +287,79 @@ TEST_F(DacFirebirdTest, ReusedStatementsGiveWayToDDL)
     ASSERT_EQ(rs.Columns.size(), 2);
     EXPECT_EQ(rs.Columns[0].Name, QStringLiteral("B"));
     EXPECT_TRUE(rs.Rows.empty());
+}
+
+TEST_F(DacFirebirdTest, ADataSetForgetsADestroyedConnection)
+{
+    auto other = MakeConnection();
+    TFDQuery q;
+    q.SetConnection(other.get());
+    q.SQL().SetText(QStringLiteral("SELECT 1 AS ONE FROM RDB$DATABASE"));
+    FConnection->Close(); // one process, one embedded attachment at a time is enough here
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ONE"))->AsInteger(), 1);
+    other.reset();
+    EXPECT_EQ(q.Connection(), nullptr);
+    q.Close();
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+TEST_F(DacFirebirdTest, DatesAndTimesKeepTheirFractions)
+{
+    Exec(QStringLiteral("CREATE TABLE D (D DATE, T TIME, TS TIMESTAMP)"));
+    Exec(QStringLiteral("INSERT INTO D VALUES ('1899-12-30', '13:45:12.3456', '2024-02-29 23:59:59.9990')"));
+    TFDQuery q;
+    q.SetConnection(FConnection.get());
+    q.SQL().SetText(QStringLiteral("SELECT * FROM D"));
+    q.Open();
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("D"))->AsDateTime(), 0.0);
+    const double t = (13 * 3600 + 45 * 60 + 12.346) / 86400.0; // the time field keeps milliseconds
+    EXPECT_NEAR(q.FieldByName(QStringLiteral("T"))->AsDateTime(), t, 1e-9);
+    const double ts = 45351 + (86399.999) / 86400.0; // 29 February 2024 is day 45351
+    EXPECT_NEAR(q.FieldByName(QStringLiteral("TS"))->AsDateTime(), ts, 1e-9);
+
+    // Bound back, the engine sees the same values.
+    TFDQuery ins;
+    ins.SetConnection(FConnection.get());
+    ins.SQL().SetText(QStringLiteral("INSERT INTO D VALUES (:D, :T, :TS)"));
+    ins.ParamByName(QStringLiteral("D"))->SetAsDate(q.FieldByName(QStringLiteral("D"))->AsDateTime());
+    ins.ParamByName(QStringLiteral("T"))->SetAsTime(t);
+    ins.ParamByName(QStringLiteral("TS"))->SetAsDateTime(ts);
+    ins.ExecSQL();
+    const TFDResultSet rs = FConnection->Execute(
+        QStringLiteral("SELECT CAST(D AS VARCHAR(30)), CAST(T AS VARCHAR(30)), CAST(TS AS VARCHAR(30)) FROM D"), {});
+    ASSERT_EQ(rs.Rows.size(), 2u);
+    EXPECT_EQ(rs.Rows[1][0].Value.ToString(), QStringLiteral("1899-12-30"));
+    EXPECT_EQ(rs.Rows[1][1].Value.ToString(), QStringLiteral("13:45:12.3460"));
+    EXPECT_EQ(rs.Rows[1][2].Value.ToString(), QStringLiteral("2024-02-29 23:59:59.9990"));
+}
+
+TEST_F(DacFirebirdTest, TheIsolationLevelDecidesWhatATransactionSees)
+{
+    Exec(QStringLiteral("CREATE TABLE I (ID INTEGER)"));
+    auto other = MakeConnection();
+    other->Open();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM I");
+    for (auto [level, seesNewRows] : {std::pair{TFDTxIsolation::xiSnapshot, false},
+                                      std::pair{TFDTxIsolation::xiReadCommitted, true}}) {
+        FConnection->TxOptions().Isolation = level;
+        FConnection->StartTransaction();
+        const int before = FConnection->Execute(count, {}).Rows[0][0].Value.ToInteger();
+        other->ExecSQL(QStringLiteral("INSERT INTO I VALUES (1)"));
+        const int after = FConnection->Execute(count, {}).Rows[0][0].Value.ToInteger();
+        FConnection->Commit();
+        EXPECT_EQ(after, seesNewRows ? before + 1 : before) << EnumName(level).toStdString();
+    }
+}
+
+TEST_F(DacFirebirdTest, ATextTooLongForAParameterIsAnErrorNotATruncation)
+{
+    Exec(QStringLiteral("CREATE TABLE L (S VARCHAR(8000), M BLOB SUB_TYPE 1)"));
+    TFDValue longText{TFieldType::ftString, Variant(QString(40000, u'x')), {}};
+    EXPECT_THROW(FConnection->Execute(QStringLiteral("INSERT INTO L (S) VALUES (?)"), {longText}), EDatabaseError);
+    TFDValue memo{TFieldType::ftMemo, Variant(QString(40000, u'é')), {}};
+    FConnection->Execute(QStringLiteral("INSERT INTO L (M) VALUES (?)"), {memo});
+    const TFDResultSet rs = FConnection->Execute(QStringLiteral("SELECT M FROM L"), {});
+    ASSERT_EQ(rs.Rows.size(), 1u);
+    EXPECT_EQ(rs.Rows[0][0].Value.ToString(), QString(40000, u'é'));
 }

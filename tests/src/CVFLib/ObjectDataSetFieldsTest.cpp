@@ -78,9 +78,11 @@ TEST_F(ObjectDataSetTest, ObjectDataSetFieldDefinitionsFollowTheClass)
         EXPECT_EQ(DescribeDefs(ds).toStdString(), c.expected.toStdString()) << c.what;
         EXPECT_EQ(ds.RecordCount(), 0) << c.what;
         // No record: every field reads as null.
-        for (TField* field : ds.Fields())
-            if (!field->IsBlob() && field->DataType() != TFieldType::ftDataSet)
+        for (TField* field : ds.Fields()) {
+            if (!field->IsBlob() && field->DataType() != TFieldType::ftDataSet) {
                 EXPECT_TRUE(field->IsNull()) << c.what << " " << field->FieldName().toStdString();
+            }
+        }
     }
 }
 

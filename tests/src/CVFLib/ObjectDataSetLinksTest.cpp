@@ -243,3 +243,53 @@ TEST_F(ObjectDataSetTest, ObjectDataSetSelectorParametersFollowTheCommand)
         EXPECT_THROW(all.Open(), EPersaError);
     }
 }
+
+// Read from a form: the command takes effect when loading ends, and
+// AutoOpen opens the selector then.
+TEST_F(ObjectDataSetTest, ObjectDataSetSelectorLoadedFromAForm)
+{
+    TObjdsStore store;
+    store.NewOrder(QStringLiteral("1"), QStringLiteral("Rossi"));
+    TPersaSelector selector;
+    selector.BeginReading();
+    selector.SetConnector(&store.Connector());
+    selector.SetCommand(QStringLiteral("SELECT * FROM TObjdsOrder WHERE Name = :Name"));
+    selector.SetAutoOpen(true);
+    EXPECT_EQ(selector.Params()->Count(), 0);
+    EXPECT_FALSE(selector.Active());
+    selector.EndReading();
+    selector.Loaded();
+    EXPECT_TRUE(selector.Active());
+    EXPECT_EQ(selector.Params()->Count(), 1);
+    // A provider's parameters replace the selector's and close it; its
+    // command text replaces the command.
+    TParams params;
+    params.CreateParam(TFieldType::ftString, QStringLiteral("Name"), TParamType::ptInput)->SetAsString(QStringLiteral("x"));
+    selector.PSSetParams(params);
+    EXPECT_FALSE(selector.Active());
+    EXPECT_EQ(selector.PSGetParams()->ParamByName(QStringLiteral("Name"))->AsString(), QStringLiteral("x"));
+    selector.PSSetCommandText(QStringLiteral("SELECT * FROM TObjdsOrder"));
+    EXPECT_EQ(selector.Command()->Text().trimmed(), QStringLiteral("SELECT * FROM TObjdsOrder"));
+    selector.Open();
+    EXPECT_EQ(selector.RecordCount(), 1);
+    EXPECT_FALSE(selector.PSInTransaction());
+}
+
+TEST_F(ObjectDataSetTest, ObjectDataSetChangesCanBeHeldBack)
+{
+    TPersaExposer* ds = PlainExposer();
+    ds->DisableChanges();
+    EXPECT_TRUE(ds->ChangesDisabled());
+    int scrolls = 0;
+    ds->AfterScroll = [&](TDataSet*) { ++scrolls; };
+    ds->Accessor()->ChangedData();
+    EXPECT_EQ(scrolls, 0);
+    ds->EnableChanges();
+    EXPECT_FALSE(ds->ChangesDisabled());
+    ds->Accessor()->ChangedData();
+    EXPECT_EQ(scrolls, 1);
+    // Clear empties the content; the owning list frees the objects.
+    ds->Clear();
+    EXPECT_EQ(ds->RecordCount(), 0);
+    EXPECT_EQ(FList->Count(), 0);
+}

@@ -3,6 +3,8 @@
 #include "ObjectHandles.h"
 #include "PersaObjectReference.h"
 
+#include <QFile>
+
 namespace {
 
 class ObjectDataSetStoreTest : public ObjectDataSetTest
@@ -118,7 +120,9 @@ TEST_F(ObjectDataSetSelectorTest, ObjectDataSetStorePostRewritesExactlyTheEdited
     ds->Edit();
     Field("Name")->SetAsString(QStringLiteral("Bianchini è"));
     ds->Post();
-    EXPECT_EQ(store->Bytes(store->OrderFile("2")).toStdString(), OrderXml("2", "Bianchini \xc3\xa8").toStdString());
+    QFile expected(QStringLiteral(TAVORIN_TEST_DATA "/persa/objds/TObjdsOrder.2.1.xml"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(store->Bytes(store->OrderFile("2")).toStdString(), expected.readAll().toStdString());
     EXPECT_EQ(store->Bytes(store->OrderFile("1")), first);
     EXPECT_EQ(store->Bytes(store->OrderFile("3")), third);
     EXPECT_EQ(store->Files().size(), 3);
@@ -204,4 +208,27 @@ TEST_F(ObjectDataSetSelectorTest, ObjectDataSetSelectorWithoutConnectorStaysClos
     EXPECT_EQ(ds.RecordCount(), 3);
     ds.Close();
     PersaSetDefaultConnector(nullptr);
+}
+
+// Edit, edit again, cancel: the object and its file are as before, an
+// empty value included.
+TEST_F(ObjectDataSetSelectorTest, ObjectDataSetStoreCancelLeavesObjectAndFile)
+{
+    store->NewOrder(QStringLiteral("4"), QString());
+    TPersaSelector* ds = Selector();
+    for (const char* id : {"1", "4"}) {
+        ASSERT_TRUE(ds->Locate(QStringLiteral("Id"), Variant(id), {})) << id;
+        auto* order = static_cast<TObjdsOrder*>(ds->CurrentObject());
+        const QString before = order->Name();
+        const QByteArray file = store->Bytes(store->OrderFile(id));
+        ds->Edit();
+        Field("Name")->SetAsString(QStringLiteral("first"));
+        Field("Name")->SetAsString(QStringLiteral("second"));
+        EXPECT_EQ(order->Name(), QStringLiteral("second"));
+        ds->Cancel();
+        EXPECT_EQ(order->Name(), before) << id;
+        EXPECT_EQ(Field("Name")->AsString(), before) << id;
+        EXPECT_EQ(store->Bytes(store->OrderFile(id)), file) << id;
+        EXPECT_FALSE(order->IsChanged()) << id;
+    }
 }

@@ -8,6 +8,7 @@
 #include "PersaMetadata.h"
 #include "PersaQuery.h"
 #include "Reflection.h"
+#include "StringList.h"
 
 using namespace GryGlobal;
 
@@ -104,6 +105,44 @@ TEST_F(DictModule, MembersAreFoundIgnoringCaseAndStorageNamesFollowTheRepository
     EXPECT_TRUE(module->PurgeMissingObjects());
     EXPECT_EQ(module->DictClassListCount(), 0);
     EXPECT_FALSE(module->PurgeMissingObjects());
+}
+
+TEST_F(DictModule, TheStorageFolderRuleAsksTheModulesInQueryOrder)
+{
+    auto first = makeModule(QStringLiteral("MFirst"), QStringLiteral("..\\One\\"));
+    auto second = makeModule(QStringLiteral("MSecond"), QStringLiteral("../Two/"));
+    first->AddObject(QStringLiteral("TDictView"), QStringLiteral("V_BOTH"));
+    second->AddObject(QStringLiteral("TDictView"), QStringLiteral("V_BOTH"));
+    second->AddObject(QStringLiteral("TDictStoredProc"), QStringLiteral("SP_TWO"));
+    struct Case {
+        const char* Class;
+        const char* Id;
+        const char* Storage;
+    };
+    for (const Case& c : {Case{"TDictView", "V_BOTH", "../One/XMLViews"},
+                          Case{"TDictStoredProc", "SP_TWO", "../Two/XMLViews"},
+                          Case{"TDictModule", "V_BOTH", "XMLViews"}, Case{"tdictmodule", "V_BOTH", "XMLViews"},
+                          Case{"TDictScript", "SP_TWO", "XMLViews"}}) {
+        QString storage = QStringLiteral("XMLViews");
+        DictXMLStorageInfo(connector.get(), QString::fromUtf8(c.Class), QString::fromUtf8(c.Id), storage);
+        EXPECT_EQ(storage, QString::fromUtf8(c.Storage)) << c.Class << " " << c.Id;
+    }
+    // Validating or reading a module makes the store list its folder.
+    EXPECT_LT(accessor->ClassFolderList()->IndexOf(QStringLiteral("../Two/")), 0);
+    second->SetDescription(QStringLiteral("Second"));
+    second->ValidateObject();
+    EXPECT_GE(accessor->ClassFolderList()->IndexOf(QStringLiteral("../Two/")), 0);
+    first.reset();
+    second.reset();
+    reopenStore();
+    TPersaObjectPtr<TDictModule> read(TDictModule::Retrieve(QStringLiteral("MFIRST"), false, false, connector.get()));
+    EXPECT_GE(accessor->ClassFolderList()->IndexOf(QStringLiteral("../One/")), 0);
+    // A member of an unregistered class names no object.
+    TPersaObjectPtr<TDictObjectIdentifier> stray(TPersaObject::Create<TDictObjectIdentifier>(connector.get()));
+    stray->SetDescription(QStringLiteral("TNoSuchClass"));
+    stray->SetId(QStringLiteral("X"));
+    EXPECT_EQ(stray->RetrieveObject(), nullptr);
+    EXPECT_FALSE(stray->ObjectExists());
 }
 
 TEST_F(DictModule, TheDictionaryIsStoredOneFilePerObjectInTheFoldersOfItsClasses)

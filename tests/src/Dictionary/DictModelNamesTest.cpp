@@ -133,6 +133,13 @@ TEST_F(DictNameUnique, AnObjectDoesNotCollideWithItself)
     TPersaObjectPtr<TDictIndex> index(TPersaObject::Create<TDictIndex>(connector.get()));
     ExpectRaises<EPersaError>([&] { index->SetKeyLgName(QStringLiteral("SP_TOTALS")); },
                               Format(ERR_NOME_STOREDPROC_ESISTENTE(), {QStringLiteral("SP_TOTALS")}));
+    // Kept as the workbench has it: two indexes may share a name (the
+    // database reports the clash).
+    index->SetKeyLgName(QStringLiteral("IX_CODE"));
+    customer->_DictIndexes->Add(index.release());
+    customer->Store();
+    TPersaObjectPtr<TDictIndex> twin(TPersaObject::Create<TDictIndex>(connector.get()));
+    EXPECT_NO_THROW(twin->SetKeyLgName(QStringLiteral("IX_CODE")));
 }
 
 } // namespace

@@ -102,6 +102,10 @@ TEST_F(PzFireDACExecute, EveryFirebirdTextRunsAndTheCatalogShowsItsEffect)
               QStringLiteral("CASCADE/NO ACTION"));
     DropForeignKeySQL(con, "T_ORDERS", "FK_ORD_CUST", true);
     EXPECT_EQ(Count(fkCount), 0);
+    // Without the check of existing rows (a clause Firebird does not take).
+    AddForeignKeySQL(con, "T_CUSTOMERS", "T_ORDERS", "ID;Descr", "ID;Descr", "FK_ORD_CUST", "N", "N", false, true);
+    EXPECT_EQ(Count(fkCount), 1);
+    DropForeignKeySQL(con, "T_ORDERS", "FK_ORD_CUST", true);
 
     // Trigger, procedure, view.
     CreateTriggerSQL(con, "TR_ORDERS_BI", "T_ORDERS",

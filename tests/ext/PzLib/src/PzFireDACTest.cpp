@@ -94,6 +94,13 @@ TEST(PzFireDACConnection, ConnectFailuresAreOneMessageWithoutThePassword)
     c.OnLogin = [](TFDConnection*, TStrings&) { throw EAbort(QStringLiteral("cancelled")); };
     EXPECT_THROW(c.Open(), EAbort);
 
+    for (const char* driver : {"NexusDB1", "SQLite"}) {
+        TPzFDConnection other;
+        other.SetDriverName(QString::fromUtf8(driver));
+        EXPECT_EQ(ExceptionMessage([&] { other.Open(); }),
+                  Format(PzCommonMessages::ERR_DRIVER_NOT_SUPPORTED(), {QString::fromUtf8(driver)}));
+    }
+
     TPzFDConnection closed;
     closed.SetName(QStringLiteral("conClosed"));
     EXPECT_EQ(ExceptionMessage([&] { closed.Commit(); }),
