@@ -82,7 +82,7 @@ public:
     void ReadIniRules(TCustomIniFile& ini) override;
 
 private:
-    TExcelVersion FExcelVersion = TExcelVersion::ex2007;
+    TExcelVersion FExcelVersion = TExcelVersion::ex2000;
     QString FExcelSheetName = QStringLiteral("Foglio1");
 };
 

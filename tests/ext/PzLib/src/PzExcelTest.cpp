@@ -294,10 +294,13 @@ TEST_F(PzExcelTest, RulesFile)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Excel"), QStringLiteral("TemplateDataSetMapping"), QString()),
               QStringLiteral("Code;Name;"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Excel"), QStringLiteral("ExcelVersion"), QString()),
-              QStringLiteral("ex2007"));
+              QStringLiteral("ex2000"));
+    excel.SetExcelVersion(TExcelVersion::ex2007);
+    excel.SaveIniRules(rules);
     TPzDatasetToExcel back;
     back.LoadIniRules(rules);
     EXPECT_EQ(back.ExcelSheetName(), QStringLiteral("Orders"));
+    EXPECT_EQ(back.ExcelVersion(), TExcelVersion::ex2007);
     EXPECT_EQ(back.TemplateFileName(), QStringLiteral("/t/template.xltx"));
     EXPECT_EQ(back.TemplateDataSetMapping(), QStringList({QStringLiteral("Code"), QStringLiteral("Name")}));
     EXPECT_EQ(TPzDataSetToCustomExport::GetIniRulesClass(rules), &TPzDatasetToExcel::ClassInfo());
