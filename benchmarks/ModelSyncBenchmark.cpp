@@ -16,6 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstdio>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -42,6 +46,8 @@ struct Dictionary
         const QString root = Temp.path() + QStringLiteral("/Dict/");
         QDir().mkpath(root);
         DictionaryDir = root;
+        PersaObjectSupport = false;
+        StorageUpperCase = true;
         auto* accessor = new TPzXMLFilesAccessor(Connector.get());
         accessor->SetRootFolder(root);
         TPersaConnector* c = Connector.get();
@@ -50,8 +56,13 @@ struct Dictionary
         };
         Connector->SetAccessor(accessor);
         InitDictionaryLookupTables(c);
-        addModule(QStringLiteral("MBig"), 1, 6000);
-        addModule(QStringLiteral("MMany"), 200, 15);
+        // MODELSYNC_BENCH_SCALE=n divides the sizes by n for a quick look.
+        const int scale = std::max(1, qEnvironmentVariableIntValue("MODELSYNC_BENCH_SCALE"));
+        auto started = std::chrono::steady_clock::now();
+        addModule(QStringLiteral("MBig"), 1, 6000 / scale);
+        addModule(QStringLiteral("MMany"), 200 / scale, 15);
+        std::fprintf(stderr, "dictionary built in %.0f ms\n",
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     }
     ~Dictionary() { Connector.reset(); }
 
