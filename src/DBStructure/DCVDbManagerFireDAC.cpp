@@ -389,23 +389,24 @@ void TdmCVDBManagerFireDAC::AddScript(const QString& s)
     FSQLScript.Add(QString());
 }
 
-void TdmCVDBManagerFireDAC::RunStatement(const QString& kind, const QString& objectName, const QString& sql,
+bool TdmCVDBManagerFireDAC::RunStatement(const QString& kind, const QString& objectName, const QString& sql,
                                          bool execute)
 {
-    RunBuilder(kind, objectName, [&](bool run) { return ExecuteSQLStatement(SQLMetaData, sql, run); }, execute);
+    return RunBuilder(kind, objectName, [&](bool run) { return ExecuteSQLStatement(SQLMetaData, sql, run); }, execute);
 }
 
-void TdmCVDBManagerFireDAC::RunBuilder(const QString& kind, const QString& objectName,
+bool TdmCVDBManagerFireDAC::RunBuilder(const QString& kind, const QString& objectName,
                                        const std::function<QString(bool)>& builder, bool execute)
 {
     const QString text = builder(false);
     if (text.trimmed().isEmpty()) {
         AppendWarningFmt(WARN_NO_STATEMENT_FOR_DIALECT(), {kind, objectName});
-        return;
+        return false;
     }
     if (execute)
         builder(true);
     AddScript(text);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

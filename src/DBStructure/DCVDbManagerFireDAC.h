@@ -179,10 +179,11 @@ public:
     // A statement of the run: nothing is executed or scripted when the
     // builder has no text for the dialect (a warning names the kind and the
     // object); otherwise it is executed when `execute` is set (a failure
-    // raises EDatabaseError) and added to the script.
-    void RunStatement(const QString& kind, const QString& objectName, const QString& sql, bool execute);
+    // raises EDatabaseError) and added to the script. False when there was
+    // no statement.
+    bool RunStatement(const QString& kind, const QString& objectName, const QString& sql, bool execute);
     // The same for a builder that executes itself.
-    void RunBuilder(const QString& kind, const QString& objectName, const std::function<QString(bool)>& builder,
+    bool RunBuilder(const QString& kind, const QString& objectName, const std::function<QString(bool)>& builder,
                     bool execute);
 
     // Whole database and data transfer.
