@@ -262,12 +262,12 @@ QString TStrings::DelimitedText() const
 
 void TStrings::SetDelimitedText(const QString& text)
 {
-    // The text ends at a NUL character, as the original's did; a NUL is
-    // neither blank nor part of an item, so going on would never end.
-    const qsizetype nul = text.indexOf(QChar(0));
-    const qsizetype n = nul >= 0 ? nul : text.size();
+    const qsizetype n = text.size();
+    // Every character up to the space separates items when the delimiter is
+    // not strict, NUL included: an unquoted NUL that was neither blank nor
+    // part of an item would never be passed.
     const auto isBlank = [&](qsizetype i) {
-        return !FStrictDelimiter && i < n && text.at(i).unicode() >= 1 && text.at(i).unicode() <= u' ';
+        return !FStrictDelimiter && i < n && text.at(i).unicode() <= u' ';
     };
     BeginUpdate();
     try {

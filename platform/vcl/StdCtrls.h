@@ -40,8 +40,10 @@ public:
     QLabel* LabelWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void FontChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
     bool HasPaint() const override { return bool(OnPaintCanvas); }
@@ -99,8 +101,10 @@ public:
     QPushButton* ButtonWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void KeyDown(TWord& key, const TShiftState& shift) override;
 
 private:
@@ -130,8 +134,10 @@ public:
     QCheckBox* CheckWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void ActionChange(TCustomAction* action) override;
 
 private:
@@ -151,8 +157,10 @@ public:
     QRadioButton* RadioWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
 
 private:
     bool FSetting = false;
@@ -167,8 +175,10 @@ public:
     QGroupBox* GroupWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void AdjustClientRect(QRect& rect) const override;
     bool HasPaint() const override { return bool(OnPaintCanvas); }
 };
@@ -224,8 +234,10 @@ public:
 
 protected:
     TCustomEdit(TComponent* owner, QWidget* widget);
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void KeyPress(QChar& key) override;
     virtual void Change();
 
@@ -288,8 +300,10 @@ public:
     QPlainTextEdit* MemoWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
 
 private:
     void LinesChanged();
@@ -341,8 +355,10 @@ public:
     QComboBox* ComboWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
 
 private:
     void ItemsChanged();

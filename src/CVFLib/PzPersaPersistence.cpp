@@ -20,6 +20,8 @@
 #include "PersaPresentation.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
+#include "PzPersaFilter.h"
+#include "PzPersaPresentation.h"
 #include "PzPersaMessages.h"
 #include "PzStrUtils.h"
 #include "Reflection.h"
@@ -1134,5 +1136,7 @@ void RegisterCVFLibClasses()
 {
     RegisterPzPersaAttributeClasses();
     RegisterPersaPresentationClasses();
+    RegisterPzPersaPresentationClasses();
     StartPzPersaPersistence();
+    RegisterPzPersaFilterClasses();
 }

@@ -24,8 +24,9 @@ int AppVersionMajor = TAVORIN_VERSION_MAJOR;
 int AppVersionMinor = TAVORIN_VERSION_MINOR;
 int AppVersionRelease = TAVORIN_VERSION_PATCH;
 int AppVersionBuild = TAVORIN_VERSION_TWEAK;
-QString AppVersion = QString::number(TAVORIN_VERSION_MAJOR) + u'.' + QString::number(TAVORIN_VERSION_MINOR) + u'.'
-                     + QString::number(TAVORIN_VERSION_PATCH);
+QString AppVersion = QString::number(TAVORIN_VERSION_MAJOR) + u'.' +
+                     QString::number(TAVORIN_VERSION_MINOR) + u'.' +
+                     QString::number(TAVORIN_VERSION_PATCH);
 QString AppTitle;
 QString DictionaryDir;
 
@@ -177,28 +178,35 @@ void LoadDictionarySettings(const QString& dir)
     SetDictionaryPath(folder);
 
     const QString gx = QStringLiteral("GRYPHELX");
-    DictionaryName = ini.ReadString(gx, QStringLiteral("NAME"), GryGlobal::DEFAULT_DICTIONARY_NAME());
-    HelpFileName = ini.ReadString(gx, QStringLiteral("HELPFILE"), QStringLiteral("ApplicationHelp.chm"));
+    DictionaryName =
+        ini.ReadString(gx, QStringLiteral("NAME"), GryGlobal::DEFAULT_DICTIONARY_NAME());
+    HelpFileName =
+        ini.ReadString(gx, QStringLiteral("HELPFILE"), QStringLiteral("ApplicationHelp.chm"));
     HelpDocName = ini.ReadString(gx, QStringLiteral("HELPDOC"), QStringLiteral("ModelHelp.chm"));
     ReadOnlyModules = ini.ReadString(gx, QStringLiteral("READONLYMODULES"),
                                      QStringLiteral("MFramework;MFrameworkSelect;MMultiLanguage"));
     StorageUpperCase = ini.ReadBool(gx, QStringLiteral("STORAGEUPPERCASE"), true);
     UseBlobStorageNames = ini.ReadBool(gx, QStringLiteral("USEBLOBSTORAGENAMES"), false);
-    ForeignKeyFormat = ini.ReadString(gx, QStringLiteral("FOREIGNKEYFORMAT"), QStringLiteral("%s_%s"));
-    DetailForeignKeyFormat = ini.ReadString(gx, QStringLiteral("DETAILFOREIGNKEYFORMAT"), ForeignKeyFormat);
+    ForeignKeyFormat =
+        ini.ReadString(gx, QStringLiteral("FOREIGNKEYFORMAT"), QStringLiteral("%s_%s"));
+    DetailForeignKeyFormat =
+        ini.ReadString(gx, QStringLiteral("DETAILFOREIGNKEYFORMAT"), ForeignKeyFormat);
     StorageWithUnderscores = ini.ReadBool(gx, QStringLiteral("STORAGEWITHUNDERSCORES"), false);
     SpacedFieldDescription = ini.ReadBool(gx, QStringLiteral("SPACEDFIELDDESCRIPTION"), false);
     FilteredByModule = ini.ReadBool(gx, QStringLiteral("FILTEREDBYMODULE"), true);
     RecordTypeVisible = ini.ReadBool(gx, QStringLiteral("RECORDTYPEVISIBLE"), false);
-    DefaultClassOrder = ini.ReadString(gx, QStringLiteral("DEFAULTCLASSORDER"), QStringLiteral("Id_Help"));
+    DefaultClassOrder =
+        ini.ReadString(gx, QStringLiteral("DEFAULTCLASSORDER"), QStringLiteral("Id_Help"));
 
     const QString po = QStringLiteral("PERSAOBJECT");
     ChildPrefix = ini.ReadString(po, QStringLiteral("CHILDPREFIX"), QStringLiteral("CV"));
-    StorageNameForBaseClasses = ini.ReadBool(po, QStringLiteral("StorageNameForBaseClasses"), false);
+    StorageNameForBaseClasses =
+        ini.ReadBool(po, QStringLiteral("StorageNameForBaseClasses"), false);
     NeonSupport = ini.ReadBool(po, QStringLiteral("NeonSupport"), false);
     Support64Bit = ini.ReadBool(po, QStringLiteral("Support64Bit"), false);
 
-    ZoppoHomeFolder = ini.ReadString(QStringLiteral("ZOPPO"), QStringLiteral("HOMEFOLDER"), QString());
+    ZoppoHomeFolder =
+        ini.ReadString(QStringLiteral("ZOPPO"), QStringLiteral("HOMEFOLDER"), QString());
     if (!ZoppoHomeFolder.isEmpty())
         ZoppoHomeFolder = ExpandPathMacros(0, ZoppoHomeFolder);
 
@@ -208,12 +216,17 @@ void LoadDictionarySettings(const QString& dir)
 
     const QString dc = QStringLiteral("DBCustomization");
     AutoClassFields = ini.ReadBool(dc, QStringLiteral("AutoClassFields"), false);
-    AddTriggersForAutoContainers = ini.ReadBool(dc, QStringLiteral("AddTriggersForAutoContainers"), false);
+    AddTriggersForAutoContainers =
+        ini.ReadBool(dc, QStringLiteral("AddTriggersForAutoContainers"), false);
     AddTriggersForAudit = ini.ReadBool(dc, QStringLiteral("AddTriggersForAudit"), false);
-    AuditCreationTimeStampField = ini.ReadString(dc, QStringLiteral("AuditCreationTimeStampField"), QString());
-    AuditCreationUserIdField = ini.ReadString(dc, QStringLiteral("AuditCreationUserIdField"), QString());
-    AuditLastUpdateTimeStampField = ini.ReadString(dc, QStringLiteral("AuditLastUpdateTimeStampField"), QString());
-    AuditLastUpdateUserIdField = ini.ReadString(dc, QStringLiteral("AuditLastUpdateUserIdField"), QString());
+    AuditCreationTimeStampField =
+        ini.ReadString(dc, QStringLiteral("AuditCreationTimeStampField"), QString());
+    AuditCreationUserIdField =
+        ini.ReadString(dc, QStringLiteral("AuditCreationUserIdField"), QString());
+    AuditLastUpdateTimeStampField =
+        ini.ReadString(dc, QStringLiteral("AuditLastUpdateTimeStampField"), QString());
+    AuditLastUpdateUserIdField =
+        ini.ReadString(dc, QStringLiteral("AuditLastUpdateUserIdField"), QString());
 
     const QString du = QStringLiteral("DBUpgrade");
     PersaObjectSupport = ini.ReadBool(du, QStringLiteral("PersaObjectSupport"), true);
@@ -228,7 +241,8 @@ void LoadDictionarySettings(const QString& dir)
     NeonAttributeDate = ini.ReadString(neon, QStringLiteral("NeonAttributeDate"), QString());
     NeonAttributeNumber = ini.ReadString(neon, QStringLiteral("NeonAttributeNumber"), QString());
 
-    AzureSubscriptionKey = !storedKey.isEmpty() ? storedKey : ini.ReadString(kAzureSection, kAzureKey, QString());
+    AzureSubscriptionKey =
+        !storedKey.isEmpty() ? storedKey : ini.ReadString(kAzureSection, kAzureKey, QString());
 
     const QString dbs = QStringLiteral("DBSupport");
     FirebirdSupport = ini.ReadBool(dbs, QStringLiteral("Firebird"), true);
@@ -239,7 +253,8 @@ void LoadDictionarySettings(const QString& dir)
     const QString ci = QStringLiteral("ClassImport");
     ClassImportDictionaryPath =
         NormalizePathDelimiters(ini.ReadString(ci, QStringLiteral("DictionaryPath"), QString()));
-    ClassImportModuleName = ini.ReadString(ci, QStringLiteral("ModuleName"), QStringLiteral("MDictionary"));
+    ClassImportModuleName =
+        ini.ReadString(ci, QStringLiteral("ModuleName"), QStringLiteral("MDictionary"));
     ClassImportParentClassName =
         ini.ReadString(ci, QStringLiteral("ParentClassName"), QStringLiteral("TPzPersaObject"));
     ClassImportViewPrefix = ini.ReadString(ci, QStringLiteral("ViewPrefix"), QString());
@@ -276,14 +291,15 @@ QString ReadTemplateFile(const QString& fileName, bool raiseIfMissing)
 {
     const QString name = NormalizePathDelimiters(fileName);
     if (!DictionaryDir.isEmpty()) {
-        const QString found =
-            ExistingFile(IncludeTrailingPathDelimiter(DictionaryDir) + QStringLiteral("Templates/") + name);
+        const QString found = ExistingFile(IncludeTrailingPathDelimiter(DictionaryDir) +
+                                           QStringLiteral("Templates/") + name);
         if (!found.isEmpty())
             return ReadTextFile(found, true);
     }
     const QString programFolder =
         TemplatesProgramFolder.isEmpty() ? ExtractFilePath(ParamStr(0)) : TemplatesProgramFolder;
-    const QString programPath = ExpandFileName(programFolder + QStringLiteral("../Templates/") + name);
+    const QString programPath =
+        ExpandFileName(programFolder + QStringLiteral("../Templates/") + name);
     const QString found = ExistingFile(programPath);
     if (!found.isEmpty())
         return ReadTextFile(found, true);
@@ -302,22 +318,32 @@ QString ChildUnitName(const QString& unitName)
 QString TableKindName(int kind)
 {
     switch (kind) {
-    case 0: return GryGlobal::STR_ARCHIVIO();
-    case 1: return GryGlobal::STR_TABELLA_IN_MEMORIA();
-    case 2: return GryGlobal::STR_TABELLA_DI_SISTEMA();
-    default: return QString();
+    case 0:
+        return GryGlobal::STR_ARCHIVIO();
+    case 1:
+        return GryGlobal::STR_TABELLA_IN_MEMORIA();
+    case 2:
+        return GryGlobal::STR_TABELLA_DI_SISTEMA();
+    default:
+        return QString();
     }
 }
 
 QString SideBarCaption(int index)
 {
     switch (index) {
-    case 0: return GryGlobal::STR_MODULI();
-    case 1: return GryGlobal::STR_TABELLE();
-    case 2: return GryGlobal::STR_PROCEDURE();
-    case 3: return GryGlobal::STR_VISTE();
-    case 4: return GryGlobal::STR_SCRIPTS();
-    default: return QString();
+    case 0:
+        return GryGlobal::STR_MODULI();
+    case 1:
+        return GryGlobal::STR_TABELLE();
+    case 2:
+        return GryGlobal::STR_PROCEDURE();
+    case 3:
+        return GryGlobal::STR_VISTE();
+    case 4:
+        return GryGlobal::STR_SCRIPTS();
+    default:
+        return QString();
     }
 }
 

@@ -51,41 +51,41 @@ inline constexpr const char* DictionarySettingsFileName = "Tavorin.ini";
 inline constexpr const char* OldDictionarySettingsFileName = "GryphelX.ini";
 
 // [GRYPHELX]
-extern QString DictionaryName;          // NAME, default DEFAULT_DICTIONARY_NAME
-extern QString HelpFileName;            // HELPFILE, "ApplicationHelp.chm"
-extern QString HelpDocName;             // HELPDOC, "ModelHelp.chm"
-extern QString ReadOnlyModules;         // READONLYMODULES, "MFramework;MFrameworkSelect;MMultiLanguage"
-extern bool StorageUpperCase;           // STORAGEUPPERCASE, True
-extern bool UseBlobStorageNames;        // USEBLOBSTORAGENAMES, False
-extern QString ForeignKeyFormat;        // FOREIGNKEYFORMAT, "%s_%s"
-extern QString DetailForeignKeyFormat;  // DETAILFOREIGNKEYFORMAT, FOREIGNKEYFORMAT
-extern bool StorageWithUnderscores;     // STORAGEWITHUNDERSCORES, False
-extern bool SpacedFieldDescription;     // SPACEDFIELDDESCRIPTION, False
-extern bool FilteredByModule;           // FILTEREDBYMODULE, True
-extern bool RecordTypeVisible;          // RECORDTYPEVISIBLE, False
-extern QString DefaultClassOrder;       // DEFAULTCLASSORDER, "Id_Help"
+extern QString DictionaryName;   // NAME, default DEFAULT_DICTIONARY_NAME
+extern QString HelpFileName;     // HELPFILE, "ApplicationHelp.chm"
+extern QString HelpDocName;      // HELPDOC, "ModelHelp.chm"
+extern QString ReadOnlyModules;  // READONLYMODULES, "MFramework;MFrameworkSelect;MMultiLanguage"
+extern bool StorageUpperCase;    // STORAGEUPPERCASE, True
+extern bool UseBlobStorageNames; // USEBLOBSTORAGENAMES, False
+extern QString ForeignKeyFormat; // FOREIGNKEYFORMAT, "%s_%s"
+extern QString DetailForeignKeyFormat; // DETAILFOREIGNKEYFORMAT, FOREIGNKEYFORMAT
+extern bool StorageWithUnderscores;    // STORAGEWITHUNDERSCORES, False
+extern bool SpacedFieldDescription;    // SPACEDFIELDDESCRIPTION, False
+extern bool FilteredByModule;          // FILTEREDBYMODULE, True
+extern bool RecordTypeVisible;         // RECORDTYPEVISIBLE, False
+extern QString DefaultClassOrder;      // DEFAULTCLASSORDER, "Id_Help"
 // [PERSAOBJECT]
-extern QString ChildPrefix;             // CHILDPREFIX, "CV"
-extern bool StorageNameForBaseClasses;  // StorageNameForBaseClasses, False
-extern bool NeonSupport;                // NeonSupport, False
-extern bool Support64Bit;               // Support64Bit, False
+extern QString ChildPrefix;            // CHILDPREFIX, "CV"
+extern bool StorageNameForBaseClasses; // StorageNameForBaseClasses, False
+extern bool NeonSupport;               // NeonSupport, False
+extern bool Support64Bit;              // Support64Bit, False
 // [ZOPPO]
-extern QString ZoppoHomeFolder;         // HOMEFOLDER, empty; path macros expanded
+extern QString ZoppoHomeFolder; // HOMEFOLDER, empty; path macros expanded
 // [DBCustomization]
-extern bool AutoClassFields;            // AutoClassFields, False
+extern bool AutoClassFields;              // AutoClassFields, False
 extern bool AddTriggersForAutoContainers; // AddTriggersForAutoContainers, False
-extern bool AddTriggersForAudit;        // AddTriggersForAudit, False
+extern bool AddTriggersForAudit;          // AddTriggersForAudit, False
 extern QString AuditCreationTimeStampField;
 extern QString AuditCreationUserIdField;
 extern QString AuditLastUpdateTimeStampField;
 extern QString AuditLastUpdateUserIdField;
 // [DBUpgrade]
-extern bool PersaObjectSupport;         // PersaObjectSupport, True
-extern bool DropCreateView;             // DropCreateView, True
-extern bool DropCreateTriggers;         // DropCreateTriggers, True
-extern bool DropCreateRelations;        // DropCreateRelations, False
-extern bool DropCreateStoredProc;       // DropCreateStoredProc, True
-extern bool ExecScriptSQL;              // ExecScriptSQL, True
+extern bool PersaObjectSupport;   // PersaObjectSupport, True
+extern bool DropCreateView;       // DropCreateView, True
+extern bool DropCreateTriggers;   // DropCreateTriggers, True
+extern bool DropCreateRelations;  // DropCreateRelations, False
+extern bool DropCreateStoredProc; // DropCreateStoredProc, True
+extern bool ExecScriptSQL;        // ExecScriptSQL, True
 // [NEON]
 extern QString NeonAttributeString;
 extern QString NeonAttributeDate;
@@ -97,15 +97,15 @@ extern QString NeonAttributeNumber;
 // never written by the program, nor shown, nor logged.
 extern QString AzureSubscriptionKey;
 // [DBSupport]
-extern bool FirebirdSupport;            // Firebird, True
-extern bool MSSQLSupport;               // MSSQL, True
-extern bool OracleSupport;              // Oracle, True
-extern bool DB2Support;                 // DB2, True
+extern bool FirebirdSupport; // Firebird, True
+extern bool MSSQLSupport;    // MSSQL, True
+extern bool OracleSupport;   // Oracle, True
+extern bool DB2Support;      // DB2, True
 // [ClassImport]
-extern QString ClassImportDictionaryPath;   // DictionaryPath, empty
-extern QString ClassImportModuleName;       // ModuleName, "MDictionary"
-extern QString ClassImportParentClassName;  // ParentClassName, "TPzPersaObject"
-extern QString ClassImportViewPrefix;       // ViewPrefix, empty
+extern QString ClassImportDictionaryPath;  // DictionaryPath, empty
+extern QString ClassImportModuleName;      // ModuleName, "MDictionary"
+extern QString ClassImportParentClassName; // ParentClassName, "TPzPersaObject"
+extern QString ClassImportViewPrefix;      // ViewPrefix, empty
 // [MODULES]: company code = caption, one line each.
 extern TStringList* CompanyList;
 // [MapTableToRecord]: physical table name = RecordType, one line each.

@@ -13,7 +13,10 @@ const TClassInfo& TCVAccessPrivilege::ClassInfo()
     return info;
 }
 
-TCVAccessPrivilege::TCVAccessPrivilege(TPersaConnector* connector) : MFramework::TAccessPrivilege(connector) {}
+TCVAccessPrivilege::TCVAccessPrivilege(TPersaConnector* connector)
+    : MFramework::TAccessPrivilege(connector)
+{
+}
 
 TCVAccessPrivilege::~TCVAccessPrivilege() = default;
 
@@ -38,7 +41,8 @@ void TCVAccessPrivilege::Finalize()
 
 bool TCVAccessPrivilege::IsActionAllowed(const QString& operationName)
 {
-    if (SameText(operationName, QStringLiteral("DetachDetail")) || SameText(operationName, QStringLiteral("LinkDetail")))
+    if (SameText(operationName, QStringLiteral("DetachDetail")) ||
+        SameText(operationName, QStringLiteral("LinkDetail")))
         return false;
     return MFramework::TAccessPrivilege::IsActionAllowed(operationName);
 }
@@ -56,15 +60,17 @@ TPzURI* TCVAccessPrivilege::ParsedResourceURI()
     return FParsedURI.get();
 }
 
-TCVAccessPrivilege* TCVAccessPrivilege::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
-                                                 TPersaConnector* connector, TPersaAbstractObjectData* objectData)
+TCVAccessPrivilege* TCVAccessPrivilege::Retrieve(const QString& objectId, bool createIfMissing,
+                                                 bool refresh, TPersaConnector* connector,
+                                                 TPersaAbstractObjectData* objectData)
 {
-    return As<TCVAccessPrivilege>(
-        TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
+    return As<TCVAccessPrivilege>(TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing,
+                                                           refresh, connector, objectData));
 }
 
 void StartMAccessPrivilege()
 {
-    EnsureProductClassMetadata(QStringLiteral("TCVAccessPrivilege"), QStringLiteral("TAccessPrivilege"));
+    EnsureProductClassMetadata(QStringLiteral("TCVAccessPrivilege"),
+                               QStringLiteral("TAccessPrivilege"));
     PersaRegisterClass(TCVAccessPrivilege::ClassInfo());
 }

@@ -24,8 +24,8 @@ public:
     // URI changes or the object is read again.
     TPzURI* ParsedResourceURI();
 
-    static TCVAccessPrivilege* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
-                                        TPersaConnector* connector = nullptr,
+    static TCVAccessPrivilege* Retrieve(const QString& objectId, bool createIfMissing = false,
+                                        bool refresh = false, TPersaConnector* connector = nullptr,
                                         TPersaAbstractObjectData* objectData = nullptr);
 
 protected:

@@ -25,10 +25,11 @@ QString TCVAccessRole::GetDetailDescription()
 }
 
 TCVAccessRole* TCVAccessRole::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
-                                       TPersaConnector* connector, TPersaAbstractObjectData* objectData)
+                                       TPersaConnector* connector,
+                                       TPersaAbstractObjectData* objectData)
 {
-    return As<TCVAccessRole>(
-        TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
+    return As<TCVAccessRole>(TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing,
+                                                      refresh, connector, objectData));
 }
 
 void StartMAccessRole()

@@ -12,7 +12,10 @@ const TClassInfo& TCVProfile::ClassInfo()
     return info;
 }
 
-TCVProfile::TCVProfile(TPersaConnector* connector) : MFramework::TProfile(connector) {}
+TCVProfile::TCVProfile(TPersaConnector* connector)
+    : MFramework::TProfile(connector)
+{
+}
 
 TCVProfile::~TCVProfile() = default;
 
@@ -33,8 +36,8 @@ TAccessGrantedCache* TCVProfile::AccessGrantedCache()
 TCVProfile* TCVProfile::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
                                  TPersaConnector* connector, TPersaAbstractObjectData* objectData)
 {
-    return As<TCVProfile>(
-        TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
+    return As<TCVProfile>(TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh,
+                                                   connector, objectData));
 }
 
 void StartMProfile()

@@ -23,8 +23,8 @@ public:
     // Made on first use, freed with the profile.
     TAccessGrantedCache* AccessGrantedCache();
 
-    static TCVProfile* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
-                                TPersaConnector* connector = nullptr,
+    static TCVProfile* Retrieve(const QString& objectId, bool createIfMissing = false,
+                                bool refresh = false, TPersaConnector* connector = nullptr,
                                 TPersaAbstractObjectData* objectData = nullptr);
 
 private:

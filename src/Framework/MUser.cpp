@@ -118,10 +118,11 @@ void TCVUser::RebuildDescription()
     SetDescription(Trim(GetLastName() + u' ' + GetFirstName()));
 }
 
-TCVUser* TCVUser::Retrieve(const QString& objectId, bool createIfMissing, bool refresh, TPersaConnector* connector,
-                           TPersaAbstractObjectData* objectData)
+TCVUser* TCVUser::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
+                           TPersaConnector* connector, TPersaAbstractObjectData* objectData)
 {
-    return As<TCVUser>(TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
+    return As<TCVUser>(TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh,
+                                                connector, objectData));
 }
 
 void SetPasswordCheckHook(TPasswordCheckHook hook)
@@ -162,7 +163,8 @@ bool SameSecret(const QString& a, const QString& b)
 
 } // namespace
 
-bool CheckUserPassword(const QString& userName, const QString& storedPassword, const QString& typedPassword)
+bool CheckUserPassword(const QString& userName, const QString& storedPassword,
+                       const QString& typedPassword)
 {
     if (userName.isEmpty())
         throw EDatabaseError(Format(UFrameWorkConst::NOTFOUND_USER(), {userName}));
@@ -221,10 +223,13 @@ bool CheckPasswordRules(const QString& password, QString& message, TPasswordRule
     };
     const Rule table[] = {
         {TPasswordRule::prLength, password.size() >= 8, &UFrameWorkConst::PWD_RULE_LENGTH},
-        {TPasswordRule::prLowerChar, password.contains(lower), &UFrameWorkConst::PWD_RULE_LOWER_CHAR},
-        {TPasswordRule::prUpperChar, password.contains(upper), &UFrameWorkConst::PWD_RULE_UPPER_CHAR},
+        {TPasswordRule::prLowerChar, password.contains(lower),
+         &UFrameWorkConst::PWD_RULE_LOWER_CHAR},
+        {TPasswordRule::prUpperChar, password.contains(upper),
+         &UFrameWorkConst::PWD_RULE_UPPER_CHAR},
         {TPasswordRule::prNumber, password.contains(digit), &UFrameWorkConst::PWD_RULE_NUMBER},
-        {TPasswordRule::prSpecialChar, password.contains(special), &UFrameWorkConst::PWD_RULE_SPECIAL_CHAR},
+        {TPasswordRule::prSpecialChar, password.contains(special),
+         &UFrameWorkConst::PWD_RULE_SPECIAL_CHAR},
     };
     message.clear();
     for (const Rule& rule : table) {

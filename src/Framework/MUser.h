@@ -18,7 +18,10 @@ class TCVUser : public MFramework::TUser
     TAVORIN_CLASS_INFO
 
 public:
-    explicit TCVUser(TPersaConnector* connector = nullptr) : MFramework::TUser(connector) {}
+    explicit TCVUser(TPersaConnector* connector = nullptr)
+        : MFramework::TUser(connector)
+    {
+    }
 
     void UpdateAttributes() override;
     // Trimmed; also the Id, blanks turned into "_", while the Id is empty.
@@ -31,8 +34,8 @@ public:
     void SetLastName(const QString& value) override;
     void SetFirstName(const QString& value) override;
 
-    static TCVUser* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
-                             TPersaConnector* connector = nullptr,
+    static TCVUser* Retrieve(const QString& objectId, bool createIfMissing = false,
+                             bool refresh = false, TPersaConnector* connector = nullptr,
                              TPersaAbstractObjectData* objectData = nullptr);
 
 protected:
@@ -51,14 +54,16 @@ private:
 extern TCVUser* CurrentUser;
 
 enum class TPasswordRule { prLength, prLowerChar, prUpperChar, prNumber, prSpecialChar };
-TAVORIN_ENUM_NAMES(TPasswordRule, "prLength", "prLowerChar", "prUpperChar", "prNumber", "prSpecialChar");
+TAVORIN_ENUM_NAMES(TPasswordRule, "prLength", "prLowerChar", "prUpperChar", "prNumber",
+                   "prSpecialChar");
 using TPasswordRules = TSet<TPasswordRule>;
 
 // The hooks (plain routines; nullptr until the start-up installs them).
 using TPasswordCheckHook = bool (*)(const QString& userName, const QString& storedPassword,
                                     const QString& typedPassword);
 using TTextTransformHook = void (*)(TObject* sender, QString& text);
-using TPasswordRulesHook = bool (*)(TObject* sender, const QString& password, bool& valid, QString& message);
+using TPasswordRulesHook = bool (*)(TObject* sender, const QString& password, bool& valid,
+                                    QString& message);
 using TPasswordEncodeHook = void (*)(QString& password);
 
 extern TPasswordCheckHook PasswordCheckHook;
@@ -74,7 +79,8 @@ void SetPasswordEncodeHook(TPasswordEncodeHook hook);
 // compared, in constant time, with the encoding of the typed text, never
 // with the text itself; an empty stored password never matches. An empty
 // user name raises EDatabaseError NOTFOUND_USER.
-bool CheckUserPassword(const QString& userName, const QString& storedPassword, const QString& typedPassword);
+bool CheckUserPassword(const QString& userName, const QString& storedPassword,
+                       const QString& typedPassword);
 // The characters of `text` in reverse order (a character of two code units
 // stays whole). A string utility, used for no secret.
 void ReverseText(TObject* sender, QString& text);

@@ -34,12 +34,14 @@ bool IsSafeKeyword(const QString& keyword)
 // `name` with its extension replaced by (or extended with) `extension`.
 QString WithExtension(const QString& name, const QString& extension)
 {
-    return ExtractFileExt(ExtractFileName(name)).isEmpty() ? name + extension : ChangeFileExt(name, extension);
+    return ExtractFileExt(ExtractFileName(name)).isEmpty() ? name + extension
+                                                           : ChangeFileExt(name, extension);
 }
 
 QString TryHelpFileExtensions(const QString& name)
 {
-    const QString first = ExtractFileExt(ExtractFileName(name)).isEmpty() ? name + LumadocExtensions().first() : name;
+    const QString first =
+        ExtractFileExt(ExtractFileName(name)).isEmpty() ? name + LumadocExtensions().first() : name;
     if (FileExists(first))
         return first;
     for (const QString& extension : LumadocExtensions()) {
@@ -112,12 +114,13 @@ bool SendToRunningViewer(const QString& viewerProgram, const QString& fileName, 
 
 const QStringList& LumadocExtensions()
 {
-    static const QStringList extensions{".md",   ".mkd",     ".mdwn",     ".mdown", ".mdtxt",
-                                        ".mdtext", ".markdown", ".txt", ".text"};
+    static const QStringList extensions{".md",     ".mkd",      ".mdwn", ".mdown", ".mdtxt",
+                                        ".mdtext", ".markdown", ".txt",  ".text"};
     return extensions;
 }
 
-bool ViewerCommand(const QString& commandLine, const QString& fileName, QString& program, QStringList& arguments)
+bool ViewerCommand(const QString& commandLine, const QString& fileName, QString& program,
+                   QStringList& arguments)
 {
     QStringList parts = SplitCommandLine(commandLine);
     if (parts.isEmpty() || parts.first().isEmpty())
@@ -151,8 +154,8 @@ bool BuildViewerRecord(const QString& fileName, int context, QByteArray& record)
 
 QString ViewerSocketName(const QString& viewerProgram)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/'
-           + ExtractFileName(viewerProgram);
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' +
+           ExtractFileName(viewerProgram);
 }
 
 TLumadoc::TLumadoc() = default;
@@ -166,7 +169,8 @@ QString TLumadoc::GetViewerName()
 
 QString TLumadoc::ApplicationHelpFile()
 {
-    const QString helpFile = FHelpManager ? NormalizePathDelimiters(FHelpManager->GetHelpFile()) : QString();
+    const QString helpFile =
+        FHelpManager ? NormalizePathDelimiters(FHelpManager->GetHelpFile()) : QString();
     if (helpFile.isEmpty())
         throw Exception(NoHelpFile);
     return helpFile;

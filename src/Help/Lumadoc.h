@@ -20,7 +20,8 @@
 #include <QStringList>
 #include <memory>
 
-inline constexpr const char* LumadocCommandKey = "\\Applications\\Lumadoc.exe\\Shell\\Open\\Command";
+inline constexpr const char* LumadocCommandKey =
+    "\\Applications\\Lumadoc.exe\\Shell\\Open\\Command";
 inline constexpr const char* LumadocCommandValue = "@";
 // The size of the record a running viewer receives.
 inline constexpr int LumadocRecordSize = 516;
@@ -78,7 +79,8 @@ private:
 // The viewer's command line split into its program and its arguments, quoted
 // or not; every argument "%1" becomes `fileName` (appended when none is
 // there). False, with nothing set, for an empty command.
-bool ViewerCommand(const QString& commandLine, const QString& fileName, QString& program, QStringList& arguments);
+bool ViewerCommand(const QString& commandLine, const QString& fileName, QString& program,
+                   QStringList& arguments);
 
 // The record for a running viewer: the folder and the name of the quoted
 // file name as two short strings in code page 1252, then the context number.

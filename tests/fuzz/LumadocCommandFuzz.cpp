@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (record.size() != LumadocRecordSize)
             std::abort();
         const int folderLength = quint8(record.at(0)), nameLength = quint8(record.at(256));
-        const QString back = DecodeCp1252(record.mid(1, folderLength)) + DecodeCp1252(record.mid(257, nameLength));
-        if (back != u'"' + file + u'"' || qFromLittleEndian<qint32>(record.constData() + 512) != context)
+        const QString back =
+            DecodeCp1252(record.mid(1, folderLength)) + DecodeCp1252(record.mid(257, nameLength));
+        if (back != u'"' + file + u'"' ||
+            qFromLittleEndian<qint32>(record.constData() + 512) != context)
             std::abort();
         for (int i = 1 + folderLength; i < 256; ++i)
             if (record.at(i) != 0)

@@ -372,7 +372,17 @@ TPersaObjectStore::TPersaObjectStore(TCollection* collection) : TPersaCollection
 {
 }
 
-TPersaObjectStore::~TPersaObjectStore() = default;
+TPersaObjectStore::~TPersaObjectStore()
+{
+    // A store that goes while it still caches objects (the connector's list of
+    // stores cleared) must not stay a client of the connector, and its objects
+    // lose the connector: no cache of it can reach them any more.
+    if (FCache.Count() > 0) {
+        AbandonObjects();
+        if (FConnector)
+            FConnector->UnregisterClient(this);
+    }
+}
 
 QString TPersaObjectStore::GetName() const
 {

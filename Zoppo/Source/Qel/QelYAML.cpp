@@ -258,6 +258,7 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
 {
     Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromStream: Assigned(ATree)"));
     ATree->ClearChildren();
+    ATree->SetTrailingAnnotations({});
     TQelYAMLParser* parser = Parser();
     parser->Reset();
     auto* treeAsNode = dynamic_cast<TQelNode*>(ATree);
@@ -292,94 +293,99 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
     qsizetype pos = 0;
     bool first = true;
     try {
-    while (first || pos < AText.size()) {
-        first = false;
-        qsizetype end = pos;
-        while (end < AText.size() && AText.at(end) != u'\r' && AText.at(end) != u'\n')
-            ++end;
-        line = AText.mid(pos, end - pos).toString();
-        pos = end;
-        if (pos < AText.size()) {
-            if (AText.at(pos) == u'\r' && pos + 1 < AText.size() && AText.at(pos + 1) == u'\n')
-                pos += 2;
-            else
-                ++pos;
-        }
+        while (first || pos < AText.size()) {
+            first = false;
+            qsizetype end = pos;
+            while (end < AText.size() && AText.at(end) != u'\r' && AText.at(end) != u'\n')
+                ++end;
+            line = AText.mid(pos, end - pos).toString();
+            pos = end;
+            if (pos < AText.size()) {
+                if (AText.at(pos) == u'\r' && pos + 1 < AText.size() && AText.at(pos + 1) == u'\n')
+                    pos += 2;
+                else
+                    ++pos;
+            }
 
-        if (!parser->ParseLine(line, name, value))
-            continue;
+            if (!parser->ParseLine(line, name, value))
+                continue;
 
-        switch (parser->LastValueType()) {
-        case TQelYAMLValueType::vtSingleLine: {
-            flushBlock();
-            const int n = parser->LastIndentIncrement();
-            if (n <= 0)
-                for (int i = 0; i < 1 - n && !stack.isEmpty(); ++i)
-                    stack.removeLast();
-            // Every level is one open node here and one call of the writer,
-            // the copy and the destructor later: deeper text is refused.
-            if (stack.size() >= MaxYAMLDepth)
-                throw EQelError(Format(depthError, {MaxYAMLDepth, line})
-                                + QStringLiteral(" (line %1)").arg(parser->LineNumber()));
-            if (stack.isEmpty() && treeAsNode) {
-                // The node's own line: the comments above it and its quoting
-                // are its own, as they are a child's, so a save writes them
-                // back where they were and a reload starts its block afresh.
-                treeAsNode->SetName(name);
-                TQelDataType::SetNodeDataTypeAndValueFromYaml(value, treeAsNode, fs, parser->LastValueQuoted());
-                treeAsNode->AssignAnnotations(parser->LastAnnotations());
-                treeAsNode->SetValueAttributes(parser->LastValueQuoted() ? QStringLiteral("\"") : QString());
+            switch (parser->LastValueType()) {
+            case TQelYAMLValueType::vtSingleLine: {
+                flushBlock();
+                const int n = parser->LastIndentIncrement();
+                if (n <= 0)
+                    for (int i = 0; i < 1 - n && !stack.isEmpty(); ++i)
+                        stack.removeLast();
+                // Every level is one open node here and one call of the writer,
+                // the copy and the destructor later: deeper text is refused.
+                if (stack.size() >= MaxYAMLDepth)
+                    throw EQelError(Format(depthError, {MaxYAMLDepth, line})
+                                    + QStringLiteral(" (line %1)").arg(parser->LineNumber()));
+                if (stack.isEmpty() && treeAsNode) {
+                    // The node's own line: the comments above it and its quoting
+                    // are its own, as they are a child's, so a save writes them
+                    // back where they were and a reload starts its block afresh.
+                    treeAsNode->SetName(name);
+                    TQelDataType::SetNodeDataTypeAndValueFromYaml(value, treeAsNode, fs, parser->LastValueQuoted());
+                    treeAsNode->AssignAnnotations(parser->LastAnnotations());
+                    treeAsNode->SetValueAttributes(parser->LastValueQuoted() ? QStringLiteral("\"") : QString());
+                    parser->LastAnnotations().clear();
+                    stack.append(treeAsNode);
+                    break;
+                }
+                TQelTree* parent = stack.isEmpty() ? ATree : stack.last();
+                TQelNode* node = parent->AddChild(name);
+                TQelDataType::SetNodeDataTypeAndValueFromYaml(value, node, fs, parser->LastValueQuoted());
+                node->AssignAnnotations(parser->LastAnnotations());
+                node->SetValueAttributes(parser->LastValueQuoted() ? QStringLiteral("\"") : QString());
                 parser->LastAnnotations().clear();
-                stack.append(treeAsNode);
+                stack.append(node);
                 break;
             }
-            TQelTree* parent = stack.isEmpty() ? ATree : stack.last();
-            TQelNode* node = parent->AddChild(name);
-            TQelDataType::SetNodeDataTypeAndValueFromYaml(value, node, fs, parser->LastValueQuoted());
-            node->AssignAnnotations(parser->LastAnnotations());
-            node->SetValueAttributes(parser->LastValueQuoted() ? QStringLiteral("\"") : QString());
-            parser->LastAnnotations().clear();
-            stack.append(node);
-            break;
-        }
-        case TQelYAMLValueType::vtMultiLineWithNL: {
-            if (stack.isEmpty())
+            case TQelYAMLValueType::vtMultiLineWithNL: {
+                if (stack.isEmpty())
+                    break;
+                TQelNode* node = stack.last();
+                if (startBlock(node, u'|')) {
+                    // The first block line starts the text, also when it is empty.
+                    const bool firstBlockLine = !node->ValueAttributes().contains(u'|');
+                    blockText = firstBlockLine ? value : node->AsString() + QStringLiteral("\r\n") + value;
+                } else {
+                    blockText += QStringLiteral("\r\n");
+                    blockText += value;
+                }
                 break;
-            TQelNode* node = stack.last();
-            if (startBlock(node, u'|')) {
-                // The first block line starts the text, also when it is empty.
-                const bool firstBlockLine = !node->ValueAttributes().contains(u'|');
-                blockText = firstBlockLine ? value : node->AsString() + QStringLiteral("\r\n") + value;
-            } else {
-                blockText += QStringLiteral("\r\n");
-                blockText += value;
             }
-            break;
-        }
-        case TQelYAMLValueType::vtMultiLineWithSpace: {
-            if (stack.isEmpty())
+            case TQelYAMLValueType::vtMultiLineWithSpace: {
+                if (stack.isEmpty())
+                    break;
+                TQelNode* node = stack.last();
+                if (startBlock(node, u'>'))
+                    blockText = node->ValueAttributes().contains(u'>') ? node->AsString() : QString();
+                if (value.isEmpty()) {
+                    blockText += QStringLiteral("\r\n");
+                } else if (blockText.isEmpty()) {
+                    blockText = value;
+                } else {
+                    blockText += u' ';
+                    blockText += value;
+                }
                 break;
-            TQelNode* node = stack.last();
-            if (startBlock(node, u'>'))
-                blockText = node->ValueAttributes().contains(u'>') ? node->AsString() : QString();
-            if (value.isEmpty()) {
-                blockText += QStringLiteral("\r\n");
-            } else if (blockText.isEmpty()) {
-                blockText = value;
-            } else {
-                blockText += u' ';
-                blockText += value;
             }
-            break;
+            }
         }
-        }
-    }
     } catch (...) {
         // A half-read tree keeps what was read, the open block included.
         flushBlock();
         throw;
     }
     flushBlock();
+    // Comments and blank lines after the last node belong to no node: the
+    // tree keeps them for the writer.
+    if (!AText.isEmpty())
+        ATree->SetTrailingAnnotations(parser->LastAnnotations());
+    parser->LastAnnotations().clear();
 }
 
 void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, TStream* AStream)
@@ -399,14 +405,19 @@ void TQelYAMLReader::LoadTreeFromFile(TQelTree* ATree, const QString& AFileName)
 {
     Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromFile: Assigned(ATree)"));
     TFileStream file(AFileName, fmOpenRead | fmShareDenyWrite);
+    const auto fileMessage = [&](const QString& message) {
+        return Format(TranslateText(QStringLiteral("Error %s while loading file %s.")), {message, AFileName});
+    };
     try {
         LoadTreeFromStream(ATree, &file);
+    } catch (const EQelError& e) {
+        // The file name joins the message; the class stays, so a caller that
+        // tells the reader's own errors from the others still can.
+        throw EQelError(fileMessage(e.Message()));
     } catch (const Exception& e) {
-        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
-                                  {e.Message(), AFileName}));
+        throw Exception(fileMessage(e.Message()));
     } catch (const std::exception& e) {
-        throw Exception(Format(TranslateText(QStringLiteral("Error %s while loading file %s.")),
-                                  {QString::fromUtf8(e.what()), AFileName}));
+        throw Exception(fileMessage(QString::fromUtf8(e.what())));
     }
 }
 
@@ -652,6 +663,8 @@ QString TQelYAMLWriter::TreeText(TQelTree* ATree)
     else
         for (TQelNode* child : ATree->NodeList())
             WriteNode(out, child, 0, 1);
+    for (const QString& annotation : ATree->TrailingAnnotations())
+        out += annotation + QLatin1String("\r\n");
     return out;
 }
 

@@ -28,8 +28,12 @@ const TClassInfo& TMDHelpIndex::ClassInfo()
     return info;
 }
 
-TMDHelpIndex::TMDHelpIndex(int level, const QString& description, const QString& context, int linkId)
-    : Level(level), Description(description), Context(context), LinkID(linkId)
+TMDHelpIndex::TMDHelpIndex(int level, const QString& description, const QString& context,
+                           int linkId)
+    : Level(level)
+    , Description(description)
+    , Context(context)
+    , LinkID(linkId)
 {
 }
 
@@ -39,17 +43,25 @@ const TClassInfo& TMDHelpTopic::ClassInfo()
     return info;
 }
 
-TMDHelpTopic::TMDHelpTopic(int topicId) : TopicId(topicId), FLines(std::make_unique<TStringList>()) {}
+TMDHelpTopic::TMDHelpTopic(int topicId)
+    : TopicId(topicId)
+    , FLines(std::make_unique<TStringList>())
+{
+}
 
 TMDHelpTopic::~TMDHelpTopic() = default;
 
 const TClassInfo& TMDHelpStructure::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TMDHelpStructure>("TMDHelpStructure").Parent<TObject>());
+    static const TClassInfo info(
+        TClassInfoBuilder<TMDHelpStructure>("TMDHelpStructure").Parent<TObject>());
     return info;
 }
 
-TMDHelpStructure::TMDHelpStructure() : FHelpContent(std::make_unique<TStringList>()) {}
+TMDHelpStructure::TMDHelpStructure()
+    : FHelpContent(std::make_unique<TStringList>())
+{
+}
 
 TMDHelpStructure::~TMDHelpStructure()
 {
@@ -71,8 +83,9 @@ TMDHelpTopic* TMDHelpStructure::FindTopic(int topicId) const
     return nullptr;
 }
 
-void TMDHelpStructure::CreateHelpPage(int pageId, const TStrings& rows, const QString& contextString,
-                                      const QString& title, const QString& keywords, const QString& browseSequence)
+void TMDHelpStructure::CreateHelpPage(int pageId, const TStrings& rows,
+                                      const QString& contextString, const QString& title,
+                                      const QString& keywords, const QString& browseSequence)
 {
     TMDHelpTopic* topic = FindTopic(pageId);
     if (!topic) {
@@ -97,8 +110,8 @@ void TMDHelpStructure::GetHelpPage(int topicId, TStrings& lines) const
     lines.Assign(topic->Lines());
 }
 
-TMDHelpIndex* TMDHelpStructure::AddContextIndex(int level, const QString& description, const QString& contextString,
-                                                int linkId)
+TMDHelpIndex* TMDHelpStructure::AddContextIndex(int level, const QString& description,
+                                                const QString& contextString, int linkId)
 {
     FIndexes.push_back(std::make_unique<TMDHelpIndex>(level, description, contextString, linkId));
     return FIndexes.back().get();
@@ -109,8 +122,8 @@ QString TMDHelpStructure::IndexText() const
     QString text = QStringLiteral("## ") + PzCommonMessages::STR_INDEX();
     for (const auto& entry : FIndexes) {
         const QString indent(2 * std::max(0, entry->Level - 1), u' ');
-        text += QStringLiteral("\r\n")
-                + Format(QStringLiteral("%s* [%s](%d)"), {indent, entry->Description, entry->LinkID});
+        text += QStringLiteral("\r\n") +
+                Format(QStringLiteral("%s* [%s](%d)"), {indent, entry->Description, entry->LinkID});
     }
     return text;
 }
@@ -122,8 +135,8 @@ void TMDHelpStructure::SaveToFile(const QString& fileName, const QString& indexF
     std::stable_sort(FTopics.begin(), FTopics.end(),
                      [](const auto& a, const auto& b) { return a->TopicId < b->TopicId; });
     for (const auto& topic : FTopics)
-        WriteTextFile(LinesText(*topic->Lines()), OutputPath + Format(QStringLiteral("%d.md"), {topic->TopicId}),
-                      true);
+        WriteTextFile(LinesText(*topic->Lines()),
+                      OutputPath + Format(QStringLiteral("%d.md"), {topic->TopicId}), true);
     WriteTextFile(IndexText(), indexFileName, true);
     WriteTextFile(LinesText(*FHelpContent), fileName, true);
 }

@@ -78,13 +78,15 @@ public:
     void ReadHelpFile(const QString& fileName);
     // Puts a page into the set: a page of the same id is replaced in place
     // (its lines and values), another is appended. The caller keeps `rows`.
-    void CreateHelpPage(int pageId, const TStrings& rows, const QString& contextString, const QString& title,
-                        const QString& keywords, const QString& browseSequence);
+    void CreateHelpPage(int pageId, const TStrings& rows, const QString& contextString,
+                        const QString& title, const QString& keywords,
+                        const QString& browseSequence);
     // `lines` becomes the page's lines; EStringListError ERR_TOPIC for a page
     // the set does not hold (and `lines` stays as it was).
     void GetHelpPage(int topicId, TStrings& lines) const;
     // Appends an index entry, owned by the set.
-    TMDHelpIndex* AddContextIndex(int level, const QString& description, const QString& contextString, int linkId);
+    TMDHelpIndex* AddContextIndex(int level, const QString& description,
+                                  const QString& contextString, int linkId);
     // Writes the pages (in page-id order, each "<id>.md" in the folder of
     // `fileName`), then the index file, then the content file, each through
     // an atomic write; no folder is made. A failure raises the file

@@ -86,10 +86,11 @@ TEST(TStringListDelimited, ReadingSplitsAtDelimiterAndUnlessStrictAtBlanks)
         {u';', true, "a;\"b;c\";d", {"a", "b;c", "d"}},
         {u';', true, "a;", {"a", ""}},
         {u'|', true, "", {}},
-        // The text ends at a NUL.
-        {u',', false, QString::fromUtf8("a,b\0c,d", 8), {"a", "b"}},
-        {u',', false, QString::fromUtf8("\0a", 2), {}},
-        {u',', true, QString::fromUtf8("a,\"b\0c\",d", 10), {"a", "b"}},
+        // An unquoted NUL separates items as a blank does; a quoted one is kept.
+        {u',', false, QString::fromUtf8("a,b\0c,d", 7), {"a", "b", "c", "d"}},
+        {u',', false, QString::fromUtf8("\0a", 2), {"a"}},
+        {u',', false, QString::fromUtf8("\"b\0c\"", 5), {QString::fromUtf8("b\0c", 3)}},
+        {u',', true, QString::fromUtf8("a,b\0c,d", 7), {"a", QString::fromUtf8("b\0c", 3), "d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

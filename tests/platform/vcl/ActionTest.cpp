@@ -193,3 +193,32 @@ TEST(MenuTest, StripHotkeyKeepsADoubledAmpersand)
 }
 
 } // namespace
+
+#include <QEventLoop>
+
+namespace {
+
+TEST(IdleUpdateTest, TheEventLoopUpdatesActionsWhenItIdles)
+{
+    auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    auto* list = new TActionList(form.get());
+    auto* action = new TAction(form.get());
+    action->SetActionList(list);
+    int updates = 0;
+    action->OnUpdate = [&](TObject*) { ++updates; };
+    form->Show();
+    const int savedDelay = Application->ActionUpdateDelay();
+    Application->SetActionUpdateDelay(0);
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    Application->SetActionUpdateDelay(savedDelay);
+    EXPECT_GT(updates, 0);
+    // A hidden form's actions are left alone.
+    form->Hide();
+    updates = 0;
+    Application->UpdateActions();
+    EXPECT_EQ(updates, 0);
+}
+
+} // namespace

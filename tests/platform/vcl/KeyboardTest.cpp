@@ -191,3 +191,36 @@ TEST(ApplicationGuardTest, TheProcessWideErrorHookReachesTheApplicationHandler)
 }
 
 } // namespace
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace {
+
+TEST(HintTest, OnShowHintCanChangeOrRefuseTheHint)
+{
+    auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetHint(QStringLiteral("Salva"));
+    form->Show();
+    QStringList seen;
+    Application->OnShowHint = [&](QString& hint, bool& canShow, THintInfo& info) {
+        seen << info.HintStr;
+        EXPECT_EQ(info.HintControl, button);
+        hint = QStringLiteral("Salva il file");
+        canShow = seen.size() == 1;
+    };
+    QStringList shown;
+    for (int i = 0; i < 2; ++i) {
+        QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), button->Widget()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(button->Widget(), &event);
+        shown << QToolTip::text();
+    }
+    EXPECT_EQ(shown.first(), QStringLiteral("Salva il file"));
+    Application->OnShowHint = nullptr;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Salva"), QStringLiteral("Salva")}));
+    QToolTip::hideText();
+}
+
+} // namespace

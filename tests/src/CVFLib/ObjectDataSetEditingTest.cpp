@@ -237,3 +237,35 @@ TEST_F(ObjectDataSetEditing, ObjectDataSetAppendRecordStoresTheValues)
     EXPECT_EQ(otto->Name(), QStringLiteral("Otto bis"));
     EXPECT_EQ(F("Name")->AsString(), QStringLiteral("Otto bis"));
 }
+
+// Calculated fields live in their own area of the record buffer, after the
+// slots of the data fields, and follow every write-through.
+TEST_F(ObjectDataSetTest, ObjectDataSetCalculatedFieldsFollowTheRecord)
+{
+    TPersaExposer ds;
+    auto* id = new TIntegerField;
+    id->SetFieldName(QStringLiteral("ID"));
+    id->SetDataSet(&ds);
+    auto* name = new TStringField;
+    name->SetFieldName(QStringLiteral("NAME"));
+    name->SetSize(30);
+    name->SetDataSet(&ds);
+    auto* label = new TStringField;
+    label->SetFieldName(QStringLiteral("LABEL"));
+    label->SetFieldKind(TFieldKind::fkCalculated);
+    label->SetSize(40);
+    label->SetDataSet(&ds);
+    ds.OnCalcFields = [&](TDataSet*) { label->SetAsString(id->AsString() + u'-' + name->AsString()); };
+    ds.SetMode(TPersaAccessMode::amContent);
+    ds.SetObjectClassName(QStringLiteral("TObjdsPlainItem"));
+    ds.SetSubject(PlainList());
+    EXPECT_EQ(label->AsString(), QStringLiteral("1-Rossi"));
+    ds.Last();
+    EXPECT_EQ(label->AsString(), QStringLiteral("3-Verdi"));
+    ds.Edit();
+    name->SetAsString(QStringLiteral("Viola"));
+    EXPECT_EQ(label->AsString(), QStringLiteral("3-Viola"));
+    ds.Cancel();
+    EXPECT_EQ(label->AsString(), QStringLiteral("3-Verdi"));
+    EXPECT_EQ(RecordNames(ds), QStringLiteral("Rossi,Bianchi,Verdi"));
+}

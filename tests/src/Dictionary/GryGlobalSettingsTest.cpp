@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,7 +41,8 @@ struct BoolSetting
 const StringSetting StringSettings[] = {
     {"HELPFILE", &HelpFileName, "OrdersHelp.chm", "ApplicationHelp.chm"},
     {"HELPDOC", &HelpDocName, "OrdersModel.chm", "ModelHelp.chm"},
-    {"READONLYMODULES", &ReadOnlyModules, "MBase, MShared", "MFramework;MFrameworkSelect;MMultiLanguage"},
+    {"READONLYMODULES", &ReadOnlyModules, "MBase, MShared",
+     "MFramework;MFrameworkSelect;MMultiLanguage"},
     {"FOREIGNKEYFORMAT", &ForeignKeyFormat, "FK_%s_%s", "%s_%s"},
     {"DETAILFOREIGNKEYFORMAT", &DetailForeignKeyFormat, "FKD_%s_%s", "%s_%s"},
     {"DEFAULTCLASSORDER", &DefaultClassOrder, "TabLgName", "Id_Help"},
@@ -127,13 +128,15 @@ protected:
     {
         QDir().mkpath(ExtractFilePath(fileName));
         QFile file(fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << fileName.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            << fileName.toStdString();
         file.write(text);
     }
     QString FixtureFolder(const QString& name)
     {
         const QString dir = Folder(name);
-        QFile::copy(TestDataDir() + QStringLiteral("/dict/settings/Tavorin.ini"), dir + "Tavorin.ini");
+        QFile::copy(TestDataDir() + QStringLiteral("/dict/settings/Tavorin.ini"),
+                    dir + "Tavorin.ini");
         return dir;
     }
     static void StoreSubscriptionKey(const QString& value)
@@ -198,7 +201,8 @@ TEST_F(GryGlobalSettings, AFolderWithoutSettingsGivesEveryDefault)
 TEST_F(GryGlobalSettings, TheOlderFileIsReadOnlyWhenTheCurrentOneIsMissing)
 {
     const QString older = Folder("older");
-    Write(older + "GryphelX.ini", "[GRYPHELX]\r\nNAME=Older\r\n[PERSAOBJECT]\r\nCHILDPREFIX=Old\r\n");
+    Write(older + "GryphelX.ini",
+          "[GRYPHELX]\r\nNAME=Older\r\n[PERSAOBJECT]\r\nCHILDPREFIX=Old\r\n");
     LoadDictionarySettings(older);
     EXPECT_EQ(DictionaryName, "Older");
     EXPECT_EQ(ChildPrefix, "Old");
@@ -334,7 +338,8 @@ TEST_F(GryGlobalSettings, ReadOnlyModulesAreWholeNamesSeparatedBySemicolonsOrCom
         {"MFramework;MFrameworkSelect;MMultiLanguage", "MFramework", true},
         {"MFramework;MFrameworkSelect;MMultiLanguage", "mframework", true},
         {"MFramework;MFrameworkSelect;MMultiLanguage", "MMULTILANGUAGE", true},
-        {"MFramework;MFrameworkSelect;MMultiLanguage", "Framework", false}, // the tail of a listed name
+        {"MFramework;MFrameworkSelect;MMultiLanguage", "Framework",
+         false}, // the tail of a listed name
         {"MFramework;MFrameworkSelect;MMultiLanguage", "Select", false},
         {"MFramework;MFrameworkSelect;MMultiLanguage", "MFrame", false},
         {"MFramework;MFrameworkSelect;MMultiLanguage", "MOrders", false},
@@ -349,7 +354,8 @@ TEST_F(GryGlobalSettings, ReadOnlyModulesAreWholeNamesSeparatedBySemicolonsOrCom
     };
     for (const Case& c : cases) {
         ReadOnlyModules = QString::fromLatin1(c.List);
-        EXPECT_EQ(IsReadOnlyModule(QString::fromLatin1(c.Module)), c.ReadOnly) << c.List << " / " << c.Module;
+        EXPECT_EQ(IsReadOnlyModule(QString::fromLatin1(c.Module)), c.ReadOnly)
+            << c.List << " / " << c.Module;
     }
 
     ReadOnlyModules = "MBase,MShared";
@@ -389,7 +395,8 @@ TEST_F(GryGlobalSettings, TemplatesComeFromTheDictionaryThenFromBesideTheProgram
             Write(dict + "Templates/Trigger.sql", "dictionary\n");
         if (c.BesideProgram)
             Write(programTemplates + "Trigger.sql", "program\nline 2");
-        EXPECT_EQ(ReadTemplateFile("Trigger.sql", true), c.Expected) << c.InDictionary << c.BesideProgram;
+        EXPECT_EQ(ReadTemplateFile("Trigger.sql", true), c.Expected)
+            << c.InDictionary << c.BesideProgram;
     }
 
     // A folder made on Windows with other letters is found as well.
@@ -419,28 +426,33 @@ TEST_F(GryGlobalSettings, ChildUnitNamesTakeThePrefixAfterTheFirstLetter)
         const char* Expected;
     };
     const Case cases[] = {
-        {"CV", "MOrders", "MCVOrders"},
-        {"CV", "M", "MCV"},
-        {"Ord", "MCustomers", "MOrdCustomers"},
-        {"", "MOrders", "MOrders"},
-        {"CV", "", ""},
+        {"CV", "MOrders", "MCVOrders"}, {"CV", "M", "MCV"}, {"Ord", "MCustomers", "MOrdCustomers"},
+        {"", "MOrders", "MOrders"},     {"CV", "", ""},
     };
     for (const Case& c : cases) {
         ChildPrefix = QString::fromLatin1(c.Prefix);
-        EXPECT_EQ(ChildUnitName(QString::fromLatin1(c.Unit)), c.Expected) << c.Prefix << "/" << c.Unit;
+        EXPECT_EQ(ChildUnitName(QString::fromLatin1(c.Unit)), c.Expected)
+            << c.Prefix << "/" << c.Unit;
     }
 }
 
 TEST_F(GryGlobalSettings, TableKindAndSideBarNames)
 {
     SetCurrentLanguage(mlItalian);
-    const std::pair<int, const char*> kinds[] = {
-        {0, "Classe/Tabella"}, {1, "Classe interna/Tabella"}, {2, "Tabella di Sistema"}, {3, ""}, {-1, ""}};
+    const std::pair<int, const char*> kinds[] = {{0, "Classe/Tabella"},
+                                                 {1, "Classe interna/Tabella"},
+                                                 {2, "Tabella di Sistema"},
+                                                 {3, ""},
+                                                 {-1, ""}};
     for (const auto& [kind, name] : kinds)
         EXPECT_EQ(TableKindName(kind), name) << kind;
-    const std::pair<int, const char*> captions[] = {{0, "Moduli Units"}, {1, "Classi Tabelle"},
-                                                    {2, "Procedure SQL"}, {3, "Viste SQL"},
-                                                    {4, "Scripts SQL"}, {5, ""}, {-1, ""}};
+    const std::pair<int, const char*> captions[] = {{0, "Moduli Units"},
+                                                    {1, "Classi Tabelle"},
+                                                    {2, "Procedure SQL"},
+                                                    {3, "Viste SQL"},
+                                                    {4, "Scripts SQL"},
+                                                    {5, ""},
+                                                    {-1, ""}};
     for (const auto& [index, caption] : captions)
         EXPECT_EQ(SideBarCaption(index), caption) << index;
     EXPECT_EQ(SideBarCaption(int(TTavContext::cxScripts)), "Scripts SQL");
@@ -479,7 +491,8 @@ TEST_F(GryGlobalSettings, DescriptionLanguagesFollowTheLanguageLists)
         EXPECT_EQ(SecondDescriptionLanguageCode(), c.SecondCode) << c.Gui;
         EXPECT_EQ(IsMultiLanguageDictionary(), c.MultiLanguage) << c.Gui << "/" << c.Data;
         if (QString::fromLatin1(c.SecondCode) == "fra")
-            EXPECT_THROW(SecondDescriptionLanguage(), EMultiLanguageException) << "codes are upper case";
+            EXPECT_THROW(SecondDescriptionLanguage(), EMultiLanguageException)
+                << "codes are upper case";
         else
             EXPECT_EQ(SecondDescriptionLanguage(), c.Second) << c.Gui;
     }
@@ -493,6 +506,7 @@ TEST(GryGlobalProgram, TheVersionComesFromTheBuild)
     EXPECT_GE(AppVersionMinor, 0);
     EXPECT_GE(AppVersionRelease, 0);
     EXPECT_GE(AppVersionBuild, 0);
-    EXPECT_EQ(AppVersion, Format("%d.%d.%d", {AppVersionMajor, AppVersionMinor, AppVersionRelease}));
+    EXPECT_EQ(AppVersion,
+              Format("%d.%d.%d", {AppVersionMajor, AppVersionMinor, AppVersionRelease}));
     EXPECT_EQ(AppRegistryKey(), "\\Software\\Varunel\\" + ExtractFileName(ParamStr(0)));
 }

@@ -39,8 +39,9 @@ QMap<QString, QByteArray> FilesOf(const QString& root)
 // The time of the last store is the one thing a store changes.
 QMap<QString, QByteArray> WithoutStoreTimes(QMap<QString, QByteArray> files)
 {
-    static const QRegularExpression stamp(QStringLiteral("^  <UpdateTimeStamp>\\d+</UpdateTimeStamp>"),
-                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression stamp(
+        QStringLiteral("^  <UpdateTimeStamp>\\d+</UpdateTimeStamp>"),
+        QRegularExpression::MultilineOption);
     for (QByteArray& bytes : files) {
         QString text = QString::fromUtf8(bytes);
         text.replace(stamp, QStringLiteral("  <UpdateTimeStamp>(stored)</UpdateTimeStamp>"));
@@ -101,7 +102,7 @@ protected:
 TEST_F(FrameworkConfig, TheMenuItsFunctionsAndItsUsersLoad)
 {
     const std::pair<const char*, size_t> counts[] = {
-        {"TCVMenuItem", 3}, {"TCVFunction", 2}, {"TCVUser", 1},       {"TCVProfile", 1},
+        {"TCVMenuItem", 3},   {"TCVFunction", 2},        {"TCVUser", 1},     {"TCVProfile", 1},
         {"TCVAccessRole", 1}, {"TCVAccessPrivilege", 1}, {"TCVLanguage", 1},
     };
     for (const auto& [className, count] : counts)
@@ -139,8 +140,8 @@ TEST_F(FrameworkConfig, EveryObjectStoresBackToTheSameBytes)
 {
     const QMap<QString, QByteArray> before = FilesOf(FRoot);
     ASSERT_EQ(before.size(), 10);
-    for (const char* className : {"TCVMenuItem", "TCVFunction", "TCVUser", "TCVProfile", "TCVAccessRole",
-                                  "TCVAccessPrivilege", "TCVLanguage"})
+    for (const char* className : {"TCVMenuItem", "TCVFunction", "TCVUser", "TCVProfile",
+                                  "TCVAccessRole", "TCVAccessPrivilege", "TCVLanguage"})
         for (auto& object : All(className)) {
             object->SetIsChanged(true);
             object->Store();
@@ -151,5 +152,6 @@ TEST_F(FrameworkConfig, EveryObjectStoresBackToTheSameBytes)
     EXPECT_NE(after, before) << "every object was written again";
     const auto expected = WithoutStoreTimes(before), written = WithoutStoreTimes(after);
     for (auto it = expected.begin(); it != expected.end(); ++it)
-        EXPECT_EQ(written.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+        EXPECT_EQ(written.value(it.key()).toStdString(), it.value().toStdString())
+            << it.key().toStdString();
 }

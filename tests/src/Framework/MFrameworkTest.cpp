@@ -1,7 +1,7 @@
 // The framework's menu and function model: the regular shape of the
 // generated classes, the product classes and storage through the XML store.
-#include "CVModel.h"
 #include "MFramework.h"
+#include "CVModel.h"
 #include "MFrameworkConsts.h"
 
 #include "Exceptions.h"
@@ -35,7 +35,8 @@ struct Placement
 
 std::ostream& operator<<(std::ostream& out, const Placement& p)
 {
-    return out << "{" << p.Position << ", " << p.Width << ", " << p.Visible << ", " << p.Required << "}";
+    return out << "{" << p.Position << ", " << p.Width << ", " << p.Visible << ", " << p.Required
+               << "}";
 }
 
 template <class A>
@@ -51,10 +52,10 @@ bool Read(TPersaAttribute* attribute, Placement& p)
 Placement PlacementOf(TPersaAttribute* attribute)
 {
     Placement p;
-    Read<TPzPersaString>(attribute, p) || Read<TPzPersaMemo>(attribute, p) || Read<TPzPersaInteger>(attribute, p)
-        || Read<TPzPersaBoolean>(attribute, p) || Read<TPzPersaDateTime>(attribute, p)
-        || Read<TPzPersaReference>(attribute, p) || Read<TPzPersaReferences>(attribute, p)
-        || Read<TPzPersaParts>(attribute, p);
+    Read<TPzPersaString>(attribute, p) || Read<TPzPersaMemo>(attribute, p) ||
+        Read<TPzPersaInteger>(attribute, p) || Read<TPzPersaBoolean>(attribute, p) ||
+        Read<TPzPersaDateTime>(attribute, p) || Read<TPzPersaReference>(attribute, p) ||
+        Read<TPzPersaReferences>(attribute, p) || Read<TPzPersaParts>(attribute, p);
     return p;
 }
 
@@ -127,14 +128,40 @@ TEST_F(FrameworkModel, ClassLevelValuesOfEveryClass)
         const char *Italian, *English;
     };
     const Case cases[] = {
-        {&TCVMenuItem::ClassInfo(), "TMenuItem", 30000, 1, {"SubItems"}, "Elementi di menu", "Menu items"},
-        {&TCVFunction::ClassInfo(), "TFunction", 10000, 3, {"FilterPages", "Roles", "DetailPages"},
-         "Funzioni dell'applicazione", "Functions of the application"},
-        {&TCVFuncDetails::ClassInfo(), "TFuncDetails", 170000, 0, {}, "Dettagli della funzione",
+        {&TCVMenuItem::ClassInfo(),
+         "TMenuItem",
+         30000,
+         1,
+         {"SubItems"},
+         "Elementi di menu",
+         "Menu items"},
+        {&TCVFunction::ClassInfo(),
+         "TFunction",
+         10000,
+         3,
+         {"FilterPages", "Roles", "DetailPages"},
+         "Funzioni dell'applicazione",
+         "Functions of the application"},
+        {&TCVFuncDetails::ClassInfo(),
+         "TFuncDetails",
+         170000,
+         0,
+         {},
+         "Dettagli della funzione",
          "Details of function"},
-        {&TCVFuncFilter::ClassInfo(), "TFuncFilter", 110000, 0, {}, "Filtri/Pagine per funzione",
+        {&TCVFuncFilter::ClassInfo(),
+         "TFuncFilter",
+         110000,
+         0,
+         {},
+         "Filtri/Pagine per funzione",
          "Filters options for function"},
-        {&TCVFuncRole::ClassInfo(), "TFuncRole", 120000, 0, {}, "Raggruppamento per funzione",
+        {&TCVFuncRole::ClassInfo(),
+         "TFuncRole",
+         120000,
+         0,
+         {},
+         "Raggruppamento per funzione",
          "Groups for function"},
     };
     for (const Case& c : cases) {
@@ -184,12 +211,17 @@ TEST_F(FrameworkModel, CaptionsByPropertyNameIgnoringCase)
         {item.get(), mlEnglish, "Id", &TPzPersaObject::GetDisplayLabel, "ID"},
         {item.get(), mlEnglish, "id", &TPzPersaObject::GetEditCaption, "Codice"},
         {item.get(), mlEnglish, "Description", &TPzPersaObject::GetEditCaption, "Menu item"},
-        {item.get(), mlItalian, "UpdateTimeStamp", &TPzPersaObject::GetDisplayLabel, "Data/ora aggiornamento"},
+        {item.get(), mlItalian, "UpdateTimeStamp", &TPzPersaObject::GetDisplayLabel,
+         "Data/ora aggiornamento"},
         {item.get(), mlEnglish, "TreeHide", &TPzPersaObject::GetColumnTitle, "Hidden in treeview"},
-        {function.get(), mlEnglish, "PermanentWhereCond", &TPzPersaObject::GetEditCaption, "Permament filter"},
-        {function.get(), mlEnglish, "PermanentWhereCond", &TPzPersaObject::GetColumnTitle, "Permanent filter"},
-        {function.get(), mlItalian, "POClassName", &TPzPersaObject::GetEditCaption, "Classe PersaObjects"},
-        {function.get(), mlEnglish, "Context", &TPzPersaObject::GetDisplayLabel, "Context of function"},
+        {function.get(), mlEnglish, "PermanentWhereCond", &TPzPersaObject::GetEditCaption,
+         "Permament filter"},
+        {function.get(), mlEnglish, "PermanentWhereCond", &TPzPersaObject::GetColumnTitle,
+         "Permanent filter"},
+        {function.get(), mlItalian, "POClassName", &TPzPersaObject::GetEditCaption,
+         "Classe PersaObjects"},
+        {function.get(), mlEnglish, "Context", &TPzPersaObject::GetDisplayLabel,
+         "Context of function"},
     };
     for (const Case& c : cases) {
         SetCurrentLanguage(c.Language);
@@ -249,8 +281,10 @@ TEST_F(FrameworkModel, AttributesArePlacedInDeclarationOrder)
     for (const Case& c : cases) {
         TPersaAttribute* attribute = c.Object->GetAttribute(c.Attribute);
         ASSERT_NE(attribute, nullptr) << c.Attribute;
-        EXPECT_EQ(attribute, c.Object->GetAttribute(QString::fromLatin1(c.Attribute).toLower())) << c.Attribute;
-        EXPECT_EQ(PlacementOf(attribute), c.Expected) << c.Object->ClassName().toStdString() << "." << c.Attribute;
+        EXPECT_EQ(attribute, c.Object->GetAttribute(QString::fromLatin1(c.Attribute).toLower()))
+            << c.Attribute;
+        EXPECT_EQ(PlacementOf(attribute), c.Expected)
+            << c.Object->ClassName().toStdString() << "." << c.Attribute;
     }
     EXPECT_EQ(item->GetAttribute("NoSuchAttribute"), nullptr);
     EXPECT_EQ(item->GetAttribute("Description"), item->_Description);
@@ -328,7 +362,9 @@ TEST_F(FrameworkModel, ContainerOperationsForwardToTheContainer)
     EXPECT_EQ(function->GetRoles(0), role);
     EXPECT_EQ(function->GetDetailPages(0), page);
     EXPECT_EQ(filter->Owner(), function.get());
-    EXPECT_EQ(function->GetFilterPagesCount() + function->GetRolesCount() + function->GetDetailPagesCount(), 3);
+    EXPECT_EQ(function->GetFilterPagesCount() + function->GetRolesCount() +
+                  function->GetDetailPagesCount(),
+              3);
     function->ClearRoles();
     EXPECT_EQ(function->GetRolesCount(), 0);
     EXPECT_EQ(function->GetFilterPagesCount(), 1);
@@ -385,7 +421,8 @@ TEST_F(FrameworkModel, AMenuWithFunctionsAndPagesStoresAndLoadsBack)
     }
     FConnector.ObjectStores()->Clear();
     const QMap<QString, QByteArray> written = FilesOf(FRoot);
-    EXPECT_EQ(written.keys(), QStringList({"CVFUNCTION/TCVFunction.ORDERS.1.xml", "MENUITEM/TCVMenuItem.ORDERS_ITEM.1.xml",
+    EXPECT_EQ(written.keys(), QStringList({"CVFUNCTION/TCVFunction.ORDERS.1.xml",
+                                           "MENUITEM/TCVMenuItem.ORDERS_ITEM.1.xml",
                                            "MENUITEM/TCVMenuItem.SALES.1.xml"}));
 
     TPersaXMLConnector reader;
@@ -411,8 +448,9 @@ TEST_F(FrameworkModel, AMenuWithFunctionsAndPagesStoresAndLoadsBack)
         EXPECT_TRUE(function->GetDetailPages(0)->GetHideGrid());
 
         // Storing what was read unchanged writes the same bytes.
-        for (TPersaObject* object : {static_cast<TPersaObject*>(root.get()), static_cast<TPersaObject*>(child),
-                                     static_cast<TPersaObject*>(function)})
+        for (TPersaObject* object :
+             {static_cast<TPersaObject*>(root.get()), static_cast<TPersaObject*>(child),
+              static_cast<TPersaObject*>(function)})
             object->Store();
     }
     reader.ObjectStores()->Clear();

@@ -61,10 +61,11 @@ protected:
         QDir().mkpath(ExtractFilePath(path));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(("#!/bin/sh\n{ basename \"$0\"; printf '%s\\n' \"$@\"; } > '" + FRecorded + ".tmp'\nmv '"
-                    + FRecorded + ".tmp' '" + FRecorded + "'\n")
+        file.write(("#!/bin/sh\n{ basename \"$0\"; printf '%s\\n' \"$@\"; } > '" + FRecorded +
+                    ".tmp'\nmv '" + FRecorded + ".tmp' '" + FRecorded + "'\n")
                        .toUtf8());
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
     }
     // What a recorder wrote (it runs detached: wait for it, within a
     // deadline that only a hung machine reaches).
@@ -153,9 +154,12 @@ TEST_F(LumadocClient, AKeywordNamesAFileOfTheHelpFolderAndNothingElse)
     };
     for (const Case& c : cases) {
         const QString expected = *c.Expected ? FHelp + c.Expected : QString();
-        EXPECT_EQ(LumadocViewer()->GetHelpFile(QString::fromLatin1(c.Keyword)), expected) << c.Keyword;
-        EXPECT_EQ(LumadocViewer()->UnderstandsKeyword(QString::fromLatin1(c.Keyword)), expected.isEmpty() ? 0 : 1);
-        EXPECT_EQ(LumadocViewer()->UnderstandsTopic(QString::fromLatin1(c.Keyword)), !expected.isEmpty());
+        EXPECT_EQ(LumadocViewer()->GetHelpFile(QString::fromLatin1(c.Keyword)), expected)
+            << c.Keyword;
+        EXPECT_EQ(LumadocViewer()->UnderstandsKeyword(QString::fromLatin1(c.Keyword)),
+                  expected.isEmpty() ? 0 : 1);
+        EXPECT_EQ(LumadocViewer()->UnderstandsTopic(QString::fromLatin1(c.Keyword)),
+                  !expected.isEmpty());
     }
     Touch(FHelp + "b.pdf");
     Touch(FHelp + "noextension");
@@ -167,9 +171,10 @@ TEST_F(LumadocClient, AKeywordNamesAFileOfTheHelpFolderAndNothingElse)
 TEST_F(LumadocClient, WithoutAHelpFileEveryLookupFails)
 {
     HelpManager().SetHelpFile(QString());
-    for (const auto& lookup : std::vector<std::function<void()>>{
-             [] { LumadocViewer()->GetHelpFile(120000); }, [] { LumadocViewer()->GetHelpFile("Orders"); },
-             [] { LumadocViewer()->GetHelpStrings(""); }}) {
+    for (const auto& lookup :
+         std::vector<std::function<void()>>{[] { LumadocViewer()->GetHelpFile(120000); },
+                                            [] { LumadocViewer()->GetHelpFile("Orders"); },
+                                            [] { LumadocViewer()->GetHelpStrings(""); }}) {
         try {
             lookup();
             FAIL() << "a lookup without help file";
@@ -205,7 +210,8 @@ TEST_F(LumadocClient, WithoutAViewerTheDesktopOpensThePage)
 TEST_F(LumadocClient, TheConfiguredViewerIsStartedWithTheFileAsOneArgument)
 {
     Touch(FHelp + "120000.md");
-    for (const QString& command : {"\"" + FRecorder + "\" \"%1\"", FRecorder + " --page %1 --end", FRecorder}) {
+    for (const QString& command :
+         {"\"" + FRecorder + "\" \"%1\"", FRecorder + " --page %1 --end", FRecorder}) {
         SetViewerCommand(command);
         LumadocViewer()->DisplayHelpByContext(120000, QString());
         QStringList expected{"lumadoc", FHelp + "120000.md"};
@@ -217,6 +223,20 @@ TEST_F(LumadocClient, TheConfiguredViewerIsStartedWithTheFileAsOneArgument)
     SetViewerCommand("\"" + FRecorder + "\" \"%1\"");
     LumadocViewer()->DisplayTopic("anything");
     EXPECT_EQ(Recorded(), QStringList({"lumadoc", FHelp + "10.md"}));
+}
+
+TEST_F(LumadocClient, AViewerThatCannotStartIsReportedByItsProgram)
+{
+    Touch(FHelp + "120000.md");
+    const QString program = FDir.path() + "/bin/not-executable";
+    Touch(program);
+    SetViewerCommand("\"" + program + "\" \"%1\"");
+    try {
+        LumadocViewer()->DisplayHelpByContext(120000, QString());
+        FAIL() << "a viewer that cannot start was reported as started";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(program)) << e.Message().toStdString();
+    }
 }
 
 TEST_F(LumadocClient, ARunningViewerReceivesTheRecordByteForByte)
@@ -254,7 +274,8 @@ TEST_F(LumadocClient, AFileThatDoesNotFitTheRecordStartsTheViewerInstead)
     const QString deep = FHelp + QString(260, u'x') + u'/';
     QByteArray record;
     EXPECT_FALSE(BuildViewerRecord(deep + "1.md", 1, record));
-    EXPECT_FALSE(BuildViewerRecord(FHelp + QString::fromUtf8("\xe2\x82\xac\xe4\xb8\xad.md"), 1, record))
+    EXPECT_FALSE(
+        BuildViewerRecord(FHelp + QString::fromUtf8("\xe2\x82\xac\xe4\xb8\xad.md"), 1, record))
         << "a character outside the code page";
     EXPECT_TRUE(BuildViewerRecord(FHelp + QString::fromUtf8("caff\xc3\xa8.md"), 1, record));
     EXPECT_EQ(record.size(), LumadocRecordSize);

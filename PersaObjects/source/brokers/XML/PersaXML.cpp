@@ -738,6 +738,7 @@ void TPersaXMLQuery::InternalOpen()
         int updateCount = 0;
         if (!PersaXMLSplitFileName(files.Strings(i), className, objectId, updateCount) || !isObjectId(objectId))
             continue;
+        className = accessor->ClassNameOfFile(className);
         const bool listed = std::any_of(FObjectClassNames.begin(), FObjectClassNames.end(), [&](const QString& name) {
             return name.compare(className, Qt::CaseInsensitive) == 0;
         });

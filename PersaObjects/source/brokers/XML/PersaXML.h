@@ -101,6 +101,9 @@ public:
     // mask defaults to "*.xml"; temporary files of interrupted writes are
     // never listed.
     virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
+    // The class in memory of a class name taken from a file name; the same
+    // name unless the accessor maps class names.
+    virtual QString ClassNameOfFile(const QString& fileClassName) const { return fileClassName; }
 
 protected:
     // The root folder with a trailing delimiter; EPersaError when none is

@@ -1,4 +1,6 @@
+#include "CDSTranslatorVCL.h"
 #include "DPzXActionResourcesVCL.h"
+#include "fmTrxBase.h"
 #include "PzXActnList.h"
 #include "PzXForms.h"
 #include "PzXMenus.h"
@@ -10,7 +12,9 @@ void RegisterPzLibVclClasses()
 {
     for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
                                    &TDmActionResources::ClassInfo(), &TPzXBoundLabel::ClassInfo(),
-                                   &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo()})
+                                   &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo(),
+                                   &TFormTranslator::ClassInfo(), &TFormTranslatorVCL::ClassInfo(),
+                                   &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -282,6 +282,21 @@ TEST_F(PersaObjectStore, DestroyedConnectorAbandonsCachedObjects)
     EXPECT_TRUE(object.IsAbandoned());
 }
 
+TEST_F(PersaObjectStore, AStoreClearedWhileCachingLeavesItsConnectorAndAbandonsItsObjects)
+{
+    TFakeStoredObject object;
+    {
+        TFakeConnector owner;
+        object.SetConnector(&owner);
+        object.SetId(QStringLiteral("Z"));
+        owner.EnsureObjectStore(&TFakeStoredObject::ClassInfo())->StoreObject(&object, TPersaConflictAction::caFail);
+        owner.ObjectStores()->Clear();
+        EXPECT_EQ(owner.ObjectCount(), 0);
+        EXPECT_TRUE(object.IsAbandoned());
+    } // the connector's end reaches neither the freed store nor the object
+    EXPECT_TRUE(object.IsAbandoned());
+}
+
 TEST_F(PersaObjectStore, DestroyedObjectLeavesTheCache)
 {
     TFakeStoredObject stays(&connector);

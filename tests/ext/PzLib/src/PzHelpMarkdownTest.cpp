@@ -52,7 +52,8 @@ TEST_F(MarkdownHelpSet, PagesAreWrittenInPageIdOrderWithTheIndexAndTheContent)
     TMDHelpStructure help;
     help.HelpContent()->Add("# Model");
     help.HelpContent()->Add("caffè");
-    help.CreateHelpPage(120000, *Rows({"## Customers", "\r\nrow"}), "Ctx", "Customers", "Customers;Table", "");
+    help.CreateHelpPage(120000, *Rows({"## Customers", "\r\nrow"}), "Ctx", "Customers",
+                        "Customers;Table", "");
     help.CreateHelpPage(1000, *Rows({"## Schema"}), "Ctx", "Schema", "", "");
     help.CreateHelpPage(5, *Rows({}), "Ctx", "Empty", "", "");
     help.AddContextIndex(1, "Data model", "Ctx", 0);
@@ -77,7 +78,8 @@ TEST_F(MarkdownHelpSet, PagesAreWrittenInPageIdOrderWithTheIndexAndTheContent)
                                                    "  * [Schema database](1000)\r\n"
                                                    "    * [Customers](120000)\r\n"
                                                    "* [Below the top](7)");
-    EXPECT_EQ(Bytes(FRoot + "ModelHelp.md"), "# Model\r\ncaff\xc3\xa8\r\n") << "UTF-8 without byte-order mark";
+    EXPECT_EQ(Bytes(FRoot + "ModelHelp.md"), "# Model\r\ncaff\xc3\xa8\r\n")
+        << "UTF-8 without byte-order mark";
     EXPECT_EQ(help.Topics()[2]->Context, "Ctx120000");
     EXPECT_EQ(help.Topics()[2]->Status, "Writing");
 }
@@ -89,7 +91,8 @@ TEST_F(MarkdownHelpSet, AnEmptySetWritesTheIndexHeadingAndTheContent)
     help.SaveToFile(FRoot + "Help.md", FRoot + "Help_Index.md");
     EXPECT_EQ(Bytes(FRoot + "Help_Index.md"), "## Indice");
     EXPECT_EQ(Bytes(FRoot + "Help.md"), "");
-    EXPECT_EQ(QDir(FRoot).entryList(QDir::Files, QDir::Name), QStringList({"Help.md", "Help_Index.md"}));
+    EXPECT_EQ(QDir(FRoot).entryList(QDir::Files, QDir::Name),
+              QStringList({"Help.md", "Help_Index.md"}));
 }
 
 TEST_F(MarkdownHelpSet, ASecondPageOfOneIdReplacesTheFirstInPlace)

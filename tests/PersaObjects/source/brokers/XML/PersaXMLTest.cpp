@@ -227,6 +227,24 @@ TEST(PzXMLFilesAccessor, PrefixMappingTouchesClassNamesOnly)
                              "</TBvDictTable>\r\n"));
 }
 
+TEST(PzXMLFilesAccessor, WritingMapsElementNamesBackSoReadAndWriteAreInverse)
+{
+    TPzXMLFilesAccessor accessor;
+    const QByteArray memory = "<?xml version=\"1.0\"?>\r\n<TBvDictTable>\r\n  <Note>TBvDict &lt;TBvDictX&gt;</Note>\r\n"
+                              "  <F>\r\n    <TBvDictField/>\r\n  </F>\r\n</TBvDictTable>\r\n";
+    // Without both prefixes nothing is mapped.
+    EXPECT_EQ(accessor.MapMemoryText(memory), memory);
+    EXPECT_EQ(accessor.ClassNameOfFile(QStringLiteral("TDictTable")), QStringLiteral("TDictTable"));
+    accessor.SetOriginClassNamePrefix(QStringLiteral("TBvDict"));
+    accessor.SetClassNamePrefix(QStringLiteral("TDict"));
+    const QByteArray file = accessor.MapMemoryText(memory);
+    EXPECT_EQ(file, QByteArray("<?xml version=\"1.0\"?>\r\n<TDictTable>\r\n  <Note>TBvDict &lt;TBvDictX&gt;</Note>\r\n"
+                               "  <F>\r\n    <TDictField/>\r\n  </F>\r\n</TDictTable>\r\n"));
+    EXPECT_EQ(accessor.MapFileText(QString::fromUtf8(file)).toUtf8(), memory);
+    // Queries list the files' classes under their names in memory.
+    EXPECT_EQ(accessor.ClassNameOfFile(QStringLiteral("TDictTable")), QStringLiteral("TBvDictTable"));
+}
+
 TEST(PzXMLFilesAccessor, StorageCallbackMovesTheFileAndMakesItsFolderOnLookup)
 {
     QTemporaryDir temp;
