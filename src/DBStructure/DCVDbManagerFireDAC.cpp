@@ -624,7 +624,8 @@ void TdmCVDBManagerFireDAC::CreateOrUpdateTable(TUpgradeMode upgradeMode, const 
                     const bool saved = FExecuteDefaults;
                     FExecuteDefaults = executeImmediate;
                     for (int i = 0; i < dictFields.Count() && i < dictDefaults.Count(); ++i)
-                        if (!dictDefaults.Strings(i).isEmpty())
+                        // A default beginning with "=" is a value for copied rows only.
+                        if (!dictDefaults.Strings(i).isEmpty() && !dictDefaults.Strings(i).startsWith(u'='))
                             AddScript(SetFieldDefault(dictFields.Items(i)->Name(), physicalName, dictDefaults.Strings(i)));
                     FExecuteDefaults = saved;
                 }
