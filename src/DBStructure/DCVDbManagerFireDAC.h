@@ -13,7 +13,9 @@
 #include "PzFireDAC.h"
 #include "StringList.h"
 
+#include <QHash>
 #include <QSet>
+#include <QVector>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -251,6 +253,8 @@ private:
     TFDSchemaSnapshot FSchema;
     bool FSchemaValid = false;
     QSet<QString> FStaleTables;
+    QHash<QString, int> FTableRows; // by upper-cased name; the first spelling
+    QHash<QString, QVector<int>> FColumnRows, FIndexRows, FIndexColumnRows;
     // Whether SetFieldDefault and DropFieldDefault reach the database.
     bool FExecuteDefaults = true;
 };
