@@ -8,6 +8,7 @@
 #include "DataModule.h"
 #include "FDCatalog.h"
 #include "Format.h"
+#include "PzClasses.h"
 #include "PzDbLib.h"
 #include "PzFDMetadata.h"
 #include "PzFireDAC.h"
@@ -33,8 +34,6 @@ TAVORIN_ENUM_NAMES(TCallBackEvent, "cbTabelleAfterOpen", "cbCampiTabellaAfterOpe
     "cbIndiciTabellaCampiAfterOpen");
 
 using TNotifyCallBackEvent = std::function<void(TCallBackEvent callBackEvent)>;
-// An operation text and a step; False stops the operation.
-using TPzProgressEvent = std::function<bool(const QString& operation, int step)>;
 
 class TdmCVDBManagerFireDAC : public TDataModule
 {
