@@ -188,6 +188,7 @@ int main(int argc, char** argv)
     if (readSeconds > 0)
         std::printf("open %.3f s, plain read %.3f s, ratio %.2f\n", openSeconds, readSeconds,
                     openSeconds / readSeconds);
+    std::fflush(stdout);
     PersaFreeObjectNotifiers();
     PersaPersistenceShutdown();
     return 0;

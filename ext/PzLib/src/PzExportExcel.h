@@ -41,8 +41,10 @@ public:
     QString SheetColumnName(TField* field) const;
 
 private:
+    void ExportIntoPackage(const QString& target, const TPzProgressEvent& progressEvent);
+
     bool FAddFieldNames = true;
-    TExcelVersion FExcelVersion = TExcelVersion::ex2007;
+    TExcelVersion FExcelVersion = TExcelVersion::ex2000;
     QString FExcelSheetName = QStringLiteral("Foglio1");
     QString FTemplateFileName;
     QStringList FItems;

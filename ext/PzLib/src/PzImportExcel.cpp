@@ -16,13 +16,12 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <QFile>
-#include <zlib.h>
 
 namespace {
 
 [[noreturn]] void WorkbookError(const QString& file, const QString& what)
 {
-    throw EDatabaseError(Format(QStringLiteral("Workbook \"%s\": %s"), {file, what}));
+    ExcelWorkbookError(file, what);
 }
 
 QString CellName(int row, int col)
@@ -34,151 +33,6 @@ QString CellName(int row, int col)
 }
 
 } // namespace
-
-// The parts of a zip package (stored or deflated entries), each read whole
-// within the size limit.
-class TZipParts
-{
-public:
-    TZipParts(const QByteArray& package, const QString& fileName, qint64 limit)
-        : FData(package), FFileName(fileName), FLimit(limit)
-    {
-        Index();
-    }
-
-    bool Has(const QString& name) const { return Find(name) != nullptr; }
-
-    QByteArray Read(const QString& name) const
-    {
-        const TEntry* e = Find(name);
-        if (!e)
-            WorkbookError(FFileName, Format(QStringLiteral("the part \"%s\" is missing"), {name}));
-        if (e->size > FLimit)
-            WorkbookError(FFileName, Format(QStringLiteral("the part \"%s\" is larger than %d bytes"), {name, FLimit}));
-        const qint64 local = e->offset;
-        if (local < 0 || local + 30 > FData.size() || U32(local) != 0x04034b50)
-            Damaged(name);
-        const qint64 start = local + 30 + U16(local + 26) + U16(local + 28);
-        if (start + e->compressed > FData.size())
-            Damaged(name);
-        const char* src = FData.constData() + start;
-        QByteArray out;
-        if (e->method == 0) {
-            if (e->compressed > FLimit)
-                WorkbookError(FFileName, Format(QStringLiteral("the part \"%s\" is larger than %d bytes"), {name, FLimit}));
-            out = QByteArray(src, e->compressed);
-        } else if (e->method == 8) {
-            z_stream z{};
-            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-                Damaged(name);
-            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(src));
-            z.avail_in = uInt(e->compressed);
-            char buffer[65536];
-            int rc = Z_OK;
-            while (rc != Z_STREAM_END) {
-                z.next_out = reinterpret_cast<Bytef*>(buffer);
-                z.avail_out = sizeof buffer;
-                rc = inflate(&z, Z_NO_FLUSH);
-                if (rc != Z_OK && rc != Z_STREAM_END) {
-                    inflateEnd(&z);
-                    Damaged(name);
-                }
-                const qint64 n = qint64(sizeof buffer - z.avail_out);
-                // The header may understate the size: the inflated bytes count.
-                if (out.size() + n > FLimit) {
-                    inflateEnd(&z);
-                    WorkbookError(FFileName,
-                                  Format(QStringLiteral("the part \"%s\" is larger than %d bytes"), {name, FLimit}));
-                }
-                out.append(buffer, n);
-                if (rc == Z_OK && n == 0 && z.avail_in == 0) {
-                    inflateEnd(&z);
-                    Damaged(name);
-                }
-            }
-            inflateEnd(&z);
-        } else
-            WorkbookError(FFileName, Format(QStringLiteral("the part \"%s\" uses an unknown compression"), {name}));
-        if (crc32(0, reinterpret_cast<const Bytef*>(out.constData()), uInt(out.size())) != e->crc)
-            Damaged(name);
-        return out;
-    }
-
-private:
-    struct TEntry
-    {
-        QString name;
-        int method = 0;
-        quint32 crc = 0;
-        qint64 compressed = 0;
-        qint64 size = 0;
-        qint64 offset = 0;
-    };
-
-    quint32 U16(qint64 at) const
-    {
-        const auto* p = reinterpret_cast<const uchar*>(FData.constData() + at);
-        return quint32(p[0]) | (quint32(p[1]) << 8);
-    }
-    quint32 U32(qint64 at) const { return U16(at) | (U16(at + 2) << 16); }
-    [[noreturn]] void Damaged(const QString& name) const
-    {
-        WorkbookError(FFileName, Format(QStringLiteral("the part \"%s\" is damaged"), {name}));
-    }
-    [[noreturn]] void NotAZip() const
-    {
-        WorkbookError(FFileName, QStringLiteral("not an .xlsx workbook (no zip package)"));
-    }
-
-    void Index()
-    {
-        const qint64 n = FData.size();
-        qint64 eocd = -1;
-        for (qint64 at = n - 22; at >= 0 && at >= n - 22 - 65535; --at)
-            if (U32(at) == 0x06054b50) {
-                eocd = at;
-                break;
-            }
-        if (eocd < 0)
-            NotAZip();
-        const quint32 count = U16(eocd + 10);
-        qint64 at = U32(eocd + 16);
-        for (quint32 i = 0; i < count; ++i) {
-            if (at < 0 || at + 46 > n || U32(at) != 0x02014b50)
-                NotAZip();
-            TEntry e;
-            e.method = int(U16(at + 10));
-            e.crc = U32(at + 16);
-            e.compressed = U32(at + 20);
-            e.size = U32(at + 24);
-            const qint64 nameLength = U16(at + 28);
-            const qint64 extra = U16(at + 30);
-            const qint64 comment = U16(at + 32);
-            e.offset = U32(at + 42);
-            if (at + 46 + nameLength > n)
-                NotAZip();
-            e.name = QString::fromUtf8(FData.constData() + at + 46, nameLength);
-            if (e.compressed == 0xFFFFFFFF || e.size == 0xFFFFFFFF || e.offset == 0xFFFFFFFF)
-                WorkbookError(FFileName, Format(QStringLiteral("the part \"%s\" is larger than %d bytes"),
-                                                {e.name, FLimit}));
-            FEntries.append(e);
-            at += 46 + nameLength + extra + comment;
-        }
-    }
-
-    const TEntry* Find(const QString& name) const
-    {
-        for (const TEntry& e : FEntries)
-            if (e.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &e;
-        return nullptr;
-    }
-
-    QByteArray FData;
-    QString FFileName;
-    qint64 FLimit;
-    QList<TEntry> FEntries;
-};
 
 namespace {
 
@@ -316,14 +170,7 @@ int ColumnOf(const QString& ref)
 TExcelSheetReader::TExcelSheetReader(const QString& fileName, const QString& sheetName, qint64 partLimit)
 {
     FFileName = fileName;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        WorkbookError(fileName, file.errorString());
-    // The package itself is bounded too: a part cannot be bigger than it.
-    if (file.size() > 4 * partLimit)
-        WorkbookError(fileName, Format(QStringLiteral("the workbook is larger than %d bytes"), {4 * partLimit}));
-    TZipParts parts(file.readAll(), fileName, partLimit);
-    Read(parts, sheetName);
+    Read(TExcelPackage::FromFile(fileName, partLimit), sheetName);
 }
 
 TExcelSheetReader TExcelSheetReader::FromBytes(const QByteArray& package, const QString& sheetName,
@@ -331,12 +178,20 @@ TExcelSheetReader TExcelSheetReader::FromBytes(const QByteArray& package, const 
 {
     TExcelSheetReader reader;
     reader.FFileName = sourceName;
-    TZipParts parts(package, sourceName, partLimit);
+    TExcelPackage parts(package, sourceName, partLimit);
     reader.Read(parts, sheetName);
     return reader;
 }
 
-void TExcelSheetReader::Read(TZipParts& parts, const QString& sheetName)
+TExcelSheetReader TExcelSheetReader::FromPackage(const TExcelPackage& package, const QString& sheetName)
+{
+    TExcelSheetReader reader;
+    reader.FFileName = package.FileName();
+    reader.Read(package, sheetName);
+    return reader;
+}
+
+void TExcelSheetReader::Read(const TExcelPackage& parts, const QString& sheetName)
 {
     FSheetName = sheetName;
     // Sheets of the workbook and where their parts are.
@@ -367,6 +222,7 @@ void TExcelSheetReader::Read(TZipParts& parts, const QString& sheetName)
     }
     if (sheetPart.isEmpty())
         WorkbookError(FFileName, Format(QStringLiteral("there is no sheet \"%s\""), {sheetName}));
+    FSheetPart = sheetPart;
 
     QStringList shared;
     const QString sharedPart = QStringLiteral("xl/sharedStrings.xml");

@@ -37,7 +37,11 @@ public:
     static TExcelSheetReader FromBytes(const QByteArray& package, const QString& sheetName,
                                        const QString& sourceName, qint64 partLimit = DefaultPartLimit);
 
+    static TExcelSheetReader FromPackage(const class TExcelPackage& package, const QString& sheetName);
+
     const QStringList& SheetNames() const { return FSheetNames; }
+    // The package part that holds the sheet.
+    const QString& SheetPart() const { return FSheetPart; }
     // Rows in sheet order; each row holds its cells by column (0-based).
     const QList<QList<TExcelCell>>& Rows() const { return FRows; }
 
@@ -49,11 +53,12 @@ public:
 
 private:
     TExcelSheetReader() = default;
-    void Read(class TZipParts& parts, const QString& sheetName);
+    void Read(const class TExcelPackage& parts, const QString& sheetName);
 
     QString FFileName;
     QString FSheetName;
     QStringList FSheetNames;
+    QString FSheetPart;
     QList<QList<TExcelCell>> FRows;
 };
 
@@ -77,7 +82,7 @@ public:
     void ReadIniRules(TCustomIniFile& ini) override;
 
 private:
-    TExcelVersion FExcelVersion = TExcelVersion::ex2007;
+    TExcelVersion FExcelVersion = TExcelVersion::ex2000;
     QString FExcelSheetName = QStringLiteral("Foglio1");
 };
 

@@ -33,3 +33,61 @@ void CheckExcelSheetName(const QString& sheetName, const QString& fileName);
 // the defined size (0 for none) of a sheet column for `field`.
 int ExcelColumnType(const TField* field);
 int ExcelColumnSize(const TField* field);
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// The parts of a workbook's zip package (stored or deflated entries). Every
+// part is read whole within the size limit, checked on the size its header
+// declares and on the bytes inflated. Parts can be replaced or added; saving
+// copies every untouched part unchanged, its compressed bytes included.
+// Errors are EDatabaseError naming the file.
+class TExcelPackage
+{
+public:
+    static constexpr qint64 DefaultPartLimit = 256LL * 1024 * 1024;
+
+    TExcelPackage(const QByteArray& package, const QString& fileName, qint64 limit = DefaultPartLimit);
+    static TExcelPackage FromFile(const QString& fileName, qint64 limit = DefaultPartLimit);
+
+    const QString& FileName() const { return FFileName; }
+    bool Has(const QString& name) const;
+    QByteArray Read(const QString& name) const;
+    QStringList Names() const;
+    // Sets the content of a part, adding it when it is new.
+    void Write(const QString& name, const QByteArray& content);
+    QByteArray Save() const;
+
+private:
+    struct TEntry
+    {
+        QString name;
+        int method = 0;
+        quint32 crc = 0;
+        qint64 compressed = 0;
+        qint64 size = 0;
+        qint64 offset = 0;
+        quint32 flags = 0;
+        quint32 time = 0;
+        bool replaced = false;
+        QByteArray content;
+    };
+
+    quint32 U16(qint64 at) const;
+    quint32 U32(qint64 at) const;
+    [[noreturn]] void Damaged(const QString& name) const;
+    [[noreturn]] void NotAZip() const;
+    [[noreturn]] void TooLarge(const QString& name) const;
+    void Index();
+    const TEntry* Find(const QString& name) const;
+    qint64 DataStart(const TEntry& e) const;
+
+    QByteArray FData;
+    QString FFileName;
+    qint64 FLimit;
+    QList<TEntry> FEntries;
+};
+
+// Raises EDatabaseError "Workbook "file": what".
+[[noreturn]] void ExcelWorkbookError(const QString& fileName, const QString& what);

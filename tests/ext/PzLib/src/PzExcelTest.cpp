@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 #include <zlib.h>
 
 namespace {
@@ -293,10 +294,13 @@ TEST_F(PzExcelTest, RulesFile)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Excel"), QStringLiteral("TemplateDataSetMapping"), QString()),
               QStringLiteral("Code;Name;"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Excel"), QStringLiteral("ExcelVersion"), QString()),
-              QStringLiteral("ex2007"));
+              QStringLiteral("ex2000"));
+    excel.SetExcelVersion(TExcelVersion::ex2007);
+    excel.SaveIniRules(rules);
     TPzDatasetToExcel back;
     back.LoadIniRules(rules);
     EXPECT_EQ(back.ExcelSheetName(), QStringLiteral("Orders"));
+    EXPECT_EQ(back.ExcelVersion(), TExcelVersion::ex2007);
     EXPECT_EQ(back.TemplateFileName(), QStringLiteral("/t/template.xltx"));
     EXPECT_EQ(back.TemplateDataSetMapping(), QStringList({QStringLiteral("Code"), QStringLiteral("Name")}));
     EXPECT_EQ(TPzDataSetToCustomExport::GetIniRulesClass(rules), &TPzDatasetToExcel::ClassInfo());
@@ -309,4 +313,96 @@ TEST_F(PzExcelTest, RulesFile)
     EXPECT_EQ(importBack.ExcelSheetName(), QStringLiteral("Orders"));
     EXPECT_EQ(TPzDataSetFromCustomImport::GetIniRulesClass(Path(QStringLiteral("import.ini"))),
               &TPzDataSetFromExcel::ClassInfo());
+}
+
+namespace {
+
+// A template made as a user would: a header row with a column that no field
+// has, a second sheet, column widths.
+void MakeTemplate(const QString& fileName)
+{
+    lxw_workbook* book = workbook_new(QFile::encodeName(fileName).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Foglio1");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    worksheet_set_column(sheet, 0, 2, 20, nullptr);
+    worksheet_write_string(sheet, 0, 0, "Name", bold);
+    worksheet_write_string(sheet, 0, 1, "Flag", bold);
+    worksheet_write_string(sheet, 0, 2, "CODE", bold);
+    lxw_worksheet* notes = workbook_add_worksheet(book, "Notes");
+    worksheet_write_string(notes, 0, 0, "kept as it is", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+} // namespace
+
+TEST_F(PzExcelTest, TemplateFillKeepsTheOtherParts)
+{
+    const QString templ = Path(QStringLiteral("orders.xltx"));
+    MakeTemplate(templ);
+    auto source = Typed();
+    TPzDatasetToExcel excel;
+    excel.SetDataset(source.get());
+    excel.SetTemplateFileName(templ);
+    excel.SetTemplateDataSetMapping({QString(), QStringLiteral("ACTIVE")});
+    const QString out = Path(QStringLiteral("orders.xlsx"));
+    excel.ExportFile(out, nullptr);
+
+    const TExcelPackage before = TExcelPackage::FromFile(templ);
+    const TExcelPackage after = TExcelPackage::FromFile(out);
+    EXPECT_EQ(after.Names(), before.Names());
+    const TExcelSheetReader sheet = TExcelSheetReader::FromPackage(after, QStringLiteral("Foglio1"));
+    for (const QString& part : before.Names()) {
+        if (part == sheet.SheetPart() || part == QLatin1String("xl/styles.xml") ||
+            part == QLatin1String("[Content_Types].xml"))
+            continue;
+        EXPECT_EQ(after.Read(part), before.Read(part)) << part.toStdString();
+    }
+
+    ASSERT_EQ(sheet.Rows().size(), 4);
+    EXPECT_EQ(sheet.Rows().at(0).at(0).text, QStringLiteral("Name"));
+    EXPECT_EQ(sheet.Rows().at(1).at(0).text, QStringLiteral("Z\u00fc\u00f1\u20ac \u0416"));
+    EXPECT_EQ(sheet.Rows().at(1).at(1).kind, TExcelCell::Kind::Boolean);
+    EXPECT_EQ(sheet.Rows().at(1).at(2).number, 42);
+    EXPECT_EQ(TExcelSheetReader::FromPackage(after, QStringLiteral("Notes")).Rows().at(0).at(0).text,
+              QStringLiteral("kept as it is"));
+    // A kept output file makes the copy fail.
+    excel.SetReplaceOutputfile(false);
+    EXPECT_THROW(excel.ExportFile(out, nullptr), EInOutError);
+}
+
+TEST_F(PzExcelTest, SecondSheetAppended)
+{
+    auto source = Typed();
+    TPzDatasetToExcel excel;
+    excel.SetDataset(source.get());
+    const QString book = Path(QStringLiteral("book.xlsx"));
+    excel.ExportFile(book, nullptr);
+    const TExcelPackage first = TExcelPackage::FromFile(book);
+    const QByteArray sheet1 = first.Read(QStringLiteral("xl/worksheets/sheet1.xml"));
+
+    excel.SetReplaceOutputfile(false);
+    excel.SetExcelSheetName(QStringLiteral("Second"));
+    excel.SetAcceptFieldType(TAcceptFieldType::afOnlyAccepted);
+    excel.AddAcceptedField(source->FieldByName(QStringLiteral("PRICE")));
+    excel.AddAcceptedField(source->FieldByName(QStringLiteral("STAMP")));
+    excel.ExportFile(book, nullptr);
+    const TExcelPackage both = TExcelPackage::FromFile(book);
+    EXPECT_EQ(both.Read(QStringLiteral("xl/worksheets/sheet1.xml")), sheet1);
+    const TExcelSheetReader second = TExcelSheetReader::FromPackage(both, QStringLiteral("Second"));
+    ASSERT_EQ(second.Rows().size(), 4);
+    EXPECT_EQ(second.Rows().at(0).at(0).text, QStringLiteral("PRICE"));
+    EXPECT_TRUE(second.Rows().at(1).at(0).isCurrency);
+    EXPECT_TRUE(second.Rows().at(1).at(1).isDate);
+    EXPECT_DOUBLE_EQ(second.Rows().at(1).at(1).number, EncodeDateTime(2024, 2, 29, 13, 5, 9, 0));
+    EXPECT_EQ(TExcelSheetReader::FromPackage(both, QStringLiteral("Foglio1")).Rows().size(), 4);
+
+    // The name is taken now; the workbook stays as it was.
+    QFile f(book);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray kept = f.readAll();
+    f.close();
+    EXPECT_THROW(excel.ExportFile(book, nullptr), EDatabaseError);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), kept);
 }
