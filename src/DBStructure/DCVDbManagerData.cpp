@@ -51,13 +51,12 @@ QString statementOf(const TFDQuery& query) { return query.SQL().Text().trimmed()
 QString TdmCVDBManagerFireDAC::CatalogTableName(const QString& name)
 {
     const TFDSchemaSnapshot& s = Schema();
+    const int row = FTableRows.value(name.toUpper(), -1);
     const int column = FDColumnIndex(s.Tables, QStringLiteral("TABLE_NAME"));
-    for (const auto& row : s.Tables.Rows) {
-        const QString table = row[std::size_t(column)].IsNull() ? QString() : row[std::size_t(column)].Value.ToString();
-        if (table.compare(name, Qt::CaseInsensitive) == 0)
-            return table;
-    }
-    return QString();
+    if (row < 0 || column < 0)
+        return QString();
+    const TFDValue& v = s.Tables.Rows[std::size_t(row)][std::size_t(column)];
+    return v.IsNull() ? QString() : v.Value.ToString();
 }
 
 // ---------------------------------------------------------------------------

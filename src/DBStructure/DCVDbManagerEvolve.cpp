@@ -69,7 +69,7 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
     const TSQLType dialect = SQLType();
     const bool mssql = dialect == TSQLType::TSQLMsSQL;
     auto run = [&](const QString& kind, const QString& object, const QString& sql) {
-        RunStatement(kind, object, sql, executeImmediate);
+        return RunStatement(kind, object, sql, executeImmediate);
     };
     auto commitPoint = [&] { CommitPoint(executeImmediate); };
     auto scriptDefault = [&](const QString& sql) {
@@ -79,6 +79,9 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
     const bool savedExecuteDefaults = FExecuteDefaults;
     FExecuteDefaults = executeImmediate;
 
+    // A rename the dialect cannot state leaves the rest of the table alone:
+    // adding and dropping instead would lose the column's values.
+    bool renameMissing = false;
     if (executeImmediate)
         StartTransaction();
     try {
@@ -110,8 +113,11 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
                     TFieldDef* db = dbFields->Items(j);
                     if (dict->Name().compare(db->Name(), Qt::CaseInsensitive) == 0)
                         continue;
-                    run(QStringLiteral("RENAME COLUMN"), tableName + u'.' + db->Name(),
-                        RenameColumnSQL(dialect, tableName, db->Name(), dict->Name()));
+                    if (!run(QStringLiteral("RENAME COLUMN"), tableName + u'.' + db->Name(),
+                             RenameColumnSQL(dialect, tableName, db->Name(), dict->Name()))) {
+                        renameMissing = true;
+                        continue;
+                    }
                     commitPoint();
                     // The database column now bears the dictionary's name; the
                     // other changes go on against it.
@@ -121,7 +127,7 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
         }
 
         // Added columns.
-        for (int k = 0; k < dictFields->Count(); ++k) {
+        for (int k = 0; !renameMissing && k < dictFields->Count(); ++k) {
             TFieldDef* f = dictFields->Items(k);
             if (dbFields->IndexOf(f->Name()) >= 0)
                 continue;
@@ -146,7 +152,7 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
         commitPoint();
 
         // Removed columns.
-        for (int j = 0; j < dbFields->Count(); ++j) {
+        for (int j = 0; !renameMissing && j < dbFields->Count(); ++j) {
             const QString name = dbFields->Items(j)->Name();
             if (dictFields->IndexOf(name) >= 0)
                 continue;
@@ -157,7 +163,7 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
         }
 
         // Changed columns.
-        for (int j = 0; j < dbFields->Count(); ++j) {
+        for (int j = 0; !renameMissing && j < dbFields->Count(); ++j) {
             TFieldDef* d = dbFields->Items(j);
             const int k = dictFields->IndexOf(d->Name());
             if (k < 0)

@@ -389,23 +389,24 @@ void TdmCVDBManagerFireDAC::AddScript(const QString& s)
     FSQLScript.Add(QString());
 }
 
-void TdmCVDBManagerFireDAC::RunStatement(const QString& kind, const QString& objectName, const QString& sql,
+bool TdmCVDBManagerFireDAC::RunStatement(const QString& kind, const QString& objectName, const QString& sql,
                                          bool execute)
 {
-    RunBuilder(kind, objectName, [&](bool run) { return ExecuteSQLStatement(SQLMetaData, sql, run); }, execute);
+    return RunBuilder(kind, objectName, [&](bool run) { return ExecuteSQLStatement(SQLMetaData, sql, run); }, execute);
 }
 
-void TdmCVDBManagerFireDAC::RunBuilder(const QString& kind, const QString& objectName,
+bool TdmCVDBManagerFireDAC::RunBuilder(const QString& kind, const QString& objectName,
                                        const std::function<QString(bool)>& builder, bool execute)
 {
     const QString text = builder(false);
     if (text.trimmed().isEmpty()) {
         AppendWarningFmt(WARN_NO_STATEMENT_FOR_DIALECT(), {kind, objectName});
-        return;
+        return false;
     }
     if (execute)
         builder(true);
     AddScript(text);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -444,6 +445,22 @@ const TFDSchemaSnapshot& TdmCVDBManagerFireDAC::Schema()
         FSchema = FDReadSchemaSnapshot(*SQLMetaData, schema);
         FSchemaValid = true;
         FStaleTables.clear();
+        // Rows by table, so that each table is served without a scan.
+        auto byTable = [](const TFDResultSet& r, QHash<QString, QVector<int>>& map) {
+            map.clear();
+            const int column = FDColumnIndex(r, QStringLiteral("TABLE_NAME"));
+            if (column < 0)
+                return;
+            for (int i = 0; i < int(r.Rows.size()); ++i)
+                map[valueText(r.Rows[std::size_t(i)][std::size_t(column)])].append(i);
+        };
+        FTableRows.clear();
+        const int tableColumn = FDColumnIndex(FSchema.Tables, QStringLiteral("TABLE_NAME"));
+        for (int i = int(FSchema.Tables.Rows.size()) - 1; tableColumn >= 0 && i >= 0; --i)
+            FTableRows[valueText(FSchema.Tables.Rows[std::size_t(i)][std::size_t(tableColumn)]).toUpper()] = i;
+        byTable(FSchema.Columns, FColumnRows);
+        byTable(FSchema.Indexes, FIndexRows);
+        byTable(FSchema.IndexColumns, FIndexColumnRows);
     }
     return FSchema;
 }
@@ -461,13 +478,12 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
     const int tName = FDColumnIndex(s.Tables, QStringLiteral("TABLE_NAME"));
     const int tType = FDColumnIndex(s.Tables, QStringLiteral("TABLE_TYPE"));
     QString found;
-    for (const auto& row : s.Tables.Rows) {
-        if (valueText(row[std::size_t(tName)]).compare(tableName, Qt::CaseInsensitive) == 0) {
-            found = valueText(row[std::size_t(tName)]);
-            const QString type = valueText(row[std::size_t(tType)]);
-            isSQLView = type.compare(u"View", Qt::CaseInsensitive) == 0 || type == u"2";
-            break;
-        }
+    const int tableRow = FTableRows.value(tableName.toUpper(), -1);
+    if (tableRow >= 0) {
+        const auto& row = s.Tables.Rows[std::size_t(tableRow)];
+        found = valueText(row[std::size_t(tName)]);
+        const QString type = valueText(row[std::size_t(tType)]);
+        isSQLView = type.compare(u"View", Qt::CaseInsensitive) == 0 || type == u"2";
     }
     if (found.isEmpty())
         return false;
@@ -479,9 +495,9 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
                       cType = col("COLUMN_DATATYPE"), cLen = col("COLUMN_LENGTH"), cPrec = col("COLUMN_PRECISION"),
                       cScale = col("COLUMN_SCALE"), cReq = col("IS_REQUIRED"), cDef = col("DEFAULT_VALUE");
     std::vector<const std::vector<TFDValue>*> columns;
-    for (const auto& row : s.Columns.Rows)
-        if (valueText(row[cTable]) == found)
-            columns.push_back(&row);
+    for (int i : FColumnRows.value(found))
+        columns.push_back(&s.Columns.Rows[std::size_t(i)]);
+    Q_UNUSED(cTable);
     std::stable_sort(columns.begin(), columns.end(),
                      [&](auto* a, auto* b) { return valueInt((*a)[cPos]) < valueInt((*b)[cPos]); });
     if (sqlDefaultValues)
@@ -513,9 +529,11 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
     const std::size_t kTable = icol(s.IndexColumns, "TABLE_NAME"), kIndex = icol(s.IndexColumns, "INDEX_NAME"),
                       kColumn = icol(s.IndexColumns, "COLUMN_NAME"), kPos = icol(s.IndexColumns, "COLUMN_POSITION"),
                       kSort = icol(s.IndexColumns, "SORT_ORDER");
-    for (const auto& row : s.Indexes.Rows) {
-        if (valueText(row[iTable]) != found)
-            continue;
+    const QVector<int> indexColumnRows = FIndexColumnRows.value(found);
+    Q_UNUSED(iTable);
+    Q_UNUSED(kTable);
+    for (int r : FIndexRows.value(found)) {
+        const auto& row = s.Indexes.Rows[std::size_t(r)];
         const QString name = valueText(row[iName]);
         if (name.isEmpty() || IsSystemObjectName(dialect, name))
             continue;
@@ -526,8 +544,9 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
         else if (type == 1)
             options.Include(TIndexOption::ixUnique);
         std::map<int, QString> fields;
-        for (const auto& c : s.IndexColumns.Rows) {
-            if (valueText(c[kTable]) != found || valueText(c[kIndex]) != name)
+        for (int k : indexColumnRows) {
+            const auto& c = s.IndexColumns.Rows[std::size_t(k)];
+            if (valueText(c[kIndex]) != name)
                 continue;
             fields[valueInt(c[kPos])] = valueText(c[kColumn]);
             if (valueText(c[kSort]) == u"D")
@@ -623,7 +642,8 @@ void TdmCVDBManagerFireDAC::CreateOrUpdateTable(TUpgradeMode upgradeMode, const 
                     const bool saved = FExecuteDefaults;
                     FExecuteDefaults = executeImmediate;
                     for (int i = 0; i < dictFields.Count() && i < dictDefaults.Count(); ++i)
-                        if (!dictDefaults.Strings(i).isEmpty())
+                        // A default beginning with "=" is a value for copied rows only.
+                        if (!dictDefaults.Strings(i).isEmpty() && !dictDefaults.Strings(i).startsWith(u'='))
                             AddScript(SetFieldDefault(dictFields.Items(i)->Name(), physicalName, dictDefaults.Strings(i)));
                     FExecuteDefaults = saved;
                 }

@@ -8,12 +8,15 @@
 #include "DataModule.h"
 #include "FDCatalog.h"
 #include "Format.h"
+#include "PzClasses.h"
 #include "PzDbLib.h"
 #include "PzFDMetadata.h"
 #include "PzFireDAC.h"
 #include "StringList.h"
 
+#include <QHash>
 #include <QSet>
+#include <QVector>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -31,8 +34,6 @@ TAVORIN_ENUM_NAMES(TCallBackEvent, "cbTabelleAfterOpen", "cbCampiTabellaAfterOpe
     "cbIndiciTabellaCampiAfterOpen");
 
 using TNotifyCallBackEvent = std::function<void(TCallBackEvent callBackEvent)>;
-// An operation text and a step; False stops the operation.
-using TPzProgressEvent = std::function<bool(const QString& operation, int step)>;
 
 class TdmCVDBManagerFireDAC : public TDataModule
 {
@@ -179,10 +180,11 @@ public:
     // A statement of the run: nothing is executed or scripted when the
     // builder has no text for the dialect (a warning names the kind and the
     // object); otherwise it is executed when `execute` is set (a failure
-    // raises EDatabaseError) and added to the script.
-    void RunStatement(const QString& kind, const QString& objectName, const QString& sql, bool execute);
+    // raises EDatabaseError) and added to the script. False when there was
+    // no statement.
+    bool RunStatement(const QString& kind, const QString& objectName, const QString& sql, bool execute);
     // The same for a builder that executes itself.
-    void RunBuilder(const QString& kind, const QString& objectName, const std::function<QString(bool)>& builder,
+    bool RunBuilder(const QString& kind, const QString& objectName, const std::function<QString(bool)>& builder,
                     bool execute);
 
     // Whole database and data transfer.
@@ -250,6 +252,8 @@ private:
     TFDSchemaSnapshot FSchema;
     bool FSchemaValid = false;
     QSet<QString> FStaleTables;
+    QHash<QString, int> FTableRows; // by upper-cased name; the first spelling
+    QHash<QString, QVector<int>> FColumnRows, FIndexRows, FIndexColumnRows;
     // Whether SetFieldDefault and DropFieldDefault reach the database.
     bool FExecuteDefaults = true;
 };

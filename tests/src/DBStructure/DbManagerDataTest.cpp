@@ -197,3 +197,34 @@ TEST_F(DbManagerData, DeletingAllTablesDropsThePhysicalOnes)
     // A stop ends the run with False.
     EXPECT_FALSE(m.DeleteDB(false, false, false, true, [](const QString&, int) { return false; }));
 }
+
+TEST_F(DbManagerData, AStopDuringACopyRollsItsRowsBack)
+{
+    const QString file = ExportPeople();
+    const QStringList before = People();
+    for (TPzAppendMode mode : {TPzAppendMode::amReplace, TPzAppendMode::amAppend}) {
+        SCOPED_TRACE(int(mode));
+        if (mode == TPzAppendMode::amAppend)
+            Exec(QStringLiteral("DELETE FROM PEOPLE WHERE ID = 2"));
+        const QStringList start = People();
+        FManager->ClearResults();
+        int rows = 0;
+        const bool ok = FManager->ImportFromClientDataSet(file, mode, nullptr, false, [&](const QString&, int step) {
+            return step < 0 || ++rows < 2; // stop at the second row
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(Log().contains(GryGlobal::ERR_OP_INTERROTTA())) << Log().toStdString();
+        EXPECT_EQ(People(), start);
+    }
+    Q_UNUSED(before);
+}
+
+TEST_F(DbManagerData, EmptyingAllTablesKeepsThem)
+{
+    FManager->ClearResults();
+    ASSERT_TRUE(FManager->EmptyDB(false, false, false, true, {}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM PEOPLE")), QStringLiteral("0"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM NOTES")), QStringLiteral("0"));
+    EXPECT_EQ(FManager->SQLScript().Count(), 6) << Script().toStdString();
+    EXPECT_FALSE(FManager->CatalogTableName(QStringLiteral("PEOPLE")).isEmpty());
+}

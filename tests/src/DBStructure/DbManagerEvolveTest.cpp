@@ -214,3 +214,19 @@ TEST(DbManagerEvolveDialects, ScriptsOfEveryDialectMatchTheExpectedFiles)
                             m.LogResult().Text() + m.SQLScript().Text());
     }
 }
+
+TEST(DbManagerEvolveDialects, AStatementWithoutTextForTheDialectIsAWarningNotAnEmptyStatement)
+{
+    TTestDbManager m;
+    m.SQLMetaData->Params().SetValues(QStringLiteral("DriverID"), QStringLiteral("DB2"));
+    TFieldDefs db(nullptr), dict(nullptr);
+    TStringList dbDefaults, dictDefaults;
+    fill(db, dbDefaults, {{"ID", TFieldType::ftInteger, 0, true, ""}, {"OLDNAME", TFieldType::ftInteger, 0, false, ""}});
+    fill(dict, dictDefaults, {{"ID", TFieldType::ftInteger, 0, true, ""}, {"NEWNAME", TFieldType::ftInteger, 0, false, ""}});
+    m.EvolveFieldDefinitions(QStringLiteral("ITEMS"), &db, &dict, &dictDefaults, &dbDefaults, false);
+    EXPECT_EQ(m.Warnings(), 1);
+    EXPECT_TRUE(m.LogResult().Text().contains(u"RENAME COLUMN")) << m.LogResult().Text().toStdString();
+    EXPECT_TRUE(m.LogResult().Text().contains(u"ITEMS.OLDNAME")) << m.LogResult().Text().toStdString();
+    // Neither the rename nor an add and drop that would lose the values.
+    EXPECT_EQ(m.SQLScript().Text().toStdString(), "");
+}
