@@ -961,8 +961,8 @@ void TPzPersaSelector::MasterChanged()
         return;
     TDataSet* master = source->DataSet();
     const bool reopen = master->Active() && Active();
-    Close();
     try {
+        Close();
         TParams* params = Params();
         for (int i = 0; i < params->Count(); ++i) {
             TParam* param = params->Params(i);
@@ -970,7 +970,7 @@ void TPzPersaSelector::MasterChanged()
                 param->SetValue(field->Value());
         }
     } catch (...) {
-        if (reopen)
+        if (reopen && !Active())
             Open();
         throw;
     }
@@ -1172,8 +1172,12 @@ void TPzPersaSelector::StoreAllObjects()
 // Blob stream
 
 TPzPersaBlobStream::TPzPersaBlobStream(TField* field, TBlobStreamMode mode)
-    : TPersaBlobStream(field, mode, [this, field](TPersaBlob* master) { return Redirect(field, master); })
+    : TPersaBlobStream(field, mode, [field](TPersaBlob* master) { return Redirect(field, master); })
 {
+    // Looked up once, before the stream first touched the attribute.
+    auto* memo = dynamic_cast<TPzPersaMemo*>(Attribute());
+    if (memo && memo->IsTranslation())
+        FTranslationAttr = memo;
 }
 
 TPersaBlob* TPzPersaBlobStream::Redirect(TField* field, TPersaBlob* master)
@@ -1181,19 +1185,13 @@ TPersaBlob* TPzPersaBlobStream::Redirect(TField* field, TPersaBlob* master)
     auto* memo = dynamic_cast<TPzPersaMemo*>(master);
     if (!memo || !memo->IsMultiLanguage() || DataLanguage == MasterDataLanguage)
         return master;
-    if (FTranslationAttr)
-        return FTranslationAttr;
     auto* exposer = dynamic_cast<TPersaCustomExposer*>(field->DataSet());
     auto* object = exposer ? dynamic_cast<TPersaObject*>(exposer->CurrentObject()) : nullptr;
     if (!object)
         return master;
     const QString name = AppLanguageCode(DataLanguage) + u'_' + master->Name();
     auto* translation = dynamic_cast<TPzPersaMemo*>(PersaFindAttribute(name, object, false));
-    if (translation && translation->IsTranslation()) {
-        FTranslationAttr = translation;
-        return translation;
-    }
-    return master;
+    return translation && translation->IsTranslation() ? translation : master;
 }
 
 int64_t TPzPersaBlobStream::Write(const void* buffer, int64_t count)

@@ -211,7 +211,7 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
 
 private:
-    TPersaBlob* Redirect(TField* field, TPersaBlob* master);
+    static TPersaBlob* Redirect(TField* field, TPersaBlob* master);
 
     TPersaBlob* FTranslationAttr = nullptr;
 };
