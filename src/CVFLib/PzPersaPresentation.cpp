@@ -31,11 +31,6 @@ TPzSelectorActivationProc SelectorActivationProc;
 
 namespace {
 
-bool isPzDataSet(const TObject* object)
-{
-    return dynamic_cast<const TPzPersaExposer*>(object) || dynamic_cast<const TPzPersaSelector*>(object);
-}
-
 bool designing(const TComponent* component)
 {
     return component->ComponentState().Contains(TComponentStateFlag::csDesigning);
