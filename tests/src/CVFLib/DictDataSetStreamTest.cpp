@@ -8,6 +8,8 @@
 #include "PersaXML.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaPersistence.h"
+#include "PzDictionary.h"
+#include "PzFields.h"
 #include "PzPersaXML.h"
 #include "Reflection.h"
 #include "StringList.h"
@@ -34,6 +36,18 @@ public:
     TPzPersaInteger* _Rank = nullptr;
     // Makes the next store fail.
     bool FailStore = false;
+
+    void GetAllowedValues(const QString& name, TStrings* list) const override
+    {
+        if (name == QStringLiteral("Description"))
+            for (const char* value : {"low", "high"})
+                list->Add(QString::fromLatin1(value));
+    }
+    void GetDialogFilter(const QString& name, QString& filter) const override
+    {
+        if (name == QStringLiteral("Id"))
+            filter = QStringLiteral("Notes|*.note|") + filter;
+    }
 
     QString Notes() const { return _Notes->GetValue(); }
     void SetNotes(const QString& v) { _Notes->SetValue(v); }
@@ -102,6 +116,41 @@ void addAttribute(TPersaClassMetadata* metadata, const char* name, TPersaAttribu
     attribute->SetAttributeType(type);
     attribute->SetStorageName(QString::fromLatin1(name).toUpper());
 }
+
+// A dictionary that knows the note class: Description is a combo box, Id a
+// file name, every field visible and editable.
+class TDdsResolver : public TPzDictionaryResolver
+{
+public:
+    using TPzDictionaryResolver::TPzDictionaryResolver;
+    QStringList Asked;
+
+    bool Connect(const QString&, bool) override { return true; }
+    bool Disconnect() override { return true; }
+    void InitializeResolver() override {}
+    void FinalizeResolver() override {}
+    bool GetAttributeProperties(TAttributeAndFieldProperties& properties, const QString& className,
+                                const QString& name, TNameType, TNameType, bool, bool) override
+    {
+        Asked << className + u'.' + name;
+        properties.Visible = true;
+        properties.Editable = true;
+        properties.DisplayLabel = name + QStringLiteral(" (dictionary)");
+        if (name == QStringLiteral("Description"))
+            properties.ExtFieldType = TExtFieldType::xftComboBox;
+        else if (name == QStringLiteral("Id"))
+            properties.ExtFieldType = TExtFieldType::xftFileName;
+        return true;
+    }
+    bool GetStandardLayout(const QString&, const QString&, QString&) override { return false; }
+    void SaveStandardLayout(const QString&, const QString&, const QString&, const QString&) override {}
+    int GetHelpContext(const QString&, const QString&) override { return 0; }
+    bool AdjustClassName(QString& className) override { return className == QStringLiteral("TDdsNote"); }
+    void CheckPath() override {}
+    TObject* GetConnectionObject() override { return nullptr; }
+    void ComputeDictClasses(const TDictionaryClassEvent&) override {}
+    void GetDictClasses(TStringList*) override {}
+};
 
 class DictDataSetStreamTest : public ::testing::Test
 {
@@ -317,6 +366,38 @@ TEST_F(DictDataSetStreamTest, MasterFieldsFillTheSelectorParameters)
     EXPECT_THROW(master->Prior(), EDatabaseError);
     EXPECT_TRUE(detail.Active());
     detail.SetDataSource(nullptr);
+}
+
+TEST_F(DictDataSetStreamTest, DictionaryAttributesComeFromTheDefaultDictionaryAndTheClass)
+{
+    NewNote(QStringLiteral("A"), QStringLiteral("low"))->Store();
+    TDdsResolver resolver;
+    TPzDictionary dictionary;
+    dictionary.SetDictionaryResolver(&resolver);
+    dictionary.SetIsDefault(true);
+    ASSERT_EQ(TPzDictionary::GetDefaultDictionary(), &dictionary);
+
+    TPzPersaSelector selector;
+    selector.SetConnector(&FConnector);
+    selector.SetObjectClassName(QStringLiteral("TDdsNote"));
+    selector.SetAutoCommand(QString(), QStringLiteral("Id"), QString());
+    selector.Open();
+    EXPECT_TRUE(selector.DictionaryAttrUpdated());
+    EXPECT_TRUE(resolver.Asked.contains(QStringLiteral("TDdsNote.Description")));
+    TField* description = selector.FieldByName(QStringLiteral("Description"));
+    // The model's label wins over the dictionary's.
+    EXPECT_EQ(description->DisplayLabel(), QStringLiteral("Descrizione"));
+    EXPECT_EQ(selector.FieldByName(QStringLiteral("Rank"))->DisplayLabel(), QStringLiteral("Rank (dictionary)"));
+    EXPECT_EQ(GetFieldAllowedValues(description)->CommaText(), QStringLiteral("low,high"));
+    EXPECT_EQ(GetFieldDialogFilter(selector.FieldByName(QStringLiteral("Id"))),
+              QStringLiteral("Notes|*.note|Tutti i file|*.*"));
+
+    // Applied once: asking again changes nothing.
+    resolver.Asked.clear();
+    selector.LoadDictionaryAttributes();
+    EXPECT_TRUE(resolver.Asked.isEmpty());
+    dictionary.SetIsDefault(false);
+    dictionary.SetDictionaryResolver(nullptr);
 }
 
 } // namespace
