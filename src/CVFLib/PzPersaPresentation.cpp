@@ -11,6 +11,8 @@
 #include "PersaPersistence.h"
 #include "PersaQuery.h"
 #include "PzCommonMessages.h"
+#include "PzDbLib.h"
+#include "Provider.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
 #include "PzMultiLanguage.h"
@@ -28,11 +30,6 @@ TPzFieldSecurityProc FieldSecurityProc;
 TPzSelectorActivationProc SelectorActivationProc;
 
 namespace {
-
-bool isPzDataSet(const TObject* object)
-{
-    return dynamic_cast<const TPzPersaExposer*>(object) || dynamic_cast<const TPzPersaSelector*>(object);
-}
 
 bool designing(const TComponent* component)
 {
@@ -961,8 +958,8 @@ void TPzPersaSelector::MasterChanged()
         return;
     TDataSet* master = source->DataSet();
     const bool reopen = master->Active() && Active();
-    Close();
     try {
+        Close();
         TParams* params = Params();
         for (int i = 0; i < params->Count(); ++i) {
             TParam* param = params->Params(i);
@@ -970,7 +967,7 @@ void TPzPersaSelector::MasterChanged()
                 param->SetValue(field->Value());
         }
     } catch (...) {
-        if (reopen)
+        if (reopen && !Active())
             Open();
         throw;
     }
@@ -1172,8 +1169,12 @@ void TPzPersaSelector::StoreAllObjects()
 // Blob stream
 
 TPzPersaBlobStream::TPzPersaBlobStream(TField* field, TBlobStreamMode mode)
-    : TPersaBlobStream(field, mode, [this, field](TPersaBlob* master) { return Redirect(field, master); })
+    : TPersaBlobStream(field, mode, [field](TPersaBlob* master) { return Redirect(field, master); })
 {
+    // Looked up once, before the stream first touched the attribute.
+    auto* memo = dynamic_cast<TPzPersaMemo*>(Attribute());
+    if (memo && memo->IsTranslation())
+        FTranslationAttr = memo;
 }
 
 TPersaBlob* TPzPersaBlobStream::Redirect(TField* field, TPersaBlob* master)
@@ -1181,19 +1182,13 @@ TPersaBlob* TPzPersaBlobStream::Redirect(TField* field, TPersaBlob* master)
     auto* memo = dynamic_cast<TPzPersaMemo*>(master);
     if (!memo || !memo->IsMultiLanguage() || DataLanguage == MasterDataLanguage)
         return master;
-    if (FTranslationAttr)
-        return FTranslationAttr;
     auto* exposer = dynamic_cast<TPersaCustomExposer*>(field->DataSet());
     auto* object = exposer ? dynamic_cast<TPersaObject*>(exposer->CurrentObject()) : nullptr;
     if (!object)
         return master;
     const QString name = AppLanguageCode(DataLanguage) + u'_' + master->Name();
     auto* translation = dynamic_cast<TPzPersaMemo*>(PersaFindAttribute(name, object, false));
-    if (translation && translation->IsTranslation()) {
-        FTranslationAttr = translation;
-        return translation;
-    }
-    return master;
+    return translation && translation->IsTranslation() ? translation : master;
 }
 
 int64_t TPzPersaBlobStream::Write(const void* buffer, int64_t count)
@@ -1213,9 +1208,518 @@ int64_t TPzPersaBlobStream::Write(const void* buffer, int64_t count)
     return written;
 }
 
+
+// ---------------------------------------------------------------------------
+// Object-aware client data set
+
+namespace {
+
+const QString OrderByIndexName = QStringLiteral("ORDERBY_INDEX");
+
+bool inEditStates(TDataSetState state)
+{
+    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert || state == TDataSetState::dsSetKey;
+}
+
+} // namespace
+
+TPzOrderClause ParseOrderClause(const QString& clause)
+{
+    TPzOrderClause result;
+    const qsizetype desc = clause.indexOf(QStringLiteral("DESC"));
+    if (desc >= 0) {
+        result.Descending = true;
+        result.Fields = clause.left(std::max<qsizetype>(desc - 1, 0)).trimmed();
+    } else
+        result.Fields = clause.trimmed();
+    return result;
+}
+
+QString FindColumnAlias(const QString& statement, const QString& column)
+{
+    if (column.isEmpty())
+        return QString();
+    const qsizetype at = statement.indexOf(column, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    const qsizetype after = at + column.size() + 1;
+    if (statement.mid(after, 4).compare(QStringLiteral("as \""), Qt::CaseInsensitive) != 0)
+        return QString();
+    const qsizetype start = after + 4;
+    const qsizetype end = statement.indexOf(u'"', start);
+    return end < 0 ? QString() : statement.mid(start, end - start);
+}
+
+const TClassInfo& TPzPersaClientDataSet::ClassInfo()
+{
+    using C = TPzPersaClientDataSet;
+    static const TClassInfo info(
+        TClassInfoBuilder<C>("TPzPersaClientDataSet")
+            .Parent<TPzClientDataSet>()
+            .Factory<TComponent*>()
+            .Property("GetDictionaryAttributes", &C::GetDictionaryAttributes, &C::SetGetDictionaryAttributes)
+            .Property("ApplyFieldSecurityAttributes", &C::ApplyFieldSecurityAttributes,
+                      &C::SetApplyFieldSecurityAttributes)
+            .Property("ObjectClassName", &C::ObjectClassName, &C::SetObjectClassName)
+            .Property("AutoLoadCurrentObject", &C::AutoLoadCurrentObject, &C::SetAutoLoadCurrentObject)
+            .Property("AutoUpdateRecordContent", &C::AutoUpdateRecordContent, &C::SetAutoUpdateRecordContent)
+            .Property("OrderByClause", &C::OrderByClause, &C::SetOrderByClause));
+    return info;
+}
+
+TPzPersaClientDataSet::TPzPersaClientDataSet(TComponent* owner) : TPzClientDataSet(owner) {}
+
+TPzPersaClientDataSet::~TPzPersaClientDataSet()
+{
+    FUpdatingContent = false;
+    FreeCurrentObject();
+    if (FConnector)
+        FConnector->RemoveFreeNotification(this);
+}
+
+void TPzPersaClientDataSet::Notification(TComponent* component, TOperation operation)
+{
+    TPzClientDataSet::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FConnector) {
+        FreeCurrentObject();
+        FConnector = nullptr;
+    }
+}
+
+void TPzPersaClientDataSet::SetConnector(TPersaConnector* value)
+{
+    if (value == FConnector)
+        return;
+    Close();
+    if (FConnector)
+        FConnector->RemoveFreeNotification(this);
+    FConnector = value;
+    if (FConnector)
+        FConnector->FreeNotification(this);
+}
+
+void TPzPersaClientDataSet::SetObjectClassName(const QString& value)
+{
+    if (FCurrentObject && !SameText(value, FCurrentObject->ClassName()))
+        FreeCurrentObject();
+    FObjectClassName = value;
+}
+
+const TClassInfo* TPzPersaClientDataSet::ObjectClass() const
+{
+    return FObjectClassName.isEmpty() ? nullptr : PersaFindClass(FObjectClassName);
+}
+
+void TPzPersaClientDataSet::SetAutoLoadCurrentObject(bool value)
+{
+    if (value == FAutoLoadCurrentObject)
+        return;
+    FAutoLoadCurrentObject = value;
+    if (!value)
+        FreeCurrentObject();
+    else if (Active())
+        UpdateCurrentObject();
+}
+
+TField* TPzPersaClientDataSet::IdField() const
+{
+    return FIdField ? FIdField : FindField(QStringLiteral("ID"));
+}
+
+TField* TPzPersaClientDataSet::ClassField() const
+{
+    return FClassField ? FClassField : FindField(QStringLiteral("CLASS"));
+}
+
+const TClassInfo* TPzPersaClientDataSet::RecordClass()
+{
+    const TClassInfo* base = ObjectClass();
+    TField* id = IdField();
+    TField* classField = ClassField();
+    if (!id || id->AsString().isEmpty() || !classField || classField->IsNull())
+        return base;
+    // Query data names the class: only the data set's class or one of its
+    // registered descendants may be created or disposed through it.
+    const QString text = classField->AsString();
+    const TClassInfo* named = PersaFindClass(text.trimmed());
+    const TClassInfo& required = base ? *base : TPzPersaObject::ClassInfo();
+    if (!named || !named->InheritsFrom(required))
+        throw EPersaError(QStringLiteral("The class \"%s\" of the row %d is not %s or one of its descendants"),
+                          {text, RecNo(), required.Name()});
+    return named;
+}
+
+void TPzPersaClientDataSet::HookObject(TPzPersaObject* object)
+{
+    object->OnAttributeChanged = [this](TPersaObject*, TPersaAttribute* attribute) { AttributeChanged(attribute); };
+    object->OnIdChanged = [this](TPersaObject*, const QString& id) { IdChanged(id); };
+    object->OnStoreAction = [this](TPersaObject*, bool before) { StoreAction(before); };
+}
+
+void TPzPersaClientDataSet::UnhookObject(TPzPersaObject* object)
+{
+    object->OnAttributeChanged = nullptr;
+    object->OnIdChanged = nullptr;
+    object->OnStoreAction = nullptr;
+}
+
+void TPzPersaClientDataSet::LoadCurrentObject()
+{
+    const TClassInfo* recordClass = RecordClass();
+    if (!recordClass || !recordClass->InheritsFrom(TPzPersaObject::ClassInfo()))
+        return;
+    TField* id = IdField();
+    if (!id)
+        throw EAssertionFailed(QStringLiteral("The data set has no \"ID\" field"));
+    TPzPersaObject* object = TPzPersaObject::Retrieve(*recordClass, id->AsString(), false, false, FConnector);
+    FCurrentObject = object;
+    if (object)
+        HookObject(object);
+}
+
+void TPzPersaClientDataSet::FreeCurrentObject()
+{
+    if (FUpdatingContent || !FCurrentObject)
+        return;
+    TPzPersaObject* object = FCurrentObject;
+    FCurrentObject = nullptr;
+    UnhookObject(object);
+    TPersaObject::Free(object);
+}
+
+void TPzPersaClientDataSet::UpdateCurrentObject()
+{
+    FreeCurrentObject();
+    if (FAutoLoadCurrentObject && Active() && !IsEmpty())
+        LoadCurrentObject();
+}
+
+void TPzPersaClientDataSet::WriteField(TField* field, const Variant& value)
+{
+    const bool entered = !inEditStates(State());
+    DisableControls();
+    FUpdatingContent = true;
+    try {
+        if (entered)
+            Edit();
+        SetFieldValueNoEvents(field, value);
+    } catch (...) {
+        FUpdatingContent = false;
+        if (entered && inEditStates(State()))
+            TDataSet::Cancel();
+        EnableControls();
+        throw;
+    }
+    FUpdatingContent = false;
+    EnableControls();
+}
+
+void TPzPersaClientDataSet::AttributeChanged(TPersaAttribute* attribute)
+{
+    if (!FAutoUpdateRecordContent || !FCurrentObject || FUpdatingContent)
+        return;
+    const QString name = attribute->Name();
+    if (auto* reference = dynamic_cast<TPersaReference*>(attribute)) {
+        TPersaObject* referenced = reference->HasValue() ? reference->Value() : nullptr;
+        if (TField* idField = FindField(name + QStringLiteral(".Id")))
+            WriteField(idField, referenced ? Variant(referenced->Id()) : Variant::Null());
+        TStringList names;
+        GetAttributeNamesByCategory(reference->RequiredClass(), {TPersaAttributeCategory::acSimple}, &names);
+        for (int i = 0; i < names.Count(); ++i) {
+            TField* field = FindField(name + u'.' + names.Strings(i));
+            if (!field)
+                continue;
+            TPersaAttribute* value = referenced ? referenced->FindAttribute(names.Strings(i)) : nullptr;
+            WriteField(field, value ? PersaAttributeToVariant(value) : Variant::Null());
+        }
+        return;
+    }
+    if (dynamic_cast<TPersaComplex*>(attribute))
+        return;
+    if (TField* field = FindField(name))
+        WriteField(field, PersaAttributeToVariant(attribute));
+}
+
+void TPzPersaClientDataSet::IdChanged(const QString& id)
+{
+    if (TField* field = IdField())
+        WriteField(field, Variant(id));
+}
+
+void TPzPersaClientDataSet::StoreAction(bool before)
+{
+    if (!FAutoUpdateRecordContent)
+        return;
+    if (before) {
+        if (BeforePost)
+            BeforePost(this);
+    } else if (inEditStates(State()) && !FUpdatingContent)
+        Post();
+}
+
+void TPzPersaClientDataSet::DataEvent(TDataEvent event, intptr_t info)
+{
+    TPzClientDataSet::DataEvent(event, info);
+    if (event != TDataEvent::deFieldChange || !FCurrentObject || FUpdatingContent)
+        return;
+    auto* field = reinterpret_cast<TField*>(info);
+    if (!field || field->IsBlob())
+        return;
+    FUpdatingContent = true;
+    try {
+        if (SameText(field->FieldName(), QStringLiteral("Id"))) {
+            if (FCurrentObject->Id() != field->AsString())
+                FCurrentObject->SetId(field->AsString());
+        } else if (TPersaAttribute* attribute = FCurrentObject->GetAttribute(field->FieldName()))
+            if (!dynamic_cast<TPersaComplex*>(attribute))
+                attribute->SetAsVariant(field->Value());
+    } catch (...) {
+        FUpdatingContent = false;
+        throw;
+    }
+    FUpdatingContent = false;
+    if (UpperCase(RefreshList()).contains(UpperCase(field->FieldName())))
+        ExposerFieldsUpdate();
+}
+
+QString TPzPersaClientDataSet::RefreshList() const
+{
+    return FCurrentObject ? FCurrentObject->GetRefreshLayoutFields() : QString();
+}
+
+void TPzPersaClientDataSet::FillFromObject(TPzPersaObject* object)
+{
+    for (TField* field : Fields()) {
+        const QString name = field->FieldName();
+        if (name.count(u'.') > 1 || field == IdField() || field == ClassField())
+            continue;
+        const QString root = name.section(u'.', 0, 0);
+        TPersaAttribute* attribute = object->GetAttribute(root);
+        if (auto* reference = dynamic_cast<TPersaReference*>(attribute)) {
+            TPersaObject* referenced = reference->HasValue() ? reference->Value() : nullptr;
+            if (!referenced || !name.contains(u'.'))
+                continue;
+            const QString part = name.section(u'.', 1);
+            if (SameText(part, QStringLiteral("Id")))
+                SetFieldValueNoEvents(field, Variant(referenced->Id()));
+            else if (TPersaAttribute* value = referenced->FindAttribute(part))
+                if (!dynamic_cast<TPersaComplex*>(value))
+                    SetFieldValueNoEvents(field, PersaAttributeToVariant(value));
+        } else if (SameText(name, QStringLiteral("Id")))
+            SetFieldValueNoEvents(field, Variant(object->Id()));
+        else if (attribute && !dynamic_cast<TPersaComplex*>(attribute))
+            SetFieldValueNoEvents(field, PersaAttributeToVariant(attribute));
+    }
+}
+
+void TPzPersaClientDataSet::DoOnNewRecord()
+{
+    TPzClientDataSet::DoOnNewRecord();
+    FreeCurrentObject();
+    const TClassInfo* recordClass = ObjectClass();
+    if (!recordClass || !recordClass->InheritsFrom(TPzPersaObject::ClassInfo()))
+        return;
+    auto* object = static_cast<TPzPersaObject*>(TPersaObject::Create(*recordClass, FConnector));
+    FCurrentObject = object;
+    HookObject(object);
+    FUpdatingContent = true;
+    try {
+        if (TField* id = IdField())
+            SetFieldValueNoEvents(id, Variant(object->Id()));
+        if (TField* classField = ClassField())
+            SetFieldValueNoEvents(classField, Variant(object->ClassName()));
+        FillFromObject(object);
+    } catch (...) {
+        FUpdatingContent = false;
+        throw;
+    }
+    FUpdatingContent = false;
+}
+
+void TPzPersaClientDataSet::InternalDelete()
+{
+    TPzPersaObject* object = FCurrentObject;
+    if (object)
+        object->AddRef();
+    try {
+        FreeCurrentObject();
+        TPzClientDataSet::InternalDelete();
+        if (object)
+            object->Dispose(TPersaConflictAction::caFail);
+    } catch (...) {
+        if (object)
+            TPersaObject::Free(object);
+        throw;
+    }
+    if (object)
+        TPersaObject::Free(object);
+}
+
+void TPzPersaClientDataSet::DoBeforeCancel()
+{
+    // An insert's new object goes unstored.
+    FreeCurrentObject();
+    TPzClientDataSet::DoBeforeCancel();
+}
+
+void TPzPersaClientDataSet::DoAfterPost()
+{
+    if (!FUpdatingContent) {
+        if (FCurrentObject && FCurrentObject->IsChanged())
+            FCurrentObject->Store(TPersaConflictAction::caFail);
+        UpdateCurrentObject();
+    }
+    TPzClientDataSet::DoAfterPost();
+}
+
+void TPzPersaClientDataSet::DoAfterScroll()
+{
+    if (State() == TDataSetState::dsBrowse)
+        UpdateCurrentObject();
+    TPzClientDataSet::DoAfterScroll();
+    if (!RefreshList().isEmpty())
+        ExposerFieldsUpdate();
+}
+
+void TPzPersaClientDataSet::DoAfterCancel()
+{
+    TPzClientDataSet::DoAfterCancel();
+    if (!RefreshList().isEmpty()) {
+        FCurrentObject->UpdateAttributes();
+        ExposerFieldsUpdate();
+    }
+}
+
+void TPzPersaClientDataSet::CloseCursor()
+{
+    FreeCurrentObject();
+    TPzClientDataSet::CloseCursor();
+}
+
+void TPzPersaClientDataSet::CreateFields()
+{
+    const int before = FieldCount();
+    TPzClientDataSet::CreateFields();
+    if (FGetDictionaryAttributes) {
+        FDictionaryAttrUpdated = false;
+        LoadDictionaryAttributes();
+    }
+    if (AfterCreateFields)
+        AfterCreateFields(this);
+    if (before == 0 && FieldCount() > 0) {
+        SetFieldSecurityAttributes();
+        FIdField = FindField(QStringLiteral("ID"));
+        FClassField = FindField(QStringLiteral("CLASS"));
+    }
+}
+
+void TPzPersaClientDataSet::DoBeforeOpen()
+{
+    TPzClientDataSet::DoBeforeOpen();
+    if (SameText(IndexName(), OrderByIndexName))
+        SetIndexName(QString());
+    if (FieldCount() > 0 && !DefaultFields()) {
+        if (FGetDictionaryAttributes)
+            LoadDictionaryAttributes();
+        SetFieldSecurityAttributes();
+    }
+}
+
+void TPzPersaClientDataSet::DoAfterOpen()
+{
+    TPzClientDataSet::DoAfterOpen();
+    SetLogChanges(false);
+    TComponent* owner = Owner();
+    if (!owner || ProviderName().isEmpty())
+        return;
+    auto* provider = dynamic_cast<TDataSetProvider*>(owner->FindComponent(ProviderName()));
+    TDataSet* source = provider ? provider->DataSet() : nullptr;
+    if (!source)
+        return;
+    const QString statement = GetStrPropIfExists(*source, QStringLiteral("SQLStatement"));
+    const QString order = GetStrPropIfExists(*source, QStringLiteral("OrderByClause"));
+    if (statement.isEmpty() || order.isEmpty())
+        return;
+    const TPzOrderClause clause = ParseOrderClause(order);
+    const QString alias = FindColumnAlias(statement, clause.Fields);
+    if (!alias.isEmpty() && FindField(alias))
+        SetOrderByClause(clause.Descending ? alias + QStringLiteral(" DESC") : alias);
+}
+
+void TPzPersaClientDataSet::SetOrderByClause(const QString& value)
+{
+    const TPzOrderClause clause = ParseOrderClause(value);
+    if (Active()) {
+        const QStringList names = clause.Fields.split(u';', Qt::SkipEmptyParts);
+        bool known = !names.isEmpty();
+        for (const QString& name : names)
+            known = known && FindField(name.trimmed());
+        if (!known)
+            DatabaseError(QStringLiteral("The order clause \"%1\" names no field of the data set").arg(value), this);
+        if (IndexDefs().FindIndex(OrderByIndexName) && SameText(IndexName(), OrderByIndexName))
+            DeleteIndex(OrderByIndexName);
+        AddIndex(OrderByIndexName, clause.Fields, {}, clause.Descending ? clause.Fields : QString());
+        SetIndexName(OrderByIndexName);
+        First();
+    }
+    FOrderByClause = value;
+}
+
+void TPzPersaClientDataSet::LoadDictionaryAttributes()
+{
+    if (FDictionaryAttrUpdated)
+        return;
+    const TClassInfo* aClass = ObjectClass();
+    if (!aClass)
+        return;
+    QString className = FObjectClassName;
+    TPzDictionary* dictionary = TPzDictionary::GetDefaultDictionary();
+    if (!dictionary)
+        throw EComponentError(PzCommonMessages::ERR_DEFAULT_DICT_NOT_FOUND());
+    dictionary->Connect(true);
+    if (dictionary->AdjustClassName(className)) {
+        dictionary->GetFieldsProperties(this, className, TNameType::ntClassName, TNameType::ntPhisicalName);
+        if (!RefreshList().isEmpty())
+            ExposerFieldsUpdate();
+    }
+    UpdateFieldsDescriptions();
+    FDictionaryAttrUpdated = true;
+}
+
+void TPzPersaClientDataSet::UpdateFieldsDescriptions()
+{
+    const TClassInfo* aClass = ObjectClass();
+    for (TField* field : Fields())
+        ApplyModelLabels(field, field->FieldName(), aClass);
+}
+
+void TPzPersaClientDataSet::SetFieldSecurityAttributes()
+{
+    const TClassInfo* aClass = ObjectClass();
+    if (!FApplyFieldSecurityAttributes || !FieldSecurityProc || !aClass ||
+        !aClass->InheritsFrom(TPzPersaObject::ClassInfo()))
+        return;
+    for (TField* field : Fields())
+        FieldSecurityProc(aClass, field);
+}
+
+void TPzPersaClientDataSet::ExposerFieldsUpdate()
+{
+    if (syncFieldAttributes(this, FCurrentObject))
+        DataEvent(TDataEvent::deLayoutChange, 0);
+}
+
+TFieldClass TPzPersaClientDataSet::GetFieldClass(TFieldType type) const
+{
+    if (TFieldClass fieldClass = PzFieldClasses(type))
+        return fieldClass;
+    return TPzClientDataSet::GetFieldClass(type);
+}
+
 void RegisterPzPersaPresentationClasses()
 {
     RegisterClass(TPzIncludeFieldOptions::ClassInfo());
     RegisterClass(TPzPersaExposer::ClassInfo());
     RegisterClass(TPzPersaSelector::ClassInfo());
+    RegisterClass(TPzPersaClientDataSet::ClassInfo());
 }

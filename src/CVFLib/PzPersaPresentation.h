@@ -211,9 +211,108 @@ public:
     int64_t Write(const void* buffer, int64_t count) override;
 
 private:
-    TPersaBlob* Redirect(TField* field, TPersaBlob* master);
+    static TPersaBlob* Redirect(TField* field, TPersaBlob* master);
 
     TPersaBlob* FTranslationAttr = nullptr;
 };
 
 void RegisterPzPersaPresentationClasses();
+
+// ---------------------------------------------------------------------------
+// Object-aware client data set
+
+#include "PzDBClient.h"
+
+// The order column and direction of a local order clause ("NAME" or
+// "NAME DESC"): the field text before " DESC", or the whole clause.
+struct TPzOrderClause
+{
+    QString Fields;
+    bool Descending = false;
+};
+TPzOrderClause ParseOrderClause(const QString& clause);
+// The alias a statement gives the column: the text in double quotes after
+// `column` followed by one character and "as \"" (ignoring case); empty
+// without one.
+QString FindColumnAlias(const QString& statement, const QString& column);
+
+// A row data set whose current record can be backed by a persistent object
+// named by its "ID" and "CLASS" columns.
+class TPzPersaClientDataSet : public TPzClientDataSet
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzPersaClientDataSet(TComponent* owner = nullptr);
+    ~TPzPersaClientDataSet() override;
+
+    TPersaConnector* Connector() const { return FConnector; }
+    void SetConnector(TPersaConnector* value);
+    TPzPersaObject* CurrentObject() const { return FCurrentObject; }
+    bool GetDictionaryAttributes() const { return FGetDictionaryAttributes; }
+    void SetGetDictionaryAttributes(bool value) { FGetDictionaryAttributes = value; }
+    bool ApplyFieldSecurityAttributes() const { return FApplyFieldSecurityAttributes; }
+    void SetApplyFieldSecurityAttributes(bool value) { FApplyFieldSecurityAttributes = value; }
+    const QString& ObjectClassName() const { return FObjectClassName; }
+    void SetObjectClassName(const QString& value);
+    const TClassInfo* ObjectClass() const;
+    bool AutoLoadCurrentObject() const { return FAutoLoadCurrentObject; }
+    void SetAutoLoadCurrentObject(bool value);
+    bool AutoUpdateRecordContent() const { return FAutoUpdateRecordContent; }
+    void SetAutoUpdateRecordContent(bool value) { FAutoUpdateRecordContent = value; }
+    const QString& OrderByClause() const { return FOrderByClause; }
+    // EDatabaseError naming the clause when it names no field; the index
+    // that was current stays.
+    void SetOrderByClause(const QString& value);
+
+    // The record's class: ObjectClass, or the class its "CLASS" column names,
+    // which must be ObjectClass or a registered descendant (EPersaError).
+    const TClassInfo* RecordClass();
+    void LoadCurrentObject();
+    void FreeCurrentObject();
+    virtual void UpdateCurrentObject();
+    void LoadDictionaryAttributes();
+    void UpdateFieldsDescriptions();
+    void SetFieldSecurityAttributes();
+    void ExposerFieldsUpdate();
+    void DataEvent(TDataEvent event, intptr_t info) override;
+
+protected:
+    void CloseCursor() override;
+    void CreateFields() override;
+    void DoAfterCancel() override;
+    void DoAfterOpen() override;
+    void DoAfterPost() override;
+    void DoAfterScroll() override;
+    void DoBeforeCancel() override;
+    void DoBeforeOpen() override;
+    void DoOnNewRecord() override;
+    TFieldClass GetFieldClass(TFieldType type) const override;
+    void InternalDelete() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void HookObject(TPzPersaObject* object);
+    void UnhookObject(TPzPersaObject* object);
+    void WriteField(TField* field, const Variant& value);
+    void AttributeChanged(TPersaAttribute* attribute);
+    void IdChanged(const QString& id);
+    void StoreAction(bool before);
+    void FillFromObject(TPzPersaObject* object);
+    QString RefreshList() const;
+    TField* IdField() const;
+    TField* ClassField() const;
+
+    TPersaConnector* FConnector = nullptr;
+    QString FObjectClassName;
+    TPzPersaObject* FCurrentObject = nullptr;
+    bool FGetDictionaryAttributes = true;
+    bool FDictionaryAttrUpdated = false;
+    bool FApplyFieldSecurityAttributes = true;
+    bool FAutoLoadCurrentObject = false;
+    QString FOrderByClause;
+    bool FUpdatingContent = false;
+    bool FAutoUpdateRecordContent = true;
+    TField* FIdField = nullptr;
+    TField* FClassField = nullptr;
+};
