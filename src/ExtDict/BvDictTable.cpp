@@ -469,6 +469,12 @@ void TBvDictTable::CalcIdHelp()
     for (int i = 0; i < DictFieldCount(); ++i)
         if (TBvDictField* field = GeTBvDictFields(i))
             field->CalcIdHelp();
+    for (int i = 0; i < DictIndexesCount(); ++i)
+        if (TBvDictIndex* index = GeTBvDictIndexes(i))
+            index->CalcIdHelp(i);
+    for (int i = 0; i < DictRelationCount(); ++i)
+        if (TBvDictRelation* relation = GeTBvDictRelations(i))
+            relation->CalcIdHelp(i);
 }
 
 void TBvDictTable::CalcTuttiIdHelp(TPersaConnector* connector, bool azzera)
