@@ -475,6 +475,9 @@ void TBvDictTable::CalcIdHelp()
     for (int i = 0; i < DictRelationCount(); ++i)
         if (TBvDictRelation* relation = GeTBvDictRelations(i))
             relation->CalcIdHelp(i);
+    for (int i = 0; i < DictTriggerCount(); ++i)
+        if (TBvDictTrigger* trigger = GeTBvDictTriggers(i))
+            trigger->CalcIdHelp(i);
 }
 
 void TBvDictTable::CalcTuttiIdHelp(TPersaConnector* connector, bool azzera)
@@ -655,4 +658,10 @@ void TBvDictTable::BeforeStore()
     CheckPKFieldsAsRequired();
     UpdatePKOrder();
     CalcIdHelp();
+    // The triggers' external files are written before the table's file.
+    for (int i = 0; i < DictTriggerCount(); ++i)
+        if (TBvDictTrigger* trigger = GeTBvDictTriggers(i)) {
+            trigger->ClearComments();
+            trigger->WriteExternalFiles();
+        }
 }

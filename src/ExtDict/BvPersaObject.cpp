@@ -16,6 +16,7 @@
 #include "Strings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QList>
 
@@ -577,6 +578,47 @@ QString ExtractFileNameNoExt(const QString& fileName)
     const QString name = ExtractFileName(NormalizePathDelimiters(fileName));
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+namespace {
+
+// The path with every existing leading folder's links resolved.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QDir(path).absolutePath());
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(path);
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+bool isUnder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString base = resolvedPath(folder);
+    return path.startsWith(base + QLatin1Char('/')) || (base == QLatin1String("/") && path.startsWith(base));
+}
+
+} // namespace
+
+void CheckWritableDictPath(const QString& fileName, TPersaConnector* connector, const QString& objectName)
+{
+    const QString path = resolvedPath(fileName);
+    QString root;
+    if (auto* xml = dynamic_cast<TPersaXMLConnector*>(connector))
+        if (TXMLFilesAccessor* accessor = xml->Accessor())
+            root = accessor->RootFolder();
+    if (isUnder(path, root) || isUnder(path, GetDictionaryPath()))
+        return;
+    throw EInOutError(Format(QStringLiteral("Il file \"%s\" di %s è fuori dalla cartella del dizionario."),
+                             {fileName, objectName}));
 }
 
 bool IsDateStringWithSeparator(const QString& text, const QString& separator)

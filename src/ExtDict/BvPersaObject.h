@@ -151,6 +151,11 @@ QString LoadTextFile(const QString& fileName, bool closeEveryLine);
 QString ExpandFileNameMacros(const QString& fileName);
 QString CollapseFileNameMacros(const QString& fileName);
 QString ExtractFileNameNoExt(const QString& fileName);
+// A path taken from dictionary data that the model is about to write:
+// EInOutError naming the file and the object unless, symbolic links
+// resolved, it lies under the connector's dictionary folder or the folder
+// "{DictionaryPath}" names.
+void CheckWritableDictPath(const QString& fileName, TPersaConnector* connector, const QString& objectName);
 bool IsDateStringWithSeparator(const QString& text, const QString& separator);
 QString FormatFieldLines(const QString& lines, const QString& formatMask, const QString& separator, bool useNulls);
 
