@@ -651,8 +651,34 @@ QString TBvDictTable::GetCaption() const
     return TabLgName() + QLatin1Char('|') + TabDesc();
 }
 
+bool TBvDictTable::CustomLoadXMLFile(const TBvXMLNode& document, const QString& objectId)
+{
+    FPartlyLoaded = true;
+    SetId(objectId);
+    for (TPersaAttribute* attribute :
+         std::initializer_list<TPersaAttribute*>{_TabLgName, _Id_help, _TabDesc, _TabDescITA, _TabDescENG, _TabDescDEU,
+                                                 _TabDescESP, _TabDescFRA, _TabDescPTG, _TabDescRUS, _TabDescJPN,
+                                                 _TabDescROM, _TabDescUKR, _TabGroup, _TabCache, _TabInMem,
+                                                 _TimRecords, _Note})
+        LoadSimpleFromXML(document, attribute);
+    if (const TBvXMLNode* fields = document.Child(QStringLiteral("DictFields")))
+        for (const auto& child : fields->Children) {
+            TPersaObjectPtr<TBvDictField> field(TPersaObject::Create<TBvDictField>(Connector()));
+            TBvDictField* raw = field.get();
+            _DictFields->Add(field.release());
+            raw->LoadFromXMLNode(*child);
+        }
+    for (TPersaAttribute* attribute :
+         std::initializer_list<TPersaAttribute*>{_TemporaryTable, _TemporaryTableName, _FreezeTableName, _FeTableName})
+        LoadSimpleFromXML(document, attribute);
+    return true;
+}
+
 void TBvDictTable::BeforeStore()
 {
+    if (FPartlyLoaded)
+        RaiseBvErrorFmt(QStringLiteral("La tabella %s è caricata solo in parte (campi) e non può essere memorizzata."),
+                        {TabLgName().isEmpty() ? Id() : TabLgName()});
     TBvPersaObject::BeforeStore();
     ClearComments();
     CheckPKFieldsAsRequired();

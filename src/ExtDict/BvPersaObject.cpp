@@ -4,6 +4,7 @@
 #include "FileUtils.h"
 #include "Format.h"
 #include "PersaAttribute.h"
+#include "PersaBlob.h"
 #include "PersaComplex.h"
 #include "PersaMetadata.h"
 #include "PersaUtils.h"
@@ -16,6 +17,7 @@
 #include "Strings.h"
 
 #include <QDir>
+#include <QXmlStreamReader>
 #include <QFileInfo>
 #include <QFile>
 #include <QList>
@@ -653,4 +655,82 @@ QString FormatFieldLines(const QString& lines, const QString& formatMask, const 
     for (const QString& line : list)
         result += line + QStringLiteral("\r\n");
     return result;
+}
+
+// ---- XML documents -------------------------------------------------------------------------------------
+
+const TBvXMLNode* TBvXMLNode::Child(const QString& name) const
+{
+    for (const auto& child : Children)
+        if (child->Name == name)
+            return child.get();
+    return nullptr;
+}
+
+std::unique_ptr<TBvXMLNode> ParseBvXMLDocument(const QByteArray& text, const QString& fileName)
+{
+    QXmlStreamReader reader(text);
+    std::unique_ptr<TBvXMLNode> root;
+    std::vector<TBvXMLNode*> open;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            auto node = std::make_unique<TBvXMLNode>();
+            node->Name = reader.name().toString();
+            TBvXMLNode* raw = node.get();
+            if (open.empty()) {
+                if (root)
+                    break;
+                root = std::move(node);
+            } else {
+                open.back()->Children.push_back(std::move(node));
+            }
+            open.push_back(raw);
+        } else if (reader.isEndElement()) {
+            if (!open.empty())
+                open.pop_back();
+        } else if (reader.isCharacters() && !open.empty()) {
+            open.back()->Text += reader.text().toString();
+        }
+    }
+    if (reader.hasError() || !root)
+        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\" alla riga %d: %s"),
+                                 {fileName, int(reader.lineNumber()),
+                                  reader.hasError() ? reader.errorString() : QStringLiteral("documento vuoto")}));
+    return root;
+}
+
+std::unique_ptr<TBvXMLNode> LoadBvXMLDocument(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(file.errorString() + QStringLiteral(" (") + fileName + QLatin1Char(')'));
+    return ParseBvXMLDocument(file.readAll(), fileName);
+}
+
+void LoadSimpleFromXML(const TBvXMLNode& node, TPersaAttribute* attribute)
+{
+    if (!dynamic_cast<TPersaSimple*>(attribute))
+        return;
+    if (const TBvXMLNode* child = node.Child(attribute->Name()))
+        attribute->SetAsString(child->Text);
+}
+
+void LoadReferenceFromXML(const TBvXMLNode& node, TPersaReference* attribute, const TClassInfo& objectClass,
+                          TPersaConnector* connector)
+{
+    const TBvXMLNode* element = node.Child(attribute->Name());
+    if (!element)
+        return;
+    const TBvXMLNode* classElement = element->Child(objectClass.Name());
+    // A document read straight from an older product's file names the
+    // class as the files do.
+    if (!classElement && objectClass.Name().startsWith(QLatin1String("TBvDict")))
+        classElement = element->Child(QStringLiteral("TDict") + objectClass.Name().mid(7));
+    if (!classElement)
+        return;
+    const TBvXMLNode* idElement = classElement->Child(QStringLiteral("Id"));
+    const QString id = idElement ? idElement->Text : QString();
+    TPersaObjectPtr<TPersaObject> object(TPersaObject::Retrieve(objectClass, id, false, false, connector));
+    attribute->SetValue(object.get());
 }

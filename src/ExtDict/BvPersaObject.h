@@ -17,6 +17,8 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TXMLFilesAccessor;
 class TPersaAttribute;
@@ -158,6 +160,30 @@ QString ExtractFileNameNoExt(const QString& fileName);
 void CheckWritableDictPath(const QString& fileName, TPersaConnector* connector, const QString& objectName);
 bool IsDateStringWithSeparator(const QString& text, const QString& separator);
 QString FormatFieldLines(const QString& lines, const QString& formatMask, const QString& separator, bool useNulls);
+
+// ---- XML documents and single attributes ---------------------------------------------------------------
+
+// An element of a parsed XML document: its name, its text and its child
+// elements in document order.
+struct TBvXMLNode
+{
+    QString Name;
+    QString Text;
+    std::vector<std::unique_ptr<TBvXMLNode>> Children;
+    // The first child element of that name, or nullptr.
+    const TBvXMLNode* Child(const QString& name) const;
+};
+
+// The document element of the file; EInOutError naming the file and the
+// line when it cannot be read or parsed.
+std::unique_ptr<TBvXMLNode> LoadBvXMLDocument(const QString& fileName);
+std::unique_ptr<TBvXMLNode> ParseBvXMLDocument(const QByteArray& text, const QString& fileName);
+
+class TPersaAttribute;
+class TPersaReference;
+void LoadSimpleFromXML(const TBvXMLNode& node, TPersaAttribute* attribute);
+void LoadReferenceFromXML(const TBvXMLNode& node, TPersaReference* attribute, const TClassInfo& objectClass,
+                          TPersaConnector* connector);
 
 // ---- Messages of section "DictGlobal" -----------------------------------------------------------------
 

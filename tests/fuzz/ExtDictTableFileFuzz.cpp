@@ -1,7 +1,8 @@
 // Arbitrary bytes as a table file of the external dictionary, read through
 // the accessor that maps the older product's class names: the read gives a
 // table or an error, never a crash. A table that loads is stored, and the
-// stored file read and stored again gives the same bytes.
+// stored file read and stored again gives the same bytes; the custom
+// loader gives a table that refuses to be stored, or an error.
 #include "BvDictTable.h"
 #include "ExtDictRegistration.h"
 #include "PersaMetadata.h"
@@ -288,6 +289,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString storedId = id;
         if (!readAndStore(id, second) || id != storedId || first != second)
             abort();
+    }
+    // The same bytes through the custom loader: a table filled from them
+    // is partly loaded and never stored.
+    {
+        TStore store;
+        std::unique_ptr<TBvXMLNode> document;
+        try {
+            document = ParseBvXMLDocument(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                                          fileName);
+        } catch (const EInOutError&) {
+        }
+        if (document) {
+            TPersaObjectPtr<TBvDictTable> table(TPersaObject::Create<TBvDictTable>(store.connector.get()));
+            bool loaded = false;
+            try {
+                loaded = table->CustomLoadXMLFile(*document, QStringLiteral("FUZZ"));
+            } catch (const Exception&) {
+            }
+            if (loaded) {
+                bool refused = false;
+                try {
+                    table->Store(TPersaConflictAction::caFail);
+                } catch (const EBvPersaError&) {
+                    refused = true;
+                }
+                if (!refused)
+                    abort();
+            }
+        }
     }
     QDir tables(folder->path() + QStringLiteral("/TABLES"));
     for (const QString& entry : tables.entryList(QDir::Files | QDir::Hidden))
