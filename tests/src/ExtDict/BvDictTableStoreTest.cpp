@@ -25,6 +25,7 @@ TEST_F(ExtDictTableStore, AStoredTableIsWrittenWithTheOlderProductsClassNames)
     EXPECT_TRUE(written.contains("<TDictField>")) << written.toStdString();
     EXPECT_TRUE(written.contains("<TDictFieldType>")) << written.toStdString();
     // Read back and stored unchanged: the same bytes.
+    table.reset();
     reopenStore();
     TPersaObjectPtr<TBvDictTable> again(TBvDictTable::Retrieve(QStringLiteral("ZONE"), false, false, connector.get()));
     ASSERT_TRUE(again);

@@ -30,6 +30,12 @@ protected:
         orders->AddDictTrigger(trigger.release());
         return result;
     }
+    void TearDown() override
+    {
+        // Given back while the connector is still there.
+        orders.reset();
+        ExtDictTest::TearDown();
+    }
     TPersaObjectPtr<TBvDictTable> orders;
 };
 
