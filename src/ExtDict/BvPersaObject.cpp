@@ -284,6 +284,23 @@ void TBvPersaObject::AfterRetrieve()
     }
 }
 
+void TBvPersaObject::BeforeStore()
+{
+    TPersaObject::BeforeStore();
+    if (!IsPersistent() || PersistentId() == Id() || IsOwned())
+        return;
+    auto* xml = dynamic_cast<TPersaXMLConnector*>(Connector());
+    TXMLFilesAccessor* accessor = xml ? xml->Accessor() : nullptr;
+    if (!accessor)
+        return;
+    const QString storage = Metadata()->StorageName();
+    const QString target = accessor->GetObjectFileName(storage, ClassName(), Id());
+    const QString own = accessor->GetObjectFileName(storage, ClassName(), PersistentId());
+    if (FileExists(target) && QFileInfo(target).canonicalFilePath() != QFileInfo(own).canonicalFilePath())
+        RaiseBvErrorFmt(QStringLiteral("Il nome %s è già utilizzato da un altro oggetto della classe %s."),
+                        {Id(), ClassName()});
+}
+
 int RetrievedObjectCount()
 {
     return retrievedObjects().size();

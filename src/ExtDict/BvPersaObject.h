@@ -102,6 +102,9 @@ public:
 
 protected:
     void AfterRetrieve() override;
+    // A stored object whose Id changed onto the Id of another stored object
+    // of its class is refused before any file is written.
+    void BeforeStore() override;
 };
 
 // Objects kept while KeepRetrievedObjects is set (one reference each).

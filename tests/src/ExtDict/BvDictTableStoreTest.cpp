@@ -176,3 +176,28 @@ TEST_F(ExtDictTableStore, CommentsAreCleanedOnlyWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExtDictTableStore, ARenameOntoAnotherStoredTableIsRefusedBeforeAnyFileIsWritten)
+{
+    SkipDictChecks = true;
+    TPersaObjectPtr<TBvDictTable> first(newTable(QStringLiteral("PRIMA")));
+    first->SetTabDesc(QStringLiteral("First"));
+    first->Store(TPersaConflictAction::caFail);
+    TPersaObjectPtr<TBvDictTable> second(newTable(QStringLiteral("SECONDA")));
+    second->Store(TPersaConflictAction::caFail);
+    const QString firstFile = root + QStringLiteral("TABLES/TDictTable.PRIMA.1.xml");
+    const QString secondFile = root + QStringLiteral("TABLES/TDictTable.SECONDA.1.xml");
+    const QByteArray before = bytesOf(firstFile);
+    second->SetTabLgName(QStringLiteral("prima"));
+    EXPECT_THROW(second->Store(TPersaConflictAction::caFail), EBvPersaError);
+    EXPECT_EQ(bytesOf(firstFile), before);
+    EXPECT_TRUE(QFile::exists(secondFile));
+    // A rename onto a free name goes through.
+    second->SetTabLgName(QStringLiteral("TERZA"));
+    EXPECT_NO_THROW(second->Store(TPersaConflictAction::caFail));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("TABLES/TDictTable.TERZA.1.xml")));
+}
+
+} // namespace
