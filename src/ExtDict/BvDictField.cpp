@@ -735,3 +735,20 @@ void TBvDictField::BeforeStore()
     TBvPersaObject::BeforeStore();
     ClearComments();
 }
+
+void TBvDictField::LoadFromXMLNode(const TBvXMLNode& node)
+{
+    for (TPersaAttribute* attribute :
+         std::initializer_list<TPersaAttribute*>{_DB2Default, _FirebirdDefault, _FldDec, _FldDecORACLE, _FldDecDB2,
+                                                 _FldDecFIREBIRD, _FldDesc, _FldDescITA, _FldDescENG, _FldDescDEU,
+                                                 _FldDescESP, _FldDescFRA, _FldDescPTG, _FldDescRUS, _FldDescJPN,
+                                                 _FldDescROM, _FldDescUKR, _FldDflFmt, _FldDflVal, _FldDspFmt,
+                                                 _FldEdtMask, _FldLen, _FldLenORACLE, _FldLenDB2, _FldLenFIREBIRD,
+                                                 _FldLgName, _FldLgTab, _FldMaxVal, _FldMinVal, _FldNumFld, _FldPrcsn,
+                                                 _FldPrcsnORACLE, _FldPrcsnDB2, _FldPrcsnFIREBIRD, _FldRdOnly, _FldRqd,
+                                                 _FldRqdVal, _Id_help, _Note, _OracleDefault})
+        LoadSimpleFromXML(node, attribute);
+    for (TPersaReference* reference : {_FldType, _FldTypeORACLE, _FldTypeDB2, _FldTypeFIREBIRD})
+        LoadReferenceFromXML(node, reference, TBvDictFieldType::ClassInfo(), Connector());
+    LoadReferenceFromXML(node, _FldKind, TBvDictFieldKind::ClassInfo(), Connector());
+}

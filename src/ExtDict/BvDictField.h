@@ -263,6 +263,9 @@ public:
     void UpdateDB2Type();
     void UpdateFirebirdType();
 
+    // Sets the attributes from the element, directly and unchecked.
+    void LoadFromXMLNode(const TBvXMLNode& node);
+
     QString GetCaption() const override;
 
 protected:

@@ -2,7 +2,11 @@
 
 #include "BvDictTable.h"
 #include "Reflection.h"
+#include "Format.h"
+#include "PzDbLib.h"
 #include "Strings.h"
+
+using namespace DictGlobal;
 
 const TClassInfo& TBvDictIndex::ClassInfo()
 {
@@ -44,25 +48,167 @@ TBvDictIndex* TBvDictIndex::Retrieve(const QString& objectId, bool createIfMissi
         TBvPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
 }
 
+namespace {
+
+QStringList splitFieldList(const QString& text)
+{
+    QStringList names;
+    for (const QString& part : text.split(QLatin1Char(';')))
+        names << Trim(part);
+    return names;
+}
+
+QStringList nonEmpty(const QStringList& names)
+{
+    QStringList result;
+    for (const QString& name : names)
+        if (!name.isEmpty())
+            result << name;
+    return result;
+}
+
+// The first name of the list that is no field of the table, or "".
+QString missingField(const TBvDictTable* table, const QStringList& names)
+{
+    for (const QString& name : nonEmpty(names))
+        if (!table->GetFieldByName(name))
+            return name;
+    return QString();
+}
+
+QString requiredUpper(const QString& value)
+{
+    if (value.isEmpty())
+        RaiseBvError(CAMPO_OBBLIGATORIO());
+    return UpperCase(value);
+}
+
+} // namespace
+
 TBvDictTable* TBvDictIndex::OwnerTable() const
 {
     return dynamic_cast<TBvDictTable*>(Owner());
 }
 
+QString TBvDictIndex::KeyLgTab() const
+{
+    const TBvDictTable* table = OwnerTable();
+    return table ? table->TabLgName() : QString();
+}
+
 QStringList TBvDictIndex::GetIndexFieldNames() const
 {
-    QStringList names;
-    for (const QString& part : KeyFlds().split(QLatin1Char(';'))) {
-        const QString name = Trim(part);
-        if (!name.isEmpty())
-            names << name;
+    return splitFieldList(KeyFlds());
+}
+
+QString TBvDictIndex::BuildIndexFieldNames(const QString& formatMask, const QString& separator, bool useNulls,
+                                           bool excludeCdCmpany) const
+{
+    // The separator goes between the items written only, so a skipped
+    // last item leaves none behind.
+    QStringList items;
+    for (const QString& name : GetIndexFieldNames()) {
+        if (excludeCdCmpany && name == QLatin1String("CDCMPANY"))
+            continue;
+        items << (useNulls ? Format(formatMask, {QStringLiteral("NULL")}) : Format(formatMask, {name, name}));
     }
-    return names;
+    return items.join(separator);
+}
+
+void TBvDictIndex::SetKeyLgName(const QString& value)
+{
+    const QString name = requiredUpper(value);
+    if (name == KeyLgName())
+        return;
+    CheckAsBvError([&] { CheckTableSubName(KeyLgTab(), name); });
+    TBvDictTable::VerificaDuplicazioneNome(Connector(), name, this);
+    _KeyLgName->SetValue(name);
+    if (OwnerTable() && SameText(name, PzDbLib::GetPrimaryKeyName(KeyLgTab())) && !KeyPrimary())
+        SetKeyPrimary(true);
+}
+
+void TBvDictIndex::SetKeyFlds(const QString& value)
+{
+    if (value.isEmpty())
+        RaiseBvError(CAMPO_OBBLIGATORIO());
+    const QString text = UpperCase(value);
+    if (const TBvDictTable* table = OwnerTable()) {
+        const QString missing = missingField(table, splitFieldList(text));
+        if (!missing.isEmpty())
+            RaiseBvErrorFmt(CAMPO_DELL_INDICE_NON_ESISTE(), {missing, KeyLgName(), table->TabLgName()});
+    }
+    _KeyFlds->SetValue(text);
+}
+
+void TBvDictIndex::SetKeyPrimary(bool value)
+{
+    if (value == KeyPrimary())
+        return;
+    TBvDictTable* table = OwnerTable();
+    if (value) {
+        if (table) {
+            // Every field is checked before anything changes: a missing
+            // one leaves the other indexes and the fields as they were.
+            const QString missing = missingField(table, GetIndexFieldNames());
+            if (!missing.isEmpty())
+                RaiseBvErrorFmt(CAMPO_DELL_INDICE_NON_ESISTE(), {missing, KeyLgName(), table->TabLgName()});
+            const QString primaryName = PzDbLib::GetPrimaryKeyName(KeyLgTab());
+            if (!SameText(KeyLgName(), primaryName)) {
+                CheckAsBvError([&] { CheckTableSubName(KeyLgTab(), UpperCase(primaryName)); });
+                TBvDictTable::VerificaDuplicazioneNome(Connector(), primaryName, this);
+            }
+            for (int i = 0; i < table->DictIndexesCount(); ++i)
+                if (TBvDictIndex* other = table->GeTBvDictIndexes(i); other && other != this && other->KeyPrimary())
+                    other->SetKeyPrimary(false);
+            for (const QString& name : nonEmpty(GetIndexFieldNames()))
+                table->GetFieldByName(name)->SetFldRqd(true);
+        }
+        _KeyUnique->SetValue(true);
+        _KeyPrimary->SetValue(true);
+        if (table && KeyLgName() != UpperCase(PzDbLib::GetPrimaryKeyName(KeyLgTab())))
+            SetKeyLgName(PzDbLib::GetPrimaryKeyName(KeyLgTab()));
+    } else {
+        CalcName();
+        _KeyPrimary->SetValue(false);
+    }
+}
+
+void TBvDictIndex::SetKeyUnique(bool value)
+{
+    if (!value && KeyPrimary())
+        RaiseBvError(NO_TOGLIERE_UNIQUE_A_PRIMARY_KEY());
+    _KeyUnique->SetValue(value);
+}
+
+void TBvDictIndex::CalcName()
+{
+    const TBvDictTable* table = OwnerTable();
+    if (!table || table->TabLgName().isEmpty())
+        return;
+    for (int n = 1; n <= 99; ++n) {
+        const QString candidate = table->TabLgName() + QString::number(n);
+        const TBvDictIndex* holder = table->GetIndexByName(candidate);
+        if (holder == this)
+            return;
+        if (holder)
+            continue;
+        TBvDictTable::VerificaDuplicazioneNome(Connector(), candidate, this);
+        _KeyLgName->SetValue(candidate);
+        return;
+    }
+}
+
+void TBvDictIndex::CalcIdHelp(int indexNum)
+{
+    const TBvDictTable* table = OwnerTable();
+    if (SkipDictChecks || !table)
+        return;
+    _Id_Help->SetValue(table->Id_help() != 0 ? indexNum + table->Id_help() + 9000 : 0);
 }
 
 QString TBvDictIndex::GetCaption() const
 {
-    return KeyLgName() + QLatin1Char('|') + KeyDesc();
+    return KeyLgName();
 }
 
 const TClassInfo& TBvDictRelation::ClassInfo()
@@ -114,7 +260,147 @@ TBvDictTable* TBvDictRelation::OwnerTable() const
     return dynamic_cast<TBvDictTable*>(Owner());
 }
 
+QString TBvDictRelation::RelLgTab() const
+{
+    const TBvDictTable* table = OwnerTable();
+    return table ? table->TabLgName() : QString();
+}
+
+QStringList TBvDictRelation::GetRelationKeyFieldNames() const
+{
+    return splitFieldList(RelLgTFlds());
+}
+
+QStringList TBvDictRelation::GetRelationLookupFieldNames() const
+{
+    return splitFieldList(RelLkTFlds());
+}
+
+namespace {
+
+TBvDictTable* retrieveLookup(const QString& tableName, const QString& relationName, TPersaConnector* connector)
+{
+    TBvDictTable* table = TBvDictTable::Retrieve(UpperCase(tableName), false, false, connector);
+    if (!table)
+        RaiseBvErrorFmt(TABELLA_LOOKUP_NON_ESISTE(), {tableName, relationName});
+    return table;
+}
+
+} // namespace
+
+void TBvDictRelation::SetRelName(const QString& value)
+{
+    const QString name = requiredUpper(value);
+    if (name == RelName())
+        return;
+    CheckAsBvError([&] { CheckTableSubName(RelLgTab(), name); });
+    TBvDictTable::VerificaDuplicazioneNome(Connector(), name, this);
+    _RelName->SetValue(name);
+}
+
+void TBvDictRelation::SetRelLookTab(const QString& value)
+{
+    const QString name = requiredUpper(value);
+    if (!SkipDictChecks)
+        TPersaObjectPtr<TBvDictTable> lookup(retrieveLookup(name, RelName(), Connector()));
+    _RelLookTab->SetValue(name);
+}
+
+void TBvDictRelation::SetRelLgTFlds(const QString& value)
+{
+    const QString text = requiredUpper(value);
+    if (const TBvDictTable* table = OwnerTable()) {
+        const QString missing = missingField(table, splitFieldList(text));
+        if (!missing.isEmpty())
+            RaiseBvErrorFmt(CAMPO_DELLA_RELAZIONE_NON_ESISTE(), {missing, RelName(), table->TabLgName()});
+    }
+    _RelLgTFlds->SetValue(text);
+}
+
+void TBvDictRelation::SetRelLkTFlds(const QString& value)
+{
+    const QString text = requiredUpper(value);
+    if (!SkipDictChecks && !RelLookTab().isEmpty()) {
+        TPersaObjectPtr<TBvDictTable> lookup(retrieveLookup(RelLookTab(), RelName(), Connector()));
+        const QString missing = missingField(lookup.get(), splitFieldList(text));
+        if (!missing.isEmpty())
+            RaiseBvErrorFmt(CAMPO_DELLA_RELAZIONE_NON_ESISTE(), {missing, RelName(), lookup->TabLgName()});
+        for (const QString& name : nonEmpty(splitFieldList(text)))
+            lookup->GetFieldByName(name)->SetFldRqd(true);
+    }
+    _RelLkTFlds->SetValue(text);
+}
+
+namespace {
+
+QString checkedMode(const QString& value, const QString& message)
+{
+    const QString mode = requiredUpper(value);
+    if (mode != QLatin1String("C") && mode != QLatin1String("B"))
+        RaiseBvError(message);
+    return mode;
+}
+
+} // namespace
+
+void TBvDictRelation::SetRelUpdMode(const QString& value)
+{
+    _RelUpdMode->SetValue(checkedMode(value, MOD_AGGIORNAMENTO_RELAZIONE_ERRATA()));
+}
+
+void TBvDictRelation::SetRelDelMode(const QString& value)
+{
+    _RelDelMode->SetValue(checkedMode(value, MOD_CANCELLAZIONE_RELAZIONE_ERRATA()));
+}
+
+void TBvDictRelation::CalcName()
+{
+    const TBvDictTable* table = OwnerTable();
+    if (!table || table->TabLgName().isEmpty())
+        return;
+    for (int n = 1; n <= 999; ++n) {
+        const QString candidate = table->TabLgName() + QStringLiteral("%1").arg(n * 10, 4, 10, QLatin1Char('0'));
+        const TBvDictRelation* holder = table->GetRelationByName(candidate);
+        if (holder == this)
+            return;
+        if (holder)
+            continue;
+        TBvDictTable::VerificaDuplicazioneNome(Connector(), candidate, this);
+        _RelName->SetValue(candidate);
+        return;
+    }
+}
+
+void TBvDictRelation::CalcIdHelp(int relNum)
+{
+    const TBvDictTable* table = OwnerTable();
+    if (SkipDictChecks || !table)
+        return;
+    _Id_Help->SetValue(table->Id_help() != 0 ? relNum + table->Id_help() + 9500 : 0);
+}
+
+void TBvDictRelation::VerificaRelazione()
+{
+    if (!RelActive())
+        return;
+    if (const TBvDictTable* table = OwnerTable()) {
+        const QString missing = missingField(table, GetRelationKeyFieldNames());
+        if (!missing.isEmpty())
+            RaiseBvErrorFmt(CAMPO_DELLA_RELAZIONE_NON_ESISTE(), {missing, RelName(), table->TabLgName()});
+    }
+    if (RelLookTab().isEmpty())
+        return;
+    TPersaObjectPtr<TBvDictTable> lookup(retrieveLookup(RelLookTab(), RelName(), Connector()));
+    for (const QString& name : nonEmpty(GetRelationLookupFieldNames())) {
+        const TBvDictField* field = lookup->GetFieldByName(name);
+        if (!field)
+            RaiseBvErrorFmt(CAMPO_DELLA_RELAZIONE_NON_ESISTE(), {name, RelName(), lookup->TabLgName()});
+        if (!field->FldRqd())
+            RaiseBvErrorFmt(CAMPO_NON_IMPOSTATO_OBBLIGATORIO(), {name, lookup->TabLgName()});
+    }
+}
+
 QString TBvDictRelation::GetCaption() const
 {
-    return RelName() + QLatin1Char('|') + RelDesc();
+    return RelName();
 }

@@ -33,20 +33,21 @@ public:
     TPersaBoolean* _isClustered = nullptr;
     TPersaInteger* _Compress = nullptr;
 
-    QString KeyLgTab() const { return _KeyLgTab->GetValue(); }
+    // The owning table's name (empty without owner).
+    QString KeyLgTab() const;
     void SetKeyLgTab(const QString& value) { _KeyLgTab->SetValue(value); }
     QString KeyLgName() const { return _KeyLgName->GetValue(); }
-    void SetKeyLgName(const QString& value) { _KeyLgName->SetValue(value); }
+    void SetKeyLgName(const QString& value);
     int Id_Help() const { return _Id_Help->GetValue(); }
     void SetId_Help(int value) { _Id_Help->SetValue(value); }
     QString KeyDesc() const { return _KeyDesc->GetValue(); }
     void SetKeyDesc(const QString& value) { _KeyDesc->SetValue(value); }
     QString KeyFlds() const { return _KeyFlds->GetValue(); }
-    void SetKeyFlds(const QString& value) { _KeyFlds->SetValue(value); }
+    void SetKeyFlds(const QString& value);
     bool KeyPrimary() const { return _KeyPrimary->GetValue(); }
-    void SetKeyPrimary(bool value) { _KeyPrimary->SetValue(value); }
+    void SetKeyPrimary(bool value);
     bool KeyUnique() const { return _KeyUnique->GetValue(); }
-    void SetKeyUnique(bool value) { _KeyUnique->SetValue(value); }
+    void SetKeyUnique(bool value);
     bool KeyDscndg() const { return _KeyDscndg->GetValue(); }
     void SetKeyDscndg(bool value) { _KeyDscndg->SetValue(value); }
     bool KeyCaseSen() const { return _KeyCaseSen->GetValue(); }
@@ -59,8 +60,12 @@ public:
     void SetCompress(int value) { _Compress->SetValue(value); }
 
     TBvDictTable* OwnerTable() const;
-    // The non-empty names of KeyFlds (";"-separated), trimmed, in order.
+    // KeyFlds split at ";", each item trimmed.
     QStringList GetIndexFieldNames() const;
+    QString BuildIndexFieldNames(const QString& formatMask, const QString& separator, bool useNulls,
+                                 bool excludeCdCmpany) const;
+    void CalcName();
+    void CalcIdHelp(int indexNum);
     QString GetCaption() const override;
 };
 
@@ -88,24 +93,25 @@ public:
     TPersaBoolean* _RelDeferred = nullptr;
     TPersaBoolean* _RelDeferrable = nullptr;
 
-    QString RelLgTab() const { return _RelLgTab->GetValue(); }
+    // The owning table's name (empty without owner).
+    QString RelLgTab() const;
     void SetRelLgTab(const QString& value) { _RelLgTab->SetValue(value); }
     QString RelName() const { return _RelName->GetValue(); }
-    void SetRelName(const QString& value) { _RelName->SetValue(value); }
+    void SetRelName(const QString& value);
     QString RelLookTab() const { return _RelLookTab->GetValue(); }
-    void SetRelLookTab(const QString& value) { _RelLookTab->SetValue(value); }
+    void SetRelLookTab(const QString& value);
     int Id_Help() const { return _Id_Help->GetValue(); }
     void SetId_Help(int value) { _Id_Help->SetValue(value); }
     QString RelDesc() const { return _RelDesc->GetValue(); }
     void SetRelDesc(const QString& value) { _RelDesc->SetValue(value); }
     QString RelLgTFlds() const { return _RelLgTFlds->GetValue(); }
-    void SetRelLgTFlds(const QString& value) { _RelLgTFlds->SetValue(value); }
+    void SetRelLgTFlds(const QString& value);
     QString RelLkTFlds() const { return _RelLkTFlds->GetValue(); }
-    void SetRelLkTFlds(const QString& value) { _RelLkTFlds->SetValue(value); }
+    void SetRelLkTFlds(const QString& value);
     QString RelUpdMode() const { return _RelUpdMode->GetValue(); }
-    void SetRelUpdMode(const QString& value) { _RelUpdMode->SetValue(value); }
+    void SetRelUpdMode(const QString& value);
     QString RelDelMode() const { return _RelDelMode->GetValue(); }
-    void SetRelDelMode(const QString& value) { _RelDelMode->SetValue(value); }
+    void SetRelDelMode(const QString& value);
     bool RelActive() const { return _RelActive->GetValue(); }
     void SetRelActive(bool value) { _RelActive->SetValue(value); }
     QString Note() const { return _Note->GetValue(); }
@@ -118,5 +124,11 @@ public:
     void SetRelDeferrable(bool value) { _RelDeferrable->SetValue(value); }
 
     TBvDictTable* OwnerTable() const;
+    QStringList GetRelationKeyFieldNames() const;
+    QStringList GetRelationLookupFieldNames() const;
+    bool isRelationActive() const { return RelActive(); }
+    void CalcName();
+    void CalcIdHelp(int relNum);
+    void VerificaRelazione();
     QString GetCaption() const override;
 };

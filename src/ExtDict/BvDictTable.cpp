@@ -469,6 +469,15 @@ void TBvDictTable::CalcIdHelp()
     for (int i = 0; i < DictFieldCount(); ++i)
         if (TBvDictField* field = GeTBvDictFields(i))
             field->CalcIdHelp();
+    for (int i = 0; i < DictIndexesCount(); ++i)
+        if (TBvDictIndex* index = GeTBvDictIndexes(i))
+            index->CalcIdHelp(i);
+    for (int i = 0; i < DictRelationCount(); ++i)
+        if (TBvDictRelation* relation = GeTBvDictRelations(i))
+            relation->CalcIdHelp(i);
+    for (int i = 0; i < DictTriggerCount(); ++i)
+        if (TBvDictTrigger* trigger = GeTBvDictTriggers(i))
+            trigger->CalcIdHelp(i);
 }
 
 void TBvDictTable::CalcTuttiIdHelp(TPersaConnector* connector, bool azzera)
@@ -642,11 +651,43 @@ QString TBvDictTable::GetCaption() const
     return TabLgName() + QLatin1Char('|') + TabDesc();
 }
 
+bool TBvDictTable::CustomLoadXMLFile(const TBvXMLNode& document, const QString& objectId)
+{
+    FPartlyLoaded = true;
+    SetId(objectId);
+    for (TPersaAttribute* attribute :
+         std::initializer_list<TPersaAttribute*>{_TabLgName, _Id_help, _TabDesc, _TabDescITA, _TabDescENG, _TabDescDEU,
+                                                 _TabDescESP, _TabDescFRA, _TabDescPTG, _TabDescRUS, _TabDescJPN,
+                                                 _TabDescROM, _TabDescUKR, _TabGroup, _TabCache, _TabInMem,
+                                                 _TimRecords, _Note})
+        LoadSimpleFromXML(document, attribute);
+    if (const TBvXMLNode* fields = document.Child(QStringLiteral("DictFields")))
+        for (const auto& child : fields->Children) {
+            TPersaObjectPtr<TBvDictField> field(TPersaObject::Create<TBvDictField>(Connector()));
+            TBvDictField* raw = field.get();
+            _DictFields->Add(field.release());
+            raw->LoadFromXMLNode(*child);
+        }
+    for (TPersaAttribute* attribute :
+         std::initializer_list<TPersaAttribute*>{_TemporaryTable, _TemporaryTableName, _FreezeTableName, _FeTableName})
+        LoadSimpleFromXML(document, attribute);
+    return true;
+}
+
 void TBvDictTable::BeforeStore()
 {
+    if (FPartlyLoaded)
+        RaiseBvErrorFmt(QStringLiteral("La tabella %s è caricata solo in parte (campi) e non può essere memorizzata."),
+                        {TabLgName().isEmpty() ? Id() : TabLgName()});
     TBvPersaObject::BeforeStore();
     ClearComments();
     CheckPKFieldsAsRequired();
     UpdatePKOrder();
     CalcIdHelp();
+    // The triggers' external files are written before the table's file.
+    for (int i = 0; i < DictTriggerCount(); ++i)
+        if (TBvDictTrigger* trigger = GeTBvDictTriggers(i)) {
+            trigger->ClearComments();
+            trigger->WriteExternalFiles();
+        }
 }

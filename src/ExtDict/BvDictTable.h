@@ -177,8 +177,18 @@ public:
     void UpdatePKOrder() {}
     void ClearComments();
 
+    // Fills the table from a document of the older product: the simple
+    // attributes and the fields only, directly and unchecked. A table so
+    // filled is partly loaded: its Store raises, so its indexes, relations
+    // and triggers are never lost from its file.
+    bool CustomLoadXMLFile(const TBvXMLNode& document, const QString& objectId);
+    bool PartlyLoaded() const { return FPartlyLoaded; }
+
     QString GetCaption() const override;
 
 protected:
     void BeforeStore() override;
+
+private:
+    bool FPartlyLoaded = false;
 };

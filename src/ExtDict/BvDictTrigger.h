@@ -8,6 +8,8 @@
 #include "PersaBlob.h"
 #include "PersaComplex.h"
 
+#include <QStringList>
+
 class TBvDictTable;
 
 class TBvDictTriggerType : public TBvPersaObject
@@ -53,18 +55,19 @@ public:
     TPersaString* _TrgDB2FileName = nullptr;
     TPersaString* _TrgStCond = nullptr;
 
-    QString TrgLgTab() const { return _TrgLgTab->GetValue(); }
+    // The owner's name (empty without owner).
+    QString TrgLgTab() const;
     void SetTrgLgTab(const QString& value) { _TrgLgTab->SetValue(value); }
     QString TrgName() const { return _TrgName->GetValue(); }
-    void SetTrgName(const QString& value) { _TrgName->SetValue(value); }
+    void SetTrgName(const QString& value);
     QString TrgDesc() const { return _TrgDesc->GetValue(); }
     void SetTrgDesc(const QString& value) { _TrgDesc->SetValue(value); }
     int Id_Help() const { return _Id_Help->GetValue(); }
     void SetId_Help(int value) { _Id_Help->SetValue(value); }
     QString TrgStLgTab() const { return _TrgStLgTab->GetValue(); }
-    void SetTrgStLgTab(const QString& value) { _TrgStLgTab->SetValue(value); }
+    void SetTrgStLgTab(const QString& value);
     QString TrgStFld() const { return _TrgStFld->GetValue(); }
-    void SetTrgStFld(const QString& value) { _TrgStFld->SetValue(value); }
+    void SetTrgStFld(const QString& value);
     QString TrgMsSql() const { return _TrgMsSql->GetValue(); }
     void SetTrgMsSql(const QString& value) { _TrgMsSql->SetValue(value); }
     QString TrgOracle() const { return _TrgOracle->GetValue(); }
@@ -74,22 +77,59 @@ public:
     QString TrgIb() const { return _TrgIb->GetValue(); }
     void SetTrgIb(const QString& value) { _TrgIb->SetValue(value); }
     QString TrgCustomSql() const { return _TrgCustomSql->GetValue(); }
-    void SetTrgCustomSql(const QString& value) { _TrgCustomSql->SetValue(value); }
+    void SetTrgCustomSql(const QString& value);
     QString TrgUserNot() const { return _TrgUserNot->GetValue(); }
     void SetTrgUserNot(const QString& value) { _TrgUserNot->SetValue(value); }
     QString TrgOracleFileName() const { return _TrgOracleFileName->GetValue(); }
-    void SetTrgOracleFileName(const QString& value) { _TrgOracleFileName->SetValue(value); }
+    void SetTrgOracleFileName(const QString& value);
     QString TrgMsSqlFileName() const { return _TrgMsSqlFileName->GetValue(); }
-    void SetTrgMsSqlFileName(const QString& value) { _TrgMsSqlFileName->SetValue(value); }
+    void SetTrgMsSqlFileName(const QString& value);
     QString TrgIBFileName() const { return _TrgIBFileName->GetValue(); }
-    void SetTrgIBFileName(const QString& value) { _TrgIBFileName->SetValue(value); }
+    void SetTrgIBFileName(const QString& value);
     QString TrgDB2FileName() const { return _TrgDB2FileName->GetValue(); }
-    void SetTrgDB2FileName(const QString& value) { _TrgDB2FileName->SetValue(value); }
+    void SetTrgDB2FileName(const QString& value);
     QString TrgStCond() const { return _TrgStCond->GetValue(); }
     void SetTrgStCond(const QString& value) { _TrgStCond->SetValue(value); }
 
     TBvDictTriggerType* TrgAuto() const;
     void SetTrgAuto(TBvDictTriggerType* value);
     TBvDictTable* OwnerTable() const;
+
+    bool isTriggerStoricizza() const;
+    bool isTriggerAudit() const;
+    bool isTriggerAuto() const;
+    bool isTriggerInsteadOf() const;
+    QString GetAzioneAuditing() const;
+    QString GetTabellaTrigger() const;
+    QStringList GetTriggerStoricoFieldNames() const;
+
+    void CalcTrgValues();
+    void CalcIdHelp(int trgNum);
+    void AggiornaTrigger(bool autoStore);
+
+    // The dialect's SQL: its file's text when a file is named (EInOutError
+    // FILE_NOT_FOUND with the expanded name when it is missing), else the
+    // inline text.
+    QString GetMsSqlContent() const;
+    QString GetOracleContent() const;
+    QString GetDb2Content() const;
+    QString GetIbContent() const;
+    void SetMsSqlContent(const QString& value) { SetTrgMsSql(value); }
+    void SetOracleContent(const QString& value) { SetTrgOracle(value); }
+    void SetDb2Content(const QString& value) { SetTrgDb2(value); }
+    void SetIbContent(const QString& value) { SetTrgIb(value); }
+    bool GetIsExternal() const;
+
+    void ClearComments();
+    // Each dialect with a file name and inline SQL: the file takes the
+    // text (written in Windows-1252 when it differs, created when missing)
+    // and the inline copy is emptied. Every file is checked first.
+    void WriteExternalFiles();
     QString GetCaption() const override;
+
+protected:
+    void BeforeStore() override;
+
+private:
+    QString triggerTypeId() const;
 };

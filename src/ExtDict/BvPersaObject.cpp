@@ -4,6 +4,7 @@
 #include "FileUtils.h"
 #include "Format.h"
 #include "PersaAttribute.h"
+#include "PersaBlob.h"
 #include "PersaComplex.h"
 #include "PersaMetadata.h"
 #include "PersaUtils.h"
@@ -16,6 +17,8 @@
 #include "Strings.h"
 
 #include <QDir>
+#include <QXmlStreamReader>
+#include <QFileInfo>
 #include <QFile>
 #include <QList>
 
@@ -279,6 +282,23 @@ void TBvPersaObject::AfterRetrieve()
         AddRef();
         retrievedObjects().append(this);
     }
+}
+
+void TBvPersaObject::BeforeStore()
+{
+    TPersaObject::BeforeStore();
+    if (!IsPersistent() || PersistentId() == Id() || IsOwned())
+        return;
+    auto* xml = dynamic_cast<TPersaXMLConnector*>(Connector());
+    TXMLFilesAccessor* accessor = xml ? xml->Accessor() : nullptr;
+    if (!accessor)
+        return;
+    const QString storage = Metadata()->StorageName();
+    const QString target = accessor->GetObjectFileName(storage, ClassName(), Id());
+    const QString own = accessor->GetObjectFileName(storage, ClassName(), PersistentId());
+    if (FileExists(target) && QFileInfo(target).canonicalFilePath() != QFileInfo(own).canonicalFilePath())
+        RaiseBvErrorFmt(QStringLiteral("Il nome %s è già utilizzato da un altro oggetto della classe %s."),
+                        {Id(), ClassName()});
 }
 
 int RetrievedObjectCount()
@@ -579,6 +599,47 @@ QString ExtractFileNameNoExt(const QString& fileName)
     return dot < 0 ? name : name.left(dot);
 }
 
+namespace {
+
+// The path with every existing leading folder's links resolved.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QDir(path).absolutePath());
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(path);
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+bool isUnder(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString base = resolvedPath(folder);
+    return path.startsWith(base + QLatin1Char('/')) || (base == QLatin1String("/") && path.startsWith(base));
+}
+
+} // namespace
+
+void CheckWritableDictPath(const QString& fileName, TPersaConnector* connector, const QString& objectName)
+{
+    const QString path = resolvedPath(fileName);
+    QString root;
+    if (auto* xml = dynamic_cast<TPersaXMLConnector*>(connector))
+        if (TXMLFilesAccessor* accessor = xml->Accessor())
+            root = accessor->RootFolder();
+    if (isUnder(path, root) || isUnder(path, GetDictionaryPath()))
+        return;
+    throw EInOutError(Format(QStringLiteral("Il file \"%s\" di %s è fuori dalla cartella del dizionario."),
+                             {fileName, objectName}));
+}
+
 bool IsDateStringWithSeparator(const QString& text, const QString& separator)
 {
     const int l = separator.size();
@@ -611,4 +672,82 @@ QString FormatFieldLines(const QString& lines, const QString& formatMask, const 
     for (const QString& line : list)
         result += line + QStringLiteral("\r\n");
     return result;
+}
+
+// ---- XML documents -------------------------------------------------------------------------------------
+
+const TBvXMLNode* TBvXMLNode::Child(const QString& name) const
+{
+    for (const auto& child : Children)
+        if (child->Name == name)
+            return child.get();
+    return nullptr;
+}
+
+std::unique_ptr<TBvXMLNode> ParseBvXMLDocument(const QByteArray& text, const QString& fileName)
+{
+    QXmlStreamReader reader(text);
+    std::unique_ptr<TBvXMLNode> root;
+    std::vector<TBvXMLNode*> open;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            auto node = std::make_unique<TBvXMLNode>();
+            node->Name = reader.name().toString();
+            TBvXMLNode* raw = node.get();
+            if (open.empty()) {
+                if (root)
+                    break;
+                root = std::move(node);
+            } else {
+                open.back()->Children.push_back(std::move(node));
+            }
+            open.push_back(raw);
+        } else if (reader.isEndElement()) {
+            if (!open.empty())
+                open.pop_back();
+        } else if (reader.isCharacters() && !open.empty()) {
+            open.back()->Text += reader.text().toString();
+        }
+    }
+    if (reader.hasError() || !root)
+        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\" alla riga %d: %s"),
+                                 {fileName, int(reader.lineNumber()),
+                                  reader.hasError() ? reader.errorString() : QStringLiteral("documento vuoto")}));
+    return root;
+}
+
+std::unique_ptr<TBvXMLNode> LoadBvXMLDocument(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(file.errorString() + QStringLiteral(" (") + fileName + QLatin1Char(')'));
+    return ParseBvXMLDocument(file.readAll(), fileName);
+}
+
+void LoadSimpleFromXML(const TBvXMLNode& node, TPersaAttribute* attribute)
+{
+    if (!dynamic_cast<TPersaSimple*>(attribute))
+        return;
+    if (const TBvXMLNode* child = node.Child(attribute->Name()))
+        attribute->SetAsString(child->Text);
+}
+
+void LoadReferenceFromXML(const TBvXMLNode& node, TPersaReference* attribute, const TClassInfo& objectClass,
+                          TPersaConnector* connector)
+{
+    const TBvXMLNode* element = node.Child(attribute->Name());
+    if (!element)
+        return;
+    const TBvXMLNode* classElement = element->Child(objectClass.Name());
+    // A document read straight from an older product's file names the
+    // class as the files do.
+    if (!classElement && objectClass.Name().startsWith(QLatin1String("TBvDict")))
+        classElement = element->Child(QStringLiteral("TDict") + objectClass.Name().mid(7));
+    if (!classElement)
+        return;
+    const TBvXMLNode* idElement = classElement->Child(QStringLiteral("Id"));
+    const QString id = idElement ? idElement->Text : QString();
+    TPersaObjectPtr<TPersaObject> object(TPersaObject::Retrieve(objectClass, id, false, false, connector));
+    attribute->SetValue(object.get());
 }

@@ -17,6 +17,8 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TXMLFilesAccessor;
 class TPersaAttribute;
@@ -100,6 +102,9 @@ public:
 
 protected:
     void AfterRetrieve() override;
+    // A stored object whose Id changed onto the Id of another stored object
+    // of its class is refused before any file is written.
+    void BeforeStore() override;
 };
 
 // Objects kept while KeepRetrievedObjects is set (one reference each).
@@ -151,8 +156,37 @@ QString LoadTextFile(const QString& fileName, bool closeEveryLine);
 QString ExpandFileNameMacros(const QString& fileName);
 QString CollapseFileNameMacros(const QString& fileName);
 QString ExtractFileNameNoExt(const QString& fileName);
+// A path taken from dictionary data that the model is about to write:
+// EInOutError naming the file and the object unless, symbolic links
+// resolved, it lies under the connector's dictionary folder or the folder
+// "{DictionaryPath}" names.
+void CheckWritableDictPath(const QString& fileName, TPersaConnector* connector, const QString& objectName);
 bool IsDateStringWithSeparator(const QString& text, const QString& separator);
 QString FormatFieldLines(const QString& lines, const QString& formatMask, const QString& separator, bool useNulls);
+
+// ---- XML documents and single attributes ---------------------------------------------------------------
+
+// An element of a parsed XML document: its name, its text and its child
+// elements in document order.
+struct TBvXMLNode
+{
+    QString Name;
+    QString Text;
+    std::vector<std::unique_ptr<TBvXMLNode>> Children;
+    // The first child element of that name, or nullptr.
+    const TBvXMLNode* Child(const QString& name) const;
+};
+
+// The document element of the file; EInOutError naming the file and the
+// line when it cannot be read or parsed.
+std::unique_ptr<TBvXMLNode> LoadBvXMLDocument(const QString& fileName);
+std::unique_ptr<TBvXMLNode> ParseBvXMLDocument(const QByteArray& text, const QString& fileName);
+
+class TPersaAttribute;
+class TPersaReference;
+void LoadSimpleFromXML(const TBvXMLNode& node, TPersaAttribute* attribute);
+void LoadReferenceFromXML(const TBvXMLNode& node, TPersaReference* attribute, const TClassInfo& objectClass,
+                          TPersaConnector* connector);
 
 // ---- Messages of section "DictGlobal" -----------------------------------------------------------------
 

@@ -18,6 +18,12 @@ protected:
         ExtDictTest::SetUp();
         table = newTable(QStringLiteral("ARTICOLI"));
     }
+    void TearDown() override
+    {
+        // Given back while the connector is still there.
+        table.reset();
+        ExtDictTest::TearDown();
+    }
     TPersaObjectPtr<TBvDictTable> table;
 };
 
@@ -148,6 +154,7 @@ TEST_F(ExtDictField, DerivedDialectColumnsByGenericType)
 TEST_F(ExtDictField, AMissingTypeObjectForADerivedColumnIsAnError)
 {
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("DICTFIELDTYPE/TDictFieldType.Float.1.xml")));
+    table.reset();
     reopenStore();
     table = newTable(QStringLiteral("ARTICOLI"));
     TBvDictField* f = addField(table.get(), QStringLiteral("PESO"), QStringLiteral("BCD"));

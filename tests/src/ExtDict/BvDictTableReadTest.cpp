@@ -180,3 +180,55 @@ TEST_F(ExtDictTableRead, RetrievedObjectsAreKeptWhileTheSwitchIsOn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExtDictTableRead, TheCustomLoaderReadsFieldsOnlyAndThenRefusesToStore)
+{
+    const QString fileName = root + QStringLiteral("TABLES/TDictTable.CLIENTI.1.xml");
+    const QByteArray before = bytesOf(fileName);
+    std::unique_ptr<TBvXMLNode> document = LoadBvXMLDocument(fileName);
+    TPersaObjectPtr<TBvDictTable> table(TPersaObject::Create<TBvDictTable>(connector.get()));
+    EXPECT_TRUE(table->CustomLoadXMLFile(*document, QStringLiteral("CLIENTI")));
+    EXPECT_EQ(table->Id(), QStringLiteral("CLIENTI"));
+    EXPECT_EQ(table->TabDescITA(), QStringLiteral("Clienti"));
+    EXPECT_EQ(table->Id_help(), 1010000);
+    ASSERT_EQ(table->DictFieldCount(), 4);
+    EXPECT_EQ(table->DictIndexesCount(), 0);
+    TBvDictField* fido = table->GetFieldByName(QStringLiteral("FIDO"));
+    ASSERT_TRUE(fido);
+    EXPECT_EQ(fido->FldDec(), 2);
+    EXPECT_EQ(fido->FldPrcsn(), 15);
+    EXPECT_EQ(fido->FieldType(), 8);
+    EXPECT_EQ(fido->FieldType(TDBType::TDbINTERBASE), 8);
+    EXPECT_EQ(fido->FieldKind(), 0);
+    EXPECT_EQ(fido->OwnerTable(), table.get());
+    EXPECT_TRUE(table->PartlyLoaded());
+    try {
+        table->Store(TPersaConflictAction::caFail);
+        ADD_FAILURE() << "a partly loaded table was stored";
+    } catch (const EBvPersaError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("CLIENTI"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(bytesOf(fileName), before);
+}
+
+TEST_F(ExtDictTableRead, ADocumentThatDoesNotParseNamesTheFileAndTheLine)
+{
+    struct Case
+    {
+        QByteArray text;
+        int line;
+    } cases[] = {{"<?xml version=\"1.0\"?>\r\n<TDictTable>\r\n<A>\r\n</TDictTable>\r\n", 4}, {"", 1}};
+    for (const Case& c : cases) {
+        try {
+            ParseBvXMLDocument(c.text, QStringLiteral("/d/T.xml"));
+            ADD_FAILURE();
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\"/d/T.xml\" alla riga %1").arg(c.line)))
+                << e.Message().toStdString();
+        }
+    }
+}
+
+} // namespace

@@ -25,6 +25,7 @@ TEST_F(ExtDictTableStore, AStoredTableIsWrittenWithTheOlderProductsClassNames)
     EXPECT_TRUE(written.contains("<TDictField>")) << written.toStdString();
     EXPECT_TRUE(written.contains("<TDictFieldType>")) << written.toStdString();
     // Read back and stored unchanged: the same bytes.
+    table.reset();
     reopenStore();
     TPersaObjectPtr<TBvDictTable> again(TBvDictTable::Retrieve(QStringLiteral("ZONE"), false, false, connector.get()));
     ASSERT_TRUE(again);
@@ -172,6 +173,31 @@ TEST_F(ExtDictTableStore, CommentsAreCleanedOnlyWhenAsked)
     QString dest;
     EXPECT_FALSE(CleanCommentText(QStringLiteral("'x'"), dest, true, QStringLiteral("\\par")));
     EXPECT_EQ(dest, QStringLiteral("'x'"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExtDictTableStore, ARenameOntoAnotherStoredTableIsRefusedBeforeAnyFileIsWritten)
+{
+    SkipDictChecks = true;
+    TPersaObjectPtr<TBvDictTable> first(newTable(QStringLiteral("PRIMA")));
+    first->SetTabDesc(QStringLiteral("First"));
+    first->Store(TPersaConflictAction::caFail);
+    TPersaObjectPtr<TBvDictTable> second(newTable(QStringLiteral("SECONDA")));
+    second->Store(TPersaConflictAction::caFail);
+    const QString firstFile = root + QStringLiteral("TABLES/TDictTable.PRIMA.1.xml");
+    const QString secondFile = root + QStringLiteral("TABLES/TDictTable.SECONDA.1.xml");
+    const QByteArray before = bytesOf(firstFile);
+    second->SetTabLgName(QStringLiteral("prima"));
+    EXPECT_THROW(second->Store(TPersaConflictAction::caFail), EBvPersaError);
+    EXPECT_EQ(bytesOf(firstFile), before);
+    EXPECT_TRUE(QFile::exists(secondFile));
+    // A rename onto a free name goes through.
+    second->SetTabLgName(QStringLiteral("TERZA"));
+    EXPECT_NO_THROW(second->Store(TPersaConflictAction::caFail));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("TABLES/TDictTable.TERZA.1.xml")));
 }
 
 } // namespace
