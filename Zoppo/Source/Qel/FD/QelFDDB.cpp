@@ -115,7 +115,26 @@ bool TQelFDDBConnection::IsOpen()
 
 void TQelFDDBConnection::InternalOpen()
 {
-    FConnection->Open();
+    // every child of the configured "Connection" node is a parameter of
+    // the access layer, its value with macros expanded
+    QString password;
+    if (TQelNode* parameters = Config()->FindNode(QStringLiteral("Connection")))
+        for (TQelNode* parameter : parameters->NodeList()) {
+            const QString value = parameter->AsExpandedString();
+            FConnection->Params().SetValues(parameter->Name(), value);
+        }
+    password = FConnection->Params().Values(QStringLiteral("Password"));
+    try {
+        FConnection->Open();
+    } catch (const EDatabaseError& e) {
+        // the password never reaches an error text
+        if (!password.isEmpty() && e.Message().contains(password)) {
+            QString message = e.Message();
+            message.replace(password, QStringLiteral("***"));
+            throw EDatabaseError(message);
+        }
+        throw;
+    }
 }
 
 void TQelFDDBConnection::InternalClose()
