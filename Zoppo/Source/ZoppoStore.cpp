@@ -771,15 +771,26 @@ TZRecord* TZStore::LookupRecord(const QJsonObject* AKey, const TFormatSettings& 
     TQelNode values;
     for (int i = 0; i < Key()->FieldCount(); ++i) {
         const QString name = Key()->GetField(i)->FieldName();
-        TQelNode* node = values.AddChild(name);
+        // one key field at a time, so a value that does not convert is
+        // reported with the field it was meant for
+        TQelNode single;
+        TQelNode* node = single.AddChild(name);
         // the key takes the column's data type, so a JSON text converts
         // to what the records hold
         if (TZHeaderField* header = Header()->FindField(name)) {
             node->SetDataType(header->DataType());
             node->LockDataType();
         }
+        try {
+            SetChildValuesFromSuperObject(&single, *AKey, true, AFormatSettings, ATranslator, AValueIndex);
+        } catch (const EConvertError& e) {
+            throw EConvertError(Format(TranslateText(QStringLiteral("Key field %s: %s")), {name, e.Message()}));
+        }
+        TQelNode* copy = values.AddChild(name);
+        copy->SetDataType(node->DataType());
+        copy->LockDataType();
+        copy->AssignValue(node);
     }
-    SetChildValuesFromSuperObject(&values, *AKey, true, AFormatSettings, ATranslator, AValueIndex);
     return ARaise ? Records()->GetRecord(&values) : Records()->FindRecord(&values);
 }
 

@@ -336,6 +336,13 @@ TEST_F(ZoppoStore, FindingRecords)
     }
     const QJsonObject key = QJsonDocument::fromJson(R"({"ID": "7"})").object();
     EXPECT_THROW(store.GetRecord(&key, TZConfig::JSFormatSettings()), EZError);
+    const QJsonObject bad = QJsonDocument::fromJson(R"({"ID": "seven"})").object();
+    try {
+        store.FindRecord(&bad, TZConfig::JSFormatSettings());
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Key field ID: "))) << e.Message().toStdString();
+    }
 }
 
 TEST_F(ZoppoStore, FieldValuesAndExpressions)
