@@ -1,5 +1,6 @@
 #include "ZoppoConfig.h"
 
+#include "QelDB.h"
 #include "QelLocalization.h"
 #include "QelStrUtils.h"
 #include "QelSysUtils.h"
@@ -269,6 +270,9 @@ TZConfig::TZConfig()
 
 TZConfig::~TZConfig()
 {
+    for (auto& entry : FDBConnections)
+        delete entry.second;
+    FDBConnections.clear();
     FModels.reset();
     // The engine holds the authenticator's expander without owning it.
     if (FAuthenticator && FMacroExpansionEngine)
@@ -374,6 +378,29 @@ QStringList TZConfig::DBConnectionNames()
 {
     TQelNode* databases = Config()->FindNode(QStringLiteral("Databases"));
     return databases ? databases->GetChildNames() : QStringList();
+}
+
+TQelDBConnection* TZConfig::GetDBConnection(const QString& ADatabaseName)
+{
+    for (const auto& entry : FDBConnections)
+        if (entry.first == ADatabaseName)
+            return entry.second;
+    const QString path = QStringLiteral("Databases/") + ADatabaseName;
+    const QString adapterId = Config()->GetExpandedString(path);
+    TQelDBAdapter* adapter = nullptr;
+    try {
+        adapter = DBAdapterRegistry()->GetDBAdapter(adapterId);
+    } catch (const Exception&) {
+        throw EZError(Format(TranslateText(QStringLiteral("DB connection type \"%s\" for database \"%s\" not available")),
+                             {adapterId, ADatabaseName}));
+    }
+    std::unique_ptr<TQelDBConnection> connection(adapter->CreateDBConnection());
+    TQelNode* parameters = Config()->GetNode(path + QStringLiteral("/Connection"));
+    connection->Config()->AddChild(TQelNode::Clone(TQelNode::ClassInfo(), parameters));
+    if (TQelNode* config = Config()->FindNode(path + QStringLiteral("/Config")))
+        connection->Config()->AddChild(TQelNode::Clone(TQelNode::ClassInfo(), config));
+    FDBConnections.append({ADatabaseName, connection.get()});
+    return connection.release();
 }
 
 QString TZConfig::DatabaseName()

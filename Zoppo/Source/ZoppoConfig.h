@@ -13,6 +13,7 @@
 #include <memory>
 
 class TZModels;
+class TQelDBConnection;
 class TZAuthenticator;
 class TZAccessController;
 
@@ -75,6 +76,11 @@ public:
     void CheckAccessGranted(const QString& AResourceURI, const QString& AMode);
 
     QStringList DBConnectionNames();
+    // The connection of a configured database, made on first request
+    // through the adapter its entry names and kept by the configuration.
+    TQelDBConnection* GetDBConnection(const QString& ADatabaseName);
+    TQelDBConnection* DBConnections(const QString& ADatabaseName) { return GetDBConnection(ADatabaseName); }
+    TQelDBConnection* DefaultDBConnection() { return GetDBConnection(DatabaseName()); }
     QString DatabaseName();
     QString AppTitle();
     QString AppIcon();
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<TZAuthenticator> FAuthenticator;
     std::unique_ptr<TZAccessController> FAC;
     TFormatSettings FUserFormatSettings;
+    QList<std::pair<QString, TQelDBConnection*>> FDBConnections;
 };
 
 // "%Config:path%" for the configuration's values, "%HOME_PATH%",

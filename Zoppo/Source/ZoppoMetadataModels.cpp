@@ -582,6 +582,15 @@ TZRules* TZModel::Rules()
     return As<TZRules>(FindChild(rulesName, true));
 }
 
+int TZModel::LoadRecords(TZStore*, const QString&, const QString&, int, int, const TZRecordProc&)
+{
+    return 0;
+}
+
+void TZModel::SaveRecords(TZStore*, const TZRecordProc&, const TZRecordProc&, bool) {}
+
+void TZModel::SaveRecord(TZRecord*, const TZRecordProc&, const TZRecordProc&, bool) {}
+
 // ---------------------------------------------------------------------------
 // TZModelFields
 // ---------------------------------------------------------------------------

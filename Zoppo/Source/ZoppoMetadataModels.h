@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZoppoMetadata.h"
+#include "ZoppoStore.h"
 
 #include <QList>
 #include <QString>
@@ -127,6 +128,17 @@ public:
     TZModelDetailReference* FindDetailReferenceByField(TZModelField* AField);
 
     TZRules* Rules();
+
+    // Record persistence of a model: hooks for descendants that keep the
+    // records of their model somewhere; here nothing is loaded or saved.
+    virtual int LoadRecords(TZStore* AStore, const QString& AFilterExpression, const QString& ASortExpression,
+                            int AStart, int ALimit, const TZRecordProc& AForEachRecord = {});
+    virtual void SaveRecords(TZStore* AStore, const TZRecordProc& APersist, const TZRecordProc& AAfterPersist,
+                             bool AUseTransaction);
+    virtual void SaveRecord(TZRecord* ARecord, const TZRecordProc& APersist, const TZRecordProc& AAfterPersist,
+                            bool AUseTransaction);
+    virtual void BeforeNewRecord(TZRecord* ARecord, bool AIsCloned) {}
+    virtual void AfterNewRecord(TZRecord* ARecord) {}
 };
 
 // The Fields node of a model or of a reference field.

@@ -702,10 +702,25 @@ void TQelBooleanDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANo
 
 void TQelIntegerDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
 {
-    AParam->SetAsInteger(ANode->AsInteger());
+    // a 64-bit value goes back whole
+    const Variant value = ANode->Value();
+    if (value.VType() == varInt64 || value.VType() == varUInt64 || value.VType() == varLongWord)
+        AParam->SetAsLargeInt(value.ToInt64());
+    else
+        AParam->SetAsInteger(ANode->AsInteger());
 }
 void TQelIntegerDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
 {
+    // every integer column fits a 64-bit value; a BIGINT beyond 32 bits
+    // keeps every digit
+    if (AField->DataType() == TFieldType::ftLargeint || AField->DataType() == TFieldType::ftLongWord) {
+        const qint64 value = AField->AsLargeInt();
+        if (value >= INT32_MIN && value <= INT32_MAX)
+            ANode->SetAsInteger(int(value));
+        else
+            ANode->SetValue(Variant(value));
+        return;
+    }
     ANode->SetAsInteger(AField->AsInteger());
 }
 
@@ -729,10 +744,31 @@ void TQelFloatDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode
 
 void TQelDecimalDataType::InternalNodeToParam(TQelNode* ANode, TParam* AParam)
 {
+    // an exact text kept from the database goes back unchanged
+    const Variant value = ANode->Value();
+    if (value.VType() == varUString || value.VType() == varString) {
+        AParam->SetDataType(TFieldType::ftFMTBcd);
+        AParam->SetValue(value);
+        return;
+    }
     AParam->SetAsFMTBCD(ANode->AsDecimal());
 }
 void TQelDecimalDataType::InternalFieldValueToNode(TField* AField, TQelNode* ANode)
 {
+    if (AField->DataType() == TFieldType::ftFMTBcd || AField->DataType() == TFieldType::ftBCD) {
+        // a value with more digits than a double holds keeps its exact
+        // text ("." as separator); any other one is stored as a number
+        QString text = AField->AsString();
+        text.replace(FormatSettings.DecimalSeparator, u'.');
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        const qsizetype point = text.indexOf(u'.');
+        const int scale = point < 0 ? 0 : int(text.size() - point - 1);
+        if (ok && QString::number(number, 'f', scale) != text) {
+            ANode->SetValue(Variant(text));
+            return;
+        }
+    }
     ANode->SetAsDecimal(AField->AsFloat());
 }
 

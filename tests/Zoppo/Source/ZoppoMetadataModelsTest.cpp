@@ -465,3 +465,24 @@ TEST_F(ZoppoMetadataModelsTest, FieldListsFiltersAndRouters)
     shop->EnumFields([&top](TZModelField* f) { top << f->FieldName(); });
     EXPECT_EQ(top, shop->Fields()->GetFieldNames());
 }
+
+TEST_F(ZoppoMetadataModelsTest, BaseModelKeepsNoRecords)
+{
+    TZModel* model = open(QStringLiteral("Customer"));
+    ASSERT_NE(model, nullptr);
+    TZStore store;
+    store.Header()->AddField(QStringLiteral("ID"))->SetDataType(DataTypeFactory()->GetDataType(QStringLiteral("Integer")));
+    TZRecord* record = store.AppendRecord();
+    record->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    int persisted = 0;
+    const TZRecordProc count = [&](TZRecord*) { ++persisted; };
+    EXPECT_EQ(model->LoadRecords(&store, QStringLiteral("ID = 1"), QStringLiteral("ID"), 0, 10, count), 0);
+    model->BeforeNewRecord(record, false);
+    model->AfterNewRecord(record);
+    model->SaveRecord(record, count, count, true);
+    model->SaveRecords(&store, count, count, false);
+    EXPECT_EQ(persisted, 0);
+    EXPECT_EQ(store.RecordCount(), 1);
+    EXPECT_EQ(record->State(), TZRecordState::rsNew);
+    EXPECT_EQ(record->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+}
