@@ -2,6 +2,8 @@
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
+#include "PzXCtrls.h"
+#include "PzXExtCtrls.h"
 #include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
@@ -14,7 +16,9 @@ void RegisterPzLibVclClasses()
                                    &TDmActionResources::ClassInfo(), &TPzXBoundLabel::ClassInfo(),
                                    &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo(),
                                    &TFormTranslator::ClassInfo(), &TFormTranslatorVCL::ClassInfo(),
-                                   &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo()})
+                                   &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo(), &TPzXEdit::ClassInfo(), &TPzXComboBox::ClassInfo(),
+                                   &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
+                                   &TPzXImage::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -1,0 +1,215 @@
+#include "PzXCtrls.h"
+#include "PzXExtCtrls.h"
+
+#include "Forms.h"
+#include "PropValues.h"
+#include "Reflection.h"
+#include "StringList.h"
+#include "Styles.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class PzXCtrlsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+        Form->SetBounds(0, 0, 400, 300);
+    }
+    // A host made by class name, as the windows and the edit panel make them.
+    template <class T>
+    T* Make(const char* className, int top)
+    {
+        const TClassInfo* info = FindClass(QString::fromLatin1(className));
+        EXPECT_NE(info, nullptr) << className;
+        auto* control = dynamic_cast<T*>(info->CreateWith<TComponent*>(Form.get()));
+        EXPECT_NE(control, nullptr) << className;
+        control->SetParent(Form.get());
+        control->SetBounds(60, top, 120, 21);
+        return control;
+    }
+    std::unique_ptr<TForm> Form;
+};
+
+TEST_F(PzXCtrlsFixture, TextDelimitedSplitsAtEverySeparatorAndJoinsWithoutALeadingOne)
+{
+    auto* list = Make<TPzXListBox>("TPzXListBox", 10);
+    struct TCase
+    {
+        const char* Written;
+        QStringList Items;
+        const char* Read;
+    };
+    const TCase cases[] = {
+        {"x;y;z", {"x", "y", "z"}, "x;y;z"},
+        {";;", {"", ""}, ""},
+        {"a;;c", {"a", "", "c"}, "a;;c"},
+        {"a;", {"a"}, "a"},
+        {";b", {"", "b"}, "b"},
+        {"", {}, ""},
+        {"solo", {"solo"}, "solo"},
+    };
+    for (const TCase& c : cases) {
+        list->SetTextDelimited(QString::fromLatin1(c.Written));
+        QStringList items;
+        for (int i = 0; i < list->Items()->Count(); ++i)
+            items << list->Items()->Strings(i);
+        EXPECT_EQ(items, c.Items) << c.Written;
+        EXPECT_EQ(list->TextDelimited(), QString::fromLatin1(c.Read)) << c.Written;
+        EXPECT_EQ(GetStrProp(*list, QStringLiteral("TextDelimited")), QString::fromLatin1(c.Read)) << c.Written;
+    }
+}
+
+TEST_F(PzXCtrlsFixture, EmptinessByClass)
+{
+    auto* edit = Make<TPzXEdit>("TPzXEdit", 10);
+    auto* combo = Make<TPzXComboBox>("TPzXComboBox", 40);
+    auto* list = Make<TPzXListBox>("TPzXListBox", 70);
+    auto* memo = Make<TPzXMemo>("TPzXMemo", 150);
+    auto* image = Make<TPzXImage>("TPzXImage", 230);
+    EXPECT_TRUE(edit->IsEmpty());
+    EXPECT_TRUE(combo->IsEmpty());
+    EXPECT_TRUE(list->IsEmpty());
+    EXPECT_TRUE(memo->IsEmpty());
+    EXPECT_FALSE(image->IsEmpty());
+
+    edit->SetText(QStringLiteral(" "));
+    combo->SetText(QStringLiteral("a"));
+    // The selected item is no text of the list box.
+    list->Items()->Add(QStringLiteral("voce"));
+    list->SetItemIndex(0);
+    EXPECT_FALSE(edit->IsEmpty());
+    EXPECT_FALSE(combo->IsEmpty());
+    EXPECT_TRUE(list->IsEmpty());
+
+    struct TCase
+    {
+        QString Text;
+        bool Empty;
+    };
+    const TCase memoCases[] = {{QStringLiteral("  \r\n \t\r\n  "), true},
+                               {QStringLiteral("\r\n  x  \r\n"), false},
+                               {QString(QChar(1)) + QStringLiteral(" "), true}};
+    for (const TCase& c : memoCases) {
+        memo->SetText(c.Text);
+        EXPECT_EQ(memo->IsEmpty(), c.Empty) << c.Text.toStdString();
+        EXPECT_EQ(GetPropValue(*memo, QStringLiteral("IsEmpty")).ToBoolean(), c.Empty);
+    }
+    EXPECT_FALSE(GetPropValue(*image, QStringLiteral("IsEmpty")).ToBoolean());
+}
+
+TEST_F(PzXCtrlsFixture, TheCaptionSetByNameGoesToTheLabelBesideTheHost)
+{
+    for (const char* className : {"TPzXEdit", "TPzXComboBox", "TPzXListBox", "TPzXMemo", "TPzXRadioGroup", "TPzXImage"}) {
+        auto* host = Make<TControl>(className, 100);
+        SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
+        auto* label = dynamic_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
+        ASSERT_NE(label, nullptr) << className;
+        EXPECT_EQ(label->Caption(), QStringLiteral("Nome")) << className;
+        EXPECT_EQ(GetStrProp(*host, QStringLiteral("BoundCaption")), QStringLiteral("Nome")) << className;
+        EXPECT_EQ(label->Parent(), Form.get()) << className;
+        EXPECT_EQ(label->Left(), 60) << className;
+        EXPECT_EQ(label->Top(), 100 - 1 - label->Height()) << className;
+        // The label follows the host's moves.
+        host->SetBounds(70, 120, 120, 21);
+        EXPECT_EQ(label->Left(), 70) << className;
+        EXPECT_EQ(label->Top(), 120 - 1 - label->Height()) << className;
+    }
+}
+
+TEST_F(PzXCtrlsFixture, AFontChangePlacesTheLabelAgainOnlyWhereTheClassSaysSo)
+{
+    struct TCase
+    {
+        const char* ClassName;
+        bool Placed;
+    };
+    for (const TCase& c : {TCase{"TPzXEdit", false}, TCase{"TPzXComboBox", true}, TCase{"TPzXListBox", true},
+                           TCase{"TPzXMemo", true}, TCase{"TPzXRadioGroup", true}, TCase{"TPzXImage", false}}) {
+        auto* host = Make<TControl>(c.ClassName, 100);
+        SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
+        auto* label = static_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
+        const QRect placed = label->BoundsRect();
+        label->SetBounds(0, 0, placed.width(), placed.height());
+        host->Font()->SetSize(host->Font()->Size() + 6);
+        EXPECT_EQ(label->BoundsRect(), c.Placed ? placed : QRect(0, 0, placed.width(), placed.height()))
+            << c.ClassName;
+        // The next bounds change places it anyway.
+        host->SetBounds(host->Left(), host->Top(), host->Width(), host->Height());
+        EXPECT_EQ(label->BoundsRect(), placed) << c.ClassName;
+    }
+}
+
+TEST_F(PzXCtrlsFixture, AClientAlignedHostLeavesRoomForItsCaption)
+{
+    auto* memo = Make<TPzXMemo>("TPzXMemo", 0);
+    memo->SetBoundCaption(QStringLiteral("Note"));
+    memo->SetAlign(TAlign::alClient);
+    const int labelRoom = memo->BoundLabel()->Height() + memo->BoundLabel()->LabelSpacing();
+    EXPECT_EQ(memo->BoundsRect(), QRect(0, labelRoom, Form->ClientWidth(), Form->ClientHeight() - labelRoom));
+}
+
+TEST_F(PzXCtrlsFixture, AFreedLabelIsForgottenByItsHost)
+{
+    auto* edit = Make<TPzXEdit>("TPzXEdit", 10);
+    delete edit->BoundLabel();
+    EXPECT_EQ(edit->BoundLabel(), nullptr);
+    edit->SetBoundCaption(QStringLiteral("Nome"));
+    EXPECT_EQ(edit->BoundCaption(), QStringLiteral("Nome"));
+    edit->SetBounds(0, 0, 50, 21);
+    edit->Hide();
+    EXPECT_EQ(edit->Width(), 50);
+}
+
+TEST_F(PzXCtrlsFixture, TheLabelTakesTheVisibilityTheHostIsAboutToTake)
+{
+    auto* combo = Make<TPzXComboBox>("TPzXComboBox", 10);
+    combo->SetBoundCaption(QStringLiteral("Tipo"));
+    combo->Hide();
+    EXPECT_FALSE(combo->BoundLabel()->Visible());
+    combo->Show();
+    EXPECT_TRUE(combo->BoundLabel()->Visible());
+}
+
+TEST_F(PzXCtrlsFixture, OnlyTheEditTakesTheFocusColourAndGivesBackItsEntryColour)
+{
+    TStyleManager::SetStyle(QStringLiteral("Windows"));
+    auto* edit = Make<TPzXEdit>("TPzXEdit", 10);
+    auto* memo = Make<TPzXMemo>("TPzXMemo", 50);
+    auto* other = Make<TPzXComboBox>("TPzXComboBox", 150);
+    // An exit before any entry gives back the creation colour.
+    EXPECT_EQ(edit->OriginalColor(), clWindow);
+    edit->SetColor(clYellow);
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    QCoreApplication::processEvents();
+
+    edit->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->Color(), clInfoBk);
+    EXPECT_EQ(edit->OriginalColor(), clYellow);
+    memo->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->Color(), clYellow);
+    EXPECT_EQ(memo->Color(), clWindow);
+    other->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo->Color(), clWindow);
+}
+
+TEST_F(PzXCtrlsFixture, TheRadioGroupKeepsItsOwnColourAndIsATabStop)
+{
+    auto* group = Make<TPzXRadioGroup>("TPzXRadioGroup", 10);
+    EXPECT_FALSE(group->ParentColor());
+    EXPECT_TRUE(group->TabStop());
+    EXPECT_TRUE(IsDefaultPropValue(*group, FindPropInfo(*group, QStringLiteral("ParentColor"))));
+    EXPECT_TRUE(IsDefaultPropValue(*group, FindPropInfo(*group, QStringLiteral("TabStop"))));
+    EXPECT_NO_THROW(GetEditControlFont(group));
+}
+
+} // namespace
