@@ -2,6 +2,7 @@
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
+#include "PzXCheckLst.h"
 #include "PzXCtrls.h"
 #include "PzXExtCtrls.h"
 #include "PzXForms.h"
@@ -18,7 +19,7 @@ void RegisterPzLibVclClasses()
                                    &TFormTranslator::ClassInfo(), &TFormTranslatorVCL::ClassInfo(),
                                    &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo(), &TPzXEdit::ClassInfo(), &TPzXComboBox::ClassInfo(),
                                    &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
-                                   &TPzXImage::ClassInfo()})
+                                   &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -213,3 +213,93 @@ TEST_F(PzXCtrlsFixture, TheRadioGroupKeepsItsOwnColourAndIsATabStop)
 }
 
 } // namespace
+
+#include "PzXCheckLst.h"
+
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+class PzXCheckListFixture : public PzXCtrlsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PzXCtrlsFixture::SetUp();
+        List = Make<TPzXCheckListBox>("TPzXCheckListBox", 10);
+        List->SetBounds(60, 10, 200, 150);
+        for (const char* text : {"uno", "due", "tre"})
+            List->Items()->Add(QString::fromLatin1(text));
+        List->OnClickCheck = [this](TObject*) { ++Clicks; };
+        Form->Show();
+        QApplication::setActiveWindow(Form->Widget());
+        List->SetFocus();
+        QCoreApplication::processEvents();
+    }
+    // A press at the check box or on the text of an item.
+    void Press(int index, bool onBox)
+    {
+        const QRect r = List->ItemRect(index);
+        const QPoint at(onBox ? r.left() + List->CheckWidth() / 2 : r.left() + List->CheckWidth() + 20, r.center().y());
+        QTest::mouseClick(List->ListWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QList<bool> Checks() const
+    {
+        return {List->Checked(0), List->Checked(1), List->Checked(2)};
+    }
+    TPzXCheckListBox* List = nullptr;
+    int Clicks = 0;
+};
+
+TEST_F(PzXCheckListFixture, SpaceAndTheBoxToggleUnlessReadOnlyAndTheTextStillSelects)
+{
+    struct TCase
+    {
+        bool ReadOnly;
+        QList<bool> AfterBox;
+        QList<bool> AfterSpace;
+        int Clicks;
+    };
+    for (const TCase& c : {TCase{false, {false, true, false}, {false, true, true}, 2},
+                           TCase{true, {false, false, false}, {false, false, false}, 0}}) {
+        List->UncheckAll();
+        List->SetItemIndex(0);
+        Clicks = 0;
+        List->SetReadOnly(c.ReadOnly);
+        Press(1, true);
+        EXPECT_EQ(Checks(), c.AfterBox) << c.ReadOnly;
+        // A press on the text selects without toggling.
+        Press(2, false);
+        EXPECT_EQ(List->ItemIndex(), 2) << c.ReadOnly;
+        EXPECT_EQ(Checks(), c.AfterBox) << c.ReadOnly;
+        QTest::keyClick(List->ListWidget(), Qt::Key_Space);
+        EXPECT_EQ(Checks(), c.AfterSpace) << c.ReadOnly;
+        EXPECT_EQ(Clicks, c.Clicks) << c.ReadOnly;
+    }
+}
+
+TEST_F(PzXCheckListFixture, CheckAllReachesEveryItemWhateverReadOnlyAndTheEnabledStates)
+{
+    List->SetReadOnly(true);
+    List->SetItemEnabled(1, false);
+    List->CheckAll();
+    EXPECT_EQ(Checks(), QList<bool>({true, true, true}));
+    EXPECT_EQ(List->ListWidget()->item(1)->checkState(), Qt::Checked);
+    List->UncheckAll();
+    EXPECT_EQ(Checks(), QList<bool>({false, false, false}));
+    // A disabled item's box does not toggle even when the list may change.
+    List->SetReadOnly(false);
+    Press(1, true);
+    EXPECT_FALSE(List->Checked(1));
+    EXPECT_EQ(Clicks, 0);
+    // The marks stay with their items when one is added.
+    List->SetChecked(2, true);
+    List->Items()->Add(QStringLiteral("quattro"));
+    EXPECT_EQ(Checks(), QList<bool>({false, false, true}));
+    EXPECT_FALSE(List->Checked(3));
+    EXPECT_EQ(List->ListWidget()->item(2)->checkState(), Qt::Checked);
+    EXPECT_THROW(List->SetChecked(4, true), EListError);
+}
+
+} // namespace
