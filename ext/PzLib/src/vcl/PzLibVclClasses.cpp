@@ -3,7 +3,9 @@
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
 #include "PzXCheckLst.h"
+#include "PzXComCtrls.h"
 #include "PzXCtrls.h"
+#include "PzXMask.h"
 #include "PzXExtCtrls.h"
 #include "PzXForms.h"
 #include "PzXMenus.h"
@@ -19,7 +21,8 @@ void RegisterPzLibVclClasses()
                                    &TFormTranslator::ClassInfo(), &TFormTranslatorVCL::ClassInfo(),
                                    &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo(), &TPzXEdit::ClassInfo(), &TPzXComboBox::ClassInfo(),
                                    &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
-                                   &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo()})
+                                   &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo(),
+                                   &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -303,3 +303,97 @@ TEST_F(PzXCheckListFixture, CheckAllReachesEveryItemWhateverReadOnlyAndTheEnable
 }
 
 } // namespace
+
+#include "PzXComCtrls.h"
+#include "PzXMask.h"
+
+#include <QLineEdit>
+
+namespace {
+
+TEST_F(PzXCtrlsFixture, TheMaskedEditsTextFollowsTheMaskAndTheKeysFillItsPositions)
+{
+    auto* edit = Make<TPzXMaskEdit>("TPzXMaskEdit", 10);
+    struct TCase
+    {
+        const char* Mask;
+        const char* Text;
+        const char* EditText;
+        const char* ReadBack;
+    };
+    const TCase cases[] = {
+        // Literals kept with ";1", blanks shown as the mask's blank.
+        {"99/99/9999;1;_", "01/02/2024", "01/02/2024", "01/02/2024"},
+        {"00-000;1;_", "12-3", "12-3__", "12-3  "},
+        // Literals dropped with ";0".
+        {"000-00;0;*", "12345", "123-45", "12345"},
+        // Upper case positions.
+        {">LLL;0;_", "abc", "ABC", "ABC"},
+    };
+    for (const TCase& c : cases) {
+        edit->SetEditMask(QString::fromLatin1(c.Mask));
+        edit->SetText(QString::fromLatin1(c.Text));
+        EXPECT_EQ(edit->EditText(), QString::fromLatin1(c.EditText)) << c.Mask;
+        EXPECT_EQ(edit->Text(), QString::fromLatin1(c.ReadBack)) << c.Mask;
+    }
+
+    // Typing: refused characters do not enter, the case is the mask's.
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    edit->SetEditMask(QStringLiteral(">LL-00;1;_"));
+    edit->SetText(QString());
+    // With the literals saved, an empty edit still holds them.
+    EXPECT_EQ(edit->Text(), QStringLiteral("  -  "));
+    EXPECT_FALSE(edit->IsEmpty());
+    edit->SetFocus();
+    QCoreApplication::processEvents();
+    edit->EditWidget()->setCursorPosition(0);
+    QTest::keyClicks(edit->EditWidget(), QStringLiteral("a1bx42"));
+    EXPECT_EQ(edit->EditText(), QStringLiteral("AB-42"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("AB-42"));
+
+    // Without a mask it is a plain edit.
+    edit->SetEditMask(QString());
+    edit->SetText(QStringLiteral("libero"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("libero"));
+    EXPECT_FALSE(edit->IsEmpty());
+}
+
+TEST_F(PzXCtrlsFixture, MaskedAndSpinEditsKeepTheWholeClientAreaWithACaption)
+{
+    for (const char* className : {"TPzXMaskEdit", "TPzXSpinEdit"}) {
+        auto* host = Make<TControl>(className, 10);
+        SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Valore"));
+        host->SetAlign(TAlign::alClient);
+        EXPECT_EQ(host->BoundsRect(), QRect(0, 0, Form->ClientWidth(), Form->ClientHeight())) << className;
+        host->SetAlign(TAlign::alNone);
+    }
+}
+
+TEST_F(PzXCtrlsFixture, TheSpinEditTakesTheFocusColourAndPublishesItsBevels)
+{
+    TStyleManager::SetStyle(QStringLiteral("Windows"));
+    auto* spin = Make<TPzXSpinEdit>("TPzXSpinEdit", 10);
+    auto* other = Make<TPzXEdit>("TPzXEdit", 60);
+    EXPECT_EQ(spin->OriginalColor(), clWindow);
+    EXPECT_EQ(GetOrdProp(*spin, QStringLiteral("BevelInner")), int64_t(TBevelCut::bvRaised));
+    EXPECT_EQ(GetOrdProp(*spin, QStringLiteral("BevelOuter")), int64_t(TBevelCut::bvLowered));
+    EXPECT_TRUE(IsDefaultPropValue(*spin, FindPropInfo(*spin, QStringLiteral("BevelKind"))));
+    EXPECT_TRUE(spin->BevelEdges.Contains(TBevelEdge::beBottom));
+    spin->SetMinValue(0);
+    spin->SetMaxValue(10);
+    spin->SetValue(12);
+    EXPECT_EQ(spin->Value(), 10);
+    EXPECT_FALSE(spin->IsEmpty());
+
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    spin->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spin->Color(), clInfoBk);
+    other->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spin->Color(), clWindow);
+}
+
+} // namespace
