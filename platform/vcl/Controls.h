@@ -46,6 +46,9 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 TAVORIN_ENUM_NAMES(TBevelCut, "bvNone", "bvLowered", "bvRaised", "bvSpace");
 enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
 TAVORIN_ENUM_NAMES(TBevelKind, "bkNone", "bkTile", "bkSoft", "bkFlat");
+enum class TBevelEdge { beLeft, beTop, beRight, beBottom };
+TAVORIN_ENUM_NAMES(TBevelEdge, "beLeft", "beTop", "beRight", "beBottom");
+using TBevelEdges = TSet<TBevelEdge>;
 enum class TBorderStyle { bsNone, bsSingle };
 TAVORIN_ENUM_NAMES(TBorderStyle, "bsNone", "bsSingle");
 

@@ -270,6 +270,24 @@ void TPzPersaObject::LoadFromBinaryFile(const QString& fileName)
     readObjectFile(fileName, TPersaStreamFormat::sfBinary, this);
 }
 
+void TPzPersaObject::SetupActionByTag(int tag, TComponent* action)
+{
+    if (!action)
+        return;
+    SetStrProp(*action, QStringLiteral("Category"), ClassName());
+    action->SetTag(tag);
+}
+
+void TPzPersaObject::SetupActionByGroup(int groupIndex, int tag, TComponent* action)
+{
+    if (!action)
+        return;
+    // Checked first, so that an action without a group is left as it was.
+    const TPropInfo& group = FindPropInfo(*action, QStringLiteral("GroupIndex"));
+    SetupActionByTag(tag, action);
+    SetOrdProp(*action, group, groupIndex);
+}
+
 void TPzPersaObject::AddDetailToDispose(TPersaObject* item)
 {
     DetailsToDispose()->Add(item);

@@ -2,6 +2,11 @@
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
+#include "PzXCheckLst.h"
+#include "PzXComCtrls.h"
+#include "PzXCtrls.h"
+#include "PzXMask.h"
+#include "PzXExtCtrls.h"
 #include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
@@ -14,7 +19,10 @@ void RegisterPzLibVclClasses()
                                    &TDmActionResources::ClassInfo(), &TPzXBoundLabel::ClassInfo(),
                                    &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo(),
                                    &TFormTranslator::ClassInfo(), &TFormTranslatorVCL::ClassInfo(),
-                                   &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo()})
+                                   &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo(), &TPzXEdit::ClassInfo(), &TPzXComboBox::ClassInfo(),
+                                   &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
+                                   &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo(),
+                                   &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -104,6 +104,8 @@ bool EditPersaXMLConnectionDef(TPersaXMLConnectionDef& def)
 
 void RegisterPersaXMLConnectionDefEditClasses()
 {
+    // The definitions' Edit shows this form from now on.
+    SetPersaXMLConnectionDefEditor([](TPersaXMLConnectionDef& def) { return EditPersaXMLConnectionDef(def); });
     if (!FindClass(TPersaXMLConnectionDefEditForm::ClassInfo().Name()))
         RegisterClass(TPersaXMLConnectionDefEditForm::ClassInfo());
 }

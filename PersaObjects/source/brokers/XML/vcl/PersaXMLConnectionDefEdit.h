@@ -30,4 +30,6 @@ public:
 
 // Shows the form for `def`; the values go back only on OK. True when confirmed.
 bool EditPersaXMLConnectionDef(TPersaXMLConnectionDef& def);
+// Registers the form class and installs it as the definitions' editor, so
+// that TPersaXMLConnectionDef::Edit shows it; the program start calls it.
 void RegisterPersaXMLConnectionDefEditClasses();

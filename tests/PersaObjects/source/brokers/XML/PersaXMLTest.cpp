@@ -292,4 +292,30 @@ TEST(PzXMLFilesAccessor, StorageNamesOfTheCallbackAreFoundAsTheyAreOnDisk)
     EXPECT_TRUE(DirectoryExists(temp.path() + QStringLiteral("/Shared/XMLClasses")));
 }
 
+TEST(PersaXMLConnectionDef, EditShowsTheInstalledEditorOrConfirmsNothing)
+{
+    TPersaXMLConnectionDef def;
+    def.SetRootFolder(QStringLiteral("/dati"));
+    // Nothing installed: nothing is confirmed and the definition is untouched.
+    const TPersaXMLConnectionDefEditor before = SetPersaXMLConnectionDefEditor(nullptr);
+    EXPECT_FALSE(def.Edit());
+    EXPECT_EQ(def.RootFolder(), QStringLiteral("/dati"));
+
+    // The editor gets this very definition and its answer is Edit's.
+    for (const bool confirmed : {true, false}) {
+        TPersaXMLConnectionDef* seen = nullptr;
+        SetPersaXMLConnectionDefEditor([&](TPersaXMLConnectionDef& edited) {
+            seen = &edited;
+            edited.SetXMLFileFormat(TXMLFileFormat::xffIso);
+            return confirmed;
+        });
+        EXPECT_EQ(def.Edit(), confirmed);
+        EXPECT_EQ(seen, &def);
+    }
+    // Installing returns the one installed before; an empty one removes it.
+    EXPECT_TRUE(bool(SetPersaXMLConnectionDefEditor(nullptr)));
+    EXPECT_FALSE(def.Edit());
+    SetPersaXMLConnectionDefEditor(before);
+}
+
 } // namespace

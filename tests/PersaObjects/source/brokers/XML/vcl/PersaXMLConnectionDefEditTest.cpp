@@ -59,4 +59,30 @@ TEST(PersaXMLConnectionDefEditTest, OkTakesTheValuesBackCancelLeavesTheDefinitio
     EXPECT_EQ(OpenForm(), nullptr);
 }
 
+TEST(PersaXMLConnectionDefEditTest, RegisteringMakesTheDefinitionsEditShowTheForm)
+{
+    // The start-up of this test registered the form.
+    TPersaXMLConnectionDef def;
+    def.SetRootFolder(QStringLiteral("/dati"));
+    QTimer::singleShot(0, [] {
+        TPersaXMLConnectionDefEditForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->RootDirEdit->Text(), QStringLiteral("/dati"));
+        form->RootDirEdit->SetText(QStringLiteral("/dati/altri"));
+        QTest::keyClick(form->RootDirEdit->Widget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(def.Edit());
+    EXPECT_EQ(def.RootFolder(), QStringLiteral("/dati/altri"));
+
+    QTimer::singleShot(0, [] {
+        TPersaXMLConnectionDefEditForm* form = OpenForm();
+        ASSERT_NE(form, nullptr);
+        form->RootDirEdit->SetText(QStringLiteral("/scartato"));
+        QTest::keyClick(form->RootDirEdit->Widget(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(def.Edit());
+    EXPECT_EQ(def.RootFolder(), QStringLiteral("/dati/altri"));
+    EXPECT_EQ(OpenForm(), nullptr);
+}
+
 } // namespace
