@@ -359,9 +359,10 @@ public:
     QString GetText() const override;
     void SetText(const QString& value) override;
 protected:
+    // The items were changed: the widget's rows are built again.
+    virtual void ItemsChanged();
 
 private:
-    void ItemsChanged();
 
     std::unique_ptr<TStringList> FItems;
     TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;

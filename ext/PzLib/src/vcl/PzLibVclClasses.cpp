@@ -22,7 +22,7 @@ void RegisterPzLibVclClasses()
                                    &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo(), &TPzXEdit::ClassInfo(), &TPzXComboBox::ClassInfo(),
                                    &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
                                    &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo(),
-                                   &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo()})
+                                   &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -105,7 +105,8 @@ TEST_F(PzXCtrlsFixture, EmptinessByClass)
 
 TEST_F(PzXCtrlsFixture, TheCaptionSetByNameGoesToTheLabelBesideTheHost)
 {
-    for (const char* className : {"TPzXEdit", "TPzXComboBox", "TPzXListBox", "TPzXMemo", "TPzXRadioGroup", "TPzXImage"}) {
+    for (const char* className : {"TPzXEdit", "TPzXComboBox", "TPzXListBox", "TPzXMemo", "TPzXRadioGroup", "TPzXImage",
+                                  "TPzXCheckListBox", "TPzXMaskEdit", "TPzXSpinEdit", "TPzXColorBox"}) {
         auto* host = Make<TControl>(className, 100);
         SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
         auto* label = dynamic_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
@@ -130,7 +131,9 @@ TEST_F(PzXCtrlsFixture, AFontChangePlacesTheLabelAgainOnlyWhereTheClassSaysSo)
         bool Placed;
     };
     for (const TCase& c : {TCase{"TPzXEdit", false}, TCase{"TPzXComboBox", true}, TCase{"TPzXListBox", true},
-                           TCase{"TPzXMemo", true}, TCase{"TPzXRadioGroup", true}, TCase{"TPzXImage", false}}) {
+                           TCase{"TPzXMemo", true}, TCase{"TPzXRadioGroup", true}, TCase{"TPzXImage", false},
+                           TCase{"TPzXCheckListBox", true}, TCase{"TPzXMaskEdit", false}, TCase{"TPzXSpinEdit", false},
+                           TCase{"TPzXColorBox", true}}) {
         auto* host = Make<TControl>(c.ClassName, 100);
         SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
         auto* label = static_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
@@ -307,6 +310,7 @@ TEST_F(PzXCheckListFixture, CheckAllReachesEveryItemWhateverReadOnlyAndTheEnable
 #include "PzXComCtrls.h"
 #include "PzXMask.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 
 namespace {
@@ -394,6 +398,33 @@ TEST_F(PzXCtrlsFixture, TheSpinEditTakesTheFocusColourAndPublishesItsBevels)
     other->SetFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(spin->Color(), clWindow);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PzXCtrlsFixture, TheColourBoxListsTheNamedColoursAndItsItemHeightFollowsTheFont)
+{
+    auto* box = Make<TPzXColorBox>("TPzXColorBox", 10);
+    ASSERT_EQ(box->Items()->Count(), 20);
+    EXPECT_EQ(box->Items()->Strings(0), QStringLiteral("Black"));
+    EXPECT_EQ(box->Colors(19), clMedGray);
+    box->SetSelected(clRed);
+    EXPECT_EQ(box->Text(), QStringLiteral("Red"));
+    EXPECT_EQ(box->Selected(), clRed);
+    box->SetSelected(RGB(1, 2, 3));
+    EXPECT_EQ(box->ItemIndex(), -1);
+
+    for (const int size : {8, 14, 20}) {
+        box->Font()->SetSize(size);
+        const int textHeight = QFontMetrics(box->Font()->ToQFont()).height();
+        EXPECT_EQ(box->ItemHeight(), textHeight + 2) << size;
+    }
+    box->SetCtl3D(false);
+    box->Font()->SetSize(10);
+    EXPECT_EQ(box->ItemHeight(), QFontMetrics(box->Font()->ToQFont()).height());
+    EXPECT_FALSE(IsStoredProp(*box, FindPropInfo(*box, QStringLiteral("ItemHeight"))));
 }
 
 } // namespace
