@@ -106,7 +106,7 @@ TEST_F(PzXCtrlsFixture, EmptinessByClass)
 TEST_F(PzXCtrlsFixture, TheCaptionSetByNameGoesToTheLabelBesideTheHost)
 {
     for (const char* className : {"TPzXEdit", "TPzXComboBox", "TPzXListBox", "TPzXMemo", "TPzXRadioGroup", "TPzXImage",
-                                  "TPzXCheckListBox", "TPzXMaskEdit", "TPzXSpinEdit", "TPzXColorBox"}) {
+                                  "TPzXCheckListBox", "TPzXMaskEdit", "TPzXSpinEdit", "TPzXColorBox", "TPzXColorGrid"}) {
         auto* host = Make<TControl>(className, 100);
         SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
         auto* label = dynamic_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
@@ -133,7 +133,7 @@ TEST_F(PzXCtrlsFixture, AFontChangePlacesTheLabelAgainOnlyWhereTheClassSaysSo)
     for (const TCase& c : {TCase{"TPzXEdit", false}, TCase{"TPzXComboBox", true}, TCase{"TPzXListBox", true},
                            TCase{"TPzXMemo", true}, TCase{"TPzXRadioGroup", true}, TCase{"TPzXImage", false},
                            TCase{"TPzXCheckListBox", true}, TCase{"TPzXMaskEdit", false}, TCase{"TPzXSpinEdit", false},
-                           TCase{"TPzXColorBox", true}}) {
+                           TCase{"TPzXColorBox", true}, TCase{"TPzXColorGrid", true}}) {
         auto* host = Make<TControl>(c.ClassName, 100);
         SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
         auto* label = static_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
@@ -307,6 +307,7 @@ TEST_F(PzXCheckListFixture, CheckAllReachesEveryItemWhateverReadOnlyAndTheEnable
 
 } // namespace
 
+#include "PzXColorGrd.h"
 #include "PzXComCtrls.h"
 #include "PzXMask.h"
 
@@ -425,6 +426,36 @@ TEST_F(PzXCtrlsFixture, TheColourBoxListsTheNamedColoursAndItsItemHeightFollowsT
     box->Font()->SetSize(10);
     EXPECT_EQ(box->ItemHeight(), QFontMetrics(box->Font()->ToQFont()).height());
     EXPECT_FALSE(IsStoredProp(*box, FindPropInfo(*box, QStringLiteral("ItemHeight"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PzXCtrlsFixture, TheColourGridPicksForegroundWithTheLeftAndBackgroundWithTheRightButton)
+{
+    auto* grid = Make<TPzXColorGrid>("TPzXColorGrid", 10);
+    grid->SetBounds(60, 10, 80, 80);
+    int changes = 0;
+    grid->OnChange = [&](TObject*) { ++changes; };
+    Form->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->ForegroundColor(), clBlack);
+    EXPECT_EQ(grid->BackgroundColor(), clWhite);
+    // Cell 9 (red) sits in the second row, second column.
+    QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 50));
+    EXPECT_EQ(grid->ForegroundIndex(), 9);
+    EXPECT_EQ(grid->ForegroundColor(), clRed);
+    QTest::mouseClick(grid->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(70, 70));
+    EXPECT_EQ(grid->BackgroundColor(), clWhite);
+    QTest::mouseClick(grid->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(grid->BackgroundColor(), clBlack);
+    EXPECT_EQ(changes, 2);
+    grid->SetForegroundEnabled(false);
+    QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(grid->ForegroundIndex(), 9);
+    // The cells are painted in their colours.
+    EXPECT_EQ(QColorToColor(grid->Grab().pixelColor(QPoint(2, 22))), clNavy);
 }
 
 } // namespace
