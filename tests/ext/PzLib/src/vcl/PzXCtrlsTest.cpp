@@ -459,3 +459,44 @@ TEST_F(PzXCtrlsFixture, TheColourGridPicksForegroundWithTheLeftAndBackgroundWith
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PzXCtrlsFixture, DefaultDrawItemDrawsThePlatformsWayWhileTheHandlerStaysAssigned)
+{
+    TStyleManager::SetStyle(QStringLiteral("Windows"));
+    auto* list = Make<TPzXListBox>("TPzXListBox", 10);
+    list->SetBounds(60, 10, 150, 100);
+    list->Items()->Add(QStringLiteral("proprio"));
+    list->Items()->Add(QStringLiteral("predefinito"));
+    list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+    QList<int> drawn;
+    bool handlerDuringDefault = true;
+    list->OnDrawItem = [&](TWinControl*, int index, const QRect& rect, TOwnerDrawState state) {
+        drawn << index;
+        if (index == 1) {
+            list->DefaultDrawItem(index, rect, state);
+            return;
+        }
+        list->Canvas()->Brush().Color = clRed;
+        list->Canvas()->FillRect(rect);
+    };
+    Form->Show();
+    QCoreApplication::processEvents();
+    const QImage image = list->Grab();
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(drawn.contains(0) && drawn.contains(1));
+    const QRect first = list->ListWidget()->visualItemRect(list->ListWidget()->item(0));
+    const QRect second = list->ListWidget()->visualItemRect(list->ListWidget()->item(1));
+    const QPoint offset = list->ListWidget()->viewport()->mapTo(list->ListWidget(), QPoint(0, 0));
+    EXPECT_EQ(QColorToColor(image.pixelColor(first.topLeft() + offset + QPoint(1, 1))), ColorToRGB(clRed));
+    EXPECT_EQ(QColorToColor(image.pixelColor(second.topLeft() + offset + QPoint(1, 1))), ColorToRGB(list->Color()));
+    // The handler is back after the default drawing.
+    handlerDuringDefault = bool(list->OnDrawItem);
+    EXPECT_TRUE(handlerDuringDefault);
+    // Outside the drawing there is no canvas: the default drawing does nothing.
+    EXPECT_NO_THROW(list->DefaultDrawItem(0, QRect(0, 0, 10, 10), TOwnerDrawState()));
+    EXPECT_TRUE(bool(list->OnDrawItem));
+}
+
+} // namespace
