@@ -2,7 +2,9 @@
 
 #include "Reflection.h"
 
+#include <QComboBox>
 #include <QFrame>
+#include <QPixmap>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -587,4 +589,85 @@ void TScrollBox::AlignControls(QRect rect)
         }
     }
     FContent->resize(right, bottom);
+}
+
+// --- TColorBox ------------------------------------------------------------
+
+const TClassInfo& TColorBox::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TColorBox>("TColorBox")
+                                     .Parent<TCustomComboBox>()
+                                     .Factory<TComponent*>()
+                                     .Property("ItemHeight", &TColorBox::ItemHeight, &TColorBox::SetItemHeight)
+                                     .Property("Selected", &TColorBox::Selected, &TColorBox::SetSelected)
+                                     .Default(clBlack));
+    return info;
+}
+
+TColorBox::TColorBox(TComponent* owner) : TCustomComboBox(owner)
+{
+    SetStyle(TComboBoxStyle::csDropDownList);
+    const TColor colors[] = {clBlack, clMaroon, clGreen,  clOlive,      clNavy,     clPurple, clTeal,
+                             clGray,  clSilver, clRed,    clLime,       clYellow,   clBlue,   clFuchsia,
+                             clAqua,  clWhite,  clMoneyGreen, clSkyBlue, clCream,   clMedGray};
+    Items()->BeginUpdate();
+    for (TColor color : colors) {
+        // "clRed" is shown as "Red".
+        const QString name = ColorToString(color).mid(2);
+        FColors.append(color);
+        FNames.append(name);
+        Items()->Add(name);
+    }
+    Items()->EndUpdate();
+}
+
+void TColorBox::ItemsChanged()
+{
+    TCustomComboBox::ItemsChanged();
+    QComboBox* combo = ComboWidget();
+    if (!combo)
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        const int at = FNames.indexOf(combo->itemText(i));
+        if (at >= 0) {
+            QPixmap swatch(12, 12);
+            swatch.fill(ColorToQColor(FColors.at(at)));
+            combo->setItemIcon(i, swatch);
+        }
+        combo->setItemData(i, QSize(0, FItemHeight), Qt::SizeHintRole);
+    }
+}
+
+TColor TColorBox::Colors(int index) const
+{
+    const int at = index >= 0 && index < Items()->Count() ? FNames.indexOf(Items()->Strings(index)) : -1;
+    if (at < 0)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return FColors.at(at);
+}
+
+TColor TColorBox::Selected() const
+{
+    const int index = ItemIndex();
+    return index >= 0 ? Colors(index) : clBlack;
+}
+
+void TColorBox::SetSelected(TColor value)
+{
+    for (int i = 0; i < Items()->Count(); ++i) {
+        const int at = FNames.indexOf(Items()->Strings(i));
+        if (at >= 0 && FColors.at(at) == value) {
+            SetItemIndex(i);
+            return;
+        }
+    }
+    SetItemIndex(-1);
+}
+
+void TColorBox::SetItemHeight(int value)
+{
+    FItemHeight = value;
+    if (QComboBox* combo = ComboWidget())
+        for (int i = 0; i < combo->count(); ++i)
+            combo->setItemData(i, QSize(0, value), Qt::SizeHintRole);
 }

@@ -219,6 +219,33 @@ public:
     explicit TRadioGroup(TComponent* owner);
 };
 
+// A drop-down list of named colours, each with its swatch: the sixteen
+// standard colours, then money green, sky blue, cream and medium grey.
+class TColorBox : public TCustomComboBox
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TColorBox(TComponent* owner);
+
+    // The colour of the selected item; clBlack without one. Selecting a
+    // colour that is not listed selects nothing.
+    TColor Selected() const;
+    void SetSelected(TColor value);
+    TColor Colors(int index) const;
+    const QString& ColorNames(int index) const { return FNames.at(index); }
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int value);
+
+protected:
+    void ItemsChanged() override;
+
+private:
+    QList<TColor> FColors;
+    QList<QString> FNames;
+    int FItemHeight = 16;
+};
+
 // A scrollable box: children live on a content area as large as they need.
 class TScrollBox : public TWinControl
 {

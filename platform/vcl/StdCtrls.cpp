@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include "ActnList.h"
+#include "Canvas.h"
 #include "Forms.h"
 
 #include "Keys.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QPlainTextEdit>
@@ -971,8 +974,71 @@ const TClassInfo& TCustomListBox::ClassInfo()
             .Default(false)
             .Property("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted)
             .Default(false)
+            .Property("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle)
+            .Default(TListBoxStyle::lbStandard)
             .Property("OnChange", &TCustomListBox::OnChange, &TCustomListBox::OnChange));
     return info;
+}
+
+namespace {
+
+// Hands the painting of owner-drawn list items to the control.
+class TListBoxItemDelegate : public QStyledItemDelegate
+{
+public:
+    TListBoxItemDelegate(TCustomListBox* owner, QObject* parent) : QStyledItemDelegate(parent), FOwner(owner) {}
+    TCustomListBox* FOwner;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!FOwner || FOwner->Style() == TListBoxStyle::lbStandard) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        TOwnerDrawState state;
+        if (option.state & QStyle::State_Selected)
+            state.Include(TOwnerDrawStateFlag::odSelected);
+        if (option.state & QStyle::State_HasFocus)
+            state.Include(TOwnerDrawStateFlag::odFocused);
+        if (!(option.state & QStyle::State_Enabled))
+            state.Include(TOwnerDrawStateFlag::odDisabled);
+        painter->save();
+        TCanvas canvas(painter);
+        canvas.Font()->Assign(FOwner->Font());
+        FOwner->SetCanvas(&canvas);
+        TCustomListBox* owner = FOwner;
+        const int row = index.row();
+        const QRect rect = option.rect;
+        GuardedCall([&] { owner->DrawItem(row, rect, state); });
+        owner->SetCanvas(nullptr);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void TCustomListBox::SetStyle(TListBoxStyle value)
+{
+    FStyle = value;
+    if (ListWidget())
+        ListWidget()->viewport()->update();
+}
+
+void TCustomListBox::DrawItem(int index, const QRect& rect, TOwnerDrawState state)
+{
+    if (OnDrawItem) {
+        OnDrawItem(this, index, rect, state);
+        return;
+    }
+    if (!FCanvas || index < 0 || index >= FItems->Count())
+        return;
+    const bool selected = state.Contains(TOwnerDrawStateFlag::odSelected);
+    FCanvas->Brush().Color = selected ? clHighlight : Color();
+    FCanvas->FillRect(rect);
+    FCanvas->Font()->SetColor(selected ? clHighlightText : clWindowText);
+    FCanvas->Brush().Style = TBrushStyle::bsClear;
+    FCanvas->TextOut(rect.left() + 2, rect.top(), FItems->Get(index));
+    FCanvas->Brush().Style = TBrushStyle::bsSolid;
 }
 
 TCustomListBox::TCustomListBox(TComponent* owner)
@@ -981,6 +1047,7 @@ TCustomListBox::TCustomListBox(TComponent* owner)
     SetBoundsInternal(0, 0, 121, 97);
     SetTabStop(true);
     ListWidget()->setFocusPolicy(Qt::StrongFocus);
+    ListWidget()->setItemDelegate(new TListBoxItemDelegate(this, ListWidget()));
     FItems->OnChange = [this](TObject*) { ItemsChanged(); };
     QObject::connect(ListWidget(), &QListWidget::currentRowChanged, ListWidget(), [this](int) {
         if (!FSyncing)
@@ -994,6 +1061,9 @@ TCustomListBox::TCustomListBox(TComponent* owner)
 
 TCustomListBox::~TCustomListBox()
 {
+    if (ListWidget())
+        if (auto* delegate = dynamic_cast<TListBoxItemDelegate*>(ListWidget()->itemDelegate()))
+            delegate->FOwner = nullptr;
     FItems->OnChange = nullptr;
 }
 

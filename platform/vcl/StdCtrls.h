@@ -359,9 +359,10 @@ public:
     QString GetText() const override;
     void SetText(const QString& value) override;
 protected:
+    // The items were changed: the widget's rows are built again.
+    virtual void ItemsChanged();
 
 private:
-    void ItemsChanged();
 
     std::unique_ptr<TStringList> FItems;
     TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
@@ -378,6 +379,15 @@ public:
     explicit TComboBox(TComponent* owner);
 };
 
+enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+TAVORIN_ENUM_NAMES(TListBoxStyle, "lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable");
+enum class TOwnerDrawStateFlag { odSelected, odGrayed, odDisabled, odChecked, odFocused };
+TAVORIN_ENUM_NAMES(TOwnerDrawStateFlag, "odSelected", "odGrayed", "odDisabled", "odChecked", "odFocused");
+using TOwnerDrawState = TSet<TOwnerDrawStateFlag>;
+class TCanvas;
+class TWinControl;
+using TDrawItemEvent = std::function<void(TWinControl* control, int index, const QRect& rect, TOwnerDrawState state)>;
+
 class TCustomListBox : public TWinControl
 {
     TAVORIN_CLASS_INFO
@@ -385,6 +395,17 @@ class TCustomListBox : public TWinControl
 public:
     explicit TCustomListBox(TComponent* owner);
     ~TCustomListBox() override;
+
+    // Owner-drawn styles paint every item through DrawItem.
+    TListBoxStyle Style() const { return FStyle; }
+    void SetStyle(TListBoxStyle value);
+    // The canvas of the item being drawn; nullptr outside the drawing.
+    TCanvas* Canvas() const { return FCanvas; }
+    void SetCanvas(TCanvas* canvas) { FCanvas = canvas; }
+    // OnDrawItem when assigned, otherwise the platform's drawing: the item's
+    // background (highlighted when selected) and its text.
+    virtual void DrawItem(int index, const QRect& rect, TOwnerDrawState state);
+    TDrawItemEvent OnDrawItem;
 
     TStrings* Items() const { return FItems.get(); }
     void SetItems(TStrings* value) { FItems->Assign(value); }
@@ -409,6 +430,8 @@ protected:
 
 private:
     std::unique_ptr<TStringList> FItems;
+    TListBoxStyle FStyle = TListBoxStyle::lbStandard;
+    TCanvas* FCanvas = nullptr;
     bool FMultiSelect = false;
     bool FSyncing = false;
 };

@@ -3,6 +3,7 @@
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
 #include "PzXCheckLst.h"
+#include "PzXColorGrd.h"
 #include "PzXComCtrls.h"
 #include "PzXCtrls.h"
 #include "PzXMask.h"
@@ -22,7 +23,7 @@ void RegisterPzLibVclClasses()
                                    &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo(), &TPzXEdit::ClassInfo(), &TPzXComboBox::ClassInfo(),
                                    &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
                                    &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo(),
-                                   &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo()})
+                                   &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

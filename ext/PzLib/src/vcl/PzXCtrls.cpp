@@ -83,6 +83,19 @@ void TPzXListBox::SetTextDelimited(const QString& value)
     Items()->EndUpdate();
 }
 
+void TPzXListBox::DefaultDrawItem(int index, const QRect& rect, TOwnerDrawState state)
+{
+    TDrawItemEvent handler = std::move(OnDrawItem);
+    OnDrawItem = nullptr;
+    try {
+        DrawItem(index, rect, state);
+    } catch (...) {
+        OnDrawItem = std::move(handler);
+        throw;
+    }
+    OnDrawItem = std::move(handler);
+}
+
 const TClassInfo& TPzXMemo::ClassInfo()
 {
     static const TClassInfo info(TClassInfoBuilder<TPzXMemo>("TPzXMemo")

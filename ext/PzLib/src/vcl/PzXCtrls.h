@@ -42,6 +42,9 @@ public:
     // empty); writing splits at every ";", a non-empty rest is the last item.
     QString TextDelimited() const;
     void SetTextDelimited(const QString& value);
+    // The platform's drawing of the item, even while an owner-draw handler
+    // is assigned: the handler is put back afterwards, also on a failure.
+    void DefaultDrawItem(int index, const QRect& rect, TOwnerDrawState state);
 };
 
 class TPzXMemo : public TPzXBoundWinHost<TMemo, true, true>

@@ -2,6 +2,8 @@
 
 #include "Reflection.h"
 
+#include <QFontMetrics>
+
 const TClassInfo& TPzXRadioGroup::ClassInfo()
 {
     static const TClassInfo info(
@@ -41,3 +43,33 @@ const TClassInfo& TPzXImage::ClassInfo()
 }
 
 TPzXImage::TPzXImage(TComponent* owner) : TPzXBoundHost(owner) {}
+
+const TClassInfo& TPzXColorBox::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPzXColorBox>("TPzXColorBox")
+            .Parent<TColorBox>()
+            .Factory<TComponent*>()
+            .Property("BoundCaption", [](const TPzXColorBox& c) { return c.BoundCaption(); },
+                      [](TPzXColorBox& c, const QString& v) { c.SetBoundCaption(v); })
+            .Property("BoundLabel", [](const TPzXColorBox& c) { return c.BoundLabel(); })
+            .Property("ItemHeight", [](const TPzXColorBox& c) { return c.ItemHeight(); },
+                      [](TPzXColorBox& c, int v) { c.SetItemHeight(v); })
+            .Stored(false));
+    return info;
+}
+
+TPzXColorBox::TPzXColorBox(TComponent* owner) : TPzXBoundWinHost(owner) {}
+
+void TPzXColorBox::FontChanged()
+{
+    TColorBox::FontChanged();
+    int charWidth = 0;
+    int editHeight = 0;
+    GetFontEditMetrics(Font(), Ctl3D(), charWidth, editHeight);
+    const int textHeight = QFontMetrics(Font()->ToQFont()).height();
+    const int extra = editHeight - textHeight;
+    SetItemHeight(textHeight + extra - 6);
+    if (FBoundLabel)
+        SetBounds(Left(), Top(), Width(), Height());
+}

@@ -22,3 +22,17 @@ public:
     explicit TPzXImage(TComponent* owner);
     bool IsEmpty() const { return false; }
 };
+
+// A colour box with a bound label; its item height follows its font.
+class TPzXColorBox : public TPzXBoundWinHost<TColorBox, true, true>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXColorBox(TComponent* owner);
+
+protected:
+    // The platform's handling, the item height for the new font, then the
+    // label is placed again.
+    void FontChanged() override;
+};

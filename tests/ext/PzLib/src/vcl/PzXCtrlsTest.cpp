@@ -105,7 +105,8 @@ TEST_F(PzXCtrlsFixture, EmptinessByClass)
 
 TEST_F(PzXCtrlsFixture, TheCaptionSetByNameGoesToTheLabelBesideTheHost)
 {
-    for (const char* className : {"TPzXEdit", "TPzXComboBox", "TPzXListBox", "TPzXMemo", "TPzXRadioGroup", "TPzXImage"}) {
+    for (const char* className : {"TPzXEdit", "TPzXComboBox", "TPzXListBox", "TPzXMemo", "TPzXRadioGroup", "TPzXImage",
+                                  "TPzXCheckListBox", "TPzXMaskEdit", "TPzXSpinEdit", "TPzXColorBox", "TPzXColorGrid"}) {
         auto* host = Make<TControl>(className, 100);
         SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
         auto* label = dynamic_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
@@ -130,7 +131,9 @@ TEST_F(PzXCtrlsFixture, AFontChangePlacesTheLabelAgainOnlyWhereTheClassSaysSo)
         bool Placed;
     };
     for (const TCase& c : {TCase{"TPzXEdit", false}, TCase{"TPzXComboBox", true}, TCase{"TPzXListBox", true},
-                           TCase{"TPzXMemo", true}, TCase{"TPzXRadioGroup", true}, TCase{"TPzXImage", false}}) {
+                           TCase{"TPzXMemo", true}, TCase{"TPzXRadioGroup", true}, TCase{"TPzXImage", false},
+                           TCase{"TPzXCheckListBox", true}, TCase{"TPzXMaskEdit", false}, TCase{"TPzXSpinEdit", false},
+                           TCase{"TPzXColorBox", true}, TCase{"TPzXColorGrid", true}}) {
         auto* host = Make<TControl>(c.ClassName, 100);
         SetStrProp(*host, QStringLiteral("BoundCaption"), QStringLiteral("Nome"));
         auto* label = static_cast<TPzXBoundLabel*>(GetObjectProp(*host, QStringLiteral("BoundLabel")));
@@ -304,9 +307,11 @@ TEST_F(PzXCheckListFixture, CheckAllReachesEveryItemWhateverReadOnlyAndTheEnable
 
 } // namespace
 
+#include "PzXColorGrd.h"
 #include "PzXComCtrls.h"
 #include "PzXMask.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 
 namespace {
@@ -394,6 +399,104 @@ TEST_F(PzXCtrlsFixture, TheSpinEditTakesTheFocusColourAndPublishesItsBevels)
     other->SetFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(spin->Color(), clWindow);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PzXCtrlsFixture, TheColourBoxListsTheNamedColoursAndItsItemHeightFollowsTheFont)
+{
+    auto* box = Make<TPzXColorBox>("TPzXColorBox", 10);
+    ASSERT_EQ(box->Items()->Count(), 20);
+    EXPECT_EQ(box->Items()->Strings(0), QStringLiteral("Black"));
+    EXPECT_EQ(box->Colors(19), clMedGray);
+    box->SetSelected(clRed);
+    EXPECT_EQ(box->Text(), QStringLiteral("Red"));
+    EXPECT_EQ(box->Selected(), clRed);
+    box->SetSelected(RGB(1, 2, 3));
+    EXPECT_EQ(box->ItemIndex(), -1);
+
+    for (const int size : {8, 14, 20}) {
+        box->Font()->SetSize(size);
+        const int textHeight = QFontMetrics(box->Font()->ToQFont()).height();
+        EXPECT_EQ(box->ItemHeight(), textHeight + 2) << size;
+    }
+    box->SetCtl3D(false);
+    box->Font()->SetSize(10);
+    EXPECT_EQ(box->ItemHeight(), QFontMetrics(box->Font()->ToQFont()).height());
+    EXPECT_FALSE(IsStoredProp(*box, FindPropInfo(*box, QStringLiteral("ItemHeight"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PzXCtrlsFixture, TheColourGridPicksForegroundWithTheLeftAndBackgroundWithTheRightButton)
+{
+    auto* grid = Make<TPzXColorGrid>("TPzXColorGrid", 10);
+    grid->SetBounds(60, 10, 80, 80);
+    int changes = 0;
+    grid->OnChange = [&](TObject*) { ++changes; };
+    Form->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->ForegroundColor(), clBlack);
+    EXPECT_EQ(grid->BackgroundColor(), clWhite);
+    // Cell 9 (red) sits in the second row, second column.
+    QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 50));
+    EXPECT_EQ(grid->ForegroundIndex(), 9);
+    EXPECT_EQ(grid->ForegroundColor(), clRed);
+    QTest::mouseClick(grid->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(70, 70));
+    EXPECT_EQ(grid->BackgroundColor(), clWhite);
+    QTest::mouseClick(grid->Widget(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(grid->BackgroundColor(), clBlack);
+    EXPECT_EQ(changes, 2);
+    grid->SetForegroundEnabled(false);
+    QTest::mouseClick(grid->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(grid->ForegroundIndex(), 9);
+    // The cells are painted in their colours.
+    EXPECT_EQ(QColorToColor(grid->Grab().pixelColor(QPoint(2, 22))), clNavy);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PzXCtrlsFixture, DefaultDrawItemDrawsThePlatformsWayWhileTheHandlerStaysAssigned)
+{
+    TStyleManager::SetStyle(QStringLiteral("Windows"));
+    auto* list = Make<TPzXListBox>("TPzXListBox", 10);
+    list->SetBounds(60, 10, 150, 100);
+    list->Items()->Add(QStringLiteral("proprio"));
+    list->Items()->Add(QStringLiteral("predefinito"));
+    list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+    QList<int> drawn;
+    bool handlerDuringDefault = true;
+    list->OnDrawItem = [&](TWinControl*, int index, const QRect& rect, TOwnerDrawState state) {
+        drawn << index;
+        if (index == 1) {
+            list->DefaultDrawItem(index, rect, state);
+            return;
+        }
+        list->Canvas()->Brush().Color = clRed;
+        list->Canvas()->FillRect(rect);
+    };
+    Form->Show();
+    QCoreApplication::processEvents();
+    const QImage image = list->Grab();
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(drawn.contains(0) && drawn.contains(1));
+    const QRect first = list->ListWidget()->visualItemRect(list->ListWidget()->item(0));
+    const QRect second = list->ListWidget()->visualItemRect(list->ListWidget()->item(1));
+    const QPoint offset = list->ListWidget()->viewport()->mapTo(list->ListWidget(), QPoint(0, 0));
+    EXPECT_EQ(QColorToColor(image.pixelColor(first.topLeft() + offset + QPoint(1, 1))), ColorToRGB(clRed));
+    EXPECT_EQ(QColorToColor(image.pixelColor(second.topLeft() + offset + QPoint(1, 1))), ColorToRGB(list->Color()));
+    // The handler is back after the default drawing.
+    handlerDuringDefault = bool(list->OnDrawItem);
+    EXPECT_TRUE(handlerDuringDefault);
+    // Outside the drawing there is no canvas: the default drawing does nothing.
+    EXPECT_NO_THROW(list->DefaultDrawItem(0, QRect(0, 0, 10, 10), TOwnerDrawState()));
+    EXPECT_TRUE(bool(list->OnDrawItem));
 }
 
 } // namespace
