@@ -675,13 +675,18 @@ void TListView::RefreshColumns()
     QTreeWidget* tree = TreeWidget();
     if (!tree || !FColumns)
         return;
+    // A column being constructed joins the collection before it is a TListColumn.
     QStringList labels;
-    for (int i = 0; i < FColumns->Count(); ++i)
-        labels << FColumns->Items(i)->Caption();
+    QList<int> widths;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        auto* column = dynamic_cast<TListColumn*>(FColumns->TCollection::Items(i));
+        labels << (column ? column->Caption() : QString());
+        widths << (column ? column->Width() : 50);
+    }
     tree->setColumnCount(std::max(1, int(labels.size())));
     tree->setHeaderLabels(labels);
-    for (int i = 0; i < FColumns->Count(); ++i)
-        tree->setColumnWidth(i, FColumns->Items(i)->Width());
+    for (int i = 0; i < widths.size(); ++i)
+        tree->setColumnWidth(i, widths[i]);
 }
 
 TListItem* TListView::AddItem()

@@ -58,8 +58,10 @@ public:
     void SetImageIndex(int value) { FImageIndex = value; }
 
 protected:
+public:
     QString GetText() const override { return FCaption; }
     void SetText(const QString& value) override;
+protected:
     void UpdateWidgetGeometry() override {}
 
 private:
@@ -131,8 +133,10 @@ public:
     void Click() override;
 
 protected:
+public:
     QString GetText() const override { return FCaption; }
     void SetText(const QString& value) override;
+protected:
     void ActionChange(TCustomAction* action) override;
 
 private:

@@ -345,6 +345,14 @@ void TControl::ApplyColor()
     FWidget->setAutoFillBackground(true);
 }
 
+void TControl::StyleChanged()
+{
+    if (!FParentColor && IsSystemColor(FColor))
+        ApplyColor();
+    if (IsSystemColor(FFont->Color()))
+        ApplyFont();
+}
+
 void TControl::SetParentFont(bool value)
 {
     FParentFont = value;
@@ -715,6 +723,25 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
             if (OnDblClick)
                 OnDblClick(this);
             return;
+        case QEvent::ToolTip:
+            if (Application && (!Application->ShowHint() || Application->OnShowHint)) {
+                auto* help = static_cast<QHelpEvent*>(e);
+                QString hintStr = FHint;
+                bool canShow = Application->ShowHint() && !FHint.isEmpty();
+                THintInfo info;
+                info.HintControl = this;
+                info.HintStr = FHint;
+                if (Application->OnShowHint)
+                    Application->OnShowHint(hintStr, canShow, info);
+                if (canShow && !hintStr.isEmpty())
+                    QToolTip::showText(help->globalPos(), hintStr, FWidget);
+                else
+                    QToolTip::hideText();
+                result = true;
+                handled = true;
+                return;
+            }
+            break;
         case QEvent::ContextMenu:
             for (TControl* c = this; c; c = c->FParent)
                 if (c->FPopupMenu && c->FPopupMenu->AutoPopup()) {

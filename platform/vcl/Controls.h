@@ -46,6 +46,9 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 TAVORIN_ENUM_NAMES(TBevelCut, "bvNone", "bvLowered", "bvRaised", "bvSpace");
 enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
 TAVORIN_ENUM_NAMES(TBevelKind, "bkNone", "bkTile", "bkSoft", "bkFlat");
+enum class TBevelEdge { beLeft, beTop, beRight, beBottom };
+TAVORIN_ENUM_NAMES(TBevelEdge, "beLeft", "beTop", "beRight", "beBottom");
+using TBevelEdges = TSet<TBevelEdge>;
 enum class TBorderStyle { bsNone, bsSingle };
 TAVORIN_ENUM_NAMES(TBorderStyle, "bsNone", "bsSingle");
 
@@ -219,6 +222,9 @@ public:
     TBasicAction* Action() const;
     void SetAction(TBasicAction* value);
 
+    // Resolves the control's system colours again after a change of style.
+    void StyleChanged();
+
     // Runs the click: the action when one is linked, else OnClick.
     virtual void Click();
     // A screenshot of the control.
@@ -260,8 +266,12 @@ protected:
     // A control level that builds its own widget passes it here.
     TControl(TComponent* owner, QWidget* widget);
 
+public:
+    // The control's text: its caption or its edited text.
     virtual QString GetText() const { return FText; }
     virtual void SetText(const QString& value);
+
+protected:
     // Moves the widget to the control's bounds.
     virtual void UpdateWidgetGeometry();
     // Before the visibility changes to `FVisible`'s opposite.

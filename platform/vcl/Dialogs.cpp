@@ -356,6 +356,17 @@ TColorDialog::TColorDialog(TComponent* owner) : TCommonDialog(owner) {}
 
 bool TColorDialog::DoExecute()
 {
+    for (const QString& entry : CustomColors) {
+        const int eq = int(entry.indexOf(QLatin1Char('=')));
+        const QString key = entry.left(eq).trimmed().toUpper();
+        if (eq < 0 || key.size() != 6 || !key.startsWith(QLatin1String("COLOR")))
+            continue;
+        const int index = key[5].unicode() - u'A';
+        bool ok = false;
+        const uint rgb = entry.mid(eq + 1).trimmed().toUInt(&ok, 16);
+        if (ok && index >= 0 && index < QColorDialog::customCount())
+            QColorDialog::setCustomColor(index, QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
     const QColor c = QColorDialog::getColor(ColorToQColor(Color), QApplication::activeWindow());
     if (!c.isValid())
         return false;

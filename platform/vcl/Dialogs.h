@@ -161,6 +161,8 @@ class TColorDialog : public TCommonDialog
 public:
     explicit TColorDialog(TComponent* owner);
     TColor Color = clBlack;
+    // "ColorA=RRGGBB" ... "ColorP=RRGGBB": the dialog's sixteen custom colours.
+    QStringList CustomColors;
 
 protected:
     bool DoExecute() override;

@@ -39,8 +39,10 @@ public:
     void SetParentBackground(bool value) { FParentBackground = value; }
 
 protected:
+public:
     QString GetText() const override { return FCaption; }
     void SetText(const QString& value) override;
+protected:
     void AdjustClientRect(QRect& rect) const override;
     void Paint(TCanvas* canvas) override;
 

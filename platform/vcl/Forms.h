@@ -116,8 +116,10 @@ public:
 
 protected:
     TCustomForm(TComponent* owner, QWidget* widget);
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void UpdateWidgetGeometry() override;
     virtual void DoCreate();
     virtual void DoDestroy();

@@ -3,6 +3,7 @@
 #include "ActnList.h"
 #include "Forms.h"
 
+#include "Keys.h"
 #include "Reflection.h"
 
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1055,3 +1058,150 @@ int TCustomListBox::SelCount() const
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TListBox, TCustomListBox)
 
 TListBox::TListBox(TComponent* owner) : TCustomListBox(owner) {}
+
+// --- TCheckListBox --------------------------------------------------------
+
+// Mouse presses land on the list's viewport, not on the list itself: they
+// are shown to the control first, which may drop them.
+class TCheckListBox::TPressFilter : public QObject
+{
+public:
+    explicit TPressFilter(TCheckListBox* owner) : FOwner(owner) {}
+    TCheckListBox* FOwner;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (!FOwner || (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick))
+            return false;
+        auto* me = static_cast<QMouseEvent*>(e);
+        TMouseButton button = TMouseButton::mbLeft;
+        if (me->button() == Qt::RightButton)
+            button = TMouseButton::mbRight;
+        else if (me->button() == Qt::MiddleButton)
+            button = TMouseButton::mbMiddle;
+        const TShiftState shift = ShiftStateFromModifiers(me->modifiers());
+        bool pass = true;
+        GuardedCall([&] {
+            // A double click on the box toggles it a second time, as two presses would.
+            pass = FOwner->ItemMouseDown(button, shift, int(me->position().x()), int(me->position().y()));
+        });
+        return !pass;
+    }
+};
+
+const TClassInfo& TCheckListBox::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TCheckListBox>("TCheckListBox")
+                                     .Parent<TCustomListBox>()
+                                     .Factory<TComponent*>()
+                                     .Property("OnClickCheck", &TCheckListBox::OnClickCheck,
+                                               &TCheckListBox::OnClickCheck));
+    return info;
+}
+
+TCheckListBox::TCheckListBox(TComponent* owner) : TCustomListBox(owner), FPressFilter(new TPressFilter(this))
+{
+    FPressFilter->setParent(ListWidget());
+    ListWidget()->viewport()->installEventFilter(FPressFilter);
+}
+
+TCheckListBox::~TCheckListBox()
+{
+    if (FPressFilter)
+        FPressFilter->FOwner = nullptr;
+}
+
+void TCheckListBox::ItemsChanged()
+{
+    // Check marks and enabled states stay with the item positions.
+    TCustomListBox::ItemsChanged();
+    const int count = Items()->Count();
+    FChecked.resize(count, false);
+    FEnabled.resize(count, true);
+    if (!ListWidget())
+        return;
+    for (int i = 0; i < count; ++i)
+        if (QListWidgetItem* item = ListWidget()->item(i)) {
+            item->setFlags(FEnabled.at(i) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
+            item->setCheckState(FChecked.at(i) ? Qt::Checked : Qt::Unchecked);
+        }
+}
+
+bool TCheckListBox::Checked(int index) const
+{
+    return index >= 0 && index < FChecked.size() && FChecked.at(index);
+}
+
+void TCheckListBox::SetChecked(int index, bool value)
+{
+    if (index < 0 || index >= Items()->Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    FChecked[index] = value;
+    if (QListWidgetItem* item = ListWidget()->item(index))
+        item->setCheckState(value ? Qt::Checked : Qt::Unchecked);
+}
+
+bool TCheckListBox::ItemEnabled(int index) const
+{
+    return index >= 0 && index < FEnabled.size() && FEnabled.at(index);
+}
+
+void TCheckListBox::SetItemEnabled(int index, bool value)
+{
+    if (index < 0 || index >= Items()->Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    FEnabled[index] = value;
+    if (QListWidgetItem* item = ListWidget()->item(index))
+        item->setFlags(value ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
+}
+
+int TCheckListBox::CheckWidth() const
+{
+    QStyle* style = ListWidget()->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListWidget()) + 1;
+    return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, ListWidget()) + 2 * margin;
+}
+
+QRect TCheckListBox::ItemRect(int index) const
+{
+    QListWidgetItem* item = ListWidget()->item(index);
+    return item ? ListWidget()->visualItemRect(item) : QRect();
+}
+
+int TCheckListBox::ItemAtPos(int x, int y) const
+{
+    QListWidgetItem* item = ListWidget()->itemAt(x, y);
+    return item ? ListWidget()->row(item) : -1;
+}
+
+void TCheckListBox::KeyPress(QChar& key)
+{
+    TCustomListBox::KeyPress(key);
+    if (key == QLatin1Char(' ')) {
+        const int index = ItemIndex();
+        if (ItemEnabled(index))
+            Toggle(index);
+        key = QChar(0);
+    }
+}
+
+bool TCheckListBox::ItemMouseDown(TMouseButton button, const TShiftState&, int x, int y)
+{
+    const int index = ItemAtPos(x, y);
+    if (button == TMouseButton::mbLeft && ItemEnabled(index) && x - ItemRect(index).left() < CheckWidth())
+        Toggle(index);
+    return true;
+}
+
+void TCheckListBox::Toggle(int index)
+{
+    SetChecked(index, !Checked(index));
+    ClickCheck();
+}
+
+void TCheckListBox::ClickCheck()
+{
+    if (OnClickCheck)
+        OnClickCheck(this);
+}

@@ -40,8 +40,10 @@ public:
     QLabel* LabelWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void FontChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
     bool HasPaint() const override { return bool(OnPaintCanvas); }
@@ -99,8 +101,10 @@ public:
     QPushButton* ButtonWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void KeyDown(TWord& key, const TShiftState& shift) override;
 
 private:
@@ -130,8 +134,10 @@ public:
     QCheckBox* CheckWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void ActionChange(TCustomAction* action) override;
 
 private:
@@ -151,8 +157,10 @@ public:
     QRadioButton* RadioWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
 
 private:
     bool FSetting = false;
@@ -167,8 +175,10 @@ public:
     QGroupBox* GroupWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void AdjustClientRect(QRect& rect) const override;
     bool HasPaint() const override { return bool(OnPaintCanvas); }
 };
@@ -224,8 +234,10 @@ public:
 
 protected:
     TCustomEdit(TComponent* owner, QWidget* widget);
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
     void KeyPress(QChar& key) override;
     virtual void Change();
 
@@ -288,8 +300,10 @@ public:
     QPlainTextEdit* MemoWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
 
 private:
     void LinesChanged();
@@ -341,8 +355,10 @@ public:
     QComboBox* ComboWidget() const;
 
 protected:
+public:
     QString GetText() const override;
     void SetText(const QString& value) override;
+protected:
 
 private:
     void ItemsChanged();
@@ -387,9 +403,11 @@ public:
     TNotifyEvent OnChange;
     QListWidget* ListWidget() const;
 
-private:
-    void ItemsChanged();
+protected:
+    // The items were changed: the widget's rows are built again.
+    virtual void ItemsChanged();
 
+private:
     std::unique_ptr<TStringList> FItems;
     bool FMultiSelect = false;
     bool FSyncing = false;
@@ -401,4 +419,44 @@ class TListBox : public TCustomListBox
 
 public:
     explicit TListBox(TComponent* owner);
+};
+
+// A list box whose items carry a check mark. A left press on an enabled
+// item's check box and the Space key on the current item toggle it.
+class TCheckListBox : public TCustomListBox
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TCheckListBox(TComponent* owner);
+    ~TCheckListBox() override;
+
+    bool Checked(int index) const;
+    void SetChecked(int index, bool value);
+    bool ItemEnabled(int index) const;
+    void SetItemEnabled(int index, bool value);
+    // The width of the check box at the start of every item.
+    int CheckWidth() const;
+    // The item's rectangle in the control's client coordinates; empty when
+    // there is no such item.
+    QRect ItemRect(int index) const;
+    // The item at a client point; -1 for none.
+    int ItemAtPos(int x, int y) const;
+
+    // After the user toggled a check mark.
+    TNotifyEvent OnClickCheck;
+
+protected:
+    void ItemsChanged() override;
+    void KeyPress(QChar& key) override;
+    // A mouse press on the items, before the list sees it; false drops it.
+    virtual bool ItemMouseDown(TMouseButton button, const TShiftState& shift, int x, int y);
+    virtual void ClickCheck();
+
+private:
+    void Toggle(int index);
+    class TPressFilter;
+    TPressFilter* FPressFilter = nullptr;
+    QList<bool> FChecked;
+    QList<bool> FEnabled;
 };

@@ -1,6 +1,7 @@
 #include "Styles.h"
 
 #include "Controls.h"
+#include "Forms.h"
 
 #include "Strings.h"
 
@@ -120,6 +121,12 @@ bool TStyleManager::TrySetStyle(const QString& name)
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(style->Palette);
     }
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            TCustomForm* form = Screen->Forms(i);
+            form->StyleChanged();
+            form->ForEachControl([](TControl* c) { c->StyleChanged(); });
+        }
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "ImgList.h"
+#include "Mask.h"
 #include "Menus.h"
+#include "Spin.h"
 #include "StdCtrls.h"
 
 #include "DataModule.h"
@@ -31,7 +33,7 @@ void RegisterPlatformVclClasses()
              &TCustomGroupBox::ClassInfo(), &TGroupBox::ClassInfo(), &TCustomEdit::ClassInfo(),
              &TEdit::ClassInfo(), &TCustomMemo::ClassInfo(), &TMemo::ClassInfo(),
              &TCustomComboBox::ClassInfo(), &TComboBox::ClassInfo(), &TCustomListBox::ClassInfo(),
-             &TListBox::ClassInfo(), &TCustomPanel::ClassInfo(), &TPanel::ClassInfo(), &TBevel::ClassInfo(),
+             &TListBox::ClassInfo(), &TCheckListBox::ClassInfo(), &TMaskEdit::ClassInfo(), &TSpinEdit::ClassInfo(), &TCustomPanel::ClassInfo(), &TPanel::ClassInfo(), &TBevel::ClassInfo(),
              &TImage::ClassInfo(), &TPaintBox::ClassInfo(), &TTimer::ClassInfo(), &TCustomRadioGroup::ClassInfo(),
              &TRadioGroup::ClassInfo(), &TScrollBox::ClassInfo(), &TTrackBar::ClassInfo(), &TTabSheet::ClassInfo(),
              &TPageControl::ClassInfo(), &TToolButton::ClassInfo(), &TToolBar::ClassInfo(),

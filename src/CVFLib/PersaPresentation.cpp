@@ -616,9 +616,14 @@ void TPersaQueryAccessor::Hold(TObject* object)
 
 void TPersaQueryAccessor::Unhold(TObject* object)
 {
-    auto* persistent = AsPersistent(object);
-    if (persistent && FHeld.removeOne(persistent))
-        TPersaObject::Free(persistent);
+    // Compared by address: an object the query let go of may be freed
+    // already unless it is held here.
+    for (qsizetype i = 0; i < FHeld.size(); ++i)
+        if (static_cast<TObject*>(FHeld.at(i)) == object) {
+            TPersaObject* persistent = FHeld.takeAt(i);
+            TPersaObject::Free(persistent);
+            return;
+        }
 }
 
 TPersaQuery* TPersaQueryAccessor::Query() const
@@ -697,7 +702,11 @@ void TPersaQueryAccessor::InternalReleaseObject(TObject* object)
 // ---------------------------------------------------------------------------
 // TPersaBlobStream
 
-TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode) : FField(field)
+TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode) : TPersaBlobStream(field, mode, TRedirect())
+{
+}
+
+TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode, const TRedirect& redirect) : FField(field)
 {
     FDataSet = dynamic_cast<TPersaCustomExposer*>(field ? field->DataSet() : nullptr);
     if (!FDataSet)
@@ -706,6 +715,8 @@ TPersaBlobStream::TPersaBlobStream(TField* field, TBlobStreamMode mode) : FField
     if (!object)
         return;
     FAttribute = dynamic_cast<TPersaBlob*>(PersaFindAttribute(field->FieldName(), object, true));
+    if (redirect)
+        FAttribute = redirect(FAttribute);
     if (mode == TBlobStreamMode::bmRead)
         return;
     if (field->ReadOnly())

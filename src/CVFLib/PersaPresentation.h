@@ -295,6 +295,10 @@ public:
     void SetSize(int64_t newSize) override;
 
 protected:
+    // `redirect` may replace the field's attribute by another one of the
+    // same object before the stream first touches it.
+    using TRedirect = std::function<TPersaBlob*(TPersaBlob* attribute)>;
+    TPersaBlobStream(TField* field, TBlobStreamMode mode, const TRedirect& redirect);
     virtual TPersaBlob* GetAttribute() const { return FAttribute; }
 
 private:
@@ -615,6 +619,8 @@ protected:
         FFieldOptions = parent->FFieldOptions;
     }
     bool IsNestedDataSet() const { return DataSetField() != nullptr; }
+    // The remembered values of the record being edited; nullptr without.
+    TPersaRecordBuffer* PendingRecordBuffer() const { return FRecordBuffer.get(); }
 
     int FRecNo = 0;
     std::unique_ptr<TPersaAccessor> FAccessor;
@@ -793,11 +799,13 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void Notification(TComponent* component, TOperation operation) override;
+    bool HasQuery() const { return FQuery != nullptr; }
+    // Its own connector, else the default one.
+    TPersaConnector* EffectiveConnector() const;
 
 private:
     void CommandChanged();
     void DestroyQuery();
-    TPersaConnector* EffectiveConnector() const;
 
     std::unique_ptr<TStringList> FCommand;
     TPersaConnector* FConnector = nullptr;

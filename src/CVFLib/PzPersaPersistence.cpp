@@ -20,6 +20,8 @@
 #include "PersaPresentation.h"
 #include "PzPersaAttributes.h"
 #include "PzPersaClasses.h"
+#include "PzPersaFilter.h"
+#include "PzPersaPresentation.h"
 #include "PzPersaMessages.h"
 #include "PzStrUtils.h"
 #include "Reflection.h"
@@ -266,6 +268,24 @@ void TPzPersaObject::SaveToBinaryFile(const QString& fileName)
 void TPzPersaObject::LoadFromBinaryFile(const QString& fileName)
 {
     readObjectFile(fileName, TPersaStreamFormat::sfBinary, this);
+}
+
+void TPzPersaObject::SetupActionByTag(int tag, TComponent* action)
+{
+    if (!action)
+        return;
+    SetStrProp(*action, QStringLiteral("Category"), ClassName());
+    action->SetTag(tag);
+}
+
+void TPzPersaObject::SetupActionByGroup(int groupIndex, int tag, TComponent* action)
+{
+    if (!action)
+        return;
+    // Checked first, so that an action without a group is left as it was.
+    const TPropInfo& group = FindPropInfo(*action, QStringLiteral("GroupIndex"));
+    SetupActionByTag(tag, action);
+    SetOrdProp(*action, group, groupIndex);
 }
 
 void TPzPersaObject::AddDetailToDispose(TPersaObject* item)
@@ -1134,5 +1154,7 @@ void RegisterCVFLibClasses()
 {
     RegisterPzPersaAttributeClasses();
     RegisterPersaPresentationClasses();
+    RegisterPzPersaPresentationClasses();
     StartPzPersaPersistence();
+    RegisterPzPersaFilterClasses();
 }

@@ -174,6 +174,12 @@ public:
     virtual void SaveToBinaryFile(const QString& fileName);
     virtual void LoadFromBinaryFile(const QString& fileName);
     virtual void AddDetailToDispose(TPersaObject* item);
+    // Marks an action as one of this class's: its Category becomes the
+    // class name and its Tag the given number; the group variant also sets
+    // its GroupIndex. The action is any component publishing Category (and
+    // GroupIndex); one without them raises EPropertyError, nil does nothing.
+    virtual void SetupActionByTag(int tag, TComponent* action);
+    virtual void SetupActionByGroup(int groupIndex, int tag, TComponent* action);
     virtual void AddDetailToStore(TPersaObject* item);
     virtual QString DetailDescription() { return GetDetailDescription(); }
     virtual QString GetModelURL(const QStringList& names, const QStringList& values) const;

@@ -20,9 +20,12 @@
 #include <memory>
 #include <vector>
 
+class TFieldDefs;
+class TIndexDefs;
 class TObjectList;
 class TPersaConnector;
 class TStringList;
+class TStrings;
 
 TAVORIN_DECLARE_EXCEPTION(EDictionaryError, Exception);
 
@@ -417,6 +420,27 @@ public:
     void GetServerSideAuditTrigger(int dialect, QString& name, QString& text) const;
     void GetAutoContainersTrigger(int dialect, QString& name, QString& text) const;
 
+    // Inheritance from the parent class, run by BeforeStore while the
+    // dictionary serves the persistence framework. The root table
+    // TPzPersaObject gets the fields Id and Description; any other table
+    // takes over the fields of its parent's table (a field of the same
+    // logical name keeps its own texts and flags) and, having none, its
+    // layouts. A writer's error names the field and the class and abandons
+    // the store.
+    void InheritParentFields();
+    void InheritParentLayouts();
+    // A required string field made through the writers and appended; freed
+    // when a writer refuses.
+    TDictField* AddField(const QString& phName, const QString& lgName, const QString& description, int len,
+                         bool inherited);
+    // Whether the parent has a field of exactly the field's logical name.
+    bool IsInheritedField(const TDictTable* parent, const TDictField* field) const;
+    // Help numbers of the parts from the table's own (H x 10000 + position
+    // for fields, + 900, 950 and 9900 + index for indexes, relations and
+    // triggers); nothing with help number 0. A number that does not fit in
+    // 32 bits leaves that part's number as it was. The table is not stored.
+    void CalcIdHelp();
+
     void CheckValues(TStringList* errorList) override;
 
 protected:
@@ -574,6 +598,15 @@ public:
     bool IsReferenceToStoredClass() const;
     bool IsAutoContainerReference() const;
     TDictTable* OwnerTable() const;
+
+    // Takes over the parent's field: names, type, kind, sizes, limits, masks
+    // and default always; texts, note, references, container and flags with
+    // `full`. Marks the field inherited. A source without type or kind
+    // leaves this field's own.
+    void CopyFrom(const TDictField* source, bool full);
+    // The field's help number from its table's and its position, then the
+    // lookup descriptions read afresh.
+    void RefreshHelpAndDescriptions();
 
     void SetDescription(const QString& value) override;
     void CheckValues(TStringList* errorList) override;
@@ -940,6 +973,24 @@ TDictTable* FindOrRetrieveDictTable(TPersaConnector* connector, TObjectList* lis
 TDictModule* GetModuleOfTable(TPersaConnector* connector, const QString& className);
 // Imports one table file into a module; False when a table of that Id exists.
 bool CreateTableInModule(const QString& fileName, const QString& moduleName, TPersaConnector* connector);
+
+// ---- Expected structure of a table in a SQL database ----------------------------------------------
+
+// The columns, their SQL defaults (one string per column, empty for none)
+// and the indexes the table of the class must have. `forPersaObjects` lays
+// the table out for the persistence framework (class and identity columns,
+// references as class-and-id pairs, containers as one blob column,
+// inherited fields left to the parent's table); `multilanguage` adds a
+// copy of each localised column per database language; `blobStreamingXML`
+// makes container columns text. Both definition lists are emptied first;
+// the defaults are appended to. An unknown class gives no definitions.
+void GetTableStructure(TPersaConnector* connector, const QString& className, TFieldDefs* fieldDefs,
+                       TIndexDefs* indexDefs, TStrings* defaultValues, bool forPersaObjects, bool multilanguage,
+                       bool blobStreamingXML);
+void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* defaultValues, bool forPersaObjects,
+                         bool multilanguage, bool blobStreamingXML);
+// Reads `fieldDefs` (as just built) to recognise the reference columns.
+void BuildTableIndexDefs(TDictTable* table, TFieldDefs* fieldDefs, TIndexDefs* indexDefs, bool forPersaObjects);
 
 // The unit start: settings' initial values, the classes in both registries,
 // the framework base classes.

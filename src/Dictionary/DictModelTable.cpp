@@ -463,6 +463,10 @@ void TDictTable::BeforeStore()
 {
     TDictPersaObject::BeforeStore();
     SetUpdateTimeStamp(0);
+    if (PersaObjectSupport) {
+        InheritParentFields();
+        InheritParentLayouts();
+    }
     // The parts' copies of the table's name, their positions and the lookup
     // descriptions are refreshed when read: the file gets them as they are.
     for (int i = 0; i < DictFieldCount(); ++i)

@@ -115,6 +115,7 @@ void TQelTree::Assign(TQelTree* ASource, const TAssignNodeProc& AProc)
         return;
     if (ASource->AnnotationCount() > 0)
         AssignAnnotations(*ASource->FAnnotations);
+    SetTrailingAnnotations(ASource->TrailingAnnotations());
     for (TQelNode* child : ASource->FNodes)
         AddChild(TQelNode::Clone(GetChildClass(child->Name()), child, AProc));
 }
@@ -342,6 +343,14 @@ void TQelTree::AssignAnnotations(const TStrings* AStrings)
 {
     Assert(AStrings != nullptr, QStringLiteral("TQelTree.AssignAnnotations: Assigned(AStrings)"));
     AssignAnnotations(AStrings->ToStringList());
+}
+
+void TQelTree::SetTrailingAnnotations(const QStringList& AStrings)
+{
+    if (AStrings.isEmpty())
+        FTrailingAnnotations.reset();
+    else
+        FTrailingAnnotations = std::make_unique<QStringList>(AStrings);
 }
 
 void TQelTree::AssignAnnotations(const QStringList& AStrings)

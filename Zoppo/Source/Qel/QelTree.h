@@ -98,6 +98,10 @@ public:
     void AssignAnnotations(const QStringList& AStrings);
     void AssignAnnotations(const TStrings* AStrings);
     QStringList AnnotationList() const { return FAnnotations ? *FAnnotations : QStringList(); }
+    // The comment and blank lines of a YAML file after its last node; the
+    // writer puts them back at the end.
+    QStringList TrailingAnnotations() const { return FTrailingAnnotations ? *FTrailingAnnotations : QStringList(); }
+    void SetTrailingAnnotations(const QStringList& AStrings);
 
     // Values by path
     Variant GetValue(const QString& APath);
@@ -138,6 +142,7 @@ private:
     friend class TQelNode;
     QList<TQelNode*> FNodes;
     std::unique_ptr<QStringList> FAnnotations;
+    std::unique_ptr<QStringList> FTrailingAnnotations;
     std::recursive_mutex FCriticalSection;
     std::atomic<std::thread::id> FLockOwner{};
     int FLockDepth = 0;

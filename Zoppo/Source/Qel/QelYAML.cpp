@@ -258,6 +258,7 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
 {
     Assert(ATree != nullptr, QStringLiteral("TQelYAMLReader.LoadTreeFromStream: Assigned(ATree)"));
     ATree->ClearChildren();
+    ATree->SetTrailingAnnotations({});
     TQelYAMLParser* parser = Parser();
     parser->Reset();
     auto* treeAsNode = dynamic_cast<TQelNode*>(ATree);
@@ -380,6 +381,11 @@ void TQelYAMLReader::LoadTreeFromText(TQelTree* ATree, QStringView AText)
         throw;
     }
     flushBlock();
+    // Comments and blank lines after the last node belong to no node: the
+    // tree keeps them for the writer.
+    if (!AText.isEmpty())
+        ATree->SetTrailingAnnotations(parser->LastAnnotations());
+    parser->LastAnnotations().clear();
 }
 
 void TQelYAMLReader::LoadTreeFromStream(TQelTree* ATree, TStream* AStream)
@@ -657,6 +663,8 @@ QString TQelYAMLWriter::TreeText(TQelTree* ATree)
     else
         for (TQelNode* child : ATree->NodeList())
             WriteNode(out, child, 0, 1);
+    for (const QString& annotation : ATree->TrailingAnnotations())
+        out += annotation + QLatin1String("\r\n");
     return out;
 }
 

@@ -728,7 +728,9 @@ void TCDSTranslator::MarkAllDeleted()
 
 bool TCDSTranslator::FindTranslation(const QString& componentName, const QString& propertyName, QString& text)
 {
-    SetIndexName(QStringLiteral("PK"));
+    // Choosing the index sorts the rows again: only when another one is active.
+    if (IndexName() != QLatin1String("PK"))
+        SetIndexName(QStringLiteral("PK"));
     if (FindKey({componentName, propertyName})) {
         text = TrimRight(RequireField(FTrxField, "Translation")->AsString());
         return true;

@@ -185,6 +185,20 @@ public:
     virtual bool GetPropValue(TObject* instance, const QString& propName, QString& value);
     virtual void SetPropValue(TObject* instance, const QString& propName, const QString& value);
 
+    // The form translator's walk over one component: each row of the
+    // translatable-property list whose class the instance has and whose
+    // property it publishes is read; a non-empty text is translated, or in
+    // update mode recorded. True when at least one property was read.
+    bool TranslateComponent(TObject* instance, const QString& componentName, bool updateMode);
+    // The stored translation, else the ancestor levels'; an empty
+    // translation stops the search. True when a translation was applied.
+    bool TranslateProperty(TObject* instance, const QString& componentName, const QString& propertyName);
+    // Adds a row for the text unless this level or an ancestor already holds it.
+    void UpdateComponentRecord(TObject* instance, const QString& componentName, const QString& propertyName,
+                               const QString& value);
+    bool CheckRecord(TObject* instance, const QString& componentName, const QString& propertyName,
+                     const QString& value, bool ownLevel);
+
     TField* TrxField() const { return FTrxField; }
     TField* OrigValueField() const { return FOrigValueField; }
     TField* TypeField() const { return FTypeField; }

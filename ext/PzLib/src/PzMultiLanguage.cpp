@@ -6,6 +6,11 @@
 #include "CDSTranslator.h"
 #include "CDSTrxRepository.h"
 #include "PzDB.h"
+#include "PzExport.h"
+#include "PzImport.h"
+#include "PzFopReport.h"
+#include "PzExportExcel.h"
+#include "PzImportExcel.h"
 #include "PzDBClient.h"
 #include "PzDictionary.h"
 #include "PzFields.h"
@@ -467,4 +472,9 @@ void RegisterPzLibClasses()
     RegisterCDSTrxRepositoryClasses();
     RegisterPlatformDacClasses();
     RegisterPzFireDACClasses();
+    RegisterPzExportClasses();
+    RegisterPzImportClasses();
+    RegisterPzFopReportClasses();
+    RegisterPzExportExcelClasses();
+    RegisterPzImportExcelClasses();
 }

@@ -193,3 +193,78 @@ TEST(MenuTest, StripHotkeyKeepsADoubledAmpersand)
 }
 
 } // namespace
+
+#include <QEventLoop>
+
+namespace {
+
+TEST(IdleUpdateTest, TheEventLoopUpdatesActionsWhenItIdles)
+{
+    auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    auto* list = new TActionList(form.get());
+    auto* action = new TAction(form.get());
+    action->SetActionList(list);
+    int updates = 0;
+    action->OnUpdate = [&](TObject*) { ++updates; };
+    form->Show();
+    const int savedDelay = Application->ActionUpdateDelay();
+    Application->SetActionUpdateDelay(0);
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    Application->SetActionUpdateDelay(savedDelay);
+    EXPECT_GT(updates, 0);
+    // A hidden form's actions are left alone.
+    form->Hide();
+    updates = 0;
+    Application->UpdateActions();
+    EXPECT_EQ(updates, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A control that offers its data source to actions, as data-aware controls do.
+class TSourceEdit : public TEdit
+{
+public:
+    TSourceEdit(TComponent* owner, TDataSource* source) : TEdit(owner), FSource(source) {}
+    TObject* ActionTarget() override { return FSource; }
+
+private:
+    TDataSource* FSource;
+};
+
+TEST(DataSetActionTest, WithoutADataSourceTheActionTakesTheFocusedControlsFirst)
+{
+    auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    auto makeData = [&](const char* name) {
+        auto* cds = new TClientDataSet(form.get());
+        cds->FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
+        cds->CreateDataSet();
+        cds->AppendRecord({Variant(QString::fromLatin1(name))});
+        auto* source = new TDataSource(form.get());
+        source->SetDataSet(cds);
+        return source;
+    };
+    TDataSource* first = makeData("primo");
+    TDataSource* second = makeData("secondo");
+    auto* firstEdit = new TSourceEdit(form.get(), first);
+    firstEdit->SetParent(form.get());
+    auto* secondEdit = new TSourceEdit(form.get(), second);
+    secondEdit->SetParent(form.get());
+    auto* edit = new TDataSetEdit(form.get());
+    ActivateForm(form.get());
+
+    EXPECT_EQ(edit->FindTarget(), first); // no focus: the first control that offers one
+    secondEdit->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->FindTarget(), second);
+    edit->Execute();
+    EXPECT_EQ(second->DataSet()->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(first->DataSet()->State(), TDataSetState::dsBrowse);
+    second->DataSet()->Cancel();
+}
+
+} // namespace

@@ -149,3 +149,27 @@ TEST(ScreenTest, TheCursorGuardRestoresTheCursorItFound)
 }
 
 } // namespace
+
+#include "StdCtrls.h"
+
+namespace {
+
+TEST(StyleTest, ControlsRepaintTheirSystemColoursWhenTheStyleChanges)
+{
+    TStyleManager::SetStyle(QStringLiteral("Windows"));
+    auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    auto* fixed = new TEdit(form.get());
+    fixed->SetParent(form.get());
+    fixed->SetColor(clYellow);
+    const QColor light = edit->Widget()->palette().color(QPalette::Base);
+    TStyleManager::SetStyle(QStringLiteral("Windows10 Dark"));
+    QCoreApplication::processEvents();
+    EXPECT_NE(edit->Widget()->palette().color(QPalette::Base), light);
+    EXPECT_EQ(edit->Widget()->palette().color(QPalette::Base), ColorToQColor(clWindow));
+    EXPECT_EQ(fixed->Widget()->palette().color(QPalette::Base), QColor(255, 255, 0));
+    TStyleManager::SetStyle(QStringLiteral("Windows"));
+}
+
+} // namespace

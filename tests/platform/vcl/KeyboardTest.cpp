@@ -191,3 +191,83 @@ TEST(ApplicationGuardTest, TheProcessWideErrorHookReachesTheApplicationHandler)
 }
 
 } // namespace
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace {
+
+TEST(HintTest, OnShowHintCanChangeOrRefuseTheHint)
+{
+    auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetHint(QStringLiteral("Salva"));
+    form->Show();
+    QStringList seen;
+    Application->OnShowHint = [&](QString& hint, bool& canShow, THintInfo& info) {
+        seen << info.HintStr;
+        EXPECT_EQ(info.HintControl, button);
+        hint = QStringLiteral("Salva il file");
+        canShow = seen.size() == 1;
+    };
+    QStringList shown;
+    for (int i = 0; i < 2; ++i) {
+        QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), button->Widget()->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(button->Widget(), &event);
+        shown << QToolTip::text();
+    }
+    EXPECT_EQ(shown.first(), QStringLiteral("Salva il file"));
+    Application->OnShowHint = nullptr;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Salva"), QStringLiteral("Salva")}));
+    QToolTip::hideText();
+}
+
+} // namespace
+
+#include "HelpIntfs.h"
+
+namespace {
+
+class TContextViewer : public ICustomHelpViewer, public IExtendedHelpViewer
+{
+public:
+    QString GetViewerName() override { return QStringLiteral("contexts"); }
+    int UnderstandsKeyword(const QString&) override { return 0; }
+    QStringList GetHelpStrings(const QString&) override { return {}; }
+    bool CanShowTableOfContents() override { return false; }
+    void ShowTableOfContents() override {}
+    void ShowHelp(const QString&) override {}
+    void NotifyID(int id) override { ID = id; }
+    void SoftShutDown() override {}
+    void ShutDown() override {}
+    bool UnderstandsTopic(const QString&) override { return false; }
+    void DisplayTopic(const QString&) override {}
+    bool UnderstandsContext(int, const QString&) override { return true; }
+    void DisplayHelpByContext(int context, const QString&) override { Contexts << context; }
+    int ID = 0;
+    QList<int> Contexts;
+};
+
+TEST(HelpKeyTest, F1ShowsTheHelpOfTheFocusedControlOrOfItsNearestParent)
+{
+    auto viewer = std::make_shared<TContextViewer>();
+    IHelpManager* manager = nullptr;
+    ASSERT_TRUE(RegisterViewer(viewer, manager));
+    auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    form->SetHelpContext(7);
+    auto* own = new TEdit(form.get());
+    own->SetParent(form.get());
+    own->SetHelpContext(10);
+    auto* inherited = new TEdit(form.get());
+    inherited->SetParent(form.get());
+    ActivateForm(form.get());
+    QTest::keyClick(own->Widget(), Qt::Key_F1);
+    QTest::keyClick(inherited->Widget(), Qt::Key_F1);
+    form->SetHelpContext(0);
+    QTest::keyClick(inherited->Widget(), Qt::Key_F1); // no context anywhere: no help
+    EXPECT_EQ(viewer->Contexts, (QList<int>{10, 7}));
+    manager->Release(viewer->ID);
+}
+
+} // namespace

@@ -53,6 +53,55 @@ const TClassInfo& TTestGuidItem::ClassInfo()
     return info;
 }
 
+// Stand-ins for the window layer's actions: components that publish what an
+// action publishes, or only part of it.
+class TTestAction : public TComponent
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TTestAction(TComponent* owner = nullptr) : TComponent(owner) {}
+    QString Category() const { return FCategory; }
+    void SetCategory(const QString& value) { FCategory = value; }
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int value) { FGroupIndex = value; }
+
+private:
+    QString FCategory;
+    int FGroupIndex = 0;
+};
+
+class TTestUngroupedAction : public TComponent
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TTestUngroupedAction(TComponent* owner = nullptr) : TComponent(owner) {}
+    QString Category() const { return FCategory; }
+    void SetCategory(const QString& value) { FCategory = value; }
+
+private:
+    QString FCategory;
+};
+
+const TClassInfo& TTestAction::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TTestAction>("TTestAction")
+                                     .Parent<TComponent>()
+                                     .Property("Category", &TTestAction::Category, &TTestAction::SetCategory)
+                                     .Property("GroupIndex", &TTestAction::GroupIndex, &TTestAction::SetGroupIndex));
+    return info;
+}
+
+const TClassInfo& TTestUngroupedAction::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TTestUngroupedAction>("TTestUngroupedAction")
+            .Parent<TComponent>()
+            .Property("Category", &TTestUngroupedAction::Category, &TTestUngroupedAction::SetCategory));
+    return info;
+}
+
 class PzPersaObjectTest : public ::testing::Test
 {
 protected:
@@ -283,6 +332,38 @@ TEST_F(PzPersaObjectTest, ReferenceByIdOfAMissingObjectIsALookupError)
         EXPECT_EQ(e.Message(), QStringLiteral("Non esiste Descrizione avente codice \"NONE\""));
     }
     EXPECT_TRUE(item->GetDescriptionById(&connector, TTestItem::ClassInfo(), QStringLiteral("NONE")).isEmpty());
+}
+
+TEST_F(PzPersaObjectTest, ActionsAreSetUpAsTheClasssOwnThroughTheirPublishedProperties)
+{
+    auto item = make();
+    TTestAction action;
+    item->SetupActionByTag(7, &action);
+    EXPECT_EQ(action.Category(), QStringLiteral("TDictFieldType"));
+    EXPECT_EQ(action.Tag(), 7);
+    EXPECT_EQ(action.GroupIndex(), 0);
+
+    item->SetupActionByGroup(3, 9, &action);
+    EXPECT_EQ(action.Category(), QStringLiteral("TDictFieldType"));
+    EXPECT_EQ(action.Tag(), 9);
+    EXPECT_EQ(action.GroupIndex(), 3);
+
+    // A component without a group takes the tag set-up only; the group
+    // set-up refuses it and leaves it as it was.
+    TTestUngroupedAction ungrouped;
+    item->SetupActionByTag(4, &ungrouped);
+    EXPECT_EQ(ungrouped.Category(), QStringLiteral("TDictFieldType"));
+    EXPECT_EQ(ungrouped.Tag(), 4);
+    ungrouped.SetCategory(QStringLiteral("Other"));
+    EXPECT_THROW(item->SetupActionByGroup(1, 5, &ungrouped), EPropertyError);
+    EXPECT_EQ(ungrouped.Category(), QStringLiteral("Other"));
+    EXPECT_EQ(ungrouped.Tag(), 4);
+    TComponent plain;
+    EXPECT_THROW(item->SetupActionByTag(2, &plain), EPropertyError);
+    EXPECT_EQ(plain.Tag(), 0);
+
+    EXPECT_NO_THROW(item->SetupActionByTag(1, nullptr));
+    EXPECT_NO_THROW(item->SetupActionByGroup(1, 1, nullptr));
 }
 
 TEST(PzPersaPrefixes, ClassNamePrefixRules)

@@ -348,6 +348,28 @@ TPersaXMLConnectionDef::TPersaXMLConnectionDef(TCollection* collection)
 
 TPersaXMLConnectionDef::~TPersaXMLConnectionDef() = default;
 
+namespace {
+TPersaXMLConnectionDefEditor& InstalledConnectionDefEditor()
+{
+    static TPersaXMLConnectionDefEditor editor;
+    return editor;
+}
+} // namespace
+
+TPersaXMLConnectionDefEditor SetPersaXMLConnectionDefEditor(TPersaXMLConnectionDefEditor editor)
+{
+    TPersaXMLConnectionDefEditor previous = std::move(InstalledConnectionDefEditor());
+    InstalledConnectionDefEditor() = std::move(editor);
+    return previous;
+}
+
+bool TPersaXMLConnectionDef::Edit()
+{
+    // A copy: the editor may install another one while it runs.
+    const TPersaXMLConnectionDefEditor editor = InstalledConnectionDefEditor();
+    return editor ? editor(*this) : false;
+}
+
 const TClassInfo& TPersaXMLConnectionDef::ConnectorClass() const
 {
     return TPersaXMLConnector::ClassInfo();
@@ -738,6 +760,7 @@ void TPersaXMLQuery::InternalOpen()
         int updateCount = 0;
         if (!PersaXMLSplitFileName(files.Strings(i), className, objectId, updateCount) || !isObjectId(objectId))
             continue;
+        className = accessor->ClassNameOfFile(className);
         const bool listed = std::any_of(FObjectClassNames.begin(), FObjectClassNames.end(), [&](const QString& name) {
             return name.compare(className, Qt::CaseInsensitive) == 0;
         });

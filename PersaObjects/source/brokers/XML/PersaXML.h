@@ -101,6 +101,9 @@ public:
     // mask defaults to "*.xml"; temporary files of interrupted writes are
     // never listed.
     virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
+    // The class in memory of a class name taken from a file name; the same
+    // name unless the accessor maps class names.
+    virtual QString ClassNameOfFile(const QString& fileClassName) const { return fileClassName; }
 
 protected:
     // The root folder with a trailing delimiter; EPersaError when none is
@@ -145,9 +148,9 @@ public:
 
     QString ConnectionTypeName() const override { return QStringLiteral("XML"); }
     const TClassInfo& ConnectorClass() const override;
-    // The edit form comes with the windows of the workbench; until then
-    // nothing is confirmed.
-    bool Edit() override { return false; }
+    // Shows the edit form the program start installed (see
+    // SetPersaXMLConnectionDefEditor); without one nothing is confirmed.
+    bool Edit() override;
     // A TXMLFilesAccessor owned by `owner`, with the root folder and format.
     TCustomConnection* CreateConnection(TPersaConnectionBasedConnector* owner) override;
 
@@ -155,6 +158,14 @@ private:
     QString FRootFolder;
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
 };
+
+// The edit form of an XML connection definition lives with the windows; the
+// program start installs it here so that this broker links no widgets. True
+// when the user confirmed the changed values.
+using TPersaXMLConnectionDefEditor = std::function<bool(TPersaXMLConnectionDef& def)>;
+// Installs the editor and returns the one installed before; an empty one
+// removes it.
+TPersaXMLConnectionDefEditor SetPersaXMLConnectionDefEditor(TPersaXMLConnectionDefEditor editor);
 
 class TPersaXMLConnector : public TPersaConnectionBasedConnector
 {

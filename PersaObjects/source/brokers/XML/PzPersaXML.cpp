@@ -4,9 +4,12 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
+#include "PersaPersistence.h"
+#include "Streams.h"
 #include "Reflection.h"
 #include "StringList.h"
 
+#include <QIODevice>
 #include <QRegularExpression>
 
 namespace {
@@ -88,6 +91,21 @@ QString TPzXMLFilesAccessor::MapFileText(const QString& text) const
     return result;
 }
 
+QByteArray TPzXMLFilesAccessor::MapMemoryText(const QByteArray& text) const
+{
+    if (!MapsClassNames())
+        return text;
+    // Markup characters never occur raw in text content or attribute
+    // values, so "<" and "</" start element names only; the prefixes are
+    // ASCII, the same bytes in every encoding the writer uses.
+    const QByteArray origin = FOriginClassNamePrefix.toUtf8();
+    const QByteArray target = FClassNamePrefix.toUtf8();
+    QByteArray result = text;
+    result.replace("</" + origin, "</" + target);
+    result.replace("<" + origin, "<" + target);
+    return result;
+}
+
 QString TPzXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
                                                const QString& objectId)
 {
@@ -120,6 +138,20 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
         throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
     }
     ReadObjectFromText(object, MapFileText(text).toUtf8(), fileName);
+    return true;
+}
+
+bool TPzXMLFilesAccessor::SaveObjectToFile(TPersaObject* object, const QString& fileName)
+{
+    if (!MapsClassNames() || OnCustomSaveToXMLFile)
+        return TXMLFilesAccessor::SaveObjectToFile(object, fileName);
+    TBytesStream buffer;
+    PersaWriteObject(&buffer, TPersaStreamFormat::sfXML, object);
+    const QByteArray bytes = MapMemoryText(buffer.Bytes());
+    SaveFileAtomically(fileName, [&bytes](QIODevice& device) {
+        if (device.write(bytes) != bytes.size())
+            throw EWriteError(QStringLiteral("Stream write error"));
+    });
     return true;
 }
 

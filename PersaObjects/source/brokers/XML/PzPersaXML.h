@@ -42,15 +42,22 @@ public:
     // The object XML text of a file with the class names of its elements
     // mapped to memory; text content and attribute values are left alone.
     QString MapFileText(const QString& text) const;
+    // The reverse for writing: the element names of an object written from
+    // memory as the files name them, so that an unchanged object is stored
+    // with the bytes it was read from.
+    QByteArray MapMemoryText(const QByteArray& text) const;
 
     QString GetObjectFileName(const QString& storageName, const QString& objectClassName,
                               const QString& objectId) override;
     void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard) override;
+    QString ClassNameOfFile(const QString& fileClassName) const override { return MemoryClassName(fileClassName); }
 
 protected:
     // With the mapping on, the class names of the file's elements are read
     // as the classes in memory.
     bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName) override;
+    // With the mapping on, the element names are written as the files name them.
+    bool SaveObjectToFile(TPersaObject* object, const QString& fileName) override;
 
 private:
     QString FOriginClassNamePrefix;

@@ -1,5 +1,12 @@
+#include "CDSTranslatorVCL.h"
 #include "DPzXActionResourcesVCL.h"
+#include "fmTrxBase.h"
 #include "PzXActnList.h"
+#include "PzXCheckLst.h"
+#include "PzXComCtrls.h"
+#include "PzXCtrls.h"
+#include "PzXMask.h"
+#include "PzXExtCtrls.h"
 #include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
@@ -10,7 +17,12 @@ void RegisterPzLibVclClasses()
 {
     for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
                                    &TDmActionResources::ClassInfo(), &TPzXBoundLabel::ClassInfo(),
-                                   &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo()})
+                                   &TPzStyleAttributes::ClassInfo(), &TPzXScrollBox::ClassInfo(),
+                                   &TFormTranslator::ClassInfo(), &TFormTranslatorVCL::ClassInfo(),
+                                   &TCDSTranslatorVCL::ClassInfo(), &TfmTrxBase::ClassInfo(), &TPzXEdit::ClassInfo(), &TPzXComboBox::ClassInfo(),
+                                   &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
+                                   &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo(),
+                                   &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

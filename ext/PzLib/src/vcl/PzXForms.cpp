@@ -168,7 +168,8 @@ bool SelectColorWithDialog(TColor& color, const QStringList* customColors, const
 {
     TColorDialog dialog(nullptr);
     dialog.Color = color;
-    (void)customColors;
+    if (customColors)
+        dialog.CustomColors = *customColors;
     if (beforeExecute)
         beforeExecute(&dialog);
     if (!dialog.Execute())

@@ -200,9 +200,9 @@ TEST(QelYAML, SubsetDetails)
     EXPECT_EQ(blocks->GetString(QStringLiteral("other")), QStringLiteral("aaa bbb"));
     EXPECT_EQ(blocks->FindNode(QStringLiteral("other"))->ValueAttributes(), QStringLiteral(">"));
 
-    auto trailing = read(lines({"a: 1", "# dropped"}));
+    auto trailing = read(lines({"a: 1", "# kept"}));
     EXPECT_EQ(trailing->ChildCount(), 1);
-    EXPECT_EQ(TQelYAMLWriter::TreeAsString(trailing.get()), lines({"a: 1"}));
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(trailing.get()), lines({"a: 1", "# kept"}));
 
     TQelTree empty;
     EXPECT_EQ(TQelYAMLWriter::TreeAsString(&empty), QString());
@@ -609,4 +609,49 @@ TEST(QelYAML, LongBlocksReadWhole)
                  EQelError);
     ASSERT_EQ(half.ChildCount(), 1);
     EXPECT_EQ(half.Children(0)->AsString(), QStringLiteral("one\r\ntwo"));
+}
+
+// Comment and blank lines after the last node are the user's too: they are
+// written back at the end, and each read starts without the last file's.
+TEST(QelYAML, LinesAfterTheLastNodeAreWrittenAtTheEnd)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QStringList trailing;
+        QString written;
+    };
+    const Case cases[] = {
+        {"comment", lines({"a: 1", "# end"}), {QStringLiteral("# end")}, lines({"a: 1", "# end"})},
+        {"blank lines", lines({"a: 1", "", ""}), {QString(), QString()}, lines({"a: 1", "", ""})},
+        {"nested last node", lines({"a:", "  b: 1", "  # below b", "", "# last"}),
+         {QStringLiteral("# below b"), QString(), QStringLiteral("# last")},
+         lines({"a:", "  b: 1", "# below b", "", "# last"})},
+        {"after a block", lines({"a: |", "  x", "  y", "# end"}), {QStringLiteral("# end")},
+         lines({"a: |", "  x", "  y", "# end"})},
+        {"comments only", lines({"# only", ""}), {QStringLiteral("# only"), QString()}, lines({"# only", ""})},
+        {"empty text", QString(), {}, QString()},
+        {"none", lines({"a: 1"}), {}, lines({"a: 1"})},
+    };
+    TQelYAMLReader reader;
+    TQelTree tree;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The reader and the tree of the case before hold lines of their own.
+        tree.SetTrailingAnnotations({QStringLiteral("# stale")});
+        reader.LoadTreeFromString(&tree, c.text);
+        EXPECT_EQ(tree.TrailingAnnotations(), c.trailing);
+        const QString written = TQelYAMLWriter::TreeAsString(&tree);
+        EXPECT_EQ(written, c.written);
+        TQelTree again;
+        reader.LoadTreeFromString(&again, written);
+        EXPECT_EQ(TQelYAMLWriter::TreeAsString(&again), written);
+    }
+
+    // A copy of a tree takes them along.
+    reader.LoadTreeFromString(&tree, lines({"a: 1", "# end"}));
+    TQelTree copy;
+    copy.Assign(&tree);
+    EXPECT_EQ(TQelYAMLWriter::TreeAsString(&copy), lines({"a: 1", "# end"}));
 }

@@ -227,6 +227,24 @@ TEST(PzXMLFilesAccessor, PrefixMappingTouchesClassNamesOnly)
                              "</TBvDictTable>\r\n"));
 }
 
+TEST(PzXMLFilesAccessor, WritingMapsElementNamesBackSoReadAndWriteAreInverse)
+{
+    TPzXMLFilesAccessor accessor;
+    const QByteArray memory = "<?xml version=\"1.0\"?>\r\n<TBvDictTable>\r\n  <Note>TBvDict &lt;TBvDictX&gt;</Note>\r\n"
+                              "  <F>\r\n    <TBvDictField/>\r\n  </F>\r\n</TBvDictTable>\r\n";
+    // Without both prefixes nothing is mapped.
+    EXPECT_EQ(accessor.MapMemoryText(memory), memory);
+    EXPECT_EQ(accessor.ClassNameOfFile(QStringLiteral("TDictTable")), QStringLiteral("TDictTable"));
+    accessor.SetOriginClassNamePrefix(QStringLiteral("TBvDict"));
+    accessor.SetClassNamePrefix(QStringLiteral("TDict"));
+    const QByteArray file = accessor.MapMemoryText(memory);
+    EXPECT_EQ(file, QByteArray("<?xml version=\"1.0\"?>\r\n<TDictTable>\r\n  <Note>TBvDict &lt;TBvDictX&gt;</Note>\r\n"
+                               "  <F>\r\n    <TDictField/>\r\n  </F>\r\n</TDictTable>\r\n"));
+    EXPECT_EQ(accessor.MapFileText(QString::fromUtf8(file)).toUtf8(), memory);
+    // Queries list the files' classes under their names in memory.
+    EXPECT_EQ(accessor.ClassNameOfFile(QStringLiteral("TDictTable")), QStringLiteral("TBvDictTable"));
+}
+
 TEST(PzXMLFilesAccessor, StorageCallbackMovesTheFileAndMakesItsFolderOnLookup)
 {
     QTemporaryDir temp;
@@ -272,6 +290,32 @@ TEST(PzXMLFilesAccessor, StorageNamesOfTheCallbackAreFoundAsTheyAreOnDisk)
     EXPECT_EQ(QDir(temp.path() + QStringLiteral("/Root/Mod")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
               QStringList({"New", "XMLClasses"}));
     EXPECT_TRUE(DirectoryExists(temp.path() + QStringLiteral("/Shared/XMLClasses")));
+}
+
+TEST(PersaXMLConnectionDef, EditShowsTheInstalledEditorOrConfirmsNothing)
+{
+    TPersaXMLConnectionDef def;
+    def.SetRootFolder(QStringLiteral("/dati"));
+    // Nothing installed: nothing is confirmed and the definition is untouched.
+    const TPersaXMLConnectionDefEditor before = SetPersaXMLConnectionDefEditor(nullptr);
+    EXPECT_FALSE(def.Edit());
+    EXPECT_EQ(def.RootFolder(), QStringLiteral("/dati"));
+
+    // The editor gets this very definition and its answer is Edit's.
+    for (const bool confirmed : {true, false}) {
+        TPersaXMLConnectionDef* seen = nullptr;
+        SetPersaXMLConnectionDefEditor([&](TPersaXMLConnectionDef& edited) {
+            seen = &edited;
+            edited.SetXMLFileFormat(TXMLFileFormat::xffIso);
+            return confirmed;
+        });
+        EXPECT_EQ(def.Edit(), confirmed);
+        EXPECT_EQ(seen, &def);
+    }
+    // Installing returns the one installed before; an empty one removes it.
+    EXPECT_TRUE(bool(SetPersaXMLConnectionDefEditor(nullptr)));
+    EXPECT_FALSE(def.Edit());
+    SetPersaXMLConnectionDefEditor(before);
 }
 
 } // namespace

@@ -242,3 +242,46 @@ TEST(ScrollBoxTest, BackgroundPictureLoadsReplacesAndDrops)
 }
 
 } // namespace
+
+#include "PzCommonMessages.h"
+
+namespace {
+
+TEST(SelectDialogTest, TheFileDialogStartsFromTheGivenNameAndDefaults)
+{
+    QStringList seen;
+    TCommonDialog::SetTestHook([&](TCommonDialog& d) {
+        auto& dialog = static_cast<TOpenDialog&>(d);
+        seen << dialog.Filter << dialog.Title << dialog.FileName << dialog.InitialDir << dialog.DefaultExt;
+        dialog.FileName = QStringLiteral("/scelto/altro.csv");
+        return true;
+    });
+    QString file = QStringLiteral("/dati/export/clienti.csv");
+    int before = 0;
+    EXPECT_TRUE(SelectFileWithDialog(file, QString(), QString(), [&](TCommonDialog* d) {
+        EXPECT_NE(dynamic_cast<TOpenDialog*>(d), nullptr);
+        ++before;
+    }));
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(file, QStringLiteral("/scelto/altro.csv"));
+    EXPECT_EQ(seen, (QStringList{PzCommonMessages::ALL_FILES_FILTER(), PzCommonMessages::DEFAULT_DIALOG_TITLE(),
+                                 QStringLiteral("clienti.csv"), QStringLiteral("/dati/export"), QStringLiteral(".csv")}));
+
+    TCommonDialog::SetTestHook([&](TCommonDialog& d) {
+        auto& dialog = static_cast<TColorDialog&>(d);
+        EXPECT_EQ(dialog.Color, clRed);
+        EXPECT_EQ(dialog.CustomColors, QStringList{QStringLiteral("ColorA=FF8000")});
+        dialog.Color = clBlue;
+        return true;
+    });
+    TColor color = clRed;
+    const QStringList custom{QStringLiteral("ColorA=FF8000")};
+    EXPECT_TRUE(SelectColorWithDialog(color, &custom));
+    EXPECT_EQ(color, clBlue);
+    TCommonDialog::SetTestHook([](TCommonDialog&) { return false; });
+    EXPECT_FALSE(SelectColorWithDialog(color));
+    EXPECT_EQ(color, clBlue);
+    TCommonDialog::SetTestHook(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CDSTranslatorVCL.h"
+
+#include "Forms.h"
+
+#include <functional>
+
+// The base of every window that speaks the user's language: each designed
+// level registers with the form's translator while it is read, and the
+// form translates itself once it is built (before Loaded and OnCreate).
+class TfmTrxBase : public TForm
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TfmTrxBase(TComponent* owner);
+
+    void ReadState(const QString& name) override;
+    void AfterConstruction() override;
+    TFormTranslatorVCL* GetFormTranslator();
+
+    // Stop and resume the painting of the window while the monitor's
+    // resolution changes; one window is locked at a time.
+    void FormBeforeMonitorDpiChanged(TObject* sender, int oldDPI, int newDPI);
+    void FormAfterMonitorDpiChanged(TObject* sender, int oldDPI, int newDPI);
+
+private:
+    TFormTranslatorVCL* FFormTranslator = nullptr;
+};
+
+// The window whose painting is stopped (nullptr: none).
+QWidget* DpiLockedWindow();
+
+// The language chosen by the user: the "Language" value under the program's
+// full path without extension; English when none is stored.
+TAppLanguage ReadUILanguage();
+// Italian first; another language opens the translation repository beside
+// the program ("../TrxRepository") and is handed to the language hook.
+void InitUILanguage();
+void OpenTranslationRepository(TAppLanguage language);
+// The same with an explicit repository folder.
+void OpenTranslationRepositoryAt(const QString& folder, TAppLanguage language);
+// Where InitUILanguage hands a language other than Italian: the language of
+// localised attribute values, connected by the program start.
+void SetUILanguageHook(std::function<void(TAppLanguage)> hook);

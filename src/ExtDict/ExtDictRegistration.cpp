@@ -1,0 +1,37 @@
+// Start-up of the external dictionary: registers its classes with the
+// class registry and the persistence framework, in the model's order.
+
+#include "ExtDictRegistration.h"
+
+#include "BvDictTable.h"
+#include "PersaPersistence.h"
+#include "Reflection.h"
+
+namespace {
+
+// The model's order; the classes of the generated procedures, views,
+// modules, automatic views, rules and updaters join at their places.
+const std::initializer_list<const TClassInfo*>& extDictClasses()
+{
+    static const std::initializer_list<const TClassInfo*> classes = {
+        &TBvPersaObject::ClassInfo(),   &TBvDictField::ClassInfo(),    &TBvDictFieldKind::ClassInfo(),
+        &TBvDictFieldType::ClassInfo(), &TBvDictIndex::ClassInfo(),    &TBvDictRelation::ClassInfo(),
+        &TBvDictTable::ClassInfo(),     &TBvDictTrigger::ClassInfo(),  &TBvDictTriggerType::ClassInfo()};
+    return classes;
+}
+
+} // namespace
+
+void RegisterExtDictPersistentClasses()
+{
+    PersaRegisterClasses(extDictClasses());
+}
+
+void RegisterSrcExtDictClasses()
+{
+    for (const TClassInfo* aClass : extDictClasses())
+        RegisterClass(*aClass);
+    RegisterExtDictPersistentClasses();
+    ResetExtDictSettings();
+    ClearRetrievedObjects();
+}
