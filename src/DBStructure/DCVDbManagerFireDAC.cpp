@@ -160,7 +160,7 @@ void TdmCVDBManagerFireDAC::SetTablesScrolling(bool value)
         tbDati->Close();
 }
 
-bool TdmCVDBManagerFireDAC::IsPhysicalTable(const QString&, const void*) { abstractError("IsPhysicalTable"); }
+bool TdmCVDBManagerFireDAC::IsPhysicalTable(const QString&, TDictTable*) { abstractError("IsPhysicalTable"); }
 
 void TdmCVDBManagerFireDAC::LoadTableDefinition(const QString&, const QString&, TFieldDefs&, TIndexDefs&, TStrings&,
                                                 bool, bool, bool)

@@ -25,6 +25,7 @@
 class TFieldDefs;
 class TIndexDefs;
 class TPzClientDataSet;
+class TDictTable;
 class TClientDataSet;
 class TDataSet;
 
@@ -71,7 +72,8 @@ public:
     // Operations a descendant may give a body; the base raises the
     // abstract-method error for those it cannot answer.
     virtual void SetTablesScrolling(bool value);
-    virtual bool IsPhysicalTable(const QString& tableName, const void* dictTable);
+    // `dictTable` may be nullptr: the name alone is looked up.
+    virtual bool IsPhysicalTable(const QString& tableName, TDictTable* dictTable);
     virtual void LoadTableDefinition(const QString& className, const QString& physicalName, TFieldDefs& fieldDefs,
                                      TIndexDefs& indexDefs, TStrings& sqlDefaultValues, bool forPersaObjects,
                                      bool multilanguage, bool blobStreamingXML);

@@ -44,7 +44,7 @@ public:
     QMap<QString, TTestTable> Tables;
     QStringList Views;
 
-    bool IsPhysicalTable(const QString& name, const void*) override { return Tables.contains(name.toUpper()); }
+    bool IsPhysicalTable(const QString& name, TDictTable*) override { return Tables.contains(name.toUpper()); }
     bool IsDictionaryView(const QString& name) override { return Views.contains(name, Qt::CaseInsensitive); }
     bool IsDictionaryStoredProc(const QString&) override { return false; }
     void LoadTableDefinition(const QString&, const QString& physicalName, TFieldDefs& fieldDefs, TIndexDefs& indexDefs,
