@@ -1,0 +1,287 @@
+#include "TavorinHelpGen.h"
+
+#include "DateUtils.h"
+#include "DictModelTestSupport.h"
+#include "FormatSettings.h"
+#include "PzHelpMarkdown.h"
+#include "StringList.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace {
+
+TDateTime FixedTime()
+{
+    return EncodeDate(2024, 3, 5) + EncodeTime(14, 30, 0, 0);
+}
+
+QByteArray ReadData(const QString& name)
+{
+    QFile file(QStringLiteral(TAVORIN_TEST_DATA "/Help/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing " + name.toUtf8() + ">");
+}
+
+// Writes the generated file beside the build when it differs, to ease review.
+void ExpectSameAsData(const QString& dataName, const QByteArray& actual)
+{
+    const QByteArray expected = ReadData(dataName);
+    if (expected != actual) {
+        QFile out(QStringLiteral("actual-") + dataName);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(actual);
+    }
+    EXPECT_EQ(expected.toStdString(), actual.toStdString()) << dataName.toStdString();
+}
+
+} // namespace
+
+TEST(MarkdownText, CellAndLinkEscapes)
+{
+    struct Case {
+        const char* text;
+        const char* cell;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"plain", "plain", "plain"},
+        {"a|b", "a\\|b", "a|b"},
+        {"one\r\ntwo\nthree\rfour", "one two three four", "one\r\ntwo\nthree\rfour"},
+        {"[x] \\ y", "[x] \\ y", "\\[x\\] \\\\ y"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MarkdownCellText(QString::fromUtf8(c.text)).toStdString(), c.cell) << c.text;
+        EXPECT_EQ(MarkdownLinkText(QString::fromUtf8(c.text)).toStdString(), c.link) << c.text;
+    }
+}
+
+class HelpGenTest : public DictStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        savedStamp = TPzPersaObject::SetStampClock(&FixedTime);
+        HelpGenClock = &FixedTime;
+        HelpMenuMode = false;
+        HelpContextPrefix = QStringLiteral("Rodezode");
+        DictStoreTest::SetUp();
+        buildDictionary();
+    }
+    void TearDown() override
+    {
+        DictStoreTest::TearDown();
+        TPzPersaObject::SetStampClock(savedStamp);
+        HelpGenClock = nullptr;
+        HelpMenuMode = false;
+        HelpContextPrefix.clear();
+    }
+
+    void buildDictionary()
+    {
+        makeModule(QStringLiteral("MSales"));
+
+        auto category = makeTable(QStringLiteral("TCategory"), QStringLiteral("MSales"), false);
+        category->SetDescription(QStringLiteral("Categorie"));
+        category->SetDescription2(QStringLiteral("Categories"));
+        category->SetId_help(3);
+        category->SetTabInMem(true);
+        TDictField* code = addField(category.get(), QStringLiteral("Code"));
+        code->SetFldLen(10);
+        code->SetFldDispWidth(10);
+        TDictField* name = addField(category.get(), QStringLiteral("Name"));
+        name->SetFldLen(40);
+        name->SetFldDispWidth(80);
+        addField(category.get(), QStringLiteral("updatetimestamp"))->SetFldDispWidth(20);
+        category->SetTimRecords(QStringLiteral("A|Alpha|2024\r\nB|Beta|2023"));
+        category->Store();
+
+        auto address = makeTable(QStringLiteral("TAddress"), QStringLiteral("MSales"), false);
+        address->SetDescription(QStringLiteral("Indirizzi"));
+        address->SetDescription2(QStringLiteral("Addresses"));
+        address->SetId_help(2);
+        address->SetTabCache(true);
+        addField(address.get(), QStringLiteral("Street"))->SetFldLen(60);
+        address->Store();
+
+        auto hidden = makeTable(QStringLiteral("THidden"), QStringLiteral("MSales"), false);
+        hidden->SetDescription(QStringLiteral("Senza help"));
+        hidden->SetDescription2(QStringLiteral("Without help"));
+        hidden->SetId_help(0);
+        hidden->Store();
+
+        auto customer = makeTable(QStringLiteral("TCustomer"), QStringLiteral("MSales"), false);
+        customer->SetDescription(QStringLiteral("Clienti [attivi]"));
+        customer->SetDescription2(QStringLiteral("Customers [active]"));
+        customer->SetId_help(1);
+        customer->SetNote(QStringLiteral("Prima riga\r\nSeconda riga"));
+        TDictField* ccode = addField(customer.get(), QStringLiteral("CustCode"));
+        ccode->SetFldLen(12);
+        ccode->SetFldRqd(true);
+        ccode->SetDescription(QStringLiteral("Codice | interno\r\nunico"));
+        ccode->SetDescription2(QStringLiteral("Code | inner\r\nunique"));
+        TDictField* amount = addField(customer.get(), QStringLiteral("Amount"), DictFieldTypes::Float);
+        amount->SetFldDec(2);
+        amount->SetFldLen(0);
+        TDictField* ref = addField(customer.get(), QStringLiteral("Category"));
+        ref->SetFldLkClass(QStringLiteral("TCategory"));
+        ref->SetFldLkTable(QStringLiteral("CATEGORY"));
+        TDictField* lost = addField(customer.get(), QStringLiteral("Lost"));
+        lost->SetFldLkClass(QStringLiteral("THidden"));
+        lost->SetFldLkTable(QStringLiteral("HIDDEN"));
+        TPersaObjectPtr<TDictIndex> index(TPersaObject::Create<TDictIndex>(connector.get()));
+        index->SetKeyLgName(QStringLiteral("IX_CUSTCODE"));
+        index->SetKeyFlds(QStringLiteral("CUSTCODE"));
+        index->SetDescription(QStringLiteral("Per codice"));
+        customer->_DictIndexes->Add(index.release());
+        TPersaObjectPtr<TDictRelation> relation(TPersaObject::Create<TDictRelation>(connector.get()));
+        relation->SetRelName(QStringLiteral("FK_CUSTOMER_CATEGORY"));
+        relation->SetRelLgTFlds(QStringLiteral("CATEGORY"));
+        relation->SetRelLookTab(QStringLiteral("CATEGORY"));
+        relation->SetRelLkTFlds(QStringLiteral("CODE"));
+        customer->_DictRelations->Add(relation.release());
+        TPersaObjectPtr<TDictTrigger> trigger(TPersaObject::Create<TDictTrigger>(connector.get()));
+        trigger->SetTrgName(QStringLiteral("CUSTOMER_BI"));
+        trigger->SetDescription(QStringLiteral("Prima dell'inserimento"));
+        customer->_DictTriggers->Add(trigger.release());
+        customer->Store();
+
+        TPersaObjectPtr<TDictStoredProc> proc(TPersaObject::Create<TDictStoredProc>(connector.get()));
+        proc->SetSpLgName(QStringLiteral("SP_TOTALS"));
+        proc->SetModuleName(QStringLiteral("MSales"));
+        proc->SetDescription(QStringLiteral("Totali"));
+        proc->SetId_Help(5);
+        proc->SetSpMsSql(QStringLiteral("SELECT 1"));
+        proc->SetSpIB(QStringLiteral("SELECT 1\r\nFROM RDB$DATABASE"));
+        proc->Store();
+        TPersaObjectPtr<TDictStoredProc> quiet(TPersaObject::Create<TDictStoredProc>(connector.get()));
+        quiet->SetSpLgName(QStringLiteral("SP_QUIET"));
+        quiet->SetModuleName(QStringLiteral("MSales"));
+        quiet->SetId_Help(0);
+        quiet->Store();
+        TPersaObjectPtr<TDictView> view(TPersaObject::Create<TDictView>(connector.get()));
+        view->SetViLgName(QStringLiteral("V_CUSTOMERS"));
+        view->SetModuleName(QStringLiteral("MSales"));
+        view->Store();
+    }
+
+    // The pages, the index and the content file written to a fresh folder.
+    QByteArray generateAll(bool& result, QStringList* reported = nullptr)
+    {
+        TMDHelpStructure help;
+        result = GenerateSchemaHelp(connector.get(), 1000, QStringLiteral("Vendite"), &help,
+                                    [&](const QString& text, int) {
+                                        if (reported)
+                                            *reported << text;
+                                        return true;
+                                    });
+        const QString out = temp.path() + QStringLiteral("/Out/");
+        QDir().mkpath(out);
+        help.SaveToFile(out + QStringLiteral("help.md"), out + QStringLiteral("index.md"));
+        QByteArray all;
+        for (const QString& name : QDir(out).entryList(QDir::Files, QDir::Name))
+            all += "==== " + name.toUtf8() + "\n" + bytesOf(out + name) + "\n";
+        return all;
+    }
+
+    TPzPersaObject::TStampClock savedStamp;
+    ScopedFormatSettings formats{TFormatSettings::Invariant()};
+};
+
+TEST_F(HelpGenTest, SchemaPagesInBothLanguages)
+{
+    struct Case {
+        TAppLanguage language;
+        const char* data;
+    };
+    for (const Case c : {Case{TAppLanguage::mlItalian, "schema-it.txt"}, Case{TAppLanguage::mlEnglish, "schema-en.txt"}}) {
+        SetCurrentLanguage(c.language);
+        bool result = false;
+        const QByteArray all = generateAll(result);
+        EXPECT_TRUE(result);
+        ExpectSameAsData(QString::fromLatin1(c.data), all);
+    }
+}
+
+TEST_F(HelpGenTest, HelpMenuModeWritesNoRevisionLine)
+{
+    HelpMenuMode = true;
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    bool result = false;
+    const QByteArray all = generateAll(result);
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(all.contains("Last date revision"));
+    EXPECT_TRUE(all.contains("SP_TOTALS"));
+}
+
+TEST_F(HelpGenTest, ProgressReportsInOrder)
+{
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    bool result = false;
+    QStringList reported;
+    generateAll(result, &reported);
+    EXPECT_TRUE(result);
+    // Every table in the help id pass, then only the tables with a help id
+    // per kind, the procedures and the views.
+    EXPECT_EQ(reported.size(), 4 + 3 + 2 + 1) << reported.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reported.contains(QStringLiteral("Creating Help for SQL view \"V_CUSTOMERS\"")));
+    EXPECT_FALSE(reported.contains(QStringLiteral("Creating Help for table \"THidden\"")));
+}
+
+TEST_F(HelpGenTest, StopsWhereTheCallbackSaysNo)
+{
+    struct Case {
+        const char* stopAt;
+        int pages;
+        bool schemaPage;
+    };
+    // The help id pass, a class section (the schema page still follows),
+    // the procedures and the views.
+    const Case cases[] = {
+        {"reassign Help ID", 0, false},
+        {"Creating Help for table \"TCustomer\"", 3, true},
+        {"Creating Help for procedure \"SP_TOTALS\"", 3, false},
+        {"Creating Help for SQL view", 4, false},
+    };
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    for (const Case& c : cases) {
+        TMDHelpStructure help;
+        const bool result = GenerateSchemaHelp(connector.get(), 1000, QStringLiteral("Vendite"), &help,
+                                               [&](const QString& text, int) {
+                                                   return !text.startsWith(QString::fromUtf8(c.stopAt));
+                                               });
+        EXPECT_FALSE(result) << c.stopAt;
+        int pages = 0;
+        bool schema = false;
+        for (const auto& topic : help.Topics()) {
+            if (topic->TopicId == 1000)
+                schema = true;
+            else
+                ++pages;
+        }
+        EXPECT_EQ(pages, c.pages) << c.stopAt;
+        EXPECT_EQ(schema, c.schemaPage) << c.stopAt;
+        if (c.pages == 0) {
+            ASSERT_EQ(help.Indexes().size(), 2u);
+            EXPECT_EQ(help.Indexes()[1]->LinkID, 1000);
+        }
+    }
+}
+
+TEST_F(HelpGenTest, TablePageForThePrintCommand)
+{
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    TPersaObjectPtr<TDictTable> customer(TDictTable::Retrieve(QStringLiteral("TCustomer"), false, false,
+                                                              connector.get()));
+    ASSERT_TRUE(customer);
+    customer->CalcIdHelp();
+    TMDHelpStructure help;
+    GenerateTableHelp(customer.get(), customer->Id_help(), &help);
+    TStringList lines;
+    help.GetHelpPage(customer->Id_help(), lines);
+    const QString text = lines.Text();
+    // The field description keeps the table whole.
+    EXPECT_TRUE(text.contains(QStringLiteral("|Code \\| inner unique|")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[TCategory](30000)")));
+    EXPECT_TRUE(text.contains(QStringLiteral("|**Lost**|")));
+}
