@@ -1,5 +1,7 @@
 #include "TavorinHelpGen.h"
 
+#include "MarkdownParse.h"
+
 #include "DateUtils.h"
 #include "DictModelTestSupport.h"
 #include "FormatSettings.h"
@@ -7,7 +9,10 @@
 #include "StringList.h"
 
 #include <QDate>
+#include <QSet>
 #include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -176,13 +181,19 @@ protected:
                                         return true;
                                     });
         const QString out = temp.path() + QStringLiteral("/Out/");
+        QDir(out).removeRecursively();
         QDir().mkpath(out);
         help.SaveToFile(out + QStringLiteral("help.md"), out + QStringLiteral("index.md"));
         QByteArray all;
-        for (const QString& name : QDir(out).entryList(QDir::Files, QDir::Name))
-            all += "==== " + name.toUtf8() + "\n" + bytesOf(out + name) + "\n";
+        files.clear();
+        for (const QString& name : QDir(out).entryList(QDir::Files, QDir::Name)) {
+            files.append({name, bytesOf(out + name)});
+            all += "==== " + name.toUtf8() + "\n" + files.back().second + "\n";
+        }
         return all;
     }
+
+    QList<QPair<QString, QByteArray>> files;
 
     TPzPersaObject::TStampClock savedStamp;
     ScopedFormatSettings formats{TFormatSettings::Invariant()};
@@ -284,4 +295,74 @@ TEST_F(HelpGenTest, TablePageForThePrintCommand)
     EXPECT_TRUE(text.contains(QStringLiteral("|Code \\| inner unique|")));
     EXPECT_TRUE(text.contains(QStringLiteral("[TCategory](30000)")));
     EXPECT_TRUE(text.contains(QStringLiteral("|**Lost**|")));
+}
+
+TEST_F(HelpGenTest, PagesParseAsMarkdownWithWorkingLinks)
+{
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    bool result = false;
+    generateAll(result);
+    ASSERT_TRUE(result);
+    QSet<qint64> pages;
+    for (const auto& [name, bytes] : files)
+        if (name.endsWith(QStringLiteral(".md")) && name != QStringLiteral("help.md") &&
+            name != QStringLiteral("index.md"))
+            pages.insert(name.chopped(3).toLongLong());
+    EXPECT_EQ(pages, (QSet<qint64>{5, 1000, 10000, 20000, 30000}));
+
+    struct Case {
+        const char* file;
+        QStringList headings;
+        int fieldRows; // -1: no table
+        const char* firstCell;
+    };
+    const Case cases[] = {
+        {"1000.md",
+         {"2 Vendite", "3 Definition of the database schema", "4 List of archives list in the database",
+          "4 Embedded classes in the database", "4 System classes:", "4 List of stored procedures in the database",
+          "4 List of SQL views in the database:"},
+         -1, ""},
+        {"10000.md",
+         {"2 Class/Table TCustomer (CUSTOMER)", "3 Customers [active]", "4 Structure Class/Table:",
+          "4 Indexes Class/Table", "4 Relationships with other tables/archives:", "4 Triggers:"},
+         4, "CustCode"},
+        {"20000.md", {"2 Class/Table TAddress (ADDRESS)", "3 Addresses", "4 Structure Class/Table:"}, 1, "Street"},
+        {"30000.md",
+         {"2 Class/Table TCategory (CATEGORY)", "3 Categories", "4 Structure Class/Table:",
+          "4 Predefined records of Class/Table"},
+         3, "Code"},
+        {"5.md", {"2 Stored Procedure SP_TOTALS", "3 Totali"}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const auto it = std::find_if(files.begin(), files.end(),
+                                     [&](const auto& f) { return f.first == QString::fromLatin1(c.file); });
+        ASSERT_NE(it, files.end()) << c.file;
+        const TParsedMarkdown parsed = ParseMarkdown(it->second);
+        EXPECT_EQ(parsed.Headings, c.headings) << c.file << ": " << parsed.Headings.join(QLatin1Char('/')).toStdString();
+        if (c.fieldRows < 0) {
+            EXPECT_TRUE(parsed.TableRowCells.empty()) << c.file;
+        } else {
+            ASSERT_EQ(parsed.TableRowCells.size(), 1u) << c.file;
+            EXPECT_EQ(parsed.TableRowCells[0], std::vector<int>(size_t(c.fieldRows) + 1, 10)) << c.file;
+            EXPECT_EQ(parsed.TableFirstCells[0].value(1), QString::fromLatin1(c.firstCell)) << c.file;
+        }
+        // Every target is a page id; one that is no page of the set is a
+        // part (field, index, relation, trigger) of a table page.
+        for (const QString& target : parsed.LinkTargets) {
+            bool number = false;
+            const qint64 id = target.toLongLong(&number);
+            ASSERT_TRUE(number) << c.file << ": " << target.toStdString();
+            EXPECT_TRUE(id == 0 || pages.contains(id) || (id % 10000 != 0 && pages.contains(id / 10000 * 10000)))
+                << c.file << ": " << id;
+        }
+    }
+
+    const auto index = std::find_if(files.begin(), files.end(),
+                                    [](const auto& f) { return f.first == QStringLiteral("index.md"); });
+    ASSERT_NE(index, files.end());
+    const TParsedMarkdown parsed = ParseMarkdown(index->second);
+    EXPECT_EQ(parsed.ListItemDepths, (std::vector<int>{1, 2, 2, 3, 2, 3, 2, 3, 3}));
+    EXPECT_EQ(parsed.LinkTexts.value(3), QStringLiteral("TCustomer - Customers [active]"));
+    for (const QString& target : parsed.LinkTargets)
+        EXPECT_TRUE(target == QStringLiteral("0") || pages.contains(target.toLongLong())) << target.toStdString();
 }
