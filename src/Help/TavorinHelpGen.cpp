@@ -4,6 +4,7 @@
 #include "DictModel.h"
 #include "Format.h"
 #include "GryGlobal.h"
+#include "Numbers.h"
 #include "PersaConnector.h"
 #include "PersaObjectReference.h"
 #include "PersaQuery.h"
@@ -410,4 +411,159 @@ bool GenerateSchemaHelp(TPersaConnector* connector, int pageId, const QString& h
                              QLatin1Char(';') + STR_SCHEMA(),
                          QString());
     return result;
+}
+
+// ---- Form pages of the help menu -------------------------------------------------------------------
+
+namespace {
+
+// The field type of a container of detail objects.
+constexpr int ContainerFieldType = DictFieldTypes::Container;
+
+void AddFieldTitle(TDictField* field, TStrings* lines, bool descriptionInOneEntry)
+{
+    lines->Add(Format(CST_TITOLO_CAMPO(), {QStringLiteral("### "), field->FldEditCap()}));
+    if (field->Description() != field->FldEditCap()) {
+        if (descriptionInOneEntry)
+            lines->Add(CRLF + Format(CST_TITOLO_CAMPO(), {QString(), field->Description()}));
+        else {
+            lines->Add(CRLF);
+            lines->Add(Format(CST_TITOLO_CAMPO(), {QString(), field->Description()}));
+        }
+    }
+    AddFieldHelpParagraph(field, lines);
+}
+
+void AddFormRecords(TDictTable* table, TStrings* lines)
+{
+    QString tabs = QStringLiteral("\\pard");
+    QString names = QStringLiteral(" ");
+    int width = 0;
+    for (int i = 0; i < table->DictFieldCount(); ++i) {
+        TDictField* field = table->GetDictFields(i);
+        width += std::max(field->FldLen(), int(field->FldLgName().length()));
+        tabs += QStringLiteral("\\tx") + QString::number(width * 170);
+        names += field->FldLgName() + TAB;
+    }
+    lines->Add(CRLF + tabs + names);
+    TStringList records;
+    records.SetText(table->TimRecords());
+    for (int i = 0; i < records.Count(); ++i) {
+        QStringList values;
+        SplitByChar(QLatin1Char('|'), records[i], values);
+        if (values.size() > 255)
+            values = values.mid(0, 255);
+        QString line = QStringLiteral(" ");
+        for (const QString& value : values)
+            line += value + TAB;
+        lines->Add(CRLF + tabs + line);
+    }
+}
+
+} // namespace
+
+void AddFieldHelpParagraph(TDictField* field, TStrings* lines)
+{
+    AddNoteParagraph(lines, field->Note(), false);
+    if (!field->FldLkTable().isEmpty()) {
+        int idHelp = 0;
+        QString description, lgName;
+        bool cached = false;
+        if (GetTableInfo(field->Connector(), field->FldLkClass(), idHelp, description, lgName, cached, true) &&
+            idHelp != 0) {
+            const QString message = field->FldContainer().isEmpty() ? CST_FUNC_CAMPO() : CST_FUNC_OWNER();
+            lines->Add(Format(message, {CRLF, TAB, Link(CST_GO(), qint64(idHelp) * 10000)}));
+        }
+    }
+    // Numbers reach the messages as decimal text.
+    const int length = field->FldLen() != 0 ? field->FldLen() : field->FldPrcsn();
+    if (length != 0 && !field->FldRdOnly())
+        lines->Add(Format(CST_LUNGHEZZA_CAMPO(), {CRLF, TAB, QString::number(length)}));
+    if (field->FldRqd())
+        lines->Add(Format(CST_CAMPO_OBBLIGATORIO(), {CRLF, TAB}));
+    if (field->FldLocalized())
+        lines->Add(Format(CST_CAMPO_TRADOTTO(), {CRLF, TAB}));
+    if (!field->FldDflVal().isEmpty())
+        lines->Add(Format(CST_VALORE_CAMPO_DEFAULT(), {CRLF, TAB, field->FldDflVal()}));
+    if (field->FldMinVal() != 0 || field->FldMaxVal() != 0)
+        lines->Add(Format(CST_VALORE_CAMPO_MINMAX(),
+                          {CRLF, TAB, FloatToStr(field->FldMinVal()), FloatToStr(field->FldMaxVal())}));
+    lines->Add(CRLF);
+    if (!HelpMenuMode)
+        lines->Add(CRLF + Format(CST_ULTIMA_VERSIONE(), {DateTimeToStr(field->UpdateTimeStamp())}));
+    lines->Add(CRLF);
+}
+
+void AddMenuTableLine(TPersaConnector* connector, const QString& physicalName, const QString& className,
+                      const QString& description, TStrings* lines, const QString& indent)
+{
+    int idHelp = 0;
+    QString tableDescription, lgName;
+    bool cached = false;
+    if (!GetTableInfo(connector, className, idHelp, tableDescription, lgName, cached, true))
+        lines->Add(CRLF + physicalName + TAB);
+    else if (idHelp != 0)
+        lines->Add(CRLF + indent + QStringLiteral(" - ") + Link(description, qint64(idHelp) * 10000));
+    else
+        lines->Add(CRLF + indent + QStringLiteral(" - ") + TAB + description);
+}
+
+void GenerateFormHelp(TDictTable* table, int pageId, TMDHelpStructure* help, const QString& heading,
+                      bool detailsOnly, TStrings* doneList)
+{
+    const QString pageName = QString::number(pageId);
+    if (doneList->IndexOf(pageName) >= 0)
+        return;
+    TStringList lines;
+    if (!detailsOnly) {
+        doneList->Add(pageName);
+        lines.Add(QStringLiteral("## \t") + table->TranslatedDescription());
+        lines.Add(CRLF + QStringLiteral("###  ") + heading + CRLF + QStringLiteral("---"));
+        AddNoteParagraph(&lines, table->Note(), false);
+        lines.Add(CRLF);
+        lines.Add(Format(CST_TITOLETTO_DATI(), {CRLF, QStringLiteral("#### ")}));
+        lines.Add(CRLF);
+        for (int i = 0; i < table->DictFieldCount(); ++i) {
+            TDictField* field = table->GetDictFields(i);
+            if (field->FldHidden() || field->FieldType() == ContainerFieldType || field->Id_help() == 0)
+                continue;
+            lines.Add(CRLF);
+            AddFieldTitle(field, &lines, true);
+        }
+        lines.Add(CRLF);
+        if (table->TabInMem())
+            lines.Add(Format(CST_TAB_SISTEMA(), {CRLF, QString()}));
+        if (table->TabInMem() && !table->TimRecords().isEmpty()) {
+            lines.Add(CRLF);
+            lines.Add(Format(CST_TITOLETTO_TAB_MEMORIA(), {CRLF, QStringLiteral("#### ")}));
+            AddFormRecords(table, &lines);
+        }
+    }
+    QStringList details;
+    for (int i = 0; i < table->DictFieldCount(); ++i) {
+        TDictField* field = table->GetDictFields(i);
+        if (field->FieldType() != ContainerFieldType)
+            continue;
+        details << field->FldLkTable();
+        if (detailsOnly)
+            continue;
+        if (details.size() == 1) {
+            lines.Add(Format(CST_DETTAGLI(), {CRLF, QStringLiteral("#### ")}));
+            lines.Add(CRLF);
+        }
+        AddFieldTitle(field, &lines, false);
+    }
+    for (const QString& name : details) {
+        TPersaObjectPtr<TDictTable> detail(TDictTable::GetTableByPhName(table->Connector(), name));
+        if (!detail)
+            throw EDictionaryError(Format(ERR_TABELLA_NON_TROVATA(), {name}));
+        GenerateFormHelp(detail.get(), int(qint64(detail->Id_help()) * 10000), help,
+                         detail->TranslatedDescription(), false, doneList);
+    }
+    if (!detailsOnly) {
+        lines.Add(CRLF);
+        lines.Add(QStringLiteral("..."));
+        help->CreateHelpPage(pageId, lines, HelpContextPrefix, table->TranslatedDescription(),
+                             table->TranslatedDescription(), QString());
+    }
 }

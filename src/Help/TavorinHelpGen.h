@@ -15,6 +15,7 @@ class TMDHelpStructure;
 class TPersaConnector;
 class TDictTable;
 class TDictStoredProc;
+class TDictField;
 
 // True while the help-menu pages are generated: no page then carries a
 // revision line.
@@ -44,5 +45,13 @@ void GenerateStoredProcHelp(TDictStoredProc* proc, int pageId, TMDHelpStructure*
 bool ReassignHelpIds(TPersaConnector* connector, const TPzProgressEvent& progress);
 void AddNoteParagraph(TStrings* lines, const QString& note, bool withHeading);
 void AddTextLines(const QString& text, TStrings* lines);
+// The form page of `table` (unless `detailsOnly`) and, in turn, the form
+// pages of its detail tables; a page id already in `doneList` is skipped.
+// A container field naming no table raises EDictionaryError.
+void GenerateFormHelp(TDictTable* table, int pageId, TMDHelpStructure* help, const QString& heading,
+                      bool detailsOnly, TStrings* doneList);
+void AddFieldHelpParagraph(TDictField* field, TStrings* lines);
+void AddMenuTableLine(TPersaConnector* connector, const QString& physicalName, const QString& className,
+                      const QString& description, TStrings* lines, const QString& indent);
 void AddTableListRow(TDictTable* table, const QString& physicalName, const QString& className,
                      TStrings* lines);

@@ -366,3 +366,141 @@ TEST_F(HelpGenTest, PagesParseAsMarkdownWithWorkingLinks)
     for (const QString& target : parsed.LinkTargets)
         EXPECT_TRUE(target == QStringLiteral("0") || pages.contains(target.toLongLong())) << target.toStdString();
 }
+
+class FormHelpTest : public HelpGenTest
+{
+protected:
+    void SetUp() override
+    {
+        HelpGenTest::SetUp();
+        HelpMenuMode = true;
+        SetCurrentLanguage(TAppLanguage::mlEnglish);
+
+        auto line = makeTable(QStringLiteral("TOrderLine"), QStringLiteral("MSales"), false);
+        line->SetDescription2(QStringLiteral("Order lines"));
+        line->SetId_help(7);
+        TDictField* qty = addField(line.get(), QStringLiteral("Qty"), DictFieldTypes::Integer);
+        qty->SetFldEditCap(QStringLiteral("Quantity"));
+        qty->SetDescription(QStringLiteral("Quantity"));
+        qty->SetFldMinVal(1);
+        qty->SetFldMaxVal(9.5);
+        qty->SetFldDflVal(QStringLiteral("1"));
+        TDictField* code = addField(line.get(), QStringLiteral("Code"));
+        code->SetFldLen(12);
+        code->SetFldRqd(true);
+        code->SetDescription(QStringLiteral("Article code"));
+        code->SetFldEditCap(QStringLiteral("Code"));
+        code->SetNote(QStringLiteral("Shown on the invoice"));
+        TDictField* locked = addField(line.get(), QStringLiteral("Locked"));
+        locked->SetFldLen(20);
+        locked->SetFldRdOnly(true);
+        locked->SetFldEditCap(QStringLiteral("Locked"));
+        locked->SetDescription(QStringLiteral("Locked"));
+        TDictField* hiddenField = addField(line.get(), QStringLiteral("Secret"));
+        hiddenField->SetFldHidden(true);
+        line->Store();
+
+        for (const char* name : {"TOrder", "TQuote"}) {
+            auto order = makeTable(QString::fromLatin1(name), QStringLiteral("MSales"), false);
+            order->SetDescription2(QString::fromLatin1(name) + QStringLiteral(" form"));
+            order->SetId_help(QString::fromLatin1(name) == QStringLiteral("TOrder") ? 8 : 9);
+            TDictField* lines = addField(order.get(), QStringLiteral("Lines"), DictFieldTypes::Container);
+            lines->SetFldLkClass(QStringLiteral("TOrderLine"));
+            lines->SetFldLkTable(QStringLiteral("ORDERLINE"));
+            lines->SetFldContainer(QStringLiteral("Lines"));
+            lines->SetFldEditCap(QStringLiteral("Lines"));
+            lines->SetDescription(QStringLiteral("Lines"));
+            order->Store();
+        }
+        ReassignHelpIds(connector.get(), nullptr);
+    }
+
+    TPersaObjectPtr<TDictTable> table(const char* name)
+    {
+        return TPersaObjectPtr<TDictTable>(
+            TDictTable::Retrieve(QString::fromLatin1(name), false, false, connector.get()));
+    }
+    QString page(const TMDHelpStructure& help, int id)
+    {
+        TStringList lines;
+        help.GetHelpPage(id, lines);
+        return lines.Text();
+    }
+};
+
+TEST_F(FormHelpTest, AFormPageDescribesEveryVisibleField)
+{
+    TMDHelpStructure help;
+    TStringList done;
+    auto order = table("TOrder");
+    ASSERT_TRUE(order);
+    GenerateFormHelp(order.get(), 80000, &help, QStringLiteral("Menu: Sales"), false, &done);
+    const QString orderPage = page(help, 80000);
+    EXPECT_TRUE(orderPage.startsWith(QStringLiteral("## \tTOrder form\r\n\r\n###  Menu: Sales\r\n---\r\n")));
+    EXPECT_TRUE(orderPage.contains(QStringLiteral("\r\n####  List of details:\r\n")));
+    EXPECT_TRUE(orderPage.contains(QStringLiteral("\r\n\t Is the owner of this detail: [ Go](70000)")));
+
+    const QString linePage = page(help, 70000);
+    const struct {
+        const char* text;
+        bool present;
+    } cases[] = {
+        // The length reaches the sentence as decimal text.
+        {"\r\n\t May not be longer than 12 characters", true},
+        // A read-only field gets no length sentence.
+        {"May not be longer than 20", false},
+        {"\r\n\t Is always required", true},
+        {"\r\n\t The field is preset with the value \"1\"", true},
+        {"\r\n\t Allowed values between 1 and 9.5", true},
+        {"### Code\r\n\r\nArticle code\r\n", true},
+        {"\r\n Shown on the invoice", true},
+        {"Secret", false},
+        {"Last date revision", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linePage.contains(QString::fromUtf8(c.text)), c.present) << c.text << "\n" << linePage.toStdString();
+    EXPECT_EQ(done.Text(), QStringLiteral("80000\r\n70000\r\n"));
+}
+
+TEST_F(FormHelpTest, ADetailReachedFromTwoFormsGetsOnePage)
+{
+    TMDHelpStructure help;
+    TStringList done;
+    GenerateFormHelp(table("TOrder").get(), 80000, &help, QStringLiteral("Menu: Sales"), true, &done);
+    GenerateFormHelp(table("TQuote").get(), 90000, &help, QStringLiteral("Menu: Sales"), true, &done);
+    // Only the details get pages when the form's own table is left out.
+    ASSERT_EQ(help.Topics().size(), 1u);
+    EXPECT_EQ(help.Topics()[0]->TopicId, 70000);
+    EXPECT_EQ(done.Text(), QStringLiteral("70000\r\n"));
+}
+
+TEST_F(FormHelpTest, AContainerNamingNoTableIsReported)
+{
+    auto order = table("TOrder");
+    order->GetDictFields(0)->SetFldLkTable(QStringLiteral("NOWHERE"));
+    TMDHelpStructure help;
+    TStringList done;
+    ExpectRaises<EDictionaryError>(
+        [&] { GenerateFormHelp(order.get(), 80000, &help, QStringLiteral("Menu"), false, &done); },
+        QStringLiteral("Table NOWHERE not found during help generation."));
+}
+
+TEST_F(FormHelpTest, MenuTableLines)
+{
+    struct Case {
+        const char* className;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"TOrder", "\r\n   - [Orders \\[all\\]](80000)"},
+        {"THidden", "\r\n   - \tOrders [all]"},
+        {"TNothing", "\r\nPHYS\t"},
+    };
+    for (const Case& c : cases) {
+        TStringList lines;
+        AddMenuTableLine(connector.get(), QStringLiteral("PHYS"), QString::fromLatin1(c.className),
+                         QStringLiteral("Orders [all]"), &lines, QStringLiteral("  "));
+        ASSERT_EQ(lines.Count(), 1) << c.className;
+        EXPECT_EQ(lines[0].toStdString(), c.line) << c.className;
+    }
+}
