@@ -2,6 +2,9 @@
 
 #include "MarkdownParse.h"
 
+#include "CVModel.h"
+#include "DPersaHelpFunzioniNv.h"
+
 #include "DateUtils.h"
 #include "DictModelTestSupport.h"
 #include "FormatSettings.h"
@@ -503,4 +506,112 @@ TEST_F(FormHelpTest, MenuTableLines)
         ASSERT_EQ(lines.Count(), 1) << c.className;
         EXPECT_EQ(lines[0].toStdString(), c.line) << c.className;
     }
+}
+
+class MenuHelpTest : public FormHelpTest
+{
+protected:
+    void SetUp() override
+    {
+        FormHelpTest::SetUp();
+        TPersaXMLConnector config;
+        auto* configAccessor = new TXMLFilesAccessor(&config);
+        configAccessor->SetRootFolder(temp.path() + QStringLiteral("/Config/"));
+        config.SetAccessor(configAccessor);
+        auto function = [&](const char* id, const char* className, int helpContext) {
+            TPersaObjectPtr<TCVFunction> f(TPersaObject::Create<TCVFunction>(&config));
+            f->SetId(QString::fromLatin1(id));
+            f->SetPOClassName(QString::fromLatin1(className));
+            f->SetHelpContext(helpContext);
+            f->SetDescription(QString::fromLatin1(id));
+            f->Store();
+            return f;
+        };
+        auto item = [&](const char* id, const char* description, int rootIndex, TCVFunction* f,
+                        std::initializer_list<TCVMenuItem*> subItems) {
+            TPersaObjectPtr<TCVMenuItem> i(TPersaObject::Create<TCVMenuItem>(&config));
+            i->SetId(QString::fromLatin1(id));
+            i->SetDescription(QString::fromLatin1(description));
+            i->SetRootIndex(rootIndex);
+            if (f)
+                i->SetID_Function(f);
+            for (TCVMenuItem* s : subItems)
+                i->AddSubItem(s);
+            i->Store();
+            return i;
+        };
+        auto orders = function("F_ORDERS", "TOrder", 250);
+        auto customers = function("F_CUSTOMERS", "TCustomer", 0);
+        auto nowhere = function("F_NOWHERE", "TNothing", 0);
+        auto quotes = function("F_QUOTES", "TQuote", 0);
+        auto lost = item("LOST", "Persa", 0, nowhere.get(), {});
+        auto order = item("ORDERS", "Ordini", 0, orders.get(), {});
+        auto customer = item("CUSTOMERS", "Clienti", 0, customers.get(), {});
+        auto quote = item("QUOTES", "Preventivi", 0, quotes.get(), {});
+        auto folder = item("FOLDER", "Cartella", 0, nullptr, {quote.get()});
+        item("SALES", "Vendite", 2, nullptr, {lost.get(), order.get(), customer.get()});
+        item("ZETA", "Zeta", 1, nullptr, {});
+        item("ADMIN", "Amministrazione", 1, nullptr, {folder.get()});
+        config.ObjectStores()->Clear();
+    }
+
+    bool run(TMDHelpStructure& help, const std::function<bool(const QString&)>& answer = nullptr)
+    {
+        TObjectList cache(false);
+        TdmPersaHelpFunzioni module;
+        const QString savedName = DictionaryName;
+        DictionaryName = QStringLiteral("Model");
+        const bool result = module.CreaHelpMenu(&cache, connector.get(), root, 1000, QStringLiteral("Vendite"),
+                                                &help, [&](const QString& text, int) {
+                                                    reported << text;
+                                                    return !answer || answer(text);
+                                                });
+        for (int i = 0; i < cache.Count(); ++i)
+            static_cast<TPersaObject*>(cache.Items(i))->Release();
+        DictionaryName = savedName;
+        return result;
+    }
+    QStringList reported;
+};
+
+TEST_F(MenuHelpTest, TheMenuPageListsTheMainMenuInOrder)
+{
+    TMDHelpStructure help;
+    ASSERT_TRUE(run(help));
+    const QString menu = page(help, 1000);
+    const qsizetype admin = menu.indexOf(QStringLiteral("\r\n####  List of menu items in \"Amministrazione\":"));
+    const qsizetype zeta = menu.indexOf(QStringLiteral("\r\n####  List of menu items in \"Zeta\":"));
+    const qsizetype sales = menu.indexOf(QStringLiteral("\r\n####  List of menu items in \"Vendite\":"));
+    EXPECT_TRUE(admin >= 0 && admin < zeta && zeta < sales) << menu.toStdString();
+    // The item naming no table is left out; its siblings are described.
+    EXPECT_FALSE(menu.contains(QStringLiteral("Persa")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("\r\n - [Ordini](250)\r\n")));
+    EXPECT_TRUE(menu.contains(QStringLiteral("\r\n - [Clienti](10000)\r\n")));
+    // An item without a function is skipped with its sub-items.
+    EXPECT_FALSE(menu.contains(QStringLiteral("Preventivi")));
+
+    QSet<int> pages;
+    for (const auto& topic : help.Topics())
+        pages.insert(topic->TopicId);
+    // The detail's form page, and class/table pages for the other tables.
+    EXPECT_EQ(pages, (QSet<int>{1000, 70000, 10000, 20000, 30000, 80000, 90000}));
+    EXPECT_TRUE(page(help, 70000).startsWith(QStringLiteral("## \tOrder lines\r\n")));
+    EXPECT_TRUE(page(help, 80000).startsWith(QStringLiteral("##  Class/Table TOrder (ORDER)")));
+    QStringList index;
+    for (const auto& entry : help.Indexes())
+        index << QString::number(entry->Level) + QLatin1Char(' ') + entry->Description + QLatin1Char(' ') +
+                     QString::number(entry->LinkID);
+    EXPECT_EQ(index, (QStringList{"1 Vendite 0", "2  List of menu items in \"Model\": 1000", "2 Amministrazione 0",
+                                  "2 Zeta 0", "2 Vendite 0", "3 Ordini 250", "3 Clienti 10000"}))
+        << index.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MenuHelpTest, AStopEndsTheWholeRun)
+{
+    TMDHelpStructure help;
+    EXPECT_FALSE(run(help, [](const QString& text) { return !text.contains(QStringLiteral("Ordini")); }));
+    // Nothing is described after the stop, and no menu page is made.
+    EXPECT_FALSE(reported.join(QLatin1Char('\n')).contains(QStringLiteral("Clienti")));
+    for (const auto& topic : help.Topics())
+        EXPECT_NE(topic->TopicId, 1000);
 }
