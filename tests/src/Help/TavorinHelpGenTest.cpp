@@ -615,3 +615,16 @@ TEST_F(MenuHelpTest, AStopEndsTheWholeRun)
     for (const auto& topic : help.Topics())
         EXPECT_NE(topic->TopicId, 1000);
 }
+
+TEST_F(MenuHelpTest, TheMenuPagesAsWritten)
+{
+    TMDHelpStructure help;
+    ASSERT_TRUE(run(help));
+    const QString out = temp.path() + QStringLiteral("/MenuOut/");
+    QDir().mkpath(out);
+    help.SaveToFile(out + QStringLiteral("help.md"), out + QStringLiteral("index.md"));
+    QByteArray all;
+    for (const QString& name : {QStringLiteral("1000.md"), QStringLiteral("70000.md"), QStringLiteral("index.md")})
+        all += "==== " + name.toUtf8() + "\n" + bytesOf(out + name) + "\n";
+    ExpectSameAsData(QStringLiteral("menu-en.txt"), all);
+}
