@@ -343,7 +343,7 @@ namespace {
       "%s%s List of archives list in the database") \
     X(CST_TABELLA_NOME_CLASSE_DES, "CST_TABELLA_NOME_CLASSE_DES", \
       "%s%s Nome classe%sNome tabella%sDescrizione", \
-      "%s%s Table Name%sClass name%sDescription") \
+      "%s%s Class name%sTable name%sDescription") \
     X(CST_TITOLETTO_TAB_MEM, "CST_TITOLETTO_TAB_MEM", \
       "%s%s Classi embedded contenute nella base dati:", \
       "%s%s Embedded classes in the database") \

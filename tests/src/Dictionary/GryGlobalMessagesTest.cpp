@@ -276,7 +276,8 @@ TEST(GryGlobalMessages, TextsThatCallersRelyOn)
         {mlItalian, &GryGlobal::CONFERMA_CANC, "Confermi Cancellazione?"},
         {mlEnglish, &GryGlobal::CONFERMA_CANC, "Confirm deletion? "},
         {mlItalian, &GryGlobal::CST_TABELLA_NOME_CLASSE_DES, "%s%s Nome classe%sNome tabella%sDescrizione"},
-        {mlEnglish, &GryGlobal::CST_TABELLA_NOME_CLASSE_DES, "%s%s Table Name%sClass name%sDescription"},
+        // The English header names the columns in the order the rows give them.
+        {mlEnglish, &GryGlobal::CST_TABELLA_NOME_CLASSE_DES, "%s%s Class name%sTable name%sDescription"},
         {mlItalian, &GryGlobal::CST_TITOLETTO_TRIGGERS, "%s%s Triggers: "},
         {mlEnglish, &GryGlobal::CST_TITOLETTO_TRIGGERS, "%s%s Triggers: "},
         {mlEnglish, &GryGlobal::CST_GO, " Go"},
