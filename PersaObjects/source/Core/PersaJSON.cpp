@@ -531,3 +531,195 @@ TPersaJsonValue PersaParseJson(const QByteArray& utf8)
     }
     return PersaParseJson(text);
 }
+
+// ---- Persistent objects ------------------------------------------------------------------
+
+#include "PersaAttribute.h"
+#include "PersaBlob.h"
+#include "PersaMetadata.h"
+#include "PersaObject.h"
+
+#include "Currency.h"
+#include "DateTime.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace {
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+const QString timeFormat = QStringLiteral("HH:mm:ss.zzz");
+const QString utcFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'");
+
+QString currencyText(Currency value)
+{
+    const int64_t raw = value.Raw();
+    // The magnitude as unsigned: the lowest raw value has no positive twin.
+    const uint64_t magnitude = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    QString text = QString::number(qulonglong(magnitude / 10000));
+    QString fraction = QStringLiteral("%1").arg(qulonglong(magnitude % 10000), 4, 10, QLatin1Char('0'));
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += u'.' + fraction;
+    return raw < 0 ? u'-' + text : text;
+}
+
+// The exact raw value of a decimal text with at most four decimals and no
+// exponent; false when the text has another form or is out of range.
+bool currencyFromText(const QString& text, Currency& value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d{1,4}))?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    const bool negative = !match.captured(1).isEmpty();
+    const QString whole = match.captured(2);
+    const QString fraction = match.captured(3).leftJustified(4, u'0');
+    bool ok = false;
+    const qulonglong units = whole.toULongLong(&ok);
+    if (!ok || units > qulonglong(INT64_MAX) / 10000 + 1)
+        return false;
+    const uint64_t magnitude = uint64_t(units) * 10000 + fraction.toULongLong();
+    const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    if (magnitude > limit)
+        return false;
+    value = Currency::FromRaw(negative ? int64_t(uint64_t(0) - magnitude) : int64_t(magnitude));
+    return true;
+}
+
+[[noreturn]] void wrongValue(const TPersaObject* object, const QString& name)
+{
+    throw EPersaStreamError(QStringLiteral("The JSON member \"%s\" of %s holds no value of its kind"),
+                            {name, object->ClassName()});
+}
+
+TPersaJsonValue attributeValue(TPersaAttribute* attribute)
+{
+    if (auto* integer = dynamic_cast<TPersaInteger*>(attribute))
+        return TPersaJsonValue::Number(int64_t(integer->AsInteger()));
+    if (auto* real = dynamic_cast<TPersaFloat*>(attribute))
+        return TPersaJsonValue::Number(real->AsFloat());
+    if (auto* currency = dynamic_cast<TPersaCurrency*>(attribute))
+        return TPersaJsonValue::Number(currencyText(currency->AsCurrency()));
+    if (auto* boolean = dynamic_cast<TPersaBoolean*>(attribute))
+        return TPersaJsonValue::Boolean(boolean->AsBoolean());
+    if (auto* string = dynamic_cast<TPersaString*>(attribute))
+        return TPersaJsonValue::String(string->AsString());
+    if (dynamic_cast<TPersaDate*>(attribute))
+        return TPersaJsonValue::String(DateTimeToQDateTime(attribute->AsDateTime()).date().toString(dateFormat));
+    if (dynamic_cast<TPersaTime*>(attribute))
+        return TPersaJsonValue::String(DateTimeToQDateTime(attribute->AsDateTime()).time().toString(timeFormat));
+    if (dynamic_cast<TPersaCustomDateTime*>(attribute))
+        return TPersaJsonValue::String(
+            DateTimeToQDateTime(attribute->AsDateTime()).toUTC().toString(utcFormat));
+    if (auto* memo = dynamic_cast<TPersaMemo*>(attribute))
+        return TPersaJsonValue::String(memo->GetValue());
+    if (auto* blob = dynamic_cast<TPersaBlob*>(attribute))
+        return TPersaJsonValue::String(QString::fromLatin1(blob->Bytes().toBase64()));
+    throw EPersaStreamError(QStringLiteral("The attribute %s of %s has no JSON form"),
+                            {attribute->Name(), attribute->Owner() ? attribute->Owner()->ClassName() : QString()});
+}
+
+void setAttribute(TPersaObject* object, TPersaAttribute* attribute, const QString& name,
+                  const TPersaJsonValue& value)
+{
+    using K = TPersaJsonValue::TKind;
+    const K kind = value.Kind();
+    const QString& text = value.Text();
+    if (auto* integer = dynamic_cast<TPersaInteger*>(attribute)) {
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (kind != K::jkNumber || !ok)
+            wrongValue(object, name);
+        integer->SetAsInteger(number);
+    } else if (auto* real = dynamic_cast<TPersaFloat*>(attribute)) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (kind != K::jkNumber || !ok || !std::isfinite(number))
+            wrongValue(object, name);
+        real->SetAsFloat(number);
+    } else if (auto* currency = dynamic_cast<TPersaCurrency*>(attribute)) {
+        Currency number;
+        if (kind != K::jkNumber || !currencyFromText(text, number))
+            wrongValue(object, name);
+        currency->SetAsCurrency(number);
+    } else if (auto* boolean = dynamic_cast<TPersaBoolean*>(attribute)) {
+        if (kind != K::jkBoolean)
+            wrongValue(object, name);
+        boolean->SetAsBoolean(value.AsBoolean());
+    } else if (auto* string = dynamic_cast<TPersaString*>(attribute)) {
+        if (kind != K::jkString)
+            wrongValue(object, name);
+        string->SetAsString(text);
+    } else if (dynamic_cast<TPersaDate*>(attribute)) {
+        const QDate date = QDate::fromString(text, dateFormat);
+        if (kind != K::jkString || !date.isValid())
+            wrongValue(object, name);
+        attribute->SetAsDateTime(QDateTimeToDateTime(QDateTime(date, QTime(0, 0))));
+    } else if (dynamic_cast<TPersaTime*>(attribute)) {
+        const QTime time = QTime::fromString(text, timeFormat);
+        if (kind != K::jkString || !time.isValid())
+            wrongValue(object, name);
+        attribute->SetAsDateTime(QDateTimeToDateTime(QDateTime(QDate(1899, 12, 30), time)));
+    } else if (dynamic_cast<TPersaCustomDateTime*>(attribute)) {
+        QDateTime at = QDateTime::fromString(text, utcFormat);
+        if (kind != K::jkString || !at.isValid())
+            wrongValue(object, name);
+        at.setTimeZone(QTimeZone::utc());
+        attribute->SetAsDateTime(QDateTimeToDateTime(at.toLocalTime()));
+    } else if (auto* memo = dynamic_cast<TPersaMemo*>(attribute)) {
+        if (kind != K::jkString)
+            wrongValue(object, name);
+        memo->SetValue(text);
+    } else if (auto* blob = dynamic_cast<TPersaBlob*>(attribute)) {
+        const auto decoded =
+            QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (kind != K::jkString || !decoded || text.toLatin1() != decoded.decoded.toBase64())
+            wrongValue(object, name);
+        blob->SetBytes(decoded.decoded);
+    } else {
+        throw EPersaStreamError(QStringLiteral("The attribute %s of %s has no JSON form"),
+                                {name, object->ClassName()});
+    }
+}
+
+} // namespace
+
+TPersaJsonValue PersaObjectToJson(TPersaObject* object)
+{
+    TPersaJsonValue result = TPersaJsonValue::Object();
+    result.Add(QStringLiteral("ClassName"), TPersaJsonValue::String(object->ClassName()));
+    if (!object->Id().isEmpty())
+        result.Add(QStringLiteral("Id"), TPersaJsonValue::String(object->Id()));
+    if (TPersaAttributeMap* map = object->Metadata()->MemberMap())
+        for (int i = 0; i < map->Count(); ++i) {
+            const QString name = map->Items(i)->Name();
+            TPersaAttribute* attribute = object->AttributeByName(name);
+            if (attribute->IsMandatory() || !attribute->IsDefault())
+                result.Add(name, attributeValue(attribute));
+        }
+    return result;
+}
+
+void PersaJsonToObject(const TPersaJsonValue& value, TPersaObject* object)
+{
+    if (value.Kind() != TPersaJsonValue::TKind::jkObject)
+        throw EPersaStreamError(QStringLiteral("A JSON object is needed to read %s"), {object->ClassName()});
+    for (const TPersaJsonValue::TMember& member : value.Members()) {
+        const QString& name = member.first;
+        if (name == QLatin1String("ClassName"))
+            continue;
+        if (name == QLatin1String("Id")) {
+            if (member.second.Kind() != TPersaJsonValue::TKind::jkString)
+                wrongValue(object, name);
+            object->SetId(member.second.Text());
+            continue;
+        }
+        TPersaAttribute* attribute = object->FindAttribute(name);
+        if (!attribute)
+            throw EPersaStreamError(QStringLiteral("The JSON member \"%s\" names no attribute of %s"),
+                                    {name, object->ClassName()});
+        setAttribute(object, attribute, name, member.second);
+    }
+}

@@ -76,3 +76,22 @@ constexpr int PersaJsonMaxDepth = 512;
 // bytes) text that is not UTF-8; a leading byte-order mark is skipped.
 TPersaJsonValue PersaParseJson(const QString& text);
 TPersaJsonValue PersaParseJson(const QByteArray& utf8);
+
+// ---- Persistent objects ------------------------------------------------------------------
+
+class TPersaObject;
+
+// The object as a JSON object: "ClassName", "Id" when not empty, then the
+// attributes in declaration order that are mandatory or not at their
+// default. Integers and floats are numbers, a currency its exact decimal
+// text as a number, a date-time an ISO 8601 text in UTC, a date or a time
+// its own text unshifted, a memo its text, a blob or a picture its bytes in
+// Base64. Parts, references and their containers have no JSON form yet:
+// EPersaStreamError naming the attribute rather than a text that would read
+// back as something else.
+TPersaJsonValue PersaObjectToJson(TPersaObject* object);
+
+// Reads `value` (a JSON object in the form above) into `object`. A member
+// that names no attribute of the class, or holds a value of the wrong kind,
+// raises EPersaStreamError naming it.
+void PersaJsonToObject(const TPersaJsonValue& value, TPersaObject* object);
