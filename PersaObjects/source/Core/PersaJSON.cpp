@@ -621,8 +621,9 @@ TPersaJsonValue attributeValue(TPersaAttribute* attribute)
                             {attribute->Name(), attribute->Owner() ? attribute->Owner()->ClassName() : QString()});
 }
 
+// Checks the value and, with `apply`, stores it.
 void setAttribute(TPersaObject* object, TPersaAttribute* attribute, const QString& name,
-                  const TPersaJsonValue& value)
+                  const TPersaJsonValue& value, bool apply)
 {
     using K = TPersaJsonValue::TKind;
     const K kind = value.Kind();
@@ -632,52 +633,62 @@ void setAttribute(TPersaObject* object, TPersaAttribute* attribute, const QStrin
         const int number = text.toInt(&ok);
         if (kind != K::jkNumber || !ok)
             wrongValue(object, name);
-        integer->SetAsInteger(number);
+        if (apply)
+            integer->SetAsInteger(number);
     } else if (auto* real = dynamic_cast<TPersaFloat*>(attribute)) {
         bool ok = false;
         const double number = text.toDouble(&ok);
         if (kind != K::jkNumber || !ok || !std::isfinite(number))
             wrongValue(object, name);
-        real->SetAsFloat(number);
+        if (apply)
+            real->SetAsFloat(number);
     } else if (auto* currency = dynamic_cast<TPersaCurrency*>(attribute)) {
         Currency number;
         if (kind != K::jkNumber || !currencyFromText(text, number))
             wrongValue(object, name);
-        currency->SetAsCurrency(number);
+        if (apply)
+            currency->SetAsCurrency(number);
     } else if (auto* boolean = dynamic_cast<TPersaBoolean*>(attribute)) {
         if (kind != K::jkBoolean)
             wrongValue(object, name);
-        boolean->SetAsBoolean(value.AsBoolean());
+        if (apply)
+            boolean->SetAsBoolean(value.AsBoolean());
     } else if (auto* string = dynamic_cast<TPersaString*>(attribute)) {
         if (kind != K::jkString)
             wrongValue(object, name);
-        string->SetAsString(text);
+        if (apply)
+            string->SetAsString(text);
     } else if (dynamic_cast<TPersaDate*>(attribute)) {
         const QDate date = QDate::fromString(text, dateFormat);
         if (kind != K::jkString || !date.isValid())
             wrongValue(object, name);
-        attribute->SetAsDateTime(QDateTimeToDateTime(QDateTime(date, QTime(0, 0))));
+        if (apply)
+            attribute->SetAsDateTime(QDateTimeToDateTime(QDateTime(date, QTime(0, 0))));
     } else if (dynamic_cast<TPersaTime*>(attribute)) {
         const QTime time = QTime::fromString(text, timeFormat);
         if (kind != K::jkString || !time.isValid())
             wrongValue(object, name);
-        attribute->SetAsDateTime(QDateTimeToDateTime(QDateTime(QDate(1899, 12, 30), time)));
+        if (apply)
+            attribute->SetAsDateTime(QDateTimeToDateTime(QDateTime(QDate(1899, 12, 30), time)));
     } else if (dynamic_cast<TPersaCustomDateTime*>(attribute)) {
         QDateTime at = QDateTime::fromString(text, utcFormat);
         if (kind != K::jkString || !at.isValid())
             wrongValue(object, name);
         at.setTimeZone(QTimeZone::utc());
-        attribute->SetAsDateTime(QDateTimeToDateTime(at.toLocalTime()));
+        if (apply)
+            attribute->SetAsDateTime(QDateTimeToDateTime(at.toLocalTime()));
     } else if (auto* memo = dynamic_cast<TPersaMemo*>(attribute)) {
         if (kind != K::jkString)
             wrongValue(object, name);
-        memo->SetValue(text);
+        if (apply)
+            memo->SetValue(text);
     } else if (auto* blob = dynamic_cast<TPersaBlob*>(attribute)) {
         const auto decoded =
             QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (kind != K::jkString || !decoded || text.toLatin1() != decoded.decoded.toBase64())
             wrongValue(object, name);
-        blob->SetBytes(decoded.decoded);
+        if (apply)
+            blob->SetBytes(decoded.decoded);
     } else {
         throw EPersaStreamError(QStringLiteral("The attribute %s of %s has no JSON form"),
                                 {name, object->ClassName()});
@@ -706,20 +717,24 @@ void PersaJsonToObject(const TPersaJsonValue& value, TPersaObject* object)
 {
     if (value.Kind() != TPersaJsonValue::TKind::jkObject)
         throw EPersaStreamError(QStringLiteral("A JSON object is needed to read %s"), {object->ClassName()});
-    for (const TPersaJsonValue::TMember& member : value.Members()) {
-        const QString& name = member.first;
-        if (name == QLatin1String("ClassName"))
-            continue;
-        if (name == QLatin1String("Id")) {
-            if (member.second.Kind() != TPersaJsonValue::TKind::jkString)
-                wrongValue(object, name);
-            object->SetId(member.second.Text());
-            continue;
+    // Every member is checked before the first is stored: a refused text
+    // leaves the object as it was.
+    for (bool apply : {false, true})
+        for (const TPersaJsonValue::TMember& member : value.Members()) {
+            const QString& name = member.first;
+            if (name == QLatin1String("ClassName"))
+                continue;
+            if (name == QLatin1String("Id")) {
+                if (member.second.Kind() != TPersaJsonValue::TKind::jkString)
+                    wrongValue(object, name);
+                if (apply)
+                    object->SetId(member.second.Text());
+                continue;
+            }
+            TPersaAttribute* attribute = object->FindAttribute(name);
+            if (!attribute)
+                throw EPersaStreamError(QStringLiteral("The JSON member \"%s\" names no attribute of %s"),
+                                        {name, object->ClassName()});
+            setAttribute(object, attribute, name, member.second, apply);
         }
-        TPersaAttribute* attribute = object->FindAttribute(name);
-        if (!attribute)
-            throw EPersaStreamError(QStringLiteral("The JSON member \"%s\" names no attribute of %s"),
-                                    {name, object->ClassName()});
-        setAttribute(object, attribute, name, member.second);
-    }
 }

@@ -233,6 +233,7 @@ TEST_F(PersaJSONObjects, BadTextIsRefusedAndLeavesTheObjectAsItWas)
         {"{\"Born\": \"2024-01-15\"}", "\"Born\""},
         {"{\"Data\": \"not base64!\"}", "\"Data\""},
         {"{\"Active\": 1}", "\"Active\""},
+        {"{\"Id\": \"NEW\", \"Count\": 3, \"Title\": 5}", "\"Title\""},
     };
     for (const auto& c : cases) {
         TPersaObjectPtr<TJsonEveryKind> object = make<TJsonEveryKind>();
@@ -244,6 +245,7 @@ TEST_F(PersaJSONObjects, BadTextIsRefusedAndLeavesTheObjectAsItWas)
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.Expected))) << c.Text << " -> " << e.Message().toStdString();
         }
         EXPECT_EQ(object->Id(), QStringLiteral("KEEP")) << c.Text;
+        EXPECT_EQ(object->_Count->AsInteger(), 0) << c.Text;
     }
 }
 
