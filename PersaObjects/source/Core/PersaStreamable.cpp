@@ -3,6 +3,8 @@
 #include "PersaBlob.h"
 #include "PersaComplex.h"
 #include "PersaContainer.h"
+#include "PersaJSON.h"
+#include "PersaObject.h"
 #include "PersaObjectReference.h"
 #include "PersaXML.h"
 
@@ -589,8 +591,34 @@ TPersistent* PersaReadObject(TStream* stream, TPersaStreamFormat format, TPersis
         binary.SetPosition(0);
         return PersaReadObjectFromStream(&binary, object);
     }
-    case TPersaStreamFormat::sfJSON:
-        raiseNotSupported(QStringLiteral("JSON object text is"));
+    case TPersaStreamFormat::sfJSON: {
+        auto* target = dynamic_cast<TPersaObject*>(object);
+        if (object && !target)
+            raiseNotSupported(QStringLiteral("JSON text of a ") + object->ClassName() + QStringLiteral(" is"));
+        const QString text = readUtf8Text(*stream);
+        const TPersaJsonValue value = PersaParseJson(text);
+        if (value.Kind() != TPersaJsonValue::TKind::jkObject)
+            throw EPersaStreamError(QStringLiteral("The JSON text holds no object"));
+        TPersaObject* created = nullptr;
+        if (!target) {
+            const TPersaJsonValue* className = value.Find(QStringLiteral("ClassName"));
+            const TClassInfo* objectClass =
+                className && className->Kind() == TPersaJsonValue::TKind::jkString ? FindClass(className->Text())
+                                                                                    : nullptr;
+            if (!objectClass || !objectClass->InheritsFrom(TPersaObject::ClassInfo()))
+                throw EPersaError(QStringLiteral("Cannot read object from JSON string \"%s\","), {text});
+            created = TPersaObject::Create(*objectClass);
+            target = created;
+        }
+        try {
+            PersaJsonToObject(value, target);
+        } catch (...) {
+            if (created)
+                TPersaObject::Free(created);
+            throw;
+        }
+        return target;
+    }
     }
     return nullptr;
 }
@@ -615,8 +643,16 @@ void PersaWriteObject(TStream* stream, TPersaStreamFormat format, TPersistent* o
             stream->CopyFrom(text, 0);
         break;
     }
-    case TPersaStreamFormat::sfJSON:
-        raiseNotSupported(QStringLiteral("JSON object text is"));
+    case TPersaStreamFormat::sfJSON: {
+        auto* persaObject = dynamic_cast<TPersaObject*>(object);
+        if (!persaObject)
+            raiseNotSupported(QStringLiteral("JSON text of a ") + (object ? object->ClassName() : QString())
+                              + QStringLiteral(" is"));
+        // Complete before the first byte reaches the stream.
+        const QByteArray text = PersaJsonToUtf8(PersaObjectToJson(persaObject));
+        stream->WriteBuffer(text.constData(), text.size());
+        break;
+    }
     }
 }
 

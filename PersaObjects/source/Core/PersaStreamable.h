@@ -321,7 +321,11 @@ public:
 // returns it; nullptr for a nullptr stream or a format value outside the
 // three (nothing is written for those either). The text forms
 // take exactly Size bytes from the position, so the stream must be at its
-// start.
+// start. JSON text (PersaJSON.h) is read into and written from persistent
+// objects: without a target, a registered persistent class named by the
+// member "ClassName" gives a new object on the default connector, else
+// EPersaError "Cannot read object from JSON string "%s","; text that is no
+// JSON raises EPersaStreamError with its line and column.
 TPersistent* PersaReadObject(TStream* stream, TPersaStreamFormat format, TPersistent* object = nullptr);
 void PersaWriteObject(TStream* stream, TPersaStreamFormat format, TPersistent* object);
 
