@@ -257,7 +257,13 @@ QString TPersaReader::ReadStr()
 {
     quint8 length = 0;
     ReadChecked(&length, 1);
-    return QString::fromUtf8(ReadPayload(length));
+    const QByteArray bytes = ReadPayload(length);
+    // Names are written as UTF-8. Bytes that are not would decode to
+    // replacement characters: a name that no writer wrote and that the
+    // writer could not write back within its 255 bytes.
+    if (!IsValidUtf8(bytes))
+        RaiseReadError(InvalidPropertyValue);
+    return QString::fromUtf8(bytes);
 }
 
 void TPersaReader::ReadBinary(const std::function<void(TMemoryStream&)>& take)

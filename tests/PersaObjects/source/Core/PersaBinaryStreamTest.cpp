@@ -102,6 +102,12 @@ TEST(PersaWriterTest, IdentifiersAndNames)
                                   QStringLiteral("Null"), QStringLiteral("abc")};
     for (const QString& word : expected)
         EXPECT_EQ(reader.ReadIdent(), word);
+
+    // A name whose bytes are not UTF-8 is refused: it would read back as a
+    // name that no writer can write again.
+    TBytesStream broken(hex("0703") + hex("6195ff"));
+    TPersaReader brokenReader(broken, 4096);
+    EXPECT_THROW(brokenReader.ReadIdent(), EReadError);
 }
 
 TEST(PersaWriterTest, OtherValueKinds)
