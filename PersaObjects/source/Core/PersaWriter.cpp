@@ -187,10 +187,28 @@ void TPersaWriter::WriteBoolean(bool value)
     WriteValue(value ? TValueType::vaTrue : TValueType::vaFalse);
 }
 
+namespace {
+
+// UTF-8 cannot carry a surrogate without its partner: such a text would be
+// written with a replacement character in its place.
+bool HasLoneSurrogate(const QString& value)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TPersaWriter::WriteString(const QString& value)
 {
     const QByteArray utf8 = value.toUtf8();
-    if (utf8.size() < 2 * value.size()) {
+    if (utf8.size() < 2 * value.size() && !HasLoneSurrogate(value)) {
         bool sevenBit = true;
         for (char c : utf8)
             if (quint8(c) >= 0x80) {

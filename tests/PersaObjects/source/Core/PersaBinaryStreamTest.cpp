@@ -71,6 +71,8 @@ TEST(PersaWriterTest, TextKindFollowsTheShortestForm)
         {long7, TValueType::vaLString, 305},
         {accented, TValueType::vaUTF8String, 5 + 10},
         {cjk, TValueType::vaWString, 5 + 4},
+        // A surrogate without its partner has no UTF-8 form: kept in UTF-16.
+        {QStringLiteral("a") + QChar(0xD909) + QStringLiteral("b"), TValueType::vaWString, 5 + 6},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = written([&](TPersaWriter& w) { w.WriteString(c.text); });
