@@ -22,7 +22,7 @@ using TZModelFieldPredicate = std::function<bool(TZModelField*)>;
 using TZModelFieldProc = std::function<void(TZModelField*)>;
 using TZModelClass = const TClassInfo*;
 
-// What a field's specification text ("String(50) not null", "Reference(Customer)")
+// What a field's spec text ("String(50) not null", "Reference(Customer)")
 // says.
 struct TZFieldSpec
 {
@@ -34,7 +34,7 @@ struct TZFieldSpec
     QString ReferencedModelName;
 };
 
-// The field's value read as a specification. A size or scale that is not an
+// The field's value read as a field spec. A size or scale that is not an
 // integer raises the platform's conversion error; a type name no data type
 // knows is read as a plain type with size and scale.
 TZFieldSpec ParseFieldSpec(TQelNode* AField);
@@ -159,7 +159,7 @@ public:
     QStringList GetDBColumnNames();
 };
 
-// One field of a model; its value is its specification text.
+// One field of a model; its value is its spec text.
 class TZModelField : public TZMetadataItem
 {
     TAVORIN_CLASS_INFO
@@ -183,10 +183,10 @@ public:
     QString AliasedDBColumnNameOrExpression();
     QString FieldNameOrExpression();
 
-    // The field's data type as its specification (or, for a sub-field of a
+    // The field's data type as its field spec (or, for a sub-field of a
     // reference, the referenced key) gives it. The node's value itself keeps
     // converting through the node's own type (TQelNode::DataType), so the
-    // specification text reads and writes as the text it is.
+    // spec text reads and writes as the text it is.
     TQelDataType* DataType();
     TQelDataType* GetActualDataType();
     int Size();

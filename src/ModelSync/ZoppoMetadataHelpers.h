@@ -22,7 +22,7 @@ QString StripTypePrefix(const QString& AName);
 // " primary key" as marked.
 void SetFieldSpec(TZModelField* AField, const QString& ATypeName, int ASize, int AScale, bool ANotNull, bool AIsKey,
                   const QString& AReferencedModelName = QString());
-// The field's value read as its specification; a value that does not read
+// The field's value read as its field spec; a value that does not read
 // raises with the model and the field named.
 struct TZFieldSpec;
 TZFieldSpec ModelFieldSpec(TZModelField* AField);
