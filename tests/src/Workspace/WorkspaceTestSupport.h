@@ -12,6 +12,7 @@
 #include "PersaPersistence.h"
 #include "PzMultiLanguage.h"
 #include "PzPersaPresentation.h"
+#include "PzPersaXML.h"
 #include "StringList.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,17 @@ protected:
         if (!mark.isEmpty() && dataSet->BookmarkValid(mark))
             dataSet->GotoBookmark(mark);
         return values.join(u',');
+    }
+    // The records the data set shows (its filter applied).
+    static int visible(TDataSet* dataSet)
+    {
+        int count = 0;
+        dataSet->First();
+        while (!dataSet->Eof()) {
+            ++count;
+            dataSet->Next();
+        }
+        return count;
     }
     bool locateModule(const QString& name)
     {
