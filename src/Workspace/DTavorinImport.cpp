@@ -168,7 +168,8 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
     }
     TFieldType type = fieldDef->DataType();
     if (type == TFieldType::ftTimeStamp) {
-        const int present = field->FieldType();
+        // A field made just now has no type of its own yet.
+        const int present = existing ? field->FieldType() : 0;
         if (present == 0)
             type = TFieldType::ftDateTime;
         else if (present == int(TFieldType::ftTime) || present == int(TFieldType::ftDate))

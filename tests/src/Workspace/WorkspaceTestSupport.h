@@ -84,6 +84,7 @@ protected:
         GUILanguages = savedGui;
         DataLanguages = savedData;
         ClassImportViewPrefix.clear();
+        SpacedFieldDescription = false;
         SetCurrentLanguage(TAppLanguage::mlItalian);
     }
 
