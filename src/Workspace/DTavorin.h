@@ -245,3 +245,9 @@ private:
 };
 
 void RegisterWorkspaceClasses();
+
+// Messages of the workspace's own checks.
+namespace DTavorinMessages {
+// A module class derived from a child class of its own module.
+QString ERR_BASE_CLASSE_FIGLIA();
+} // namespace DTavorinMessages
