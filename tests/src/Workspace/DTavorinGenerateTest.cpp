@@ -153,10 +153,10 @@ TEST_F(DTavorinGenerateTest, AttributeErrorsAreLogLinesAndTheUnitIsWrittenWithou
     EXPECT_TRUE(log.contains(QStringLiteral("\"Nothing\"")) && log.contains(QStringLiteral("Unknown attribute type.")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("NOSUCHCONTAINER"))) << log.toStdString();
-    const QByteArray unit = FileBytes(temp.path() + QStringLiteral("/src/MCustomers.pas"));
-    EXPECT_TRUE(unit.contains("TCountry"));
-    EXPECT_FALSE(unit.contains("Nothing"));
-    EXPECT_FALSE(unit.contains("NOSUCHCONTAINER"));
+    // The two refused attributes leave no trace: the unit is the one of the
+    // unchanged sample.
+    EXPECT_EQ(FileBytes(temp.path() + QStringLiteral("/src/MCustomers.pas")),
+              FileBytes(ExpectedRoot + QStringLiteral("/units/MCustomers.pas")));
 }
 
 TEST_F(DTavorinGenerateTest, AStopWritesNothingMore)
