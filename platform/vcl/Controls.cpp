@@ -382,8 +382,13 @@ void TControl::ApplyFont()
     }
     if (auto* win = dynamic_cast<TWinControl*>(this))
         for (TControl* child : win->FControls)
-            if (child->FParentFont)
-                child->ApplyFont();
+            child->ParentFontChanged();
+}
+
+void TControl::ParentFontChanged()
+{
+    if (FParentFont)
+        ApplyFont();
 }
 
 void TControl::SetCursor(TCursor value)

@@ -27,3 +27,33 @@ public:
 private:
     TColor FOriginalColor;
 };
+
+#include "ComCtrls.h"
+
+// A report list that honours the bevel and border switches; a left press
+// or double click on empty space keeps the selection.
+class TPzXListView : public TListView
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXListView(TComponent* owner);
+    ~TPzXListView() override;
+
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut value);
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    const TBevelEdges& BevelEdges() const { return FBevelEdges; }
+    void SetBevelEdges(const TBevelEdges& value) { FBevelEdges = value; }
+
+private:
+    class TEmptySpaceFilter;
+    TEmptySpaceFilter* FFilter = nullptr;
+    TBevelCut FBevelInner = TBevelCut::bvNone;
+    TBevelCut FBevelOuter = TBevelCut::bvRaised;
+    TBorderStyle FBorderStyle = TBorderStyle::bsNone;
+    TBevelEdges FBevelEdges{TBevelEdge::beLeft, TBevelEdge::beTop, TBevelEdge::beRight, TBevelEdge::beBottom};
+};

@@ -1,0 +1,20 @@
+#include "PzExProgressBar.h"
+#include "PzXButtons.h"
+#include "PzXComCtrls.h"
+#include "PzXCtrls.h"
+#include "PzXExtCtrls.h"
+#include "PzXGrids.h"
+
+#include "Reflection.h"
+
+// The buttons, panels and small controls, found by class name.
+void RegisterPzXButtonClasses()
+{
+    for (const TClassInfo* info :
+         {&TPzXLabel::ClassInfo(), &TPzXCheckBox::ClassInfo(), &TPzXRadioButton::ClassInfo(),
+          &TPzXGroupBox::ClassInfo(), &TPzXButton::ClassInfo(), &TPzXBitBtn::ClassInfo(), &TPzXPanel::ClassInfo(),
+          &TPzXTitle::ClassInfo(), &TPzXSplitter::ClassInfo(), &TPzXListView::ClassInfo(),
+          &TPzXStringGrid::ClassInfo(), &TPzExProgressBar::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+}
