@@ -65,11 +65,12 @@ void RegisterPlatformVclClasses()
 #include "ProgressBar.h"
 #include "Splitter.h"
 #include "StyledButton.h"
+#include "TabControl.h"
 
 void RegisterPlatformVclButtonClasses()
 {
     for (const TClassInfo* info : {&TStyledButton::ClassInfo(), &TSplitter::ClassInfo(), &TStringGrid::ClassInfo(),
-                                   &TProgressBar::ClassInfo()})
+                                   &TProgressBar::ClassInfo(), &TTabControl::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

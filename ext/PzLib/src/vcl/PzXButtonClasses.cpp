@@ -14,7 +14,8 @@ void RegisterPzXButtonClasses()
          {&TPzXLabel::ClassInfo(), &TPzXCheckBox::ClassInfo(), &TPzXRadioButton::ClassInfo(),
           &TPzXGroupBox::ClassInfo(), &TPzXButton::ClassInfo(), &TPzXBitBtn::ClassInfo(), &TPzXPanel::ClassInfo(),
           &TPzXTitle::ClassInfo(), &TPzXSplitter::ClassInfo(), &TPzXListView::ClassInfo(),
-          &TPzXStringGrid::ClassInfo(), &TPzExProgressBar::ClassInfo()})
+          &TPzXStringGrid::ClassInfo(), &TPzExProgressBar::ClassInfo(), &TPzXPageControl::ClassInfo(),
+          &TPzXTabControl::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }
