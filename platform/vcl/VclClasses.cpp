@@ -62,6 +62,7 @@ void RegisterPlatformVclClasses()
 }
 
 #include "Grids.h"
+#include "HintWindow.h"
 #include "ProgressBar.h"
 #include "Splitter.h"
 #include "StyledButton.h"
@@ -70,7 +71,8 @@ void RegisterPlatformVclClasses()
 void RegisterPlatformVclButtonClasses()
 {
     for (const TClassInfo* info : {&TStyledButton::ClassInfo(), &TSplitter::ClassInfo(), &TStringGrid::ClassInfo(),
-                                   &TProgressBar::ClassInfo(), &TTabControl::ClassInfo()})
+                                   &TProgressBar::ClassInfo(), &TTabControl::ClassInfo(),
+                                   &THintWindow::ClassInfo(), &TBalloonHint::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

@@ -1,4 +1,5 @@
 #include "PzExProgressBar.h"
+#include "PzHintBalloon.h"
 #include "PzXButtons.h"
 #include "PzXComCtrls.h"
 #include "PzXCtrls.h"
@@ -15,7 +16,7 @@ void RegisterPzXButtonClasses()
           &TPzXGroupBox::ClassInfo(), &TPzXButton::ClassInfo(), &TPzXBitBtn::ClassInfo(), &TPzXPanel::ClassInfo(),
           &TPzXTitle::ClassInfo(), &TPzXSplitter::ClassInfo(), &TPzXListView::ClassInfo(),
           &TPzXStringGrid::ClassInfo(), &TPzExProgressBar::ClassInfo(), &TPzXPageControl::ClassInfo(),
-          &TPzXTabControl::ClassInfo()})
+          &TPzXTabControl::ClassInfo(), &TPzHintBalloonWindow::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }
