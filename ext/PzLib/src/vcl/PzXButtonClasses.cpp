@@ -1,3 +1,4 @@
+#include "FPzXRicercaVCL.h"
 #include "PzExProgressBar.h"
 #include "PzHintBalloon.h"
 #include "PzXButtons.h"
@@ -16,7 +17,9 @@ void RegisterPzXButtonClasses()
           &TPzXGroupBox::ClassInfo(), &TPzXButton::ClassInfo(), &TPzXBitBtn::ClassInfo(), &TPzXPanel::ClassInfo(),
           &TPzXTitle::ClassInfo(), &TPzXSplitter::ClassInfo(), &TPzXListView::ClassInfo(),
           &TPzXStringGrid::ClassInfo(), &TPzExProgressBar::ClassInfo(), &TPzXPageControl::ClassInfo(),
-          &TPzXTabControl::ClassInfo(), &TPzHintBalloonWindow::ClassInfo()})
+          &TPzXTabControl::ClassInfo(), &TPzHintBalloonWindow::ClassInfo(),
+          &TfmRicerca::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    InstallPzSearchDialog();
 }
