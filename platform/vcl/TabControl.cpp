@@ -63,8 +63,9 @@ int TTabControl::TabIndex() const
 
 void TTabControl::SetTabIndex(int value)
 {
-    if (value < -1 || value >= FTabs->Count())
-        value = -1;
+    // A bar with tabs always has a current one: other indexes change nothing.
+    if (value < 0 || value >= FTabs->Count())
+        return;
     FSyncing = true;
     FTabBar->setCurrentIndex(value);
     FSyncing = false;

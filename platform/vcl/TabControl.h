@@ -10,7 +10,7 @@ class QTabBar;
 
 
 // A row of tabs over a client area; the tabs are the lines of Tabs and
-// TabIndex the selected one (-1 for none). The children share the area
+// TabIndex the selected one (-1 only without tabs). The children share the area
 // below the tabs.
 class TTabControl : public TWinControl
 {

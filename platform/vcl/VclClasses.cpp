@@ -61,6 +61,7 @@ void RegisterPlatformVclClasses()
     }
 }
 
+#include "FlowPanel.h"
 #include "Grids.h"
 #include "HintWindow.h"
 #include "ProgressBar.h"
@@ -72,7 +73,8 @@ void RegisterPlatformVclButtonClasses()
 {
     for (const TClassInfo* info : {&TStyledButton::ClassInfo(), &TSplitter::ClassInfo(), &TStringGrid::ClassInfo(),
                                    &TProgressBar::ClassInfo(), &TTabControl::ClassInfo(),
-                                   &THintWindow::ClassInfo(), &TBalloonHint::ClassInfo()})
+                                   &THintWindow::ClassInfo(), &TBalloonHint::ClassInfo(),
+                                   &TFlowPanel::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

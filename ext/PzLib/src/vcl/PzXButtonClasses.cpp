@@ -1,4 +1,7 @@
 #include "FPzXRicercaVCL.h"
+#include "FVCLThemeSelector.h"
+#include "PzVCLStylePreview.h"
+#include "PzVCLStylePreviewForm.h"
 #include "PzExProgressBar.h"
 #include "PzHintBalloon.h"
 #include "PzXButtons.h"
@@ -18,7 +21,8 @@ void RegisterPzXButtonClasses()
           &TPzXTitle::ClassInfo(), &TPzXSplitter::ClassInfo(), &TPzXListView::ClassInfo(),
           &TPzXStringGrid::ClassInfo(), &TPzExProgressBar::ClassInfo(), &TPzXPageControl::ClassInfo(),
           &TPzXTabControl::ClassInfo(), &TPzHintBalloonWindow::ClassInfo(),
-          &TfmRicerca::ClassInfo()})
+          &TfmRicerca::ClassInfo(), &TPzVclStylesPreview::ClassInfo(), &TPzVCLPreviewForm::ClassInfo(),
+          &TVCLThemeSelectorForm::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     InstallPzSearchDialog();
