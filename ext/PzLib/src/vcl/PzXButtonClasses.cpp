@@ -1,4 +1,7 @@
+#include "FPzSelectOptions.h"
+#include "FPzXAboutVCL.h"
 #include "FPzXRicercaVCL.h"
+#include "FPzXSelectFont.h"
 #include "FVCLThemeSelector.h"
 #include "PzVCLStylePreview.h"
 #include "PzVCLStylePreviewForm.h"
@@ -22,7 +25,8 @@ void RegisterPzXButtonClasses()
           &TPzXStringGrid::ClassInfo(), &TPzExProgressBar::ClassInfo(), &TPzXPageControl::ClassInfo(),
           &TPzXTabControl::ClassInfo(), &TPzHintBalloonWindow::ClassInfo(),
           &TfmRicerca::ClassInfo(), &TPzVclStylesPreview::ClassInfo(), &TPzVCLPreviewForm::ClassInfo(),
-          &TVCLThemeSelectorForm::ClassInfo()})
+          &TVCLThemeSelectorForm::ClassInfo(), &TfmSelectOption::ClassInfo(), &TfmSelectFont::ClassInfo(),
+          &TfmPzAbout::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     InstallPzSearchDialog();
