@@ -2,6 +2,7 @@
 #include "FPzXAboutVCL.h"
 #include "FPzXRicercaVCL.h"
 #include "FPzXSelectFont.h"
+#include "FSplash.h"
 #include "FVCLThemeSelector.h"
 #include "PzVCLStylePreview.h"
 #include "PzVCLStylePreviewForm.h"
@@ -26,7 +27,7 @@ void RegisterPzXButtonClasses()
           &TPzXTabControl::ClassInfo(), &TPzHintBalloonWindow::ClassInfo(),
           &TfmRicerca::ClassInfo(), &TPzVclStylesPreview::ClassInfo(), &TPzVCLPreviewForm::ClassInfo(),
           &TVCLThemeSelectorForm::ClassInfo(), &TfmSelectOption::ClassInfo(), &TfmSelectFont::ClassInfo(),
-          &TfmPzAbout::ClassInfo()})
+          &TfmPzAbout::ClassInfo(), &TSplashForm::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     InstallPzSearchDialog();
