@@ -17,6 +17,8 @@
 
 #include <QApplication>
 
+void RegisterPlatformVclButtonClasses();
+
 void RegisterPlatformVclClasses()
 {
     for (const TClassInfo* info : {
@@ -50,10 +52,29 @@ void RegisterPlatformVclClasses()
              &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    RegisterPlatformVclButtonClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();
         if (!Screen)
             Screen = new TScreen();
     }
+}
+
+#include "FlowPanel.h"
+#include "Grids.h"
+#include "HintWindow.h"
+#include "ProgressBar.h"
+#include "Splitter.h"
+#include "StyledButton.h"
+#include "TabControl.h"
+
+void RegisterPlatformVclButtonClasses()
+{
+    for (const TClassInfo* info : {&TStyledButton::ClassInfo(), &TSplitter::ClassInfo(), &TStringGrid::ClassInfo(),
+                                   &TProgressBar::ClassInfo(), &TTabControl::ClassInfo(),
+                                   &THintWindow::ClassInfo(), &TBalloonHint::ClassInfo(),
+                                   &TFlowPanel::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
 }

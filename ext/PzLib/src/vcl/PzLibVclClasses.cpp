@@ -14,6 +14,8 @@
 
 #include "Object.h"
 
+void RegisterPzXButtonClasses();
+
 void RegisterPzLibVclClasses()
 {
     for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
@@ -27,4 +29,5 @@ void RegisterPzLibVclClasses()
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();
+    RegisterPzXButtonClasses();
 }
