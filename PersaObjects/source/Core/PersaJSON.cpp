@@ -962,7 +962,12 @@ const std::vector<TJsonMarker>& jsonMarkers()
          [](TObject& o) -> TObject* { return static_cast<TPersaModel&>(o).ClassMetadatas(); }},
         {&TPersaClassMetadata::ClassInfo, "TableName", true,
          [](TObject& o) { return static_cast<TPersaClassMetadata&>(o).TableName(); },
-         [](TObject& o, const QString& v) { static_cast<TPersaClassMetadata&>(o).SetTableName(v); }},
+         // Only a change is set: the same name again keeps the storage name it comes from.
+         [](TObject& o, const QString& v) {
+             auto& metadata = static_cast<TPersaClassMetadata&>(o);
+             if (metadata.TableName() != v)
+                 metadata.SetTableName(v);
+         }},
         {&TPersaClassMetadata::ClassInfo, "AttributeMetadatas", true, nullptr, nullptr,
          [](TObject& o) -> TObject* { return static_cast<TPersaClassMetadata&>(o).AttributeMetadatas(); }},
         {&TPersaAttributeMetadata::ClassInfo, "AttributeTypeName", false},

@@ -566,6 +566,21 @@ TEST(PersaJSONModel, TheModelSavedAndLoadedIsTheSameAndReplacesTheClasses)
     EXPECT_EQ(again.readAll(), saved.readAll());
 }
 
+// The table name read again does not undo the storage name it came from.
+TEST(PersaJSONModel, MembersInAnyOrderReadBackTheSameModel)
+{
+    TPersaModel model;
+    readInto(R"({"ClassMetadatas": [{"TableName": "Foo", "Name": "TFoo"},
+                                    {"AttributeMetadatas": [{"IsPrimaryKey": true, "Name": "K", "UseNull": true}], "Name": "TBar"}]})",
+             &model);
+    EXPECT_EQ(model.ClassMetadatas()->Items(0)->StorageName(), QStringLiteral("Foo"));
+    const QByteArray text = textOf(&model);
+    TPersaModel again;
+    readInto(text, &again);
+    EXPECT_EQ(again.ClassMetadatas()->Items(0)->StorageName(), QStringLiteral("Foo"));
+    EXPECT_EQ(textOf(&again), text);
+}
+
 TEST(PersaJSONModel, ABadModelFileNamesWhereAndKeepsTheModel)
 {
     QTemporaryDir dir;
