@@ -1339,8 +1339,9 @@ std::function<void()> TPersaReferenceSerializer::Prepare(const TPersaJsonValue& 
     auto* reference = targetAs<TPersaReference>(target, "TPersaReference");
     TPersaObject* owner = reference->Owner();
     Assert(owner != nullptr, QStringLiteral("PersaJSON: a reference read from JSON needs its owner object"));
+    // null clears the reference; any other value that is no object is refused.
     TObjectHolder read;
-    if (value.Kind() == K::jkObject)
+    if (!value.IsNull())
         read = readReferenced(*this, value, reference, attributeWhere(reference));
     return [reference, owner, read] {
         TPersaObject* object = read ? read->get() : nullptr;
@@ -1633,7 +1634,7 @@ std::function<void()> TPersaGraphicSerializer::Prepare(const TPersaJsonValue& va
     if (!owner)
         throw EPersaStreamError(QStringLiteral("A picture read from JSON needs its owner object"));
     setAttribute(owner, graphic, graphic->Name(), value, false);
-    return [owner, graphic, &value] { setAttribute(owner, graphic, graphic->Name(), value, true); };
+    return [owner, graphic, value] { setAttribute(owner, graphic, graphic->Name(), value, true); };
 }
 
 // ---- Configuration ------------------------------------------------------------------------

@@ -310,7 +310,7 @@ TEST_F(PersaJSONGraph, AReferencesContainerKeepsExactlyTheObjectsReadAndDisposes
     EXPECT_EQ(c2->_Name->AsString(), QStringLiteral("Due"));
 }
 
-TEST_F(PersaJSONGraph, PartsAreReadBackAndReplaceTheOldOnes)
+TEST_F(PersaJSONGraph, PartsAreReadBackAndReplaceTheOldOnesNullClearsAnElement)
 {
     TPersaObjectPtr<TJsonOrder> order = make<TJsonOrder>(QStringLiteral("O1"));
     order->_Lines->Add(line(&FConnector, QStringLiteral("Vecchia"), 1));
@@ -320,9 +320,13 @@ TEST_F(PersaJSONGraph, PartsAreReadBackAndReplaceTheOldOnes)
              order.get());
     EXPECT_EQ(lines(order.get()), QStringLiteral("Ax1,Bx2"));
     EXPECT_EQ(static_cast<TJsonLine*>(order->_Main->Value())->_Qty->AsInteger(), 3);
-    readInto(R"({"Lines": [], "Main": null})", order.get());
+    TPersaObjectPtr<TJsonCustomer> c1 = storedCustomer(QStringLiteral("C1"), QStringLiteral("Uno"));
+    order->_Customer->SetValue(c1.get());
+    readInto(R"({"Lines": [], "Main": null, "Customer": null})", order.get());
     EXPECT_EQ(order->_Lines->Count(), 0);
     EXPECT_FALSE(order->_Main->HasValue());
+    EXPECT_FALSE(order->_Customer->HasReference());
+    EXPECT_EQ(FConnector.TestBroker().Records.size(), 1);
 }
 
 TEST_F(PersaJSONGraph, BadComplexMembersAreRefusedAndLeaveTheObjectAsItWas)
@@ -340,6 +344,7 @@ TEST_F(PersaJSONGraph, BadComplexMembersAreRefusedAndLeaveTheObjectAsItWas)
              TCase{R"({"Lines": [{"Product": 5}]})", "\"Product\""},
              TCase{R"({"Main": {"ClassName": "TNoSuchClass"}})", "The class TNoSuchClass"},
              TCase{R"({"Customer": {"ClassName": 7, "Id": "C1"}})", "\"ClassName\" of TJsonOrder.Customer must be a string"},
+             TCase{R"({"Customer": [{"Id": "C1"}]})", "TJsonOrder.Customer needs a JSON object"},
              TCase{R"({"Followers": [{"ClassName": "TJsonLine", "Id": "L1"}]})", "The class TJsonLine"},
              TCase{R"({"Followers": [{"Id": "C1", "Nope": 1}]})", "\"Nope\" names no attribute of TJsonCustomer"},
          }) {
