@@ -117,7 +117,7 @@ TPersaJsonValue PersaPersistentToJson(TPersistent* object);
 void PersaJsonToPersistent(const TPersaJsonValue& value, TPersistent* object);
 
 // How the framework's own types are written and read. Each serialiser
-// handles one type and its descendants (the libraries above specialise the
+// handles one type and its descendants (the libraries above derive from the
 // attribute classes).
 class TPersaCustomSerializer
 {

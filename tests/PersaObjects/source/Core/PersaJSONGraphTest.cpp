@@ -471,6 +471,8 @@ TEST_F(PersaJSONGraph, ObjectListsAndReferenceListsReadBackWhatWasWritten)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(configuration.SerializerFor(*types[i]), configuration.Serializers()[std::size_t(i)].get()) << order[i];
     EXPECT_EQ(configuration.SerializerFor(TPersaBlob::ClassInfo()), nullptr);
+    static const TClassInfo derived(QStringLiteral("TJsonDerivedReferences"), &TPersaReferences::ClassInfo());
+    EXPECT_EQ(configuration.SerializerFor(derived), configuration.Serializers()[1].get());
 }
 
 TEST_F(PersaJSONGraph, AnEmptyPictureIsAnEmptyTextAndAnEmptyTextClearsIt)
@@ -529,10 +531,10 @@ void fillModel(TPersaModel& model)
     state->SetName(QStringLiteral("Stato"));
     state->SetAttributeType(A::atEnum);
     state->SetEnumName(QStringLiteral("TStatoOrdine"));
-    TPersaClassMetadata* special = model.ClassMetadatas()->Add();
-    special->SetName(QStringLiteral("TOrdineUrgente"));
-    special->SetParentName(QStringLiteral("TOrdine"));
-    special->SetDefaultContainerName(QStringLiteral("Urgenti"));
+    TPersaClassMetadata* urgent = model.ClassMetadatas()->Add();
+    urgent->SetName(QStringLiteral("TOrdineUrgente"));
+    urgent->SetParentName(QStringLiteral("TOrdine"));
+    urgent->SetDefaultContainerName(QStringLiteral("Urgenti"));
 }
 
 TEST(PersaJSONModel, TheModelSavedAndLoadedIsTheSameAndReplacesTheClasses)
