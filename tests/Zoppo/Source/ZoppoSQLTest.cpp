@@ -1,0 +1,200 @@
+// The SQL builder: statement texts compared with what is expected and run on
+// embedded Firebird in a temporary folder.
+#include "ZoppoSQL.h"
+
+#include "QelDB.h"
+#include "QelFDDB.h"
+#include "QelTree.h"
+#include "ZoppoConfig.h"
+#include "ZoppoMetadataModels.h"
+#include "ZoppoStore.h"
+#include "ZoppoTypes.h"
+
+#include "Exceptions.h"
+#include "DataSet.h"
+#include "FDConnection.h"
+#include "Fields.h"
+#include "Params.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString text(const char* AText)
+{
+    return QString::fromUtf8(AText);
+}
+
+// A statement as the query holds it, without the line break the access
+// layer's statement lines end with.
+std::string sql(const QString& AText)
+{
+    QString result = AText;
+    while (result.endsWith(u'\n') || result.endsWith(u'\r'))
+        result.chop(1);
+    return result.toStdString();
+}
+
+const char* const schema[] = {
+    "create table CUSTOMERS (CUSTOMERID integer not null primary key, NAME varchar(50) not null, "
+    "CITY varchar(30))",
+    "create table STOCK (SITE varchar(4) not null, CODE varchar(10) not null, LABEL varchar(30), "
+    "ACTIVE boolean, primary key (SITE, CODE))",
+    "create table \"Order Heads\" (ORDERID integer not null primary key, CUSTOMER_ID integer not null "
+    "references CUSTOMERS, STOCK_SITE varchar(4), STOCK_CODE varchar(10), \"Note \"\"x\"\"\" varchar(40), "
+    "TOTAL numeric(18,4), foreign key (STOCK_SITE, STOCK_CODE) references STOCK)",
+    "create table ORDERLINE (ORDERID integer not null references \"Order Heads\", LINENUM integer not null, "
+    "ARTICLE varchar(20), QTY integer, primary key (ORDERID, LINENUM))",
+    "insert into CUSTOMERS values (1, 'Ada', 'Roma')",
+    "insert into CUSTOMERS values (2, 'l''ultimo', 'Milano')",
+    "insert into CUSTOMERS values (3, 'Bob', null)",
+    "insert into STOCK values ('A', 'C1', 'Chairs', true)",
+    "insert into STOCK values ('A', 'C2', 'Tables', false)",
+    "insert into STOCK values ('X', 'C1', 'Lamps', true)",
+    "insert into \"Order Heads\" values (10, 1, 'A', 'C1', 'first', 12.5)",
+    "insert into \"Order Heads\" values (11, 2, null, null, null, null)",
+    "insert into \"Order Heads\" values (12, 2, 'A', 'C2', 'third', 1)",
+    "insert into ORDERLINE values (10, 1, 'nails', 5)",
+    "insert into ORDERLINE values (10, 2, 'screws', 7)",
+    "insert into ORDERLINE values (12, 1, 'glue', 1)",
+};
+
+// A project of its own (the fixture models in its Metadata/Models folder)
+// and a database with the fixture's tables.
+class ZoppoSQL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedHome = TZConfig::GetAppHomePath();
+        TZConfig::SetAppHomePath(dir.path());
+        const QString modelsPath = TZConfig::GetMetadataPath() + QStringLiteral("Models/");
+        ASSERT_TRUE(QDir().mkpath(modelsPath));
+        const QString source = QStringLiteral(TAVORIN_TEST_DATA "/zoppo/sql/Models/");
+        for (const QString& name : QDir(source).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(source + name, modelsPath + name));
+        connection = std::make_unique<TQelFDDBConnection>();
+        TFDConnection* fd = connection->FDConnection();
+        fd->Params().Add(QStringLiteral("DriverID=FB"));
+        fd->Params().Add(QStringLiteral("Database=") + dir.filePath(QStringLiteral("db/sql.fdb")));
+        fd->Params().Add(QStringLiteral("User_Name=SYSDBA"));
+        fd->Params().Add(QStringLiteral("CreateDatabase=Yes"));
+        for (const char* statement : schema)
+            connection->ExecuteImmediate(text(statement));
+        query.reset(connection->CreateDBQuery());
+    }
+    void TearDown() override
+    {
+        query.reset();
+        connection.reset();
+        TZConfig::DestroyInstance();
+        TZConfig::SetAppHomePath(savedHome);
+    }
+    TZModel* model(const char* AName) { return TZConfig::Instance()->Models()->ModelByName(text(AName)); }
+    // The rows of the query, each row's values as texts joined by "|", the
+    // rows by line breaks.
+    std::string rows()
+    {
+        QStringList result;
+        query->Open();
+        TDataSet* data = query->DataSet();
+        while (!data->Eof()) {
+            QStringList values;
+            for (int i = 0; i < data->FieldCount(); ++i)
+                values << (data->Fields()[i]->IsNull() ? QStringLiteral("null") : data->Fields()[i]->AsString());
+            result << values.join(u'|');
+            data->Next();
+        }
+        query->Close();
+        return result.join(u'\n').toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString savedHome;
+    std::unique_ptr<TQelFDDBConnection> connection;
+    std::unique_ptr<TQelDBQuery> query;
+};
+
+} // namespace
+
+TEST(ZoppoSQLNames, PlainNamesStandOthersAreQuoted)
+{
+    const struct
+    {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"CUSTOMERS", "CUSTOMERS"},
+        {"Order_Id$2", "Order_Id$2"},
+        {"_ROW", "_ROW"},
+        {"Order Heads", "\"Order Heads\""},
+        {"Note \"x\"", "\"Note \"\"x\"\"\""},
+        {"2ND", "\"2ND\""},
+        {"A;drop table T", "\"A;drop table T\""},
+        {"caf\u00e9", "\"caf\u00e9\""},
+        {"T.C", "\"T.C\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sql(SQLName(text(c.name))), c.sql);
+    EXPECT_EQ(ApplyQualification(QStringLiteral("{Q}A + {Q}B"), QStringLiteral("T")), QStringLiteral("T.A + T.B"));
+    EXPECT_EQ(ApplyQualification(QStringLiteral("{Q}A + {Q}B"), QString()), QStringLiteral("A + B"));
+}
+
+TEST(ZoppoSQLPlaceholders, BecomeParametersAndLiteralsKeepTheirMeaning)
+{
+    TZStore store;
+    TZHeader* header = store.Header();
+    header->AddField(QStringLiteral("Id"))->SetDataType(DataTypeFactory()->GetDataType(QStringLiteral("Integer")));
+    header->AddField(QStringLiteral("Name"))->SetDataType(DataTypeFactory()->GetDataType(QStringLiteral("String")));
+    TZRecord* record = store.AppendRecord();
+    record->FieldByName(QStringLiteral("Id"))->SetValue(Variant(7));
+    record->FieldByName(QStringLiteral("Name"))->SetValue(Variant(QStringLiteral("1' or '1'='1")));
+    const struct
+    {
+        const char* fragment;
+        const char* sql;
+        QList<Variant> values;
+    } cases[] = {
+        {"ID = {Id}", "ID = :ZP1", {Variant(7)}},
+        {"ID={Id} and NAME = {Name}", "ID=:ZP1 and NAME = :ZP2", {Variant(7), Variant(text("1' or '1'='1"))}},
+        {"NAME like '{Name}%'", "NAME like :ZP1", {Variant(text("1' or '1'='1%"))}},
+        {"NAME = 'it''s {Id}'", "NAME = :ZP1", {Variant(text("it's 7"))}},
+        {"NAME = 'plain {Other}'", "NAME = 'plain {Other}'", {}},
+        {"\"{Id}\" = 1", "\"{Id}\" = 1", {}},
+        {"X{Id}", "X :ZP1", {Variant(7)}},
+        {"{Q}ID = {Id} -- {Id}", "{Q}ID = :ZP1 -- {Id}", {Variant(7)}},
+        {"{id} = {Missing}", "{id} = {Missing}", {}},
+        {"'unterminated {Id}", "'unterminated {Id}", {}},
+    };
+    for (const auto& c : cases) {
+        TParams params;
+        TZSQLBuilder builder;
+        EXPECT_EQ(sql(builder.ParameterizePlaceholders(text(c.fragment), record, &params)), c.sql);
+        ASSERT_EQ(params.Count(), c.values.size()) << c.fragment;
+        for (int i = 0; i < params.Count(); ++i)
+            EXPECT_EQ(params.Params(i)->Value(), c.values.at(i)) << c.fragment << " " << i;
+    }
+    store.Records()->Clear();
+}
+
+TEST_F(ZoppoSQL, SingletonOfAModelSelectsItsPhysicalFieldsByKey)
+{
+    TZSQLBuilder builder;
+    builder.BuildSingletonSelectQuery(model("Order"), query.get(), Variant(12));
+    EXPECT_EQ(sql(query->CommandText()),
+              "select OrderId, CUSTOMER_ID CustomerRef, STOCK_SITE StockSite, STOCK_CODE StockCode, "
+              "\"Note \"\"x\"\"\" Note, \"Order Heads\".TOTAL * 2 Amount "
+              "from \"Order Heads\" where \"Order Heads\".OrderId = :OrderId");
+    EXPECT_EQ(rows(), "12|2|A|C2|third|2");
+
+    builder.BuildSingletonSelectQuery(model("OrderLine"), query.get(), VarArrayOf({Variant(10), Variant(2)}));
+    EXPECT_EQ(sql(query->CommandText()), "select OrderId, LineNum, Article, Qty from OrderLine "
+                                         "where OrderLine.OrderId = :OrderId and OrderLine.LineNum = :LineNum");
+    EXPECT_EQ(rows(), "10|2|screws|7");
+}
