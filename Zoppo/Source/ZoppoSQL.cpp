@@ -246,86 +246,145 @@ QString TZSQLBuilder::ParameterizePlaceholders(const QString& AFragment, TZRecor
     Assert(AParams != nullptr, QStringLiteral("TZSQLBuilder.ParameterizePlaceholders: Assigned(AParams)"));
     QString result;
     result.reserve(AFragment.size());
-    auto appendParam = [&](const QString& AName) {
-        if (!result.isEmpty() && isNameChar(result.back()))
-            result += u' ';
-        result += u':' + AName;
-    };
+    // a marker must not run into the text around it
+    auto joinsMarker = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u':'; };
+    bool afterMarker = false;
     auto newParam = [&]() -> TParam* {
         const QString name = NewParamName();
         TParam* param = AParams->CreateParam(TFieldType::ftUnknown, name, TParamType::ptInput);
-        appendParam(name);
+        if (!result.isEmpty() && joinsMarker(result.back()))
+            result += u' ';
+        result += u':' + name;
+        afterMarker = true;
         return param;
+    };
+    for (const TZSQLPiece& piece : SplitSQLFragment(AFragment)) {
+        if (piece.Kind == TZSQLPieceKind::spLiteral && IsCompleteSQLLiteral(piece.Text)) {
+            const QString content = SQLLiteralValue(piece.Text);
+            QString expanded = content;
+            ARecord->ExpandExpression(expanded);
+            if (expanded != content) {
+                newParam()->SetValue(Variant(expanded));
+                continue;
+            }
+        } else if (piece.Kind == TZSQLPieceKind::spPlaceholder) {
+            const QString name = piece.Text.mid(1, piece.Text.size() - 2);
+            TZField* field = ARecord->FindField(name);
+            if (field && field->FieldName() == name) {
+                field->AssignValueToParam(newParam());
+                continue;
+            }
+            QString expanded = piece.Text;
+            ARecord->ExpandExpression(expanded);
+            if (expanded != piece.Text) {
+                newParam()->SetValue(Variant(expanded));
+                continue;
+            }
+        }
+        if (afterMarker && joinsMarker(piece.Text.front()))
+            result += u' ';
+        result += piece.Text;
+        afterMarker = false;
+    }
+    return result;
+}
+
+QList<TZSQLPiece> SplitSQLFragment(const QString& AFragment)
+{
+    QList<TZSQLPiece> pieces;
+    auto add = [&](TZSQLPieceKind AKind, const QString& AText) {
+        if (AText.isEmpty())
+            return;
+        if (AKind == TZSQLPieceKind::spText && !pieces.isEmpty() && pieces.back().Kind == TZSQLPieceKind::spText)
+            pieces.back().Text += AText;
+        else
+            pieces.append({AKind, AText});
     };
     const qsizetype n = AFragment.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = AFragment.at(i);
         if (c == u'\'' || c == u'"') {
+            // a literal or quoted identifier, its quote doubled inside
             qsizetype j = i + 1;
-            QString content;
             while (j < n) {
                 if (AFragment.at(j) == c) {
                     if (j + 1 < n && AFragment.at(j + 1) == c) {
-                        content += c;
                         j += 2;
                         continue;
                     }
                     break;
                 }
-                content += AFragment.at(j);
                 ++j;
             }
             const qsizetype end = std::min(j + 1, n);
-            if (c == u'\'' && j < n) {
-                QString expanded = content;
-                ARecord->ExpandExpression(expanded);
-                if (expanded != content) {
-                    newParam()->SetValue(Variant(expanded));
-                    i = end;
-                    continue;
-                }
-            }
-            result += AFragment.mid(i, end - i);
+            add(c == u'\'' ? TZSQLPieceKind::spLiteral : TZSQLPieceKind::spText, AFragment.mid(i, end - i));
             i = end;
         } else if (c == u'-' && i + 1 < n && AFragment.at(i + 1) == u'-') {
             qsizetype j = AFragment.indexOf(u'\n', i);
             j = j < 0 ? n : j;
-            result += AFragment.mid(i, j - i);
+            add(TZSQLPieceKind::spText, AFragment.mid(i, j - i));
             i = j;
         } else if (c == u'/' && i + 1 < n && AFragment.at(i + 1) == u'*') {
             qsizetype j = AFragment.indexOf(QStringLiteral("*/"), i + 2);
             j = j < 0 ? n : j + 2;
-            result += AFragment.mid(i, j - i);
+            add(TZSQLPieceKind::spText, AFragment.mid(i, j - i));
             i = j;
         } else if (c == u'{') {
             qsizetype j = i + 1;
-            while (j < n && AFragment.at(j) != u'}' && AFragment.at(j) != u'{' && AFragment.at(j) != u'\'' &&
-                   AFragment.at(j) != u'"' && AFragment.at(j) != u'\n')
+            // a name runs to "}" and holds no quote, brace, line break or
+            // comment start
+            auto endsName = [&](qsizetype k) {
+                const QChar d = AFragment.at(k);
+                return d == u'}' || d == u'{' || d == u'\'' || d == u'"' || d == u'\n' ||
+                       (k + 1 < n && ((d == u'-' && AFragment.at(k + 1) == u'-') ||
+                                      (d == u'/' && AFragment.at(k + 1) == u'*')));
+            };
+            while (j < n && !endsName(j))
                 ++j;
-            if (j < n && AFragment.at(j) == u'}') {
-                const QString name = AFragment.mid(i + 1, j - i - 1);
-                const QString token = AFragment.mid(i, j - i + 1);
-                TZField* field = ARecord->FindField(name);
-                if (field && field->FieldName() == name) {
-                    field->AssignValueToParam(newParam());
-                    i = j + 1;
-                    continue;
-                }
-                QString expanded = token;
-                ARecord->ExpandExpression(expanded);
-                if (expanded != token) {
-                    newParam()->SetValue(Variant(expanded));
-                    i = j + 1;
-                    continue;
-                }
+            if (j < n && AFragment.at(j) == u'}' && j > i + 1) {
+                add(TZSQLPieceKind::spPlaceholder, AFragment.mid(i, j - i + 1));
+                i = j + 1;
+            } else {
+                add(TZSQLPieceKind::spText, QString(c));
+                ++i;
             }
-            result += c;
-            ++i;
         } else {
-            result += c;
+            qsizetype j = i + 1;
+            while (j < n && AFragment.at(j) != u'\'' && AFragment.at(j) != u'"' && AFragment.at(j) != u'{' &&
+                   AFragment.at(j) != u'-' && AFragment.at(j) != u'/')
+                ++j;
+            add(TZSQLPieceKind::spText, AFragment.mid(i, j - i));
+            i = j;
+        }
+    }
+    return pieces;
+}
+
+bool IsCompleteSQLLiteral(const QString& ALiteral)
+{
+    if (ALiteral.size() < 2 || !ALiteral.startsWith(u'\''))
+        return false;
+    qsizetype i = 1;
+    while (i < ALiteral.size()) {
+        if (ALiteral.at(i) == u'\'') {
+            if (i + 1 == ALiteral.size())
+                return true;
+            if (ALiteral.at(i + 1) != u'\'')
+                return false;
+            i += 2;
+        } else {
             ++i;
         }
     }
+    return false;
+}
+
+QString SQLLiteralValue(const QString& ALiteral)
+{
+    if (!IsCompleteSQLLiteral(ALiteral))
+        return QString();
+    QString result = ALiteral.mid(1, ALiteral.size() - 2);
+    result.replace(QStringLiteral("''"), QStringLiteral("'"));
     return result;
 }

@@ -33,6 +33,26 @@ QString ApplyQualification(const QString& AText, const QString& AQualifier);
 bool IsPlainSQLName(const QString& AName);
 QString SQLName(const QString& AName);
 
+// The pieces of an SQL fragment as far as record placeholders go: SQL text
+// (comments and quoted identifiers included), single-quoted literals (their
+// text with the quotes, an unterminated one running to the end) and
+// placeholders ("{" name "}" outside literals, identifiers and comments).
+// Joining the pieces' texts gives the fragment back.
+enum class TZSQLPieceKind { spText, spLiteral, spPlaceholder };
+
+struct TZSQLPiece
+{
+    TZSQLPieceKind Kind;
+    QString Text;
+};
+
+QList<TZSQLPiece> SplitSQLFragment(const QString& AFragment);
+// A literal piece that ends with its closing quote.
+bool IsCompleteSQLLiteral(const QString& ALiteral);
+// The text of a literal piece without its quotes, doubled quotes undone;
+// an unterminated literal gives an empty text.
+QString SQLLiteralValue(const QString& ALiteral);
+
 // Writes the statements with which the framework reads and writes the tables
 // of data views. Table and column names of the models and views are written
 // as names (see SQLName); values never go into the text: they travel as

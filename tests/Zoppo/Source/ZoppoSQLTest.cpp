@@ -167,10 +167,14 @@ TEST(ZoppoSQLPlaceholders, BecomeParametersAndLiteralsKeepTheirMeaning)
         {"NAME = 'it''s {Id}'", "NAME = :ZP1", {Variant(text("it's 7"))}},
         {"NAME = 'plain {Other}'", "NAME = 'plain {Other}'", {}},
         {"\"{Id}\" = 1", "\"{Id}\" = 1", {}},
-        {"X{Id}", "X :ZP1", {Variant(7)}},
+        {"X{Id}Y", "X :ZP1 Y", {Variant(7)}},
+        {"X:{Id}", "X: :ZP1", {Variant(7)}},
         {"{Q}ID = {Id} -- {Id}", "{Q}ID = :ZP1 -- {Id}", {Variant(7)}},
         {"{id} = {Missing}", "{id} = {Missing}", {}},
         {"'unterminated {Id}", "'unterminated {Id}", {}},
+        {"'unterminated {Id}''", "'unterminated {Id}''", {}},
+        {"/* {Id} */ {Id}", "/* {Id} */ :ZP1", {Variant(7)}},
+        {"{ --x} {Id}", "{ --x} {Id}", {}},
     };
     for (const auto& c : cases) {
         TParams params;
