@@ -18,14 +18,14 @@ namespace {
 
 const QString qualifierMarker = QString::fromLatin1(ZSQLQualifierMarker);
 
-bool isNameStart(QChar c)
+bool isLetter(QChar c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
 bool isNameChar(QChar c)
 {
-    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'$';
+    return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
 }
 
 [[maybe_unused]] QString deleteQualification(const QString& AText)
@@ -84,7 +84,8 @@ QString ApplyQualification(const QString& AText, const QString& AQualifier)
 
 bool IsPlainSQLName(const QString& AName)
 {
-    if (AName.isEmpty() || !isNameStart(AName.at(0)))
+    // Firebird reads a name that begins with "_" only when it is quoted
+    if (AName.isEmpty() || !isLetter(AName.at(0)))
         return false;
     for (QChar c : AName)
         if (!isNameChar(c))

@@ -27,7 +27,7 @@ inline constexpr const char* ZSQLQualifierMarker = "{Q}";
 QString ApplyQualification(const QString& AText, const QString& AQualifier);
 
 // A table or column name of a model or view file as it goes into SQL text:
-// a plain identifier (a letter or "_", then letters, digits, "_" or "$") as
+// a plain identifier (a letter, then letters, digits, "_" or "$") as
 // it stands, anything else as a quoted identifier with its inner double
 // quotes doubled. An empty name is the caller's error.
 bool IsPlainSQLName(const QString& AName);

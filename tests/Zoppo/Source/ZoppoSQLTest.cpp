@@ -132,7 +132,7 @@ TEST(ZoppoSQLNames, PlainNamesStandOthersAreQuoted)
     } cases[] = {
         {"CUSTOMERS", "CUSTOMERS"},
         {"Order_Id$2", "Order_Id$2"},
-        {"_ROW", "_ROW"},
+        {"_ROW", "\"_ROW\""},
         {"Order Heads", "\"Order Heads\""},
         {"Note \"x\"", "\"Note \"\"x\"\"\""},
         {"2ND", "\"2ND\""},
