@@ -6,6 +6,7 @@
 #include "QelSQL.h"
 #include "QelTree.h"
 #include "ZoppoConfig.h"
+#include "ZoppoMetadataDataView.h"
 #include "ZoppoMetadataModels.h"
 #include "ZoppoStore.h"
 #include "ZoppoTypes.h"
@@ -28,7 +29,7 @@ bool isNameChar(QChar c)
     return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
 }
 
-[[maybe_unused]] QString deleteQualification(const QString& AText)
+QString deleteQualification(const QString& AText)
 {
     return ApplyQualification(AText, QString());
 }
@@ -389,3 +390,401 @@ QString SQLLiteralValue(const QString& ALiteral)
     result.replace(QStringLiteral("''"), QStringLiteral("'"));
     return result;
 }
+
+// ---------------------------------------------------------------------------
+// Statements over view tables
+
+QString TZSQLBuilder::MainTableName()
+{
+    Assert(FViewTable != nullptr, QStringLiteral("TZSQLBuilder: Assigned(FViewTable)"));
+    return TableName(FViewTable->Model());
+}
+
+QString TZSQLBuilder::ViewFieldQualifiedDBName(TZViewField* AViewField)
+{
+    const QStringList parts = AViewField->Name().split(u'.');
+    if (parts.size() == 1)
+        return TableName(AViewField->Model()) + u'.' + ColumnName(AViewField->ModelField());
+    TZViewField* reference = AViewField->Table()->FieldByName(parts.first());
+    if (reference->IsReference())
+        return ColumnName(reference->ModelField()) + u'.' + ColumnName(AViewField->ModelField());
+    QStringList names;
+    for (const QString& part : parts)
+        names << SQLName(part);
+    return names.join(u'.');
+}
+
+QString TZSQLBuilder::ViewFieldSelectTerm(TZViewField* AViewField)
+{
+    if (AViewField->Name().isEmpty())
+        throw EZError(TranslateText(QStringLiteral("Missing field name.")));
+    const QString expression = AViewField->Expression();
+    if (!expression.isEmpty())
+        return expression + u' ' + SQLName(AViewField->FieldName());
+    const QString alias = AViewField->Alias();
+    return ViewFieldQualifiedDBName(AViewField) + (alias.isEmpty() ? QString() : u' ' + SQLName(alias));
+}
+
+void TZSQLBuilder::AddViewTableSelectTerms()
+{
+    const int count = FViewTable->FieldCount();
+    for (int i = 0; i < count; ++i) {
+        TZViewField* field = FViewTable->Fields(i);
+        if (field->IsReference())
+            AddReferenceFieldTerms(field);
+        else
+            AddSelectTerm(ViewFieldSelectTerm(field));
+    }
+}
+
+void TZSQLBuilder::AddReferenceFieldTerms(TZViewField* AViewField)
+{
+    Assert(FViewTable != nullptr, QStringLiteral("TZSQLBuilder.AddReferenceFieldTerms: Assigned(FViewTable)"));
+    Assert(AViewField != nullptr && AViewField->IsReference(),
+           QStringLiteral("TZSQLBuilder.AddReferenceFieldTerms: AViewField.IsReference"));
+    TZModelField* field = AViewField->ModelField();
+    if (!FUsedReferenceFields.contains(field))
+        FUsedReferenceFields.append(field);
+    TZModelField* caption = field->ReferencedModel()->CaptionField();
+    const QString alias = ColumnName(field);
+    const QString expression = caption->Expression();
+    const QString captionTerm =
+        expression.isEmpty() ? alias + u'.' + ColumnName(caption) : ApplyQualification(expression, alias);
+    AddSelectTerm(captionTerm + u' ' + SQLName(field->FieldName()));
+    const QString main = MainTableName();
+    for (TZModelField* referenceField : field->GetReferenceFields())
+        AddSelectTerm(main + u'.' + ColumnName(referenceField));
+}
+
+QString TZSQLBuilder::GetFromClause()
+{
+    QString result = MainTableName();
+    for (TZModelField* field : FUsedReferenceFields)
+        result += QStringLiteral("\r\n") + GetJoinClause(field);
+    return result;
+}
+
+QString TZSQLBuilder::GetJoinClause(TZModelField* AField)
+{
+    Assert(AField != nullptr, QStringLiteral("TZSQLBuilder.GetJoinClause: Assigned(AField)"));
+    TZModel* referenced = AField->ReferencedModel();
+    const QString alias = ColumnName(AField);
+    QString result = (AField->IsRequired() ? QStringLiteral("join ") : QStringLiteral("left join ")) +
+                     TableName(referenced) + u' ' + alias + QStringLiteral(" on (");
+    const QList<TZModelField*> foreignKeys = AField->GetReferenceFields();
+    const QList<TZModelField*> keys = ZModelKeyFields(referenced);
+    Assert(!foreignKeys.isEmpty() && foreignKeys.size() == keys.size(),
+           QStringLiteral("TZSQLBuilder.GetJoinClause: reference and key columns match"));
+    const QString main = MainTableName();
+    QStringList pairs;
+    for (int i = 0; i < keys.size(); ++i)
+        pairs << main + u'.' + ColumnName(foreignKeys.at(i)) + QStringLiteral(" = ") + alias + u'.' +
+                     ColumnName(keys.at(i));
+    result += pairs.join(QStringLiteral(" and "));
+    const QString modelFilter = referenced->DefaultFilter();
+    if (!modelFilter.isEmpty())
+        result += QStringLiteral(" and (") + ApplyQualification(modelFilter, alias) + u')';
+    const QString fieldFilter = AField->DefaultFilter();
+    if (!fieldFilter.isEmpty())
+        result += QStringLiteral(" and (") + ApplyQualification(fieldFilter, alias) + u')';
+    return result + u')';
+}
+
+QString TZSQLBuilder::GetWhereClause(const QString& AFilter, TQelDBQuery* ADBQuery)
+{
+    const QString main = MainTableName();
+    QString result;
+    const QString defaultFilter = FViewTable->DefaultFilter();
+    if (!defaultFilter.isEmpty())
+        result = QStringLiteral(" where (") + ApplyQualification(defaultFilter, main) + u')';
+    if (!AFilter.isEmpty())
+        result = AppendWhereCondition(result, ApplyQualification(AFilter, main), QStringLiteral("and"));
+    if (FViewTable->IsDetail()) {
+        TZViewTable* master = FViewTable->MasterTable();
+        const QList<TZModelField*> masterKeys = ZModelKeyFields(master->Model());
+        const QList<TZModelField*> detailColumns =
+            FViewTable->ModelDetailReference()->ReferenceField()->GetReferenceFields();
+        Assert(!masterKeys.isEmpty() && masterKeys.size() == detailColumns.size(),
+               QStringLiteral("TZSQLBuilder.GetWhereClause: master key and detail reference match"));
+        QStringList conditions;
+        for (int i = 0; i < masterKeys.size(); ++i) {
+            const QString param =
+                AddParam(ADBQuery->Params(), master->ApplyFieldAliasedName(masterKeys.at(i)->DBColumnName()));
+            conditions << main + u'.' + ColumnName(detailColumns.at(i)) + QStringLiteral(" = :") + param;
+        }
+        result = AppendWhereCondition(result, u'(' + conditions.join(QStringLiteral(" and ")) + u')',
+                                      QStringLiteral("and"));
+    }
+    if (!result.isEmpty() && !result.startsWith(u' '))
+        result.prepend(u' ');
+    return result;
+}
+
+void TZSQLBuilder::AssignMasterValues(TZViewTable* AViewTable, TQelDBQuery* ADBQuery, TQelNode* AMasterValues)
+{
+    TParams* params = ADBQuery->Params();
+    Assert(FParamSources.isEmpty() || AMasterValues != nullptr,
+           QStringLiteral("TZSQLBuilder.AssignMasterValues: Assigned(AMasterValues)"));
+    TZModel* model = AViewTable->Model();
+    for (int i = 0; i < FParamSources.size(); ++i) {
+        const QString name = FParamSources.at(i).SourceName;
+        QString nodeName = name;
+        if (TZModelField* field = model->FindFieldByPhysicalName(name)) {
+            TZModelField* parent = field->ParentField();
+            if (field->IsReference())
+                nodeName = field->ReferencedModel()->GetField(i)->FieldName();
+            else if (parent && parent->IsReference())
+                nodeName = parent->ReferencedModel()->GetField(i)->FieldName();
+            else
+                nodeName = field->FieldName();
+        }
+        AMasterValues->GetNode(nodeName)->AssignValueToParam(params->ParamByName(FParamSources.at(i).ParamName));
+    }
+}
+
+void TZSQLBuilder::BuildSelectQuery(TZViewTable* AViewTable, const QString& AFilter, const QString& AOrderBy,
+                                    TQelDBQuery* ADBQuery, TQelNode* AMasterValues, int AFrom, int AFor)
+{
+    Assert(AViewTable != nullptr, QStringLiteral("TZSQLBuilder.BuildSelectQuery: Assigned(AViewTable)"));
+    Assert(ADBQuery != nullptr, QStringLiteral("TZSQLBuilder.BuildSelectQuery: Assigned(ADBQuery)"));
+    Reset();
+    FViewTable = AViewTable;
+    AddViewTableSelectTerms();
+    PrepareStatement(ADBQuery);
+    TParamsUpdate update(ADBQuery->Params());
+    const QString main = MainTableName();
+    const QString selectClause = QStringLiteral("select ") + ApplyQualification(FSelectTerms, main);
+    const QString fromClause = QStringLiteral("from ") + GetFromClause();
+    const QString whereClause = GetWhereClause(AFilter, ADBQuery);
+    QString sorting = AOrderBy;
+    if (sorting.isEmpty()) {
+        sorting = AViewTable->DefaultSorting();
+        // the sorting a model states nothing for is its key, written here
+        // with its names as names
+        TZModel* model = AViewTable->Model();
+        if (sorting == model->DefaultDefaultSorting()) {
+            QStringList keys;
+            for (TZModelField* key : ZModelKeyFields(model))
+                keys << main + u'.' + ColumnName(key);
+            sorting = keys.join(QStringLiteral(", "));
+        }
+    }
+    const QString orderClause =
+        sorting.isEmpty() ? QString() : QStringLiteral("order by ") + ApplyQualification(sorting, main);
+    TQelDBConnection* connection = ADBQuery->Connection();
+    Assert(connection != nullptr, QStringLiteral("TZSQLBuilder.BuildSelectQuery: Assigned(ADBQuery.Connection)"));
+    SetStatement(ADBQuery, connection->DBEngineType()->AddLimitClause(selectClause, fromClause, whereClause,
+                                                                      orderClause, AFrom, AFor));
+    update.End();
+    AssignMasterValues(AViewTable, ADBQuery, AMasterValues);
+}
+
+void TZSQLBuilder::BuildCountQuery(TZViewTable* AViewTable, const QString& AFilter, TQelDBQuery* ADBQuery,
+                                   TQelNode* AMasterValues)
+{
+    Assert(AViewTable != nullptr, QStringLiteral("TZSQLBuilder.BuildCountQuery: Assigned(AViewTable)"));
+    Assert(ADBQuery != nullptr, QStringLiteral("TZSQLBuilder.BuildCountQuery: Assigned(ADBQuery)"));
+    Reset();
+    FViewTable = AViewTable;
+    AddViewTableSelectTerms();
+    PrepareStatement(ADBQuery);
+    TParamsUpdate update(ADBQuery->Params());
+    const QString from = GetFromClause();
+    SetStatement(ADBQuery, QStringLiteral("select count(*) from ") + from + GetWhereClause(AFilter, ADBQuery));
+    update.End();
+    AssignMasterValues(AViewTable, ADBQuery, AMasterValues);
+}
+
+void TZSQLBuilder::BuildSingletonSelectQuery(TZViewTable* AViewTable, TQelDBQuery* ADBQuery,
+                                             const Variant& AKeyValues)
+{
+    Assert(AViewTable != nullptr, QStringLiteral("TZSQLBuilder.BuildSingletonSelectQuery: Assigned(AViewTable)"));
+    Assert(ADBQuery != nullptr, QStringLiteral("TZSQLBuilder.BuildSingletonSelectQuery: Assigned(ADBQuery)"));
+    Reset();
+    FViewTable = AViewTable;
+    AddViewTableSelectTerms();
+    PrepareStatement(ADBQuery);
+    TParamsUpdate update(ADBQuery->Params());
+    const QString main = MainTableName();
+    const QString keyClause = ApplyQualification(GetKeyWhereClause(AViewTable->Model(), ADBQuery), main);
+    SetStatement(ADBQuery, QStringLiteral("select ") + ApplyQualification(FSelectTerms, main) +
+                               QStringLiteral(" from ") + GetFromClause() + QStringLiteral(" where ") + keyClause);
+    update.End();
+    AssignKeyValues(ADBQuery, AKeyValues);
+}
+
+bool TZSQLBuilder::BuildDerivedSelectQuery(TZViewField* AViewField, TQelDBQuery* ADBQuery, const QString& AKeyValues)
+{
+    Assert(AViewField != nullptr && AViewField->IsReference(),
+           QStringLiteral("TZSQLBuilder.BuildDerivedSelectQuery: AViewField.IsReference"));
+    Assert(ADBQuery != nullptr, QStringLiteral("TZSQLBuilder.BuildDerivedSelectQuery: Assigned(ADBQuery)"));
+    const QList<TZViewField*> derived = AViewField->GetDerivedFields();
+    Assert(!derived.isEmpty(), QStringLiteral("TZSQLBuilder.BuildDerivedSelectQuery: derived fields exist"));
+    TZModel* referenced = AViewField->ModelField()->ReferencedModel();
+    TZModelField* caption = referenced->CaptionField();
+    QStringList terms;
+    for (TZViewField* field : derived) {
+        const QString column = ColumnName(field->ModelField());
+        if (SameText(field->FieldName(), AViewField->FieldName())) {
+            const QString expression = caption->Expression();
+            terms << (expression.isEmpty() ? ColumnName(caption) : deleteQualification(expression)) + u' ' + column;
+        } else {
+            terms << column;
+        }
+    }
+    QString text = QStringLiteral("select ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                   TableName(referenced);
+    PrepareStatement(ADBQuery);
+    TParamsUpdate update(ADBQuery->Params());
+    const QList<TZModelField*> keys = ZModelKeyFields(referenced);
+    Assert(!keys.isEmpty(), QStringLiteral("TZSQLBuilder.BuildDerivedSelectQuery: key fields exist"));
+    const QStringList values =
+        keys.size() == 1 ? QStringList{AKeyValues} : AKeyValues.split(TZConfig::Instance()->MultiFieldSeparator());
+    if (values.size() != keys.size())
+        return false;
+    QStringList conditions;
+    for (TZModelField* key : keys)
+        conditions << ColumnName(key) + QStringLiteral(" = :") + AddParam(ADBQuery->Params(), key->DBColumnName());
+    SetStatement(ADBQuery, ReplaceWhereClause(text, conditions.join(QStringLiteral(" and "))));
+    update.End();
+    for (int i = 0; i < FParamSources.size(); ++i)
+        ADBQuery->Params()->ParamByName(FParamSources.at(i).ParamName)->SetAsString(values.at(i));
+    return true;
+}
+
+QString TZSQLBuilder::GetSortClause(TZViewField* AViewField, bool AIsDescending)
+{
+    Assert(AViewField != nullptr, QStringLiteral("TZSQLBuilder.GetSortClause: Assigned(AViewField)"));
+    const QString table = TableName(AViewField->Table()->Model());
+    QString result;
+    const QString expression = AViewField->Expression();
+    if (!expression.isEmpty()) {
+        result = ApplyQualification(expression, table);
+    } else if (AViewField->IsReference()) {
+        TZModelField* caption = AViewField->ModelField()->ReferencedModel()->CaptionField();
+        const QString alias = SQLName(AViewField->DBName());
+        const QString captionExpression = caption->Expression();
+        result = captionExpression.isEmpty() ? alias + u'.' + ColumnName(caption)
+                                             : ApplyQualification(captionExpression, alias);
+    } else if (AViewField->Name().contains(u'.')) {
+        // a derived field lives in the joined table of its reference
+        result = ViewFieldQualifiedDBName(AViewField);
+    } else {
+        result = table + u'.' + ColumnName(AViewField->ModelField());
+    }
+    if (AIsDescending)
+        result += QStringLiteral(" desc");
+    return result;
+}
+
+void TZSQLBuilder::BuildLookupSelectStatement(TZViewField* AViewField, TQelDBQuery* ADBQuery,
+                                              const QString& ASearchString, TZRecord* ARecord)
+{
+    Assert(AViewField != nullptr && AViewField->IsReference(),
+           QStringLiteral("TZSQLBuilder.BuildLookupSelectStatement: AViewField.IsReference"));
+    Assert(ADBQuery != nullptr, QStringLiteral("TZSQLBuilder.BuildLookupSelectStatement: Assigned(ADBQuery)"));
+    TZModel* referenced = AViewField->ModelField()->ReferencedModel();
+    TZModelField* caption = referenced->CaptionField();
+    QStringList terms;
+    for (TZModelField* key : ZModelKeyFields(referenced))
+        terms << ColumnName(key) +
+                     (SameText(key->DBColumnName(), key->FieldName()) ? QString() : u' ' + SQLName(key->FieldName()));
+    const QString captionExpression = caption->Expression();
+    const QString captionColumn =
+        captionExpression.isEmpty() ? ColumnName(caption) : deleteQualification(captionExpression);
+    if (!caption->IsKey())
+        terms << captionColumn + (SameText(captionExpression.isEmpty() ? caption->DBColumnName() : captionExpression,
+                                           caption->FieldName())
+                                      ? QString()
+                                      : u' ' + SQLName(caption->FieldName()));
+    PrepareStatement(ADBQuery);
+    TParamsUpdate update(ADBQuery->Params());
+    QString text = QStringLiteral("select ") + terms.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                   TableName(referenced);
+    const std::pair<QString, QString> filters[] = {
+        {referenced->DefaultFilter(), QStringLiteral("and")},
+        {AViewField->DefaultFilter(), AViewField->DefaultFilterConnector()},
+        {AViewField->LookupFilter(), QStringLiteral("and")},
+    };
+    for (const auto& [filter, connector] : filters) {
+        if (filter.isEmpty())
+            continue;
+        // macros belong to the metadata and are expanded before any value
+        // of the record is bound
+        QString fragment = filter;
+        expandMacros(fragment);
+        if (ARecord)
+            fragment = ParameterizePlaceholders(fragment, ARecord, ADBQuery->Params());
+        text = AppendWhereCondition(text, u'(' + deleteQualification(fragment) + u')', connector);
+    }
+    QString searchParam;
+    QString searchValue;
+    if (!ASearchString.isEmpty()) {
+        const QString pattern = referenced->GetString(QStringLiteral("LookupSearchModel"), QStringLiteral("%{Value}%"));
+        QString op = QStringLiteral("=");
+        searchValue = ASearchString;
+        if (pattern.contains(u'%')) {
+            op = QStringLiteral("like");
+            searchValue = pattern;
+            const int at = int(searchValue.indexOf(QStringLiteral("{Value}"), 0, Qt::CaseInsensitive));
+            if (at >= 0)
+                searchValue.replace(at, 7, ASearchString);
+        }
+        searchParam = NewParamName();
+        ADBQuery->Params()->CreateParam(TFieldType::ftUnknown, searchParam, TParamType::ptInput);
+        text = AppendWhereCondition(text, u'(' + captionColumn + u' ' + op + QStringLiteral(" :") + searchParam + u')',
+                                    QStringLiteral("and"));
+    }
+    const QString lookupSorting = referenced->GetString(QStringLiteral("LookupSorting"));
+    text += QStringLiteral(" order by ") +
+            (lookupSorting.isEmpty() ? captionColumn : deleteQualification(referenced->LookupSorting()));
+    // the statement holds metadata and parameter markers only
+    SetStatement(ADBQuery, text);
+    update.End();
+    if (!searchParam.isEmpty())
+        ADBQuery->Params()->ParamByName(searchParam)->SetAsString(searchValue);
+    AddFilterByConditions(AViewField, ADBQuery, ARecord);
+}
+
+void TZSQLBuilder::AddFilterByConditions(TZViewField* AViewField, TQelDBQuery* ADBQuery, TZRecord* ARecord)
+{
+    Assert(AViewField != nullptr, QStringLiteral("TZSQLBuilder.AddFilterByConditions: Assigned(AViewField)"));
+    Assert(ADBQuery != nullptr, QStringLiteral("TZSQLBuilder.AddFilterByConditions: Assigned(ADBQuery)"));
+    const QList<TZFilterByViewField> entries = AViewField->GetFilterByFields();
+    if (entries.isEmpty())
+        return;
+    Assert(ARecord != nullptr, QStringLiteral("TZSQLBuilder.AddFilterByConditions: Assigned(ARecord)"));
+    TZModel* referenced = AViewField->ModelField()->ReferencedModel();
+    QStringList conditions;
+    QList<std::pair<QString, TZField*>> values;
+    for (const TZFilterByViewField& entry : entries) {
+        Assert(entry.SourceField->IsReference(),
+               QStringLiteral("TZSQLBuilder.AddFilterByConditions: SourceField.IsReference"));
+        TZModelField* source = entry.SourceField->ModelField();
+        TZModelField* target = referenced->FieldByName(entry.ForeignFieldName);
+        Assert(target->FieldCount() == source->FieldCount(),
+               QStringLiteral("TZSQLBuilder.AddFilterByConditions: FieldCount matches"));
+        for (int i = 0; i < target->FieldCount(); ++i) {
+            TZModelField* targetField = target->GetField(i);
+            TZModelField* sourceField = source->GetField(i);
+            const QString expression = targetField->Expression();
+            const QString param = AddParam(ADBQuery->Params(), sourceField->DBColumnName());
+            conditions << (expression.isEmpty() ? ColumnName(targetField) : expression) + QStringLiteral(" = :") + param;
+            values.append({param, ARecord->FieldByName(sourceField->FieldName())});
+        }
+    }
+    // the values of the statement so far stay; the list only grows
+    QList<std::pair<QString, Variant>> kept;
+    TParams* params = ADBQuery->Params();
+    for (int i = 0; i < params->Count(); ++i)
+        kept.append({params->Params(i)->Name(), params->Params(i)->Value()});
+    ADBQuery->SetCommandText(AppendWhereCondition(ADBQuery->CommandText(),
+                                                  u'(' + conditions.join(QStringLiteral(" and ")) + u')',
+                                                  QStringLiteral("and")));
+    for (const auto& [name, value] : kept)
+        if (TParam* param = params->FindParam(name))
+            param->SetValue(value);
+    for (const auto& [name, field] : values)
+        field->AssignValueToParam(params->ParamByName(name));
+}
+

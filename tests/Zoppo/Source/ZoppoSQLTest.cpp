@@ -6,6 +6,8 @@
 #include "QelFDDB.h"
 #include "QelTree.h"
 #include "ZoppoConfig.h"
+#include "ZoppoMetadataDataView.h"
+#include "ZoppoMetadataViews.h"
 #include "ZoppoMetadataModels.h"
 #include "ZoppoStore.h"
 #include "ZoppoTypes.h"
@@ -74,11 +76,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         savedHome = TZConfig::GetAppHomePath();
         TZConfig::SetAppHomePath(dir.path());
-        const QString modelsPath = TZConfig::GetMetadataPath() + QStringLiteral("Models/");
-        ASSERT_TRUE(QDir().mkpath(modelsPath));
-        const QString source = QStringLiteral(TAVORIN_TEST_DATA "/zoppo/sql/Models/");
-        for (const QString& name : QDir(source).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(source + name, modelsPath + name));
+        for (const char* folder : {"Models/", "Views/"}) {
+            const QString target = TZConfig::GetMetadataPath() + QLatin1String(folder);
+            ASSERT_TRUE(QDir().mkpath(target));
+            const QString source = QStringLiteral(TAVORIN_TEST_DATA "/zoppo/sql/") + QLatin1String(folder);
+            for (const QString& name : QDir(source).entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(source + name, target + name));
+        }
         connection = std::make_unique<TQelFDDBConnection>();
         TFDConnection* fd = connection->FDConnection();
         fd->Params().Add(QStringLiteral("DriverID=FB"));
@@ -97,6 +101,10 @@ protected:
         TZConfig::SetAppHomePath(savedHome);
     }
     TZModel* model(const char* AName) { return TZConfig::Instance()->Models()->ModelByName(text(AName)); }
+    TZViewTable* table(const char* AViewName)
+    {
+        return As<TZDataView>(TZConfig::Instance()->Views()->ViewByName(text(AViewName)))->MainTable();
+    }
     // The rows of the query, each row's values as texts joined by "|", the
     // rows by line breaks.
     std::string rows()
@@ -201,4 +209,123 @@ TEST_F(ZoppoSQL, SingletonOfAModelSelectsItsPhysicalFieldsByKey)
     EXPECT_EQ(sql(query->CommandText()), "select OrderId, LineNum, Article, Qty from OrderLine "
                                          "where OrderLine.OrderId = :OrderId and OrderLine.LineNum = :LineNum");
     EXPECT_EQ(rows(), "10|2|screws|7");
+}
+
+TEST_F(ZoppoSQL, SelectJoinsEachReferenceOnceAndPagesInOrder)
+{
+    TZViewTable* orders = table("Orders");
+    TZSQLBuilder builder;
+    builder.BuildSelectQuery(orders, QString(), QString(), query.get(), nullptr, 0, 0);
+    const std::string select =
+        "select \"Order Heads\".OrderId, CUSTOMER.Name Customer, \"Order Heads\".CUSTOMER_ID, "
+        "CUSTOMER.City CustomerCity, Stock.Label Stock, \"Order Heads\".STOCK_SITE, \"Order Heads\".STOCK_CODE, "
+        "\"Order Heads\".\"Note \"\"x\"\"\", \"Order Heads\".TOTAL * 2 Amount "
+        "from \"Order Heads\"\r\n"
+        "join CUSTOMERS CUSTOMER on (\"Order Heads\".CUSTOMER_ID = CUSTOMER.CustomerId)\r\n"
+        "left join STOCK Stock on (\"Order Heads\".STOCK_SITE = Stock.Site and \"Order Heads\".STOCK_CODE = "
+        "Stock.Code and (Stock.ACTIVE = true) and (Stock.SITE <> 'X'))";
+    EXPECT_EQ(sql(query->CommandText()), select + "  order by \"Order Heads\".OrderId");
+    EXPECT_EQ(rows(), "10|Ada|1|Roma|Chairs|A|C1|first|25\n"
+                      "11|l'ultimo|2|Milano|null|null|null|null|null\n"
+                      "12|l'ultimo|2|Milano|null|A|C2|third|2");
+
+    builder.BuildSelectQuery(orders, QStringLiteral("{Q}TOTAL >= 1"), QStringLiteral("{Q}OrderId desc"),
+                             query.get(), nullptr, 1, 1);
+    EXPECT_EQ(sql(query->CommandText()),
+              select + "  where \"Order Heads\".TOTAL >= 1 order by \"Order Heads\".OrderId desc  rows 2 to 2");
+    EXPECT_EQ(rows(), "10|Ada|1|Roma|Chairs|A|C1|first|25");
+
+    builder.BuildSelectQuery(orders, QString(), QString(), query.get(), nullptr, 2, 0);
+    EXPECT_EQ(rows(), "12|l'ultimo|2|Milano|null|A|C2|third|2");
+
+}
+
+TEST_F(ZoppoSQL, CountAndSingletonOfAViewTable)
+{
+    TZViewTable* orders = table("Orders");
+    TZSQLBuilder builder;
+    builder.BuildCountQuery(orders, QStringLiteral("{Q}TOTAL >= 1"), query.get(), nullptr);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select count(*) from \"Order Heads\"\r\n"
+              "join CUSTOMERS CUSTOMER on (\"Order Heads\".CUSTOMER_ID = CUSTOMER.CustomerId)\r\n"
+              "left join STOCK Stock on (\"Order Heads\".STOCK_SITE = Stock.Site and \"Order Heads\".STOCK_CODE = "
+              "Stock.Code and (Stock.ACTIVE = true) and (Stock.SITE <> 'X')) where \"Order Heads\".TOTAL >= 1");
+    EXPECT_EQ(rows(), "2");
+
+    builder.BuildCountQuery(table("Customers"), QString(), query.get(), nullptr);
+    EXPECT_EQ(sql(query->CommandText()), "select count(*) from CUSTOMERS where ((CUSTOMERS.CITY is not null))");
+    EXPECT_EQ(rows(), "2");
+
+    builder.BuildSingletonSelectQuery(orders, query.get(), VarArrayOf({Variant(11)}));
+    EXPECT_EQ(rows(), "11|l'ultimo|2|Milano|null|null|null|null|null");
+    builder.BuildSingletonSelectQuery(orders, query.get(), Variant(QStringLiteral("1 or 1=1")));
+    EXPECT_THROW(rows(), Exception);
+}
+
+TEST_F(ZoppoSQL, DetailTablesSelectByTheMastersKey)
+{
+    TZViewTable* lines = table("Orders")->DetailTables(0);
+    ASSERT_NE(lines, nullptr);
+    TZSQLBuilder builder;
+    TQelNode master;
+    master.AddChild(QStringLiteral("OrderId"), Variant(10));
+    builder.BuildSelectQuery(lines, QString(), QString(), query.get(), &master, 0, 0);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select HEAD.\"Note \"\"x\"\"\" Head, OrderLine.OrderId, OrderLine.LineNum, OrderLine.Article, "
+              "OrderLine.Qty from OrderLine\r\n"
+              "join \"Order Heads\" HEAD on (OrderLine.OrderId = HEAD.OrderId)  where (OrderLine.OrderId = :OrderId) "
+              "order by OrderLine.OrderId, OrderLine.LineNum");
+    EXPECT_EQ(rows(), "first|10|1|nails|5\nfirst|10|2|screws|7");
+    builder.BuildCountQuery(lines, QString(), query.get(), &master);
+    EXPECT_EQ(rows(), "2");
+    master.FindChild(QStringLiteral("OrderId"))->SetValue(Variant(QStringLiteral("10 or 1=1")));
+    EXPECT_THROW(builder.BuildCountQuery(lines, QString(), query.get(), &master); rows(), Exception);
+    TQelNode wrong;
+    wrong.AddChild(QStringLiteral("Other"), Variant(10));
+    EXPECT_THROW(builder.BuildSelectQuery(lines, QString(), QString(), query.get(), &wrong, 0, 0), EQelError);
+    EXPECT_THROW(builder.BuildCountQuery(lines, QString(), query.get(), nullptr), EAssertionFailed);
+}
+
+TEST_F(ZoppoSQL, DerivedFieldsOfAReference)
+{
+    TZViewTable* orders = table("Orders");
+    TZSQLBuilder builder;
+    ASSERT_TRUE(builder.BuildDerivedSelectQuery(orders->FieldByName(QStringLiteral("Customer")), query.get(),
+                                                QStringLiteral("2")));
+    EXPECT_EQ(sql(query->CommandText()), "select Name CUSTOMER, City from CUSTOMERS where CustomerId = :CustomerId");
+    EXPECT_EQ(rows(), "l'ultimo|Milano");
+    ASSERT_TRUE(builder.BuildDerivedSelectQuery(orders->FieldByName(QStringLiteral("Stock")), query.get(),
+                                                QStringLiteral("A") + TZConfig::Instance()->MultiFieldSeparator() +
+                                                    QStringLiteral("C2")));
+    EXPECT_EQ(rows(), "Tables");
+    const QString before = query->CommandText();
+    EXPECT_FALSE(builder.BuildDerivedSelectQuery(orders->FieldByName(QStringLiteral("Stock")), query.get(),
+                                                 QStringLiteral("A")));
+    EXPECT_EQ(query->CommandText(), before);
+    EXPECT_EQ(query->Params()->Count(), 0);
+}
+
+TEST_F(ZoppoSQL, SortClausesOfViewFields)
+{
+    TZViewTable* orders = table("Orders");
+    const struct
+    {
+        const char* field;
+        bool descending;
+        const char* clause;
+    } cases[] = {
+        {"OrderId", false, "\"Order Heads\".OrderId"},
+        {"Note", true, "\"Order Heads\".\"Note \"\"x\"\"\" desc"},
+        {"Amount", false, "\"Order Heads\".TOTAL * 2"},
+        {"Customer", true, "CUSTOMER.Name desc"},
+        {"Stock", false, "Stock.Label"},
+        {"Customer.City", false, "CUSTOMER.City"},
+    };
+    TZSQLBuilder builder;
+    for (const auto& c : cases) {
+        const QString clause = builder.GetSortClause(orders->FieldByName(text(c.field)), c.descending);
+        EXPECT_EQ(sql(clause), c.clause);
+        builder.BuildSelectQuery(orders, QString(), clause, query.get(), nullptr, 0, 0);
+        EXPECT_NO_THROW(rows()) << c.field;
+    }
 }
