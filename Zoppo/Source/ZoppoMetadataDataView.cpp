@@ -1377,16 +1377,21 @@ TZViewTableHeaderField* TZViewTableHeaderField::SetViewField(TZViewField* AValue
     if (!AValue) {
         FViewFieldIsPassword = false;
         FViewFieldDisplayTemplate.clear();
-        UnlockDataType();
+        FViewFieldDecimalPrecision = 2;
+        if (FDataTypeLocked)
+            UnlockDataType();
+        FDataTypeLocked = false;
         SetDataType(nullptr);
         return this;
     }
     FViewFieldIsPassword = AValue->IsPassword();
     FViewFieldDisplayTemplate = AValue->DisplayTemplate();
-    if (IsDataTypeLocked())
-        UnlockDataType();
+    // Read when each number is written as JSON: kept, as the other two.
+    FViewFieldDecimalPrecision = AValue->DecimalPrecision();
+    if (!FDataTypeLocked)
+        LockDataType();
+    FDataTypeLocked = true;
     SetDataType(AOverrideDataType ? AOverrideDataType : AValue->DataType());
-    LockDataType();
     return this;
 }
 
@@ -1483,8 +1488,8 @@ bool TZViewTableField::GetEmptyAsNull()
 
 int TZViewTableField::GetDecimalPrecision()
 {
-    TZViewField* viewField = ViewField();
-    return viewField ? viewField->DecimalPrecision() : TZField::GetDecimalPrecision();
+    TZViewTableHeaderField* header = HeaderField();
+    return header && header->ViewField() ? header->ViewFieldDecimalPrecision() : TZField::GetDecimalPrecision();
 }
 
 QString TZViewTableField::GetJSONText(bool AForDisplay, bool AEmptyNulls, bool& AIsNull)

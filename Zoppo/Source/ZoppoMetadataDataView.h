@@ -285,7 +285,8 @@ public:
     bool ViewFieldIsPassword() const { return FViewFieldIsPassword; }
     const QString& ViewFieldDisplayTemplate() const { return FViewFieldDisplayTemplate; }
     TZModelField* ModelField() const { return FModelField; }
-    // Keeps the view field's password flag and display template, and takes
+    int ViewFieldDecimalPrecision() const { return FViewFieldDecimalPrecision; }
+    // Keeps the view field's password flag, display template and decimals, and takes
     // AOverrideDataType (else the view field's data type) as its own.
     TZViewTableHeaderField* SetViewField(TZViewField* AValue, TQelDataType* AOverrideDataType = nullptr);
     TZViewTableHeaderField* SetModelField(TZModelField* AValue);
@@ -296,6 +297,8 @@ private:
     TZViewField* FViewField = nullptr;
     bool FViewFieldIsPassword = false;
     QString FViewFieldDisplayTemplate;
+    int FViewFieldDecimalPrecision = 2;
+    bool FDataTypeLocked = false;
     TZModelField* FModelField = nullptr;
     QString FDataSetFieldName;
     bool FHasDataSetFieldName = false;

@@ -38,6 +38,13 @@ protected:
     }
 };
 
+class Recorder : public TQelNoRefCountObject, public IQelObserver
+{
+public:
+    QStringList Texts;
+    void UpdateObserver(IQelSubject*, const QString& AContext) override { Texts << AContext; }
+};
+
 template <class F>
 QString errorOf(F&& AFunction)
 {
@@ -184,6 +191,19 @@ TEST_F(ZoppoMetadataViewsTest, ConfigurationRenewsViewsBeforeModels)
     EXPECT_EQ(first->Models(), config->Models());
     EXPECT_EQ(first->Path(), TZConfig::GetMetadataPath() + QStringLiteral("Views"));
     EXPECT_EQ(first->ViewCount(), 5);
+    // The configuration passes on the news of both catalogs.
+    Recorder recorder;
+    config->AttachObserver(&recorder);
+    auto view = std::make_unique<TZView>();
+    view->SetPersistentName(QStringLiteral("Extra"));
+    first->AddObject(view.release());
+    auto layout = std::make_unique<TZLayout>();
+    layout->SetPersistentName(QStringLiteral("Extra_Form"));
+    first->Layouts()->AddObject(layout.release());
+    config->DetachObserver(&recorder);
+    ASSERT_EQ(recorder.Texts.size(), 2);
+    EXPECT_TRUE(recorder.Texts.at(0).startsWith(QStringLiteral("ObjectAdded\t")));
+    EXPECT_TRUE(recorder.Texts.at(1).endsWith(QStringLiteral("Layouts/Extra_Form.yaml")));
     config->InvalidateCatalogs();
     TZViews* second = config->Views();
     EXPECT_EQ(second->Models(), config->Models());
