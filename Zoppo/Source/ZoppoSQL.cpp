@@ -252,13 +252,13 @@ QString TZSQLBuilder::ParameterizePlaceholders(const QString& AFragment, TZRecor
     auto joinsMarker = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u':'; };
     bool afterMarker = false;
     auto newParam = [&]() -> TParam* {
-        const QString name = NewParamName();
-        TParam* param = AParams->CreateParam(TFieldType::ftUnknown, name, TParamType::ptInput);
+        return AParams->CreateParam(TFieldType::ftUnknown, NewParamName(), TParamType::ptInput);
+    };
+    auto appendMarker = [&](TParam* AParam) {
         if (!result.isEmpty() && joinsMarker(result.back()))
             result += u' ';
-        result += u':' + name;
+        result += ParamMarker(AParam);
         afterMarker = true;
-        return param;
     };
     for (const TZSQLPiece& piece : SplitSQLFragment(AFragment)) {
         if (piece.Kind == TZSQLPieceKind::spLiteral && IsCompleteSQLLiteral(piece.Text)) {
@@ -266,20 +266,26 @@ QString TZSQLBuilder::ParameterizePlaceholders(const QString& AFragment, TZRecor
             QString expanded = content;
             ARecord->ExpandExpression(expanded);
             if (expanded != content) {
-                newParam()->SetValue(Variant(expanded));
+                TParam* param = newParam();
+                param->SetValue(Variant(expanded));
+                appendMarker(param);
                 continue;
             }
         } else if (piece.Kind == TZSQLPieceKind::spPlaceholder) {
             const QString name = piece.Text.mid(1, piece.Text.size() - 2);
             TZField* field = ARecord->FindField(name);
             if (field && field->FieldName() == name) {
-                field->AssignValueToParam(newParam());
+                TParam* param = newParam();
+                field->AssignValueToParam(param);
+                appendMarker(param);
                 continue;
             }
             QString expanded = piece.Text;
             ARecord->ExpandExpression(expanded);
             if (expanded != piece.Text) {
-                newParam()->SetValue(Variant(expanded));
+                TParam* param = newParam();
+                param->SetValue(Variant(expanded));
+                appendMarker(param);
                 continue;
             }
         }
@@ -289,6 +295,20 @@ QString TZSQLBuilder::ParameterizePlaceholders(const QString& AFragment, TZRecor
         afterMarker = false;
     }
     return result;
+}
+
+QString TZSQLBuilder::ParamMarker(TParam* AParam)
+{
+    const QString marker = u':' + AParam->Name();
+    const TVarType type = AParam->Value().VType() & varTypeMask;
+    if (type != varUString && type != varString && type != varOleStr)
+        return marker;
+    // Firebird takes a text parameter as the type of what it is compared
+    // with and refuses a longer value; a literal had a length of its own,
+    // and so has the parameter
+    const int length = std::max<int>(1, int(AParam->Value().ToString().toUtf8().size()));
+    return QStringLiteral("cast(") + marker + QStringLiteral(" as varchar(") + QString::number(length) +
+           QStringLiteral("))");
 }
 
 QList<TZSQLPiece> SplitSQLFragment(const QString& AFragment)
@@ -731,8 +751,9 @@ void TZSQLBuilder::BuildLookupSelectStatement(TZViewField* AViewField, TQelDBQue
                 searchValue.replace(at, 7, ASearchString);
         }
         searchParam = NewParamName();
-        ADBQuery->Params()->CreateParam(TFieldType::ftUnknown, searchParam, TParamType::ptInput);
-        text = AppendWhereCondition(text, u'(' + captionColumn + u' ' + op + QStringLiteral(" :") + searchParam + u')',
+        TParam* param = ADBQuery->Params()->CreateParam(TFieldType::ftUnknown, searchParam, TParamType::ptInput);
+        param->SetAsString(searchValue);
+        text = AppendWhereCondition(text, u'(' + captionColumn + u' ' + op + u' ' + ParamMarker(param) + u')',
                                     QStringLiteral("and"));
     }
     const QString lookupSorting = referenced->GetString(QStringLiteral("LookupSorting"));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+class TParam;
 class TParams;
 class TQelDBCommand;
 class TQelDBQuery;
@@ -117,6 +118,8 @@ private:
     void SetStatement(TQelDBCommand* ACommand, const QString& AText);
     QString AddParam(TParams* AParams, const QString& ASourceName);
     QString NewParamName();
+    // ":" and the name; a text value's marker carries the value's length.
+    static QString ParamMarker(TParam* AParam);
     void AssignKeyValues(TQelDBCommand* ACommand, const Variant& AKeyValues);
 
     QString TableName(TZModel* AModel);

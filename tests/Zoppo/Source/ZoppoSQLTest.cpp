@@ -46,7 +46,7 @@ const char* const schema[] = {
     "create table CUSTOMERS (CUSTOMERID integer not null primary key, NAME varchar(50) not null, "
     "CITY varchar(30))",
     "create table STOCK (SITE varchar(4) not null, CODE varchar(10) not null, LABEL varchar(30), "
-    "ACTIVE boolean, primary key (SITE, CODE))",
+    "ACTIVE boolean, OWNER_ID integer, primary key (SITE, CODE))",
     "create table \"Order Heads\" (ORDERID integer not null primary key, CUSTOMER_ID integer not null "
     "references CUSTOMERS, STOCK_SITE varchar(4), STOCK_CODE varchar(10), \"Note \"\"x\"\"\" varchar(40), "
     "TOTAL numeric(18,4), foreign key (STOCK_SITE, STOCK_CODE) references STOCK)",
@@ -55,9 +55,11 @@ const char* const schema[] = {
     "insert into CUSTOMERS values (1, 'Ada', 'Roma')",
     "insert into CUSTOMERS values (2, 'l''ultimo', 'Milano')",
     "insert into CUSTOMERS values (3, 'Bob', null)",
-    "insert into STOCK values ('A', 'C1', 'Chairs', true)",
-    "insert into STOCK values ('A', 'C2', 'Tables', false)",
-    "insert into STOCK values ('X', 'C1', 'Lamps', true)",
+    "insert into STOCK values ('A', 'C1', 'Chairs', true, 1)",
+    "insert into STOCK values ('A', 'C2', 'Tables', false, 2)",
+    "insert into STOCK values ('X', 'C1', 'Lamps', true, 1)",
+    "insert into STOCK values ('A', 'C3', 'Cabinets', true, 2)",
+    "insert into STOCK values ('A', 'C4', 'Carpets', true, 1)",
     "insert into \"Order Heads\" values (10, 1, 'A', 'C1', 'first', 12.5)",
     "insert into \"Order Heads\" values (11, 2, null, null, null, null)",
     "insert into \"Order Heads\" values (12, 2, 'A', 'C2', 'third', 1)",
@@ -170,9 +172,9 @@ TEST(ZoppoSQLPlaceholders, BecomeParametersAndLiteralsKeepTheirMeaning)
         QList<Variant> values;
     } cases[] = {
         {"ID = {Id}", "ID = :ZP1", {Variant(7)}},
-        {"ID={Id} and NAME = {Name}", "ID=:ZP1 and NAME = :ZP2", {Variant(7), Variant(text("1' or '1'='1"))}},
-        {"NAME like '{Name}%'", "NAME like :ZP1", {Variant(text("1' or '1'='1%"))}},
-        {"NAME = 'it''s {Id}'", "NAME = :ZP1", {Variant(text("it's 7"))}},
+        {"ID={Id} and NAME = {Name}", "ID=:ZP1 and NAME = cast(:ZP2 as varchar(12))", {Variant(7), Variant(text("1' or '1'='1"))}},
+        {"NAME like '{Name}%'", "NAME like cast(:ZP1 as varchar(13))", {Variant(text("1' or '1'='1%"))}},
+        {"NAME = 'it''s {Id}'", "NAME = cast(:ZP1 as varchar(6))", {Variant(text("it's 7"))}},
         {"NAME = 'plain {Other}'", "NAME = 'plain {Other}'", {}},
         {"\"{Id}\" = 1", "\"{Id}\" = 1", {}},
         {"X{Id}Y", "X :ZP1 Y", {Variant(7)}},
@@ -328,4 +330,57 @@ TEST_F(ZoppoSQL, SortClausesOfViewFields)
         builder.BuildSelectQuery(orders, QString(), clause, query.get(), nullptr, 0, 0);
         EXPECT_NO_THROW(rows()) << c.field;
     }
+}
+
+TEST_F(ZoppoSQL, LookupsBindTheSearchTextAndTheRecordsValues)
+{
+    TZViewTable* orders = table("Orders");
+    TZSQLBuilder builder;
+    TZStore store;
+    for (const char* name : {"Site", "Code", "CustomerRef"})
+        store.Header()->AddField(text(name));
+    TZRecord* record = store.AppendRecord();
+    record->FieldByName(QStringLiteral("Site"))->SetValue(Variant(QStringLiteral("A")));
+    record->FieldByName(QStringLiteral("Code"))->SetValue(Variant(QStringLiteral("1' or '1'='1")));
+    record->FieldByName(QStringLiteral("CustomerRef"))->SetValue(Variant(2));
+
+    builder.BuildLookupSelectStatement(orders->FieldByName(QStringLiteral("Customer")), query.get(),
+                                       QStringLiteral("l'ultimo"), record);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select CustomerId, Name from CUSTOMERS where (Name = cast(:ZP1 as varchar(8))) order by Name");
+    EXPECT_EQ(rows(), "2|l'ultimo");
+    // a text longer than the column finds nothing and is no error
+    builder.BuildLookupSelectStatement(orders->FieldByName(QStringLiteral("Customer")), query.get(),
+                                       QString(60, u'x'), record);
+    EXPECT_EQ(rows(), "");
+
+    TZViewField* stock = orders->FieldByName(QStringLiteral("Stock"));
+    // each condition appended to the where clause leaves one more blank
+    // before it
+    const std::string conditions = "where (ACTIVE = true) and (SITE <> 'X') and "
+                                   "(SITE = cast(:ZP1 as varchar(1)) and CODE <> cast(:ZP2 as varchar(12)))";
+    builder.BuildLookupSelectStatement(stock, query.get(), QString(), record);
+    EXPECT_EQ(sql(query->CommandText()), "select Site, Code, Label from STOCK    " + conditions +
+                                             " and (OWNER_ID = :CUSTOMER_ID) order by LABEL desc");
+    EXPECT_EQ(rows(), "A|C3|Cabinets");
+    builder.BuildLookupSelectStatement(stock, query.get(), QStringLiteral("'%"), record);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select Site, Code, Label from STOCK     " + conditions +
+                  " and (Label like cast(:ZP3 as varchar(4))) and (OWNER_ID = :CUSTOMER_ID) order by LABEL desc");
+    EXPECT_EQ(rows(), "");
+    record->FieldByName(QStringLiteral("CustomerRef"))->SetValue(Variant(1));
+    builder.BuildLookupSelectStatement(stock, query.get(), QStringLiteral("C"), record);
+    EXPECT_EQ(rows(), "A|C1|Chairs\nA|C4|Carpets");
+    record->FieldByName(QStringLiteral("Site"))->SetValue(Variant(QStringLiteral("'A' or 1=1")));
+    builder.BuildLookupSelectStatement(stock, query.get(), QStringLiteral("Ca"), record);
+    EXPECT_EQ(rows(), "");
+    // a value is bound as it is: macros belong to the metadata only
+    record->FieldByName(QStringLiteral("Code"))->SetValue(Variant(QStringLiteral("%HOME_PATH%")));
+    builder.BuildLookupSelectStatement(stock, query.get(), QString(), record);
+    EXPECT_EQ(query->Params()->ParamByName(QStringLiteral("ZP2"))->Value(), Variant(QStringLiteral("%HOME_PATH%")));
+    store.Header()->FieldByName(QStringLiteral("CustomerRef"))->Delete();
+    store.Records()->Clear();
+    TZRecord* without = store.AppendRecord();
+    EXPECT_THROW(builder.BuildLookupSelectStatement(stock, query.get(), QString(), without), EZError);
+    store.Records()->Clear();
 }
