@@ -242,6 +242,18 @@ TEST_F(ZoppoSQL, SelectJoinsEachReferenceOnceAndPagesInOrder)
 
 }
 
+TEST_F(ZoppoSQL, TwoFieldsOverOneReferenceJoinItOnce)
+{
+    TZSQLBuilder builder;
+    builder.BuildSelectQuery(table("OrderCustomers"), QString(), QString(), query.get(), nullptr, 0, 0);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select \"Order Heads\".OrderId, CUSTOMER.Name Customer, \"Order Heads\".CUSTOMER_ID, "
+              "CUSTOMER.Name Customer, \"Order Heads\".CUSTOMER_ID from \"Order Heads\"\r\n"
+              "join CUSTOMERS CUSTOMER on (\"Order Heads\".CUSTOMER_ID = CUSTOMER.CustomerId)  "
+              "order by \"Order Heads\".CUSTOMER_ID desc, \"Order Heads\".OrderId");
+    EXPECT_EQ(rows(), "11|l'ultimo|2|l'ultimo|2\n12|l'ultimo|2|l'ultimo|2\n10|Ada|1|Ada|1");
+}
+
 TEST_F(ZoppoSQL, CountAndSingletonOfAViewTable)
 {
     TZViewTable* orders = table("Orders");
