@@ -85,12 +85,22 @@ protected:
             for (const QString& name : QDir(source).entryList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(source + name, target + name));
         }
-        connection = std::make_unique<TQelFDDBConnection>();
-        TFDConnection* fd = connection->FDConnection();
-        fd->Params().Add(QStringLiteral("DriverID=FB"));
-        fd->Params().Add(QStringLiteral("Database=") + dir.filePath(QStringLiteral("db/sql.fdb")));
-        fd->Params().Add(QStringLiteral("User_Name=SYSDBA"));
-        fd->Params().Add(QStringLiteral("CreateDatabase=Yes"));
+        // the configuration's database, which the stores of the views use
+        // too
+        qputenv("ZOPPO_SQL_TEST_DB", dir.filePath(QStringLiteral("db/sql.fdb")).toLocal8Bit());
+        QFile config(TZConfig::GetMetadataPath() + QStringLiteral("Config.yaml"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("DefaultDatabaseName: Main\n"
+                     "Databases:\n"
+                     "  Main: FD\n"
+                     "    Connection:\n"
+                     "      DriverID: FB\n"
+                     "      Database: %ZOPPO_SQL_TEST_DB%\n"
+                     "      User_Name: SYSDBA\n"
+                     "      CreateDatabase: Yes\n");
+        config.close();
+        connection = TZConfig::Instance()->DefaultDBConnection();
+        ASSERT_NE(connection, nullptr);
         for (const char* statement : schema)
             connection->ExecuteImmediate(text(statement));
         query.reset(connection->CreateDBQuery());
@@ -98,8 +108,8 @@ protected:
     void TearDown() override
     {
         query.reset();
-        connection.reset();
         TZConfig::DestroyInstance();
+        qunsetenv("ZOPPO_SQL_TEST_DB");
         TZConfig::SetAppHomePath(savedHome);
     }
     TZModel* model(const char* AName) { return TZConfig::Instance()->Models()->ModelByName(text(AName)); }
@@ -127,7 +137,7 @@ protected:
 
     QTemporaryDir dir;
     QString savedHome;
-    std::unique_ptr<TQelFDDBConnection> connection;
+    TQelDBConnection* connection = nullptr;
     std::unique_ptr<TQelDBQuery> query;
 };
 
