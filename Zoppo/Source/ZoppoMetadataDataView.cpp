@@ -1,14 +1,25 @@
 #include "ZoppoMetadataDataView.h"
 
+#include "QelDB.h"
+#include "QelJSON.h"
 #include "QelLocalization.h"
 #include "QelMacros.h"
 #include "QelStrUtils.h"
+#include "QelSysUtils.h"
 #include "ZoppoConfig.h"
 #include "ZoppoDatabaseRouter.h"
+#include "ZoppoSQL.h"
 
+#include "DataSet.h"
+#include "Fields.h"
+#include "FileUtils.h"
 #include "Format.h"
 #include "Strings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -1250,6 +1261,856 @@ bool TZViewField::IsAccessGranted(const QString& AMode)
     TZConfig* config = TZConfig::Instance();
     return config->IsAccessGranted(GetResourceURI(), AMode) &&
            config->IsAccessGranted(ModelField()->GetResourceURI(), AMode);
+}
+
+// ---------------------------------------------------------------------------
+// TZViewField: stores and sorting
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The query of a table's database, freed whatever happens.
+std::unique_ptr<TQelDBQuery> createQuery(TZViewTable* ATable)
+{
+    TQelDBConnection* connection = TZConfig::Instance()->GetDBConnection(ATable->DatabaseName());
+    return std::unique_ptr<TQelDBQuery>(connection->CreateDBQuery());
+}
+
+void addStoreField(TZStore* AStore, const QString& AName, TQelDataType* ADataType)
+{
+    TZHeaderField* field = AStore->Header()->AddField(AName);
+    field->SetDataType(ADataType);
+    field->LockDataType();
+}
+
+} // namespace
+
+QString TZViewField::BuildSortClause(bool AIsDescending)
+{
+    TZSQLBuilder builder;
+    return builder.GetSortClause(this, AIsDescending);
+}
+
+TZStore* TZViewField::CreateReferenceStore()
+{
+    Assert(IsReference(), QStringLiteral("TZViewField.CreateReferenceStore: IsReference"));
+    auto store = std::make_unique<TZStore>();
+    TZModel* referenced = ModelField()->ReferencedModel();
+    const QStringList keyNames = referenced->GetKeyFieldNames();
+    for (const QString& name : keyNames) {
+        TQelDataType* type = referenced->FieldByName(name)->GetActualDataType();
+        TQelNode* key = store->Key()->AddChild(name);
+        key->SetDataType(type);
+        key->LockDataType();
+        addStoreField(store.get(), name, type);
+    }
+    TZModelField* caption = referenced->CaptionField();
+    if (!store->Header()->FindField(caption->FieldName()))
+        addStoreField(store.get(), caption->FieldName(), caption->DataType());
+    if (keyNames.size() > 1)
+        addStoreField(store.get(), keyNames.join(TZConfig::Instance()->MultiFieldSeparator()),
+                      DataTypeFactory()->GetDataType(QStringLiteral("String")));
+    return store.release();
+}
+
+TZStore* TZViewField::CreateReferencedModelStore(const Variant& AKeyValues)
+{
+    Assert(IsReference(), QStringLiteral("TZViewField.CreateReferencedModelStore: IsReference"));
+    auto store = std::make_unique<TZStore>();
+    TZModel* referenced = ModelField()->ReferencedModel();
+    const QStringList keyNames = referenced->GetKeyFieldNames();
+    referenced->EnumPhysicalFields([&](TZModelField* AField) {
+        addStoreField(store.get(), AField->FieldName(), AField->GetActualDataType());
+        if (keyNames.contains(AField->FieldName())) {
+            TQelNode* key = store->Key()->AddChild(AField->FieldName());
+            key->SetDataType(AField->GetActualDataType());
+            key->LockDataType();
+        }
+    });
+    std::unique_ptr<TQelDBQuery> query = createQuery(Table());
+    TZSQLBuilder::CreateAndExecute(
+        [&](TZSQLBuilder* ABuilder) { ABuilder->BuildSingletonSelectQuery(referenced, query.get(), AKeyValues); });
+    store->Load(query.get(), false, true);
+    return store.release();
+}
+
+TZStore* TZViewField::CreateDerivedFieldsStore(const QString& AKeyValues)
+{
+    Assert(IsReference(), QStringLiteral("TZViewField.CreateDerivedFieldsStore: IsReference"));
+    const QList<TZViewField*> derived = GetDerivedFields();
+    Assert(!derived.isEmpty(), QStringLiteral("TZViewField.CreateDerivedFieldsStore: derived fields exist"));
+    auto store = std::make_unique<TZStore>();
+    store->DisableChangeNotifications();
+    for (TZViewField* field : derived)
+        addStoreField(store.get(), field->AliasedName(), field->DataType());
+    std::unique_ptr<TQelDBQuery> query = createQuery(Table());
+    bool found = false;
+    TZSQLBuilder::CreateAndExecute(
+        [&](TZSQLBuilder* ABuilder) { found = ABuilder->BuildDerivedSelectQuery(this, query.get(), AKeyValues); });
+    if (found)
+        store->Load(query.get(), false, true);
+    store->EnableChangeNotifications();
+    return store.release();
+}
+
+// ---------------------------------------------------------------------------
+// TZViewTableHeader and its fields
+// ---------------------------------------------------------------------------
+
+TAVORIN_DEFINE_CLASS_INFO(TZViewTableHeaderField, TZHeaderField)
+TAVORIN_DEFINE_CLASS_INFO(TZViewTableHeader, TZHeader)
+TAVORIN_DEFINE_CLASS_INFO(TZViewTableField, TZField)
+TAVORIN_DEFINE_CLASS_INFO(TZViewTableRecord, TZRecord)
+TAVORIN_DEFINE_CLASS_INFO(TZViewTableRecords, TZRecords)
+
+const TClassInfo& TZViewTableStore::ClassInfo()
+{
+    // Made with its view table only.
+    static const TClassInfo info(QStringLiteral("TZViewTableStore"), &TZStore::ClassInfo());
+    return info;
+}
+
+TZViewTableHeaderField* TZViewTableHeaderField::SetViewField(TZViewField* AValue, TQelDataType* AOverrideDataType)
+{
+    FViewField = AValue;
+    FHasDataSetFieldName = false;
+    if (!AValue) {
+        FViewFieldIsPassword = false;
+        FViewFieldDisplayTemplate.clear();
+        UnlockDataType();
+        SetDataType(nullptr);
+        return this;
+    }
+    FViewFieldIsPassword = AValue->IsPassword();
+    FViewFieldDisplayTemplate = AValue->DisplayTemplate();
+    if (IsDataTypeLocked())
+        UnlockDataType();
+    SetDataType(AOverrideDataType ? AOverrideDataType : AValue->DataType());
+    LockDataType();
+    return this;
+}
+
+TZViewTableHeaderField* TZViewTableHeaderField::SetModelField(TZModelField* AValue)
+{
+    FModelField = AValue;
+    FHasDataSetFieldName = false;
+    return this;
+}
+
+QString TZViewTableHeaderField::DataSetFieldName()
+{
+    if (FHasDataSetFieldName)
+        return FDataSetFieldName;
+    QString name = FieldName();
+    if (FViewField) {
+        if (FViewField->IsReference()) {
+            for (TZModelField* sub : FViewField->ModelField()->GetReferenceFields())
+                if (sub->FieldName() == name) {
+                    name = sub->DBColumnName();
+                    break;
+                }
+        } else {
+            name = FViewField->AliasedDBName();
+        }
+    }
+    FDataSetFieldName = name;
+    FHasDataSetFieldName = true;
+    return name;
+}
+
+const TClassInfo& TZViewTableHeader::GetChildClass(const QString&)
+{
+    return TZViewTableHeaderField::ClassInfo();
+}
+
+TZViewTableHeaderField* TZViewTableHeader::AddField(const QString& AFieldName)
+{
+    return As<TZViewTableHeaderField>(TZHeader::AddField(AFieldName));
+}
+
+TZViewTableHeaderField* TZViewTableHeader::FindField(const QString& AFieldName)
+{
+    return As<TZViewTableHeaderField>(TZHeader::FindField(AFieldName));
+}
+
+TZViewTableHeaderField* TZViewTableHeader::FieldByName(const QString& AFieldName)
+{
+    return As<TZViewTableHeaderField>(TZHeader::FieldByName(AFieldName));
+}
+
+TZViewTableHeaderField* TZViewTableHeader::Fields(int I) const
+{
+    return As<TZViewTableHeaderField>(GetField(I));
+}
+
+// ---------------------------------------------------------------------------
+// TZViewTableField
+// ---------------------------------------------------------------------------
+
+TZViewTableRecord* TZViewTableField::ParentRecord() const
+{
+    return dynamic_cast<TZViewTableRecord*>(Parent());
+}
+
+TZViewTableHeaderField* TZViewTableField::HeaderField() const
+{
+    return dynamic_cast<TZViewTableHeaderField*>(TZField::HeaderField());
+}
+
+TZViewField* TZViewTableField::ViewField() const
+{
+    TZViewTableHeaderField* header = HeaderField();
+    return header ? header->ViewField() : nullptr;
+}
+
+TZModelField* TZViewTableField::ModelField() const
+{
+    TZViewTableHeaderField* header = HeaderField();
+    return header ? header->ModelField() : nullptr;
+}
+
+bool TZViewTableField::IsPhysicalPartOfReference()
+{
+    TZViewField* viewField = ViewField();
+    return viewField && viewField->IsReference() && ModelField() != viewField->ModelField();
+}
+
+bool TZViewTableField::GetEmptyAsNull()
+{
+    TZViewField* viewField = ViewField();
+    return viewField ? viewField->EmptyAsNull() : TZField::GetEmptyAsNull();
+}
+
+int TZViewTableField::GetDecimalPrecision()
+{
+    TZViewField* viewField = ViewField();
+    return viewField ? viewField->DecimalPrecision() : TZField::GetDecimalPrecision();
+}
+
+QString TZViewTableField::GetJSONText(bool AForDisplay, bool AEmptyNulls, bool& AIsNull)
+{
+    AIsNull = false;
+    TZViewTableHeaderField* header = HeaderField();
+    TZViewField* viewField = header ? header->ViewField() : nullptr;
+    if (AForDisplay && viewField && header->ViewFieldIsPassword())
+        return QString(std::clamp(viewField->DisplayWidth(), 0, 8), u'*');
+    if (IsNull()) {
+        AIsNull = !AEmptyNulls;
+        return AEmptyNulls ? QString() : QStringLiteral("null");
+    }
+    TFormatSettings settings = TZConfig::JSFormatSettings();
+    settings.CurrencyDecimals = quint8(GetDecimalPrecision());
+    QString text = DataType()->InternalFormatNodeValue(AForDisplay, this, settings);
+    if (!AForDisplay || !viewField || header->ViewFieldDisplayTemplate().isEmpty())
+        return text;
+    TZViewTableRecord* record = ParentRecord();
+    if (record && record->FFieldsBeingDisplayed.contains(this))
+        return text;
+    QString filled = header->ViewFieldDisplayTemplate();
+    ReplaceEvery(filled, QStringLiteral("{value}"), text);
+    if (record) {
+        record->FFieldsBeingDisplayed.append(this);
+        try {
+            record->ExpandFieldJSONValues(filled, viewField);
+        } catch (...) {
+            record->FFieldsBeingDisplayed.removeOne(this);
+            throw;
+        }
+        record->FFieldsBeingDisplayed.removeOne(this);
+    }
+    return filled;
+}
+
+QString TZViewTableField::GetAsJSONValue(bool AForDisplay, bool AQuote, bool AEmptyNulls)
+{
+    bool isNull = false;
+    const QString text = GetJSONText(AForDisplay, AEmptyNulls, isNull);
+    if (isNull)
+        return text;
+    return AQuote ? JSONQuotedString(text) : JSONEscapeLineBreaks(text);
+}
+
+QString TZViewTableField::GetAsXMLValue(bool AForDisplay, bool AEmptyNulls)
+{
+    TZViewTableHeaderField* header = HeaderField();
+    if (AForDisplay && header && header->ViewField() && header->ViewFieldIsPassword())
+        return QStringLiteral("<%1>%2</%1>")
+            .arg(Name(), QString(std::clamp(header->ViewField()->DisplayWidth(), 0, 8), u'*'));
+    return TZField::GetAsXMLValue(AForDisplay, AEmptyNulls);
+}
+
+// ---------------------------------------------------------------------------
+// TZViewTableRecord
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class TReferenceChangeGuard
+{
+public:
+    TReferenceChangeGuard(TZViewField*& ASlot, TZViewField* AValue) : FSlot(ASlot) { FSlot = AValue; }
+    ~TReferenceChangeGuard() { FSlot = nullptr; }
+    TReferenceChangeGuard(const TReferenceChangeGuard&) = delete;
+    TReferenceChangeGuard& operator=(const TReferenceChangeGuard&) = delete;
+
+private:
+    TZViewField*& FSlot;
+};
+
+// Pieces joined with a separator, an accumulated text that is still empty
+// being replaced rather than extended.
+QString joinDroppingLeadingEmpty(const QStringList& APieces, const QString& ASeparator)
+{
+    QString joined;
+    for (const QString& piece : APieces)
+        joined = joined.isEmpty() ? piece : joined + ASeparator + piece;
+    return joined;
+}
+
+TZViewTableField* asViewTableField(TZField* AField, const char* AWhere)
+{
+    auto* field = dynamic_cast<TZViewTableField*>(AField);
+    Assert(field != nullptr, QStringLiteral("TZViewTableRecord.%1: the field is a TZViewTableField").arg(QLatin1String(AWhere)));
+    return field;
+}
+
+} // namespace
+
+const TClassInfo& TZViewTableRecord::GetChildClass(const QString&)
+{
+    return TZViewTableField::ClassInfo();
+}
+
+TZViewTableRecords* TZViewTableRecord::Records() const
+{
+    return dynamic_cast<TZViewTableRecords*>(TZRecord::Records());
+}
+
+TZViewTableStore* TZViewTableRecord::Store() const
+{
+    return dynamic_cast<TZViewTableStore*>(TZRecord::Store());
+}
+
+TZViewTable* TZViewTableRecord::ViewTable() const
+{
+    TZViewTableStore* store = Store();
+    return store ? store->ViewTable() : nullptr;
+}
+
+TZViewTableField* TZViewTableRecord::Fields(int I) const
+{
+    return As<TZViewTableField>(GetField(I));
+}
+
+TZViewTableField* TZViewTableRecord::FieldByName(const QString& AFieldName) const
+{
+    return As<TZViewTableField>(TZRecord::FieldByName(AFieldName));
+}
+
+TZViewTableField* TZViewTableRecord::FindField(const QString& AFieldName) const
+{
+    return As<TZViewTableField>(TZRecord::FindField(AFieldName));
+}
+
+TZViewTableStore* TZViewTableRecord::DetailStores(int I) const
+{
+    return As<TZViewTableStore>(GetDetailsStore(I));
+}
+
+TZViewTableStore* TZViewTableRecord::AddDetailStore(TZViewTableStore* AStore)
+{
+    TZRecord::AddDetailStore(AStore);
+    return AStore;
+}
+
+void TZViewTableRecord::AfterReadFromNode()
+{
+    TZRecord::AfterReadFromNode();
+    // A detail record stays with its master, whatever the values said.
+    if (TZViewTableStore* store = Store())
+        if (store->MasterRecord())
+            SetDetailFieldValues(store->MasterRecord());
+}
+
+QString TZViewTableRecord::GetDataSetFieldName(const QString& AFieldName)
+{
+    if (TZViewTableField* field = FindField(AFieldName))
+        if (TZViewTableHeaderField* header = field->HeaderField())
+            return header->DataSetFieldName();
+    return AFieldName;
+}
+
+QString TZViewTableRecord::GetXMLTagName()
+{
+    TZViewTable* table = ViewTable();
+    return table ? table->ModelName() : TZRecord::GetXMLTagName();
+}
+
+void TZViewTableRecord::FieldChanging(TZField* AField, const Variant& AOldValue, Variant& ANewValue, bool& ADoIt)
+{
+    TZViewTableField* field = asViewTableField(AField, "FieldChanging");
+    Variant newValue = ANewValue;
+    bool doIt = ADoIt;
+    if (TZViewField* viewField = field->ViewField())
+        viewField->ApplyRules(
+            [&](TZRuleImpl* ARule) { ARule->BeforeFieldChange(field, AOldValue, newValue, doIt); });
+    // A composite value from a client must have a part per field: one that
+    // does not is refused before anything is set.
+    if (doIt && field->IsCompositeField() && !newValue.IsNull() && !VarToStr(newValue).isEmpty()) {
+        const QString separator = TZConfig::Instance()->MultiFieldSeparator();
+        const qsizetype names = field->FieldName().split(separator).size();
+        const qsizetype values = VarToStr(newValue).split(separator).size();
+        if (names != values)
+            throw EZError(Format(TranslateText(QStringLiteral("Field %s has %d parts but its value has %d.")),
+                                 {field->FieldName(), int(names), int(values)}));
+    }
+    ADoIt = doIt;
+    if (doIt)
+        ANewValue = newValue;
+}
+
+void TZViewTableRecord::FieldChanged(TZField* AField, const Variant& AOldValue, const Variant& ANewValue)
+{
+    TZViewTableField* field = asViewTableField(AField, "FieldChanged");
+    TZViewField* viewField = field->ViewField();
+    const QString separator = TZConfig::Instance()->MultiFieldSeparator();
+    const QString name = field->FieldName();
+    if (field->IsCompositeField()) {
+        const QStringList names = name.split(separator);
+        if (ANewValue.IsNull() || VarToStr(ANewValue).isEmpty()) {
+            for (const QString& part : names)
+                FieldByName(part)->SetToNull();
+        } else {
+            const QStringList values = VarToStr(ANewValue).split(separator);
+            if (values.size() != names.size())
+                throw EZError(Format(TranslateText(QStringLiteral("Field %s has %d parts but its value has %d.")),
+                                     {name, int(names.size()), int(values.size())}));
+            for (qsizetype i = 0; i < names.size(); ++i)
+                FieldByName(names.at(i))->SetAsString(values.at(i));
+        }
+    }
+    if (viewField && viewField->IsReference() && !field->IsPartOfCompositeField()) {
+        if (name != viewField->AliasedName()) {
+            if (FReferenceViewFieldBeingChanged == viewField)
+                return;
+            TReferenceChangeGuard guard(FReferenceViewFieldBeingChanged, viewField);
+            std::unique_ptr<TZStore> derived(viewField->CreateDerivedFieldsStore(VarToStr(ANewValue)));
+            TZRecord* row = derived->RecordCount() > 0 ? derived->Records()->GetRecordByIndex(0) : nullptr;
+            for (int i = 0; i < derived->Header()->FieldCount(); ++i) {
+                const QString derivedName = derived->Header()->GetField(i)->FieldName();
+                // The store's fields are named as this record's fields are;
+                // the data-set name is the fallback of earlier versions.
+                TZViewTableField* target = FindField(derivedName);
+                if (!target)
+                    target = FindField(GetDataSetFieldName(derivedName));
+                if (target)
+                    target->SetValue(row ? row->GetField(i)->Value() : Variant::Null());
+            }
+            viewField->ApplyRules([field](TZRuleImpl* ARule) { ARule->AfterRefreshReferenceField(field); });
+        } else if (TZViewTable* table = ViewTable()) {
+            for (const TZFilterByViewField& relation : table->GetFilterByFields())
+                if (relation.SourceField == viewField)
+                    for (int i = 0; i < FieldCount(); ++i)
+                        if (Fields(i)->ViewField() == relation.DestinationField)
+                            Fields(i)->SetToNull(true);
+        }
+    }
+    TZRecord::FieldChanged(AField, AOldValue, ANewValue);
+}
+
+void TZViewTableRecord::ExpandExpression(QString& AExpression)
+{
+    TZRecord::ExpandExpression(AExpression);
+    TZViewTableStore* store = Store();
+    TZViewTableRecord* master = store ? store->MasterRecord() : nullptr;
+    if (!master)
+        return;
+    for (int i = 0; i < master->FieldCount(); ++i)
+        ReplaceEvery(AExpression, Format(QStringLiteral("{MasterRecord.%s}"), {master->GetField(i)->FieldName()}),
+                     master->GetField(i)->AsString());
+}
+
+void TZViewTableRecord::ExpandFieldJSONValues(QString& AText, TZViewField* ASender)
+{
+    for (int i = 0; i < FieldCount(); ++i) {
+        TZViewTableField* field = Fields(i);
+        if (field->ViewField() == ASender)
+            continue;
+        const QString token = u'{' + field->FieldName() + u'}';
+        if (!AText.contains(token))
+            continue;
+        bool isNull = false;
+        ReplaceEvery(AText, token, field->GetJSONText(true, true, isNull));
+    }
+}
+
+void TZViewTableRecord::EnsureDetailStores()
+{
+    if (DetailStoreCount() > 0)
+        return;
+    TZViewTable* table = ViewTable();
+    Assert(table != nullptr, QStringLiteral("TZViewTableRecord.EnsureDetailStores: Assigned(ViewTable)"));
+    const int count = table->DetailTableCount();
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<TZViewTableStore> store(table->DetailTables(i)->CreateStore());
+        store->SetMasterRecord(this);
+        AddDetailStore(store.release());
+    }
+}
+
+void TZViewTableRecord::LoadDetailStores()
+{
+    EnsureDetailStores();
+    for (int i = 0; i < DetailStoreCount(); ++i) {
+        TZViewTableStore* store = DetailStores(i);
+        store->Load();
+        for (int j = 0; j < store->RecordCount(); ++j)
+            store->Records()->Records(j)->LoadDetailStores();
+    }
+}
+
+TZViewTableStore* TZViewTableRecord::FindDetailStoreByModelName(const QString& AModelName, bool AForceLoad)
+{
+    for (int i = 0; i < DetailStoreCount(); ++i) {
+        TZViewTableStore* store = DetailStores(i);
+        if (!SameText(store->ViewTable()->ModelName(), AModelName))
+            continue;
+        if (AForceLoad || store->RecordCount() == 0)
+            store->Load();
+        return store;
+    }
+    return nullptr;
+}
+
+TZViewTableStore* TZViewTableRecord::GetDetailStoreByModelName(const QString& AModelName, bool AForceLoad)
+{
+    if (TZViewTableStore* store = FindDetailStoreByModelName(AModelName, AForceLoad))
+        return store;
+    throw EZError(Format(TranslateText(QStringLiteral("DetailStore %s not found.")), {AModelName}));
+}
+
+void TZViewTableRecord::SetDetailFieldValues(TZViewTableRecord* AMasterRecord)
+{
+    Assert(AMasterRecord != nullptr, QStringLiteral("TZViewTableRecord.SetDetailFieldValues: Assigned(AMasterRecord)"));
+    TZViewTable* table = ViewTable();
+    Assert(table != nullptr && table->IsDetail(),
+           QStringLiteral("TZViewTableRecord.SetDetailFieldValues: ViewTable.IsDetail"));
+    TZViewTable* masterTable = table->MasterTable();
+    const QStringList masterNames = masterTable->Model()->GetKeyFieldNames();
+    const QStringList detailNames = table->ModelDetailReference()->ReferenceField()->ReferenceFieldNames();
+    Assert(!masterNames.isEmpty() && masterNames.size() == detailNames.size(),
+           QStringLiteral("TZViewTableRecord.SetDetailFieldValues: as many detail as master key fields"));
+    QStringList mappedNames;
+    QStringList values;
+    for (qsizetype i = 0; i < masterNames.size(); ++i) {
+        TZField* source = AMasterRecord->TZRecord::FieldByName(masterTable->ApplyFieldAliasedName(masterNames.at(i)));
+        const QString target = table->ApplyFieldAliasedName(detailNames.at(i));
+        TZRecord::FieldByName(target)->SetValue(source->Value());
+        mappedNames << target;
+        values << source->AsString();
+    }
+    if (masterNames.size() > 1) {
+        const QString separator = TZConfig::Instance()->MultiFieldSeparator();
+        TZRecord::FieldByName(joinDroppingLeadingEmpty(mappedNames, separator))
+            ->SetAsString(joinDroppingLeadingEmpty(values, separator));
+    }
+}
+
+void TZViewTableRecord::Refresh(bool AStrict)
+{
+    TZViewTable* table = ViewTable();
+    Assert(table != nullptr, QStringLiteral("TZViewTableRecord.Refresh: Assigned(ViewTable)"));
+    QList<Variant> keyValues;
+    for (const QString& name : table->GetKeyFieldAliasedNames())
+        keyValues << TZRecord::FieldByName(name)->Value();
+    std::unique_ptr<TQelDBQuery> query = createQuery(table);
+    TZSQLBuilder::CreateAndExecute([&](TZSQLBuilder* ABuilder) {
+        ABuilder->BuildSingletonSelectQuery(table, query.get(), VarArrayOf(keyValues));
+    });
+    query->Open();
+    TDataSet* dataSet = query->DataSet();
+    if (dataSet->Eof()) {
+        query->Close();
+        if (AStrict)
+            throw Exception(QStringLiteral("Record not found"));
+        MarkAsClean();
+        return;
+    }
+    ReadFromFields(&dataSet->Fields(), false);
+    query->Close();
+    MarkAsClean();
+}
+
+void TZViewTableRecord::ApplyNewRecordRules()
+{
+    ViewTable()->ApplyRules([this](TZRuleImpl* ARule) { ARule->NewRecord(this); });
+    MarkAsNew();
+}
+
+void TZViewTableRecord::ApplyEditRecordRules()
+{
+    ViewTable()->ApplyRules([this](TZRuleImpl* ARule) { ARule->EditRecord(this); });
+}
+
+void TZViewTableRecord::ApplyAfterShowEditWindowRules()
+{
+    ViewTable()->ApplyRules([this](TZRuleImpl* ARule) { ARule->AfterShowEditWindow(this); });
+}
+
+void TZViewTableRecord::ApplyDuplicateRecordRules()
+{
+    ViewTable()->ApplyRules([this](TZRuleImpl* ARule) { ARule->DuplicateRecord(this); });
+}
+
+void TZViewTableRecord::ApplyStateRules(bool ABefore)
+{
+    Backup();
+    try {
+        const TZRecordState state = State();
+        if (state == TZRecordState::rsClean)
+            return;
+        ViewTable()->ApplyRules([this, state, ABefore](TZRuleImpl* ARule) {
+            switch (state) {
+            case TZRecordState::rsNew:
+                ABefore ? ARule->BeforeAdd(this) : ARule->AfterAdd(this);
+                break;
+            case TZRecordState::rsDirty:
+                ABefore ? ARule->BeforeUpdate(this) : ARule->AfterUpdate(this);
+                break;
+            case TZRecordState::rsDeleted:
+                ABefore ? ARule->BeforeDelete(this) : ARule->AfterDelete(this);
+                break;
+            case TZRecordState::rsClean:
+                break;
+            }
+        });
+    } catch (...) {
+        // Taking the values back is no change a field rule may refuse.
+        TZViewTableStore* store = Store();
+        if (store)
+            store->DisableChangeNotifications();
+        Restore();
+        if (store)
+            store->EnableChangeNotifications();
+        throw;
+    }
+}
+
+void TZViewTableRecord::ApplyBeforeRules()
+{
+    ApplyStateRules(true);
+}
+
+void TZViewTableRecord::ApplyAfterRules()
+{
+    ApplyStateRules(false);
+}
+
+void TZViewTableRecord::HandleDeleteFileInstructions()
+{
+    TZConfig* config = TZConfig::Instance();
+    for (int i = 0; i < FieldCount(); ++i) {
+        TZViewTableField* field = Fields(i);
+        if (!field->IsNull() || !field->DataType()->InheritsFrom(TZFileReferenceDataType::ClassInfo()))
+            continue;
+        const QString name = NormalizePathDelimiters(field->GetString(QStringLiteral("Sys/DeleteFile")));
+        if (name.isEmpty())
+            continue;
+        // The name comes with a client's record: only a file inside the
+        // upload folder may go, and without one nothing does.
+        const QString uploadPath = NormalizePathDelimiters(config->UploadPath());
+        if (uploadPath.isEmpty())
+            continue;
+        const QFileInfo uploadInfo(uploadPath);
+        QString folder = uploadInfo.canonicalFilePath();
+        if (folder.isEmpty())
+            folder = QDir::cleanPath(uploadInfo.absoluteFilePath());
+        const QString path = IsAbsolutePath(name) ? name : IncludeTrailingPathDelimiter(uploadPath) + name;
+        const QFileInfo info(path);
+        QString target = info.canonicalFilePath();
+        if (target.isEmpty())
+            target = QDir::cleanPath(info.absoluteFilePath());
+        if (!target.startsWith(IncludeTrailingPathDelimiter(folder)))
+            throw EZError(Format(TranslateText(QStringLiteral("Field %s: the file %s is not in the upload folder.")),
+                                 {field->FieldName(), name}));
+        const QFileInfo targetInfo(target);
+        if (!targetInfo.exists() || !targetInfo.isFile())
+            continue;
+        if (!QFile::remove(target))
+            throw EZError(Format(TranslateText(QStringLiteral("Field %s: cannot delete file %s.")),
+                                 {field->FieldName(), name}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TZViewTableRecords and TZViewTableStore
+// ---------------------------------------------------------------------------
+
+const TClassInfo& TZViewTableRecords::GetChildClass(const QString&)
+{
+    return TZViewTableRecord::ClassInfo();
+}
+
+QString TZViewTableRecords::GetXMLTagName()
+{
+    TZViewTableStore* store = Store();
+    return store && store->ViewTable() ? store->ViewTable()->Model()->PluralModelName() : TZRecords::GetXMLTagName();
+}
+
+TZViewTableRecord* TZViewTableRecords::Append()
+{
+    return As<TZViewTableRecord>(TZRecords::Append());
+}
+
+TZViewTableRecord* TZViewTableRecords::AppendAndInitialize()
+{
+    return As<TZViewTableRecord>(TZRecords::AppendAndInitialize());
+}
+
+TZViewTableRecord* TZViewTableRecords::FindRecord(TQelNode* AValues) const
+{
+    return As<TZViewTableRecord>(TZRecords::FindRecord(AValues));
+}
+
+TZViewTableRecord* TZViewTableRecords::GetRecord(TQelNode* AValues) const
+{
+    return As<TZViewTableRecord>(TZRecords::GetRecord(AValues));
+}
+
+TZViewTableRecord* TZViewTableRecords::Records(int I) const
+{
+    return As<TZViewTableRecord>(GetRecordByIndex(I));
+}
+
+TZViewTableStore* TZViewTableRecords::Store() const
+{
+    return dynamic_cast<TZViewTableStore*>(TZRecords::Store());
+}
+
+TZViewTableStore::TZViewTableStore(TZViewTable* AViewTable) : FViewTable(AViewTable)
+{
+    Assert(AViewTable != nullptr, QStringLiteral("TZViewTableStore.Create: Assigned(AViewTable)"));
+    const QString separator = TZConfig::Instance()->MultiFieldSeparator();
+    TQelDataType* stringType = DataTypeFactory()->GetDataType(QStringLiteral("String"));
+    const int count = AViewTable->FieldCount();
+    for (int i = 0; i < count; ++i) {
+        TZViewField* field = AViewTable->Fields(i);
+        TZModelField* modelField = field->ModelField();
+        const bool isReference = field->IsReference();
+        const bool readable = field->IsAccessGranted(QStringLiteral("READ"));
+        AddHeaderField(field->AliasedName(), field->DataType(), field->IsKey() && !isReference, readable, field,
+                       modelField);
+        if (field->IsPicture())
+            AddHeaderField(field->GetURLFieldName(), stringType, false, readable, field, modelField);
+        if (!isReference)
+            continue;
+        const QList<TZModelField*> subFields = modelField->GetReferenceFields();
+        Assert(!subFields.isEmpty(), QStringLiteral("TZViewTableStore.Create: the reference has sub-fields"));
+        QStringList names;
+        for (TZModelField* sub : subFields) {
+            names << sub->FieldName();
+            AddHeaderField(sub->FieldName(), sub->DataType(), sub->IsKey() && !sub->IsReference(),
+                           sub->IsAccessGranted(QStringLiteral("READ")), field, sub);
+        }
+        AddHeaderField(names.join(separator), stringType, false,
+                       subFields.first()->IsAccessGranted(QStringLiteral("READ")), field, modelField);
+    }
+}
+
+void TZViewTableStore::AddHeaderField(const QString& AName, TQelDataType* ADataType, bool AIsKey, bool AIsReadable,
+                                      TZViewField* AViewField, TZModelField* AModelField)
+{
+    // A field the user may not read has no place in the store.
+    if (!AIsKey && !AIsReadable)
+        return;
+    if (AIsKey && !Key()->FindChild(AName)) {
+        TQelNode* key = Key()->AddChild(AName);
+        key->SetDataType(ADataType);
+        key->LockDataType();
+    }
+    if (Header()->FindField(AName))
+        return;
+    Header()->AddField(AName)->SetViewField(AViewField, ADataType)->SetModelField(AModelField);
+}
+
+const TClassInfo& TZViewTableStore::GetChildClass(const QString& AName)
+{
+    if (SameText(AName, QStringLiteral("Header")))
+        return TZViewTableHeader::ClassInfo();
+    if (SameText(AName, QStringLiteral("Records")))
+        return TZViewTableRecords::ClassInfo();
+    return TZStore::GetChildClass(AName);
+}
+
+TZViewTableHeader* TZViewTableStore::Header()
+{
+    return As<TZViewTableHeader>(TZStore::Header());
+}
+
+TZViewTableRecords* TZViewTableStore::Records()
+{
+    return As<TZViewTableRecords>(TZStore::Records());
+}
+
+int TZViewTableStore::Load(const QString& AFilter, const QString& ASort, int AFrom, int AFor,
+                           const TZRecordProc& AForEachRecord)
+{
+    Assert(FViewTable != nullptr, QStringLiteral("TZViewTableStore.Load: Assigned(ViewTable)"));
+    std::unique_ptr<TQelDBQuery> query = createQuery(FViewTable);
+    int total = -1;
+    if (AFrom != 0 || AFor != 0) {
+        TZSQLBuilder::CreateAndExecute([&](TZSQLBuilder* ABuilder) {
+            ABuilder->BuildCountQuery(FViewTable, AFilter, query.get(), FMasterRecord);
+        });
+        query->Open();
+        total = query->DataSet()->Fields().Fields(0)->AsInteger();
+        query->Close();
+    }
+    TZSQLBuilder::CreateAndExecute([&](TZSQLBuilder* ABuilder) {
+        ABuilder->BuildSelectQuery(FViewTable, AFilter, ASort, query.get(), FMasterRecord, AFrom, AFor);
+    });
+    try {
+        TZStore::Load(query.get(), false, false, AForEachRecord);
+    } catch (...) {
+        query->Close();
+        throw;
+    }
+    query->Close();
+    return total >= 0 ? total : RecordCount();
+}
+
+TZViewTableRecord* TZViewTableStore::AppendRecord(TQelNode* AValues)
+{
+    auto* record = As<TZViewTableRecord>(TZStore::AppendRecord(AValues));
+    if (FMasterRecord && !AValues)
+        record->SetDetailFieldValues(FMasterRecord);
+    return record;
+}
+
+TNameTranslator TZViewTableStore::KeyNameTranslator()
+{
+    TZViewTable* table = FViewTable;
+    return [table](const QString& AName) {
+        TZViewField* field = table->FindField(AName);
+        return field ? field->AliasedName() : AName;
+    };
+}
+
+TZViewTableRecord* TZViewTableStore::GetRecord(const QJsonObject* AKey, const TFormatSettings& AFormatSettings,
+                                               int AValueIndex)
+{
+    return As<TZViewTableRecord>(TZStore::GetRecord(AKey, AFormatSettings, KeyNameTranslator(), AValueIndex));
+}
+
+TZViewTableRecord* TZViewTableStore::FindRecord(const QJsonObject* AKey, const TFormatSettings& AFormatSettings,
+                                                int AValueIndex)
+{
+    return As<TZViewTableRecord>(TZStore::FindRecord(AKey, AFormatSettings, KeyNameTranslator(), AValueIndex));
+}
+
+TZViewTableStore* TZViewTable::CreateStore()
+{
+    return new TZViewTableStore(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,9 @@ class TZViewTables;
 class TZViewFields;
 class TZViewField;
 class TZViewTableStore;
+class TZViewTableRecord;
+class TZViewTableField;
+class TZViewTableRecords;
 
 // A field whose choices are filtered by the value of another field.
 struct TZFilterByViewField
@@ -132,6 +135,8 @@ public:
     bool IsFieldVisible(TZViewField* AField);
     // A new node, owned by the caller, with the fields' default values.
     TQelNode* GetDefaultValues(bool AKeyOnly);
+    // A new store of this table's records, owned by the caller.
+    TZViewTableStore* CreateStore();
     // The table's own rules, then the model's that the table does not name.
     void ApplyRules(const TZRuleApplyProc& AApplyProc);
 
@@ -250,11 +255,181 @@ public:
     bool DerivedFieldsExist();
     bool HasRules();
     void ApplyRules(const TZRuleApplyProc& AApplyProc);
+    // The ORDER BY term of this field.
+    QString BuildSortClause(bool AIsDescending);
+    // New stores, owned by the caller (references only). The reference
+    // store holds the referenced model's key and caption columns and no
+    // record.
+    TZStore* CreateReferenceStore();
+    // The referenced row for AKeyValues, a variant array in key order.
+    TZStore* CreateReferencedModelStore(const Variant& AKeyValues);
+    // The derived fields' values for the referenced key AKeyValues (several
+    // key values joined by the multi-field separator).
+    TZStore* CreateDerivedFieldsStore(const QString& AKeyValues);
 
 private:
     QStringList NameParts() const;
     QString LabelPath(const QString& AName) const;
     [[noreturn]] void RethrowNamingView(Exception& AError);
+};
+
+// ---------------------------------------------------------------------------
+// Records of a view table in memory
+// ---------------------------------------------------------------------------
+
+class TZViewTableHeaderField : public TZHeaderField
+{
+    TAVORIN_CLASS_INFO
+public:
+    TZViewField* ViewField() const { return FViewField; }
+    bool ViewFieldIsPassword() const { return FViewFieldIsPassword; }
+    const QString& ViewFieldDisplayTemplate() const { return FViewFieldDisplayTemplate; }
+    TZModelField* ModelField() const { return FModelField; }
+    // Keeps the view field's password flag and display template, and takes
+    // AOverrideDataType (else the view field's data type) as its own.
+    TZViewTableHeaderField* SetViewField(TZViewField* AValue, TQelDataType* AOverrideDataType = nullptr);
+    TZViewTableHeaderField* SetModelField(TZModelField* AValue);
+    // The column of this field in a query result (see TZViewTableRecord).
+    QString DataSetFieldName();
+
+private:
+    TZViewField* FViewField = nullptr;
+    bool FViewFieldIsPassword = false;
+    QString FViewFieldDisplayTemplate;
+    TZModelField* FModelField = nullptr;
+    QString FDataSetFieldName;
+    bool FHasDataSetFieldName = false;
+};
+
+class TZViewTableHeader : public TZHeader
+{
+    TAVORIN_CLASS_INFO
+public:
+    const TClassInfo& GetChildClass(const QString& AName) override;
+    TZViewTableHeaderField* AddField(const QString& AFieldName);
+    TZViewTableHeaderField* FindField(const QString& AFieldName);
+    TZViewTableHeaderField* FieldByName(const QString& AFieldName);
+    TZViewTableHeaderField* Fields(int I) const;
+};
+
+class TZViewTableField : public TZField
+{
+    TAVORIN_CLASS_INFO
+public:
+    bool GetEmptyAsNull() override;
+    int GetDecimalPrecision() override;
+    // For display: a password shows as asterisks, a display template is
+    // filled with the value and the record's other fields.
+    QString GetAsJSONValue(bool AForDisplay, bool AQuote, bool AEmptyNulls) override;
+    // For display a password shows as asterisks here too.
+    QString GetAsXMLValue(bool AForDisplay, bool AEmptyNulls) override;
+
+    TZViewTableRecord* ParentRecord() const;
+    TZViewTableHeaderField* HeaderField() const;
+    TZViewField* ViewField() const;
+    TZModelField* ModelField() const;
+    bool IsPhysicalPartOfReference();
+    // The value's text for JSON before escaping, nulls as "null" (with
+    // AIsNull set) or, with AEmptyNulls, as an empty text.
+    QString GetJSONText(bool AForDisplay, bool AEmptyNulls, bool& AIsNull);
+};
+
+class TZViewTableRecord : public TZRecord
+{
+    TAVORIN_CLASS_INFO
+public:
+    const TClassInfo& GetChildClass(const QString& AName) override;
+    void AfterReadFromNode() override;
+    QString GetDataSetFieldName(const QString& AFieldName) override;
+    QString GetXMLTagName() override;
+    void FieldChanging(TZField* AField, const Variant& AOldValue, Variant& ANewValue, bool& ADoIt) override;
+    void FieldChanged(TZField* AField, const Variant& AOldValue, const Variant& ANewValue) override;
+    void ExpandExpression(QString& AExpression) override;
+
+    TZViewTableRecords* Records() const;
+    TZViewTableStore* Store() const;
+    TZViewTable* ViewTable() const;
+    TZViewTableField* Fields(int I) const;
+    TZViewTableField* FieldByName(const QString& AFieldName) const;
+    TZViewTableField* FindField(const QString& AFieldName) const;
+    TZViewTableStore* DetailStores(int I) const;
+    TZViewTableStore* AddDetailStore(TZViewTableStore* AStore);
+
+    void EnsureDetailStores();
+    void LoadDetailStores();
+    TZViewTableStore* FindDetailStoreByModelName(const QString& AModelName, bool AForceLoad = false);
+    TZViewTableStore* GetDetailStoreByModelName(const QString& AModelName, bool AForceLoad = false);
+    void SetDetailFieldValues(TZViewTableRecord* AMasterRecord);
+    // Reads the record's row again; with AStrict a row that is gone raises.
+    void Refresh(bool AStrict);
+
+    void ApplyNewRecordRules();
+    void ApplyEditRecordRules();
+    void ApplyAfterShowEditWindowRules();
+    void ApplyDuplicateRecordRules();
+    // By state, with the values restored when a rule refuses.
+    void ApplyBeforeRules();
+    void ApplyAfterRules();
+
+    // Deletes the files that emptied file-reference fields name; only files
+    // inside the configuration's upload folder.
+    void HandleDeleteFileInstructions();
+    void ExpandFieldJSONValues(QString& AText, TZViewField* ASender);
+
+private:
+    friend class TZViewTableField;
+    void ApplyStateRules(bool ABefore);
+    TZViewField* FReferenceViewFieldBeingChanged = nullptr;
+    // Fields whose display template is being filled, so templates that name
+    // each other end.
+    QList<TZField*> FFieldsBeingDisplayed;
+};
+
+class TZViewTableRecords : public TZRecords
+{
+    TAVORIN_CLASS_INFO
+public:
+    const TClassInfo& GetChildClass(const QString& AName) override;
+    QString GetXMLTagName() override;
+    TZViewTableRecord* Append();
+    TZViewTableRecord* AppendAndInitialize();
+    TZViewTableRecord* FindRecord(TQelNode* AValues) const;
+    TZViewTableRecord* GetRecord(TQelNode* AValues) const;
+    TZViewTableRecord* Records(int I) const;
+    TZViewTableStore* Store() const;
+};
+
+// The records of one view table, with its master record for a detail table.
+class TZViewTableStore : public TZStore
+{
+    TAVORIN_CLASS_INFO
+public:
+    explicit TZViewTableStore(TZViewTable* AViewTable);
+    const TClassInfo& GetChildClass(const QString& AName) override;
+
+    TZViewTable* ViewTable() const { return FViewTable; }
+    TZViewTableRecord* MasterRecord() const { return FMasterRecord; }
+    void SetMasterRecord(TZViewTableRecord* AValue) { FMasterRecord = AValue; }
+    TZViewTableHeader* Header();
+    TZViewTableRecords* Records();
+
+    // Replaces the records by the view table's rows; a page (AFrom rows
+    // skipped, AFor rows) answers the total number of matching rows,
+    // otherwise the number of records loaded.
+    int Load(const QString& AFilter = QString(), const QString& ASort = QString(), int AFrom = 0, int AFor = 0,
+             const TZRecordProc& AForEachRecord = {});
+    TZViewTableRecord* AppendRecord(TQelNode* AValues = nullptr);
+    TZViewTableRecord* GetRecord(const QJsonObject* AKey, const TFormatSettings& AFormatSettings,
+                                 int AValueIndex = -1);
+    TZViewTableRecord* FindRecord(const QJsonObject* AKey, const TFormatSettings& AFormatSettings,
+                                  int AValueIndex = -1);
+
+private:
+    void AddHeaderField(const QString& AName, TQelDataType* ADataType, bool AIsKey, bool AIsReadable,
+                        TZViewField* AViewField, TZModelField* AModelField);
+    TNameTranslator KeyNameTranslator();
+    TZViewTableRecord* FMasterRecord = nullptr;
+    TZViewTable* FViewTable;
 };
 
 TZDataView* AsDataView(TZView* AView);

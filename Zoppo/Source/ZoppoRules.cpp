@@ -83,6 +83,64 @@ void TZRuleImpl::RaiseError(std::initializer_list<TVarRec> AArgs, const QString&
     throw EZValidationError(text);
 }
 
+TZStore* TZRuleImpl::GetReferencedModelInstance(const QString& AReferenceName, TZRecord* ARecord)
+{
+    auto* record = dynamic_cast<TZViewTableRecord*>(ARecord);
+    Assert(record != nullptr, QStringLiteral("TZRuleImpl.GetReferencedModelInstance: ARecord is a TZViewTableRecord"));
+    const auto it = FReferencedModelStores.find(AReferenceName);
+    if (it != FReferencedModelStores.end())
+        return it->second.get();
+    TZViewField* field = record->ViewTable()->FieldByName(AReferenceName);
+    Assert(field->IsReference(), QStringLiteral("TZRuleImpl.GetReferencedModelInstance: the field is a reference"));
+    QList<Variant> keyValues;
+    for (TZModelField* sub : field->ModelField()->GetReferenceFields())
+        keyValues << record->TZRecord::FieldByName(sub->FieldName())->Value();
+    std::unique_ptr<TZStore> store(field->CreateReferencedModelStore(VarArrayOf(keyValues)));
+    TZStore* result = store.get();
+    FReferencedModelStores.emplace(AReferenceName, std::move(store));
+    return result;
+}
+
+Variant TZRuleImpl::GetReferencedModelInstanceValue(const QString& AReferenceName, const QString& AFieldName,
+                                                    TZRecord* ARecord)
+{
+    TZStore* store = GetReferencedModelInstance(AReferenceName, ARecord);
+    if (store->RecordCount() == 0)
+        return Variant::Null();
+    return store->Records()->GetRecordByIndex(0)->FieldByName(AFieldName)->Value();
+}
+
+// ---------------------------------------------------------------------------
+// TZEnforceRange
+// ---------------------------------------------------------------------------
+
+TAVORIN_DEFINE_CLASS_INFO(TZEnforceRange, TZRuleImpl)
+
+void TZEnforceRange::InternalSetRule(TZRule* AValue)
+{
+    TZRuleImpl::InternalSetRule(AValue);
+    CheckRuleParam(QStringLiteral("From"));
+    CheckRuleParam(QStringLiteral("To"));
+}
+
+QString TZEnforceRange::GetDefaultErrorMessage()
+{
+    return TranslateText(QStringLiteral("%s must be greater than or equal to %s."));
+}
+
+void TZEnforceRange::BeforeAddOrUpdate(TZRecord* ARecord)
+{
+    auto* record = dynamic_cast<TZViewTableRecord*>(ARecord);
+    Assert(record != nullptr, QStringLiteral("TZEnforceRange.BeforeAddOrUpdate: ARecord is a TZViewTableRecord"));
+    TZViewTableField* from = record->FieldByName(Rule()->GetString(QStringLiteral("From")));
+    TZViewTableField* to = record->FieldByName(Rule()->GetString(QStringLiteral("To")));
+    const Variant fromValue = from->Value();
+    const Variant toValue = to->Value();
+    if (fromValue.IsNull() || toValue.IsNull() || fromValue <= toValue)
+        return;
+    RaiseError({to->ViewField()->DisplayLabel_Form(), from->ViewField()->DisplayLabel_Form()});
+}
+
 // ---------------------------------------------------------------------------
 // Registry and factory
 // ---------------------------------------------------------------------------
@@ -130,11 +188,15 @@ void ApplyRuleNode(TZRule* ARule, const TZRuleApplyProc& AApplyProc)
 
 void RegisterZoppoRules()
 {
-    RuleImplRegistry();
+    const QString id = TZRuleImpl::ClassIdOf(TZEnforceRange::ClassInfo().Name());
+    if (!RuleImplRegistry()->HasClass(id))
+        RuleImplRegistry()->RegisterClass(id, &TZEnforceRange::ClassInfo());
 }
 
 void UnregisterZoppoRules()
 {
+    if (registryInstance())
+        registryInstance()->UnregisterClass(QStringLiteral("EnforceRange"));
     factoryInstance().reset();
     registryInstance().reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QelTypes.h"
+#include "ZoppoStore.h"
 #include "ZoppoTypes.h"
 
 #include "Variant.h"
@@ -75,15 +76,36 @@ public:
     // the platform's format error naming the rule.
     [[noreturn]] void RaiseError(std::initializer_list<TVarRec> AArgs, const QString& AMessage = QString());
 
+    // The store of the referenced model's row for the record's values of
+    // the reference's sub-fields, made on the first call for that name and
+    // kept by the rule.
+    TZStore* GetReferencedModelInstance(const QString& AReferenceName, TZRecord* ARecord);
+    // Null when that store holds no row.
+    Variant GetReferencedModelInstanceValue(const QString& AReferenceName, const QString& AFieldName,
+                                            TZRecord* ARecord);
+
 protected:
     virtual QString InternalGetClassId() const { return ClassIdOf(ClassName()); }
     virtual void InternalSetRule(TZRule* AValue) { FRule = AValue; }
 
 private:
     TZRule* FRule = nullptr;
+    std::map<QString, std::unique_ptr<TZStore>> FReferencedModelStores;
 };
 using TZRuleImplClass = const TClassInfo*;
 using TZRuleApplyProc = std::function<void(TZRuleImpl* ARuleImpl)>;
+
+// "From" <= "To" for two fields of a record, when both hold a value.
+class TZEnforceRange : public TZRuleImpl
+{
+    TAVORIN_CLASS_INFO
+public:
+    QString GetDefaultErrorMessage() override;
+    void BeforeAddOrUpdate(TZRecord* ARecord) override;
+
+protected:
+    void InternalSetRule(TZRule* AValue) override;
+};
 
 class TZRuleImplRegistry : public TQelRegistry
 {
