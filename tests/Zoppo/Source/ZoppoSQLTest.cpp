@@ -8,6 +8,7 @@
 #include "ZoppoConfig.h"
 #include "ZoppoMetadataDataView.h"
 #include "ZoppoMetadataViews.h"
+#include "ZoppoMetadataDataView.h"
 #include "ZoppoMetadataModels.h"
 #include "ZoppoStore.h"
 #include "ZoppoTypes.h"
@@ -405,4 +406,119 @@ TEST_F(ZoppoSQL, LookupsBindTheSearchTextAndTheRecordsValues)
     TZRecord* without = store.AppendRecord();
     EXPECT_THROW(builder.BuildLookupSelectStatement(stock, query.get(), QString(), without), EZError);
     store.Records()->Clear();
+}
+
+TEST_F(ZoppoSQL, InsertUpdateAndDeleteARecordOfAView)
+{
+    std::unique_ptr<TZViewTableStore> store(table("Orders")->CreateStore());
+    std::unique_ptr<TQelDBCommand> command(connection->CreateDBCommand());
+    TZSQLBuilder builder;
+    auto readBack = [&](int AOrderId) {
+        query->SetCommandText(QStringLiteral("select CUSTOMER_ID, STOCK_SITE, STOCK_CODE, \"Note \"\"x\"\"\" from "
+                                             "\"Order Heads\" where ORDERID = ") +
+                              QString::number(AOrderId));
+        return rows();
+    };
+
+    TZViewTableRecord* record = store->AppendRecord();
+    record->FieldByName(QStringLiteral("OrderId"))->SetValue(Variant(20));
+    record->FieldByName(QStringLiteral("CustomerRef"))->SetValue(Variant(2));
+    record->FieldByName(QStringLiteral("Note"))->SetValue(Variant(QStringLiteral("it's new")));
+    // the reference's key column fetched its derived fields
+    EXPECT_EQ(record->FieldByName(QStringLiteral("CustomerCity"))->AsString().toStdString(), "Milano");
+    builder.BuildInsertCommand(command.get(), record);
+    // the stock, filtered by the customer, was nulled when the customer was
+    // set, and is written so
+    EXPECT_EQ(sql(command->CommandText()),
+              "insert into \"Order Heads\" (OrderId, CUSTOMER_ID, STOCK_SITE, STOCK_CODE, \"Note \"\"x\"\"\") "
+              "values (:OrderId, :CustomerRef, :StockSite, :StockCode, :Note)");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(readBack(20), "2|null|null|it's new");
+
+    store->Load(QStringLiteral("{Q}OrderId = 10"));
+    ASSERT_EQ(store->RecordCount(), 1);
+    record = store->Records()->Records(0);
+    builder.BuildUpdateCommand(command.get(), record);
+    EXPECT_EQ(command->CommandText(), QString());
+    EXPECT_EQ(command->Params()->Count(), 0);
+    EXPECT_EQ(command->Execute(), 0);
+
+    // two columns of one reference are written once
+    record->FieldByName(QStringLiteral("StockSite"))->SetValue(Variant(QStringLiteral("X")));
+    record->FieldByName(QStringLiteral("StockCode"))->SetValue(Variant(QStringLiteral("C1")));
+    record->FieldByName(QStringLiteral("Note"))->SetValue(Variant(QStringLiteral("1' or '1'='1")));
+    builder.BuildUpdateCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()),
+              "update \"Order Heads\" set STOCK_SITE = :StockSite, STOCK_CODE = :StockCode, "
+              "\"Note \"\"x\"\"\" = :Note where OrderId = :OrderId");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(readBack(10), "1|X|C1|1' or '1'='1");
+    EXPECT_EQ(readBack(12), "2|A|C2|third");
+
+    builder.BuildDeleteCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()), "delete from \"Order Heads\" where OrderId = :OrderId");
+    connection->ExecuteImmediate(QStringLiteral("delete from ORDERLINE where ORDERID = 10"));
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(readBack(10), "");
+    query->SetCommandText(QStringLiteral("select count(*) from \"Order Heads\""));
+    EXPECT_EQ(rows(), "3");
+}
+
+TEST_F(ZoppoSQL, DataCommandsOfACompositeKeyAndDefaults)
+{
+    std::unique_ptr<TZViewTableStore> store(table("Lines")->CreateStore());
+    std::unique_ptr<TQelDBCommand> command(connection->CreateDBCommand());
+    TZSQLBuilder builder;
+    auto lines = [&]() {
+        query->SetCommandText(QStringLiteral("select ORDERID, LINENUM, ARTICLE, QTY from ORDERLINE order by 1, 2"));
+        return rows();
+    };
+
+    // a record with nothing modified inserts the defaults of the fields the
+    // view does not show
+    TZViewTableRecord* empty = store->AppendRecord();
+    builder.BuildInsertCommand(command.get(), empty);
+    EXPECT_EQ(sql(command->CommandText()), "insert into OrderLine (Qty) values (:Qty)");
+    EXPECT_EQ(command->Params()->ParamByName(QStringLiteral("Qty"))->Value(), Variant(1));
+
+    TZViewTableRecord* record = store->AppendRecord();
+    record->FieldByName(QStringLiteral("OrderId"))->SetValue(Variant(12));
+    record->FieldByName(QStringLiteral("LineNum"))->SetValue(Variant(2));
+    record->FieldByName(QStringLiteral("Article"))->SetValue(Variant(QStringLiteral("tape")));
+    builder.BuildInsertCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()), "insert into OrderLine (OrderId, LineNum, Article, Qty) "
+                                           "values (:OrderId, :LineNum, :Article, :Qty)");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(lines(), "10|1|nails|5\n10|2|screws|7\n12|1|glue|1\n12|2|tape|1");
+
+    store->Load(QStringLiteral("{Q}ARTICLE = 'screws'"));
+    ASSERT_EQ(store->RecordCount(), 1);
+    record = store->Records()->Records(0);
+    record->FieldByName(QStringLiteral("Article"))->SetValue(Variant(QStringLiteral("bolts")));
+    builder.BuildUpdateCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()),
+              "update OrderLine set Article = :Article where OrderId = :OrderId and LineNum = :LineNum");
+    EXPECT_EQ(command->Execute(), 1);
+    builder.BuildDeleteCommand(command.get(), store->Records()->Records(0));
+    EXPECT_EQ(sql(command->CommandText()), "delete from OrderLine where OrderId = :OrderId and LineNum = :LineNum");
+    EXPECT_EQ(lines(), "10|1|nails|5\n10|2|bolts|7\n12|1|glue|1\n12|2|tape|1");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(lines(), "10|1|nails|5\n12|1|glue|1\n12|2|tape|1");
+}
+
+TEST_F(ZoppoSQL, APlaceholderOfTheMasterRecordIsBoundWithItsValue)
+{
+    std::unique_ptr<TZViewTableStore> store(table("Orders")->CreateStore());
+    store->Load(QStringLiteral("{Q}OrderId = 10"));
+    ASSERT_EQ(store->RecordCount(), 1);
+    TZViewTableRecord* master = store->Records()->Records(0);
+    master->EnsureDetailStores();
+    TZViewTableRecord* line = master->DetailStores(0)->AppendRecord();
+    TZViewTable* lines = table("Orders")->DetailTables(0);
+    TZSQLBuilder builder;
+    builder.BuildLookupSelectStatement(lines->FieldByName(QStringLiteral("Head")), query.get(), QString(), line);
+    EXPECT_EQ(sql(query->CommandText()), "select OrderId, \"Note \"\"x\"\"\" Note from \"Order Heads\" "
+                                         "where (OrderId <> :ZP1) order by \"Note \"\"x\"\"\"");
+    EXPECT_EQ(query->Params()->ParamByName(QStringLiteral("ZP1"))->Value(), Variant(10));
+    EXPECT_EQ(rows(), "11|null\n12|third");
 }
