@@ -101,7 +101,9 @@ public:
     // value; a single-quoted literal holding placeholders becomes one
     // parameter whose value is the literal's text with the values put in.
     // The parameters are added to AParams (named "ZP1", "ZP2", ... in the
-    // order of the builder's statement).
+    // order of the builder's statement); a text value's marker is a cast to
+    // the value's own length, so a value longer than the column it is
+    // compared with finds nothing instead of failing.
     QString ParameterizePlaceholders(const QString& AFragment, TZRecord* ARecord, TParams* AParams);
 
 private:
