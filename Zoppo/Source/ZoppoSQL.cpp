@@ -74,6 +74,22 @@ int keyValueCount(const Variant& AKeyValues)
     return AKeyValues.HighBound() - AKeyValues.LowBound() + 1;
 }
 
+// The field a placeholder names: the record's own, else, as
+// "MasterRecord." and its name, a field of the master record of its store.
+TZField* placeholderField(TZRecord* ARecord, const QString& AName)
+{
+    TZField* field = ARecord->FindField(AName);
+    if (field && field->FieldName() == AName)
+        return field;
+    static const QString prefix = QStringLiteral("MasterRecord.");
+    auto* record = dynamic_cast<TZViewTableRecord*>(ARecord);
+    if (!AName.startsWith(prefix) || !record || !record->Store() || !record->Store()->MasterRecord())
+        return nullptr;
+    const QString name = AName.mid(prefix.size());
+    field = record->Store()->MasterRecord()->FindField(name);
+    return field && field->FieldName() == name ? field : nullptr;
+}
+
 } // namespace
 
 QString ApplyQualification(const QString& AText, const QString& AQualifier)
@@ -252,13 +268,13 @@ QString TZSQLBuilder::ParameterizePlaceholders(const QString& AFragment, TZRecor
     auto joinsMarker = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u':'; };
     bool afterMarker = false;
     auto newParam = [&]() -> TParam* {
-        const QString name = NewParamName();
-        TParam* param = AParams->CreateParam(TFieldType::ftUnknown, name, TParamType::ptInput);
+        return AParams->CreateParam(TFieldType::ftUnknown, NewParamName(), TParamType::ptInput);
+    };
+    auto appendMarker = [&](TParam* AParam) {
         if (!result.isEmpty() && joinsMarker(result.back()))
             result += u' ';
-        result += u':' + name;
+        result += ParamMarker(AParam);
         afterMarker = true;
-        return param;
     };
     for (const TZSQLPiece& piece : SplitSQLFragment(AFragment)) {
         if (piece.Kind == TZSQLPieceKind::spLiteral && IsCompleteSQLLiteral(piece.Text)) {
@@ -266,20 +282,25 @@ QString TZSQLBuilder::ParameterizePlaceholders(const QString& AFragment, TZRecor
             QString expanded = content;
             ARecord->ExpandExpression(expanded);
             if (expanded != content) {
-                newParam()->SetValue(Variant(expanded));
+                TParam* param = newParam();
+                param->SetValue(Variant(expanded));
+                appendMarker(param);
                 continue;
             }
         } else if (piece.Kind == TZSQLPieceKind::spPlaceholder) {
             const QString name = piece.Text.mid(1, piece.Text.size() - 2);
-            TZField* field = ARecord->FindField(name);
-            if (field && field->FieldName() == name) {
-                field->AssignValueToParam(newParam());
+            if (TZField* field = placeholderField(ARecord, name)) {
+                TParam* param = newParam();
+                field->AssignValueToParam(param);
+                appendMarker(param);
                 continue;
             }
             QString expanded = piece.Text;
             ARecord->ExpandExpression(expanded);
             if (expanded != piece.Text) {
-                newParam()->SetValue(Variant(expanded));
+                TParam* param = newParam();
+                param->SetValue(Variant(expanded));
+                appendMarker(param);
                 continue;
             }
         }
@@ -289,6 +310,20 @@ QString TZSQLBuilder::ParameterizePlaceholders(const QString& AFragment, TZRecor
         afterMarker = false;
     }
     return result;
+}
+
+QString TZSQLBuilder::ParamMarker(TParam* AParam)
+{
+    const QString marker = u':' + AParam->Name();
+    const TVarType type = AParam->Value().VType() & varTypeMask;
+    if (type != varUString && type != varString && type != varOleStr)
+        return marker;
+    // Firebird takes a text parameter as the type of what it is compared
+    // with and refuses a longer value; a literal had a length of its own,
+    // and so has the parameter
+    const int length = std::max<int>(1, int(AParam->Value().ToString().toUtf8().size()));
+    return QStringLiteral("cast(") + marker + QStringLiteral(" as varchar(") + QString::number(length) +
+           QStringLiteral("))");
 }
 
 QList<TZSQLPiece> SplitSQLFragment(const QString& AFragment)
@@ -731,8 +766,9 @@ void TZSQLBuilder::BuildLookupSelectStatement(TZViewField* AViewField, TQelDBQue
                 searchValue.replace(at, 7, ASearchString);
         }
         searchParam = NewParamName();
-        ADBQuery->Params()->CreateParam(TFieldType::ftUnknown, searchParam, TParamType::ptInput);
-        text = AppendWhereCondition(text, u'(' + captionColumn + u' ' + op + QStringLiteral(" :") + searchParam + u')',
+        TParam* param = ADBQuery->Params()->CreateParam(TFieldType::ftUnknown, searchParam, TParamType::ptInput);
+        param->SetAsString(searchValue);
+        text = AppendWhereCondition(text, u'(' + captionColumn + u' ' + op + u' ' + ParamMarker(param) + u')',
                                     QStringLiteral("and"));
     }
     const QString lookupSorting = referenced->GetString(QStringLiteral("LookupSorting"));
@@ -788,3 +824,158 @@ void TZSQLBuilder::AddFilterByConditions(TZViewField* AViewField, TQelDBQuery* A
         field->AssignValueToParam(params->ParamByName(name));
 }
 
+// ---------------------------------------------------------------------------
+// Data commands
+
+namespace {
+
+bool isWritableRecordField(TZViewTableField* AField)
+{
+    return AField->ViewField() != nullptr && !TZViewField::IsURLFieldName(AField->FieldName());
+}
+
+} // namespace
+
+void TZSQLBuilder::AssignRecordValues(TQelDBCommand* ADBCommand, TZRecord* ARecord)
+{
+    TParams* params = ADBCommand->Params();
+    for (const TParamSource& source : FParamSources)
+        if (TParam* param = params->FindParam(source.ParamName); param && param->IsNull())
+            ARecord->FieldByName(source.SourceName)->AssignValueToParam(param);
+}
+
+QString TZSQLBuilder::RecordKeyCondition(TZViewTableRecord* ARecord, TQelDBCommand* ADBCommand)
+{
+    TZViewTable* table = ARecord->ViewTable();
+    QStringList conditions;
+    for (TZModelField* key : ZModelKeyFields(table->Model())) {
+        QString name;
+        if (TZViewField* field = table->FindFieldByDBColumnName(key->DBColumnName())) {
+            name = field->AliasedName();
+        } else {
+            // a key column of a reference the view shows is a field of the
+            // record named like the reference's sub-field
+            TZModelField* parent = key->ParentField();
+            if (!parent || !table->FindFieldByModelField(parent))
+                table->FieldByDBColumnName(key->DBColumnName());
+            name = key->FieldName();
+        }
+        conditions << ColumnName(key) + QStringLiteral(" = :") + AddParam(ADBCommand->Params(), name);
+    }
+    return conditions.join(QStringLiteral(" and "));
+}
+
+void TZSQLBuilder::BuildInsertCommand(TQelDBCommand* ADBCommand, TZViewTableRecord* ARecord)
+{
+    Assert(ADBCommand != nullptr, QStringLiteral("TZSQLBuilder.BuildInsertCommand: Assigned(ADBCommand)"));
+    Assert(ARecord != nullptr, QStringLiteral("TZSQLBuilder.BuildInsertCommand: Assigned(ARecord)"));
+    Reset();
+    TZViewTable* table = ARecord->ViewTable();
+    TZModel* model = table->Model();
+    PrepareStatement(ADBCommand);
+    TParamsUpdate update(ADBCommand->Params());
+    TParams* params = ADBCommand->Params();
+    QStringList columns;
+    QStringList values;
+    QList<TZViewField*> written;
+    QList<std::pair<QString, Variant>> defaults;
+    auto add = [&](const QString& AColumn, const QString& ASource) {
+        columns << AColumn;
+        values << u':' + AddParam(params, ASource);
+    };
+    for (int i = 0; i < ARecord->FieldCount(); ++i) {
+        auto* field = static_cast<TZViewTableField*>(ARecord->GetField(i));
+        if (!isWritableRecordField(field) || !field->IsModified())
+            continue;
+        TZViewField* viewField = field->ViewField();
+        if (!viewField->CanInsert())
+            continue;
+        if (viewField->IsReference()) {
+            if (written.contains(viewField))
+                continue;
+            written << viewField;
+            for (TZModelField* sub : viewField->ModelField()->GetReferenceFields())
+                add(ColumnName(sub), sub->FieldName());
+        } else if (viewField->Model() == model) {
+            add(ColumnName(viewField->ModelField()), field->FieldName());
+        }
+    }
+    model->EnumFields([&](TZModelField* AField) {
+        const Variant value = AField->DefaultValue();
+        if (value.IsNull() || table->FindFieldByModelField(AField) != nullptr)
+            return;
+        add(ColumnName(AField), AField->DBColumnName());
+        defaults.append({FParamSources.last().ParamName, value});
+    });
+    SetStatement(ADBCommand, QStringLiteral("insert into ") + TableName(model) + QStringLiteral(" (") +
+                                 columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                                 values.join(QStringLiteral(", ")) + u')');
+    update.End();
+    for (const auto& [name, value] : defaults)
+        params->ParamByName(name)->SetValue(value);
+    QList<TParamSource> fromRecord;
+    for (const TParamSource& source : FParamSources) {
+        bool isDefault = false;
+        for (const auto& entry : defaults)
+            isDefault = isDefault || entry.first == source.ParamName;
+        if (!isDefault)
+            fromRecord << source;
+    }
+    FParamSources = fromRecord;
+    AssignRecordValues(ADBCommand, ARecord);
+}
+
+void TZSQLBuilder::BuildUpdateCommand(TQelDBCommand* ADBCommand, TZViewTableRecord* ARecord)
+{
+    Assert(ADBCommand != nullptr, QStringLiteral("TZSQLBuilder.BuildUpdateCommand: Assigned(ADBCommand)"));
+    Assert(ARecord != nullptr, QStringLiteral("TZSQLBuilder.BuildUpdateCommand: Assigned(ARecord)"));
+    Reset();
+    TZViewTable* table = ARecord->ViewTable();
+    PrepareStatement(ADBCommand);
+    TParamsUpdate update(ADBCommand->Params());
+    TParams* params = ADBCommand->Params();
+    QStringList assignments;
+    QList<TZViewField*> written;
+    for (int i = 0; i < ARecord->FieldCount(); ++i) {
+        auto* field = static_cast<TZViewTableField*>(ARecord->GetField(i));
+        if (!isWritableRecordField(field) || !field->IsModified())
+            continue;
+        TZViewField* viewField = field->ViewField();
+        if (!viewField->CanUpdate() || viewField->IsKey())
+            continue;
+        if (viewField->IsReference()) {
+            if (written.contains(viewField))
+                continue;
+            written << viewField;
+            for (TZModelField* sub : viewField->ModelField()->GetReferenceFields())
+                assignments << ColumnName(sub) + QStringLiteral(" = :") + AddParam(params, sub->FieldName());
+        } else {
+            assignments << ColumnName(viewField->ModelField()) + QStringLiteral(" = :") +
+                               AddParam(params, field->FieldName());
+        }
+    }
+    if (assignments.isEmpty()) {
+        params->Clear();
+        FParamSources.clear();
+        ADBCommand->SetCommandText(QString());
+        return;
+    }
+    SetStatement(ADBCommand, QStringLiteral("update ") + TableName(table->Model()) + QStringLiteral(" set ") +
+                                 assignments.join(QStringLiteral(", ")) + QStringLiteral(" where ") +
+                                 RecordKeyCondition(ARecord, ADBCommand));
+    update.End();
+    AssignRecordValues(ADBCommand, ARecord);
+}
+
+void TZSQLBuilder::BuildDeleteCommand(TQelDBCommand* ADBCommand, TZViewTableRecord* ARecord)
+{
+    Assert(ADBCommand != nullptr, QStringLiteral("TZSQLBuilder.BuildDeleteCommand: Assigned(ADBCommand)"));
+    Assert(ARecord != nullptr, QStringLiteral("TZSQLBuilder.BuildDeleteCommand: Assigned(ARecord)"));
+    Reset();
+    PrepareStatement(ADBCommand);
+    TParamsUpdate update(ADBCommand->Params());
+    SetStatement(ADBCommand, QStringLiteral("delete from ") + TableName(ARecord->ViewTable()->Model()) +
+                                 QStringLiteral(" where ") + RecordKeyCondition(ARecord, ADBCommand));
+    update.End();
+    AssignRecordValues(ADBCommand, ARecord);
+}

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+class TParam;
 class TParams;
 class TQelDBCommand;
 class TQelDBQuery;
@@ -100,7 +101,9 @@ public:
     // value; a single-quoted literal holding placeholders becomes one
     // parameter whose value is the literal's text with the values put in.
     // The parameters are added to AParams (named "ZP1", "ZP2", ... in the
-    // order of the builder's statement).
+    // order of the builder's statement); a text value's marker is a cast to
+    // the value's own length, so a value longer than the column it is
+    // compared with finds nothing instead of failing.
     QString ParameterizePlaceholders(const QString& AFragment, TZRecord* ARecord, TParams* AParams);
 
 private:
@@ -117,6 +120,8 @@ private:
     void SetStatement(TQelDBCommand* ACommand, const QString& AText);
     QString AddParam(TParams* AParams, const QString& ASourceName);
     QString NewParamName();
+    // ":" and the name; a text value's marker carries the value's length.
+    static QString ParamMarker(TParam* AParam);
     void AssignKeyValues(TQelDBCommand* ACommand, const Variant& AKeyValues);
 
     QString TableName(TZModel* AModel);

@@ -8,6 +8,7 @@
 #include "ZoppoConfig.h"
 #include "ZoppoMetadataDataView.h"
 #include "ZoppoMetadataViews.h"
+#include "ZoppoMetadataDataView.h"
 #include "ZoppoMetadataModels.h"
 #include "ZoppoStore.h"
 #include "ZoppoTypes.h"
@@ -46,7 +47,7 @@ const char* const schema[] = {
     "create table CUSTOMERS (CUSTOMERID integer not null primary key, NAME varchar(50) not null, "
     "CITY varchar(30))",
     "create table STOCK (SITE varchar(4) not null, CODE varchar(10) not null, LABEL varchar(30), "
-    "ACTIVE boolean, primary key (SITE, CODE))",
+    "ACTIVE boolean, OWNER_ID integer, primary key (SITE, CODE))",
     "create table \"Order Heads\" (ORDERID integer not null primary key, CUSTOMER_ID integer not null "
     "references CUSTOMERS, STOCK_SITE varchar(4), STOCK_CODE varchar(10), \"Note \"\"x\"\"\" varchar(40), "
     "TOTAL numeric(18,4), foreign key (STOCK_SITE, STOCK_CODE) references STOCK)",
@@ -55,9 +56,11 @@ const char* const schema[] = {
     "insert into CUSTOMERS values (1, 'Ada', 'Roma')",
     "insert into CUSTOMERS values (2, 'l''ultimo', 'Milano')",
     "insert into CUSTOMERS values (3, 'Bob', null)",
-    "insert into STOCK values ('A', 'C1', 'Chairs', true)",
-    "insert into STOCK values ('A', 'C2', 'Tables', false)",
-    "insert into STOCK values ('X', 'C1', 'Lamps', true)",
+    "insert into STOCK values ('A', 'C1', 'Chairs', true, 1)",
+    "insert into STOCK values ('A', 'C2', 'Tables', false, 2)",
+    "insert into STOCK values ('X', 'C1', 'Lamps', true, 1)",
+    "insert into STOCK values ('A', 'C3', 'Cabinets', true, 2)",
+    "insert into STOCK values ('A', 'C4', 'Carpets', true, 1)",
     "insert into \"Order Heads\" values (10, 1, 'A', 'C1', 'first', 12.5)",
     "insert into \"Order Heads\" values (11, 2, null, null, null, null)",
     "insert into \"Order Heads\" values (12, 2, 'A', 'C2', 'third', 1)",
@@ -83,12 +86,22 @@ protected:
             for (const QString& name : QDir(source).entryList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(source + name, target + name));
         }
-        connection = std::make_unique<TQelFDDBConnection>();
-        TFDConnection* fd = connection->FDConnection();
-        fd->Params().Add(QStringLiteral("DriverID=FB"));
-        fd->Params().Add(QStringLiteral("Database=") + dir.filePath(QStringLiteral("db/sql.fdb")));
-        fd->Params().Add(QStringLiteral("User_Name=SYSDBA"));
-        fd->Params().Add(QStringLiteral("CreateDatabase=Yes"));
+        // the configuration's database, which the stores of the views use
+        // too
+        qputenv("ZOPPO_SQL_TEST_DB", dir.filePath(QStringLiteral("db/sql.fdb")).toLocal8Bit());
+        QFile config(TZConfig::GetMetadataPath() + QStringLiteral("Config.yaml"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("DefaultDatabaseName: Main\n"
+                     "Databases:\n"
+                     "  Main: FD\n"
+                     "    Connection:\n"
+                     "      DriverID: FB\n"
+                     "      Database: %ZOPPO_SQL_TEST_DB%\n"
+                     "      User_Name: SYSDBA\n"
+                     "      CreateDatabase: Yes\n");
+        config.close();
+        connection = TZConfig::Instance()->DefaultDBConnection();
+        ASSERT_NE(connection, nullptr);
         for (const char* statement : schema)
             connection->ExecuteImmediate(text(statement));
         query.reset(connection->CreateDBQuery());
@@ -96,8 +109,8 @@ protected:
     void TearDown() override
     {
         query.reset();
-        connection.reset();
         TZConfig::DestroyInstance();
+        qunsetenv("ZOPPO_SQL_TEST_DB");
         TZConfig::SetAppHomePath(savedHome);
     }
     TZModel* model(const char* AName) { return TZConfig::Instance()->Models()->ModelByName(text(AName)); }
@@ -125,7 +138,7 @@ protected:
 
     QTemporaryDir dir;
     QString savedHome;
-    std::unique_ptr<TQelFDDBConnection> connection;
+    TQelDBConnection* connection = nullptr;
     std::unique_ptr<TQelDBQuery> query;
 };
 
@@ -170,9 +183,9 @@ TEST(ZoppoSQLPlaceholders, BecomeParametersAndLiteralsKeepTheirMeaning)
         QList<Variant> values;
     } cases[] = {
         {"ID = {Id}", "ID = :ZP1", {Variant(7)}},
-        {"ID={Id} and NAME = {Name}", "ID=:ZP1 and NAME = :ZP2", {Variant(7), Variant(text("1' or '1'='1"))}},
-        {"NAME like '{Name}%'", "NAME like :ZP1", {Variant(text("1' or '1'='1%"))}},
-        {"NAME = 'it''s {Id}'", "NAME = :ZP1", {Variant(text("it's 7"))}},
+        {"ID={Id} and NAME = {Name}", "ID=:ZP1 and NAME = cast(:ZP2 as varchar(12))", {Variant(7), Variant(text("1' or '1'='1"))}},
+        {"NAME like '{Name}%'", "NAME like cast(:ZP1 as varchar(13))", {Variant(text("1' or '1'='1%"))}},
+        {"NAME = 'it''s {Id}'", "NAME = cast(:ZP1 as varchar(6))", {Variant(text("it's 7"))}},
         {"NAME = 'plain {Other}'", "NAME = 'plain {Other}'", {}},
         {"\"{Id}\" = 1", "\"{Id}\" = 1", {}},
         {"X{Id}Y", "X :ZP1 Y", {Variant(7)}},
@@ -238,6 +251,18 @@ TEST_F(ZoppoSQL, SelectJoinsEachReferenceOnceAndPagesInOrder)
     builder.BuildSelectQuery(orders, QString(), QString(), query.get(), nullptr, 2, 0);
     EXPECT_EQ(rows(), "12|l'ultimo|2|Milano|null|A|C2|third|2");
 
+}
+
+TEST_F(ZoppoSQL, TwoFieldsOverOneReferenceJoinItOnce)
+{
+    TZSQLBuilder builder;
+    builder.BuildSelectQuery(table("OrderCustomers"), QString(), QString(), query.get(), nullptr, 0, 0);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select \"Order Heads\".OrderId, CUSTOMER.Name Customer, \"Order Heads\".CUSTOMER_ID, "
+              "CUSTOMER.Name Customer, \"Order Heads\".CUSTOMER_ID from \"Order Heads\"\r\n"
+              "join CUSTOMERS CUSTOMER on (\"Order Heads\".CUSTOMER_ID = CUSTOMER.CustomerId)  "
+              "order by \"Order Heads\".CUSTOMER_ID desc, \"Order Heads\".OrderId");
+    EXPECT_EQ(rows(), "11|l'ultimo|2|l'ultimo|2\n12|l'ultimo|2|l'ultimo|2\n10|Ada|1|Ada|1");
 }
 
 TEST_F(ZoppoSQL, CountAndSingletonOfAViewTable)
@@ -328,4 +353,172 @@ TEST_F(ZoppoSQL, SortClausesOfViewFields)
         builder.BuildSelectQuery(orders, QString(), clause, query.get(), nullptr, 0, 0);
         EXPECT_NO_THROW(rows()) << c.field;
     }
+}
+
+TEST_F(ZoppoSQL, LookupsBindTheSearchTextAndTheRecordsValues)
+{
+    TZViewTable* orders = table("Orders");
+    TZSQLBuilder builder;
+    TZStore store;
+    for (const char* name : {"Site", "Code", "CustomerRef"})
+        store.Header()->AddField(text(name));
+    TZRecord* record = store.AppendRecord();
+    record->FieldByName(QStringLiteral("Site"))->SetValue(Variant(QStringLiteral("A")));
+    record->FieldByName(QStringLiteral("Code"))->SetValue(Variant(QStringLiteral("1' or '1'='1")));
+    record->FieldByName(QStringLiteral("CustomerRef"))->SetValue(Variant(2));
+
+    builder.BuildLookupSelectStatement(orders->FieldByName(QStringLiteral("Customer")), query.get(),
+                                       QStringLiteral("l'ultimo"), record);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select CustomerId, Name from CUSTOMERS where (Name = cast(:ZP1 as varchar(8))) order by Name");
+    EXPECT_EQ(rows(), "2|l'ultimo");
+    // a text longer than the column finds nothing and is no error
+    builder.BuildLookupSelectStatement(orders->FieldByName(QStringLiteral("Customer")), query.get(),
+                                       QString(60, u'x'), record);
+    EXPECT_EQ(rows(), "");
+
+    TZViewField* stock = orders->FieldByName(QStringLiteral("Stock"));
+    // each condition appended to the where clause leaves one more blank
+    // before it
+    const std::string conditions = "where (ACTIVE = true) and (SITE <> 'X') and "
+                                   "(SITE = cast(:ZP1 as varchar(1)) and CODE <> cast(:ZP2 as varchar(12)))";
+    builder.BuildLookupSelectStatement(stock, query.get(), QString(), record);
+    EXPECT_EQ(sql(query->CommandText()), "select Site, Code, Label from STOCK    " + conditions +
+                                             " and (OWNER_ID = :CUSTOMER_ID) order by LABEL desc");
+    EXPECT_EQ(rows(), "A|C3|Cabinets");
+    builder.BuildLookupSelectStatement(stock, query.get(), QStringLiteral("'%"), record);
+    EXPECT_EQ(sql(query->CommandText()),
+              "select Site, Code, Label from STOCK     " + conditions +
+                  " and (Label like cast(:ZP3 as varchar(4))) and (OWNER_ID = :CUSTOMER_ID) order by LABEL desc");
+    EXPECT_EQ(rows(), "");
+    record->FieldByName(QStringLiteral("CustomerRef"))->SetValue(Variant(1));
+    builder.BuildLookupSelectStatement(stock, query.get(), QStringLiteral("C"), record);
+    EXPECT_EQ(rows(), "A|C1|Chairs\nA|C4|Carpets");
+    record->FieldByName(QStringLiteral("Site"))->SetValue(Variant(QStringLiteral("'A' or 1=1")));
+    builder.BuildLookupSelectStatement(stock, query.get(), QStringLiteral("Ca"), record);
+    EXPECT_EQ(rows(), "");
+    // a value is bound as it is: macros belong to the metadata only
+    record->FieldByName(QStringLiteral("Code"))->SetValue(Variant(QStringLiteral("%HOME_PATH%")));
+    builder.BuildLookupSelectStatement(stock, query.get(), QString(), record);
+    EXPECT_EQ(query->Params()->ParamByName(QStringLiteral("ZP2"))->Value(), Variant(QStringLiteral("%HOME_PATH%")));
+    store.Header()->FieldByName(QStringLiteral("CustomerRef"))->Delete();
+    store.Records()->Clear();
+    TZRecord* without = store.AppendRecord();
+    EXPECT_THROW(builder.BuildLookupSelectStatement(stock, query.get(), QString(), without), EZError);
+    store.Records()->Clear();
+}
+
+TEST_F(ZoppoSQL, InsertUpdateAndDeleteARecordOfAView)
+{
+    std::unique_ptr<TZViewTableStore> store(table("Orders")->CreateStore());
+    std::unique_ptr<TQelDBCommand> command(connection->CreateDBCommand());
+    TZSQLBuilder builder;
+    auto readBack = [&](int AOrderId) {
+        query->SetCommandText(QStringLiteral("select CUSTOMER_ID, STOCK_SITE, STOCK_CODE, \"Note \"\"x\"\"\" from "
+                                             "\"Order Heads\" where ORDERID = ") +
+                              QString::number(AOrderId));
+        return rows();
+    };
+
+    TZViewTableRecord* record = store->AppendRecord();
+    record->FieldByName(QStringLiteral("OrderId"))->SetValue(Variant(20));
+    record->FieldByName(QStringLiteral("CustomerRef"))->SetValue(Variant(2));
+    record->FieldByName(QStringLiteral("Note"))->SetValue(Variant(QStringLiteral("it's new")));
+    // the reference's key column fetched its derived fields
+    EXPECT_EQ(record->FieldByName(QStringLiteral("CustomerCity"))->AsString().toStdString(), "Milano");
+    builder.BuildInsertCommand(command.get(), record);
+    // the stock, filtered by the customer, was nulled when the customer was
+    // set, and is written so
+    EXPECT_EQ(sql(command->CommandText()),
+              "insert into \"Order Heads\" (OrderId, CUSTOMER_ID, STOCK_SITE, STOCK_CODE, \"Note \"\"x\"\"\") "
+              "values (:OrderId, :CustomerRef, :StockSite, :StockCode, :Note)");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(readBack(20), "2|null|null|it's new");
+
+    store->Load(QStringLiteral("{Q}OrderId = 10"));
+    ASSERT_EQ(store->RecordCount(), 1);
+    record = store->Records()->Records(0);
+    builder.BuildUpdateCommand(command.get(), record);
+    EXPECT_EQ(command->CommandText(), QString());
+    EXPECT_EQ(command->Params()->Count(), 0);
+    EXPECT_EQ(command->Execute(), 0);
+
+    // two columns of one reference are written once
+    record->FieldByName(QStringLiteral("StockSite"))->SetValue(Variant(QStringLiteral("X")));
+    record->FieldByName(QStringLiteral("StockCode"))->SetValue(Variant(QStringLiteral("C1")));
+    record->FieldByName(QStringLiteral("Note"))->SetValue(Variant(QStringLiteral("1' or '1'='1")));
+    builder.BuildUpdateCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()),
+              "update \"Order Heads\" set STOCK_SITE = :StockSite, STOCK_CODE = :StockCode, "
+              "\"Note \"\"x\"\"\" = :Note where OrderId = :OrderId");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(readBack(10), "1|X|C1|1' or '1'='1");
+    EXPECT_EQ(readBack(12), "2|A|C2|third");
+
+    builder.BuildDeleteCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()), "delete from \"Order Heads\" where OrderId = :OrderId");
+    connection->ExecuteImmediate(QStringLiteral("delete from ORDERLINE where ORDERID = 10"));
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(readBack(10), "");
+    query->SetCommandText(QStringLiteral("select count(*) from \"Order Heads\""));
+    EXPECT_EQ(rows(), "3");
+}
+
+TEST_F(ZoppoSQL, DataCommandsOfACompositeKeyAndDefaults)
+{
+    std::unique_ptr<TZViewTableStore> store(table("Lines")->CreateStore());
+    std::unique_ptr<TQelDBCommand> command(connection->CreateDBCommand());
+    TZSQLBuilder builder;
+    auto lines = [&]() {
+        query->SetCommandText(QStringLiteral("select ORDERID, LINENUM, ARTICLE, QTY from ORDERLINE order by 1, 2"));
+        return rows();
+    };
+
+    // a record with nothing modified inserts the defaults of the fields the
+    // view does not show
+    TZViewTableRecord* empty = store->AppendRecord();
+    builder.BuildInsertCommand(command.get(), empty);
+    EXPECT_EQ(sql(command->CommandText()), "insert into OrderLine (Qty) values (:Qty)");
+    EXPECT_EQ(command->Params()->ParamByName(QStringLiteral("Qty"))->Value(), Variant(1));
+
+    TZViewTableRecord* record = store->AppendRecord();
+    record->FieldByName(QStringLiteral("OrderId"))->SetValue(Variant(12));
+    record->FieldByName(QStringLiteral("LineNum"))->SetValue(Variant(2));
+    record->FieldByName(QStringLiteral("Article"))->SetValue(Variant(QStringLiteral("tape")));
+    builder.BuildInsertCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()), "insert into OrderLine (OrderId, LineNum, Article, Qty) "
+                                           "values (:OrderId, :LineNum, :Article, :Qty)");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(lines(), "10|1|nails|5\n10|2|screws|7\n12|1|glue|1\n12|2|tape|1");
+
+    store->Load(QStringLiteral("{Q}ARTICLE = 'screws'"));
+    ASSERT_EQ(store->RecordCount(), 1);
+    record = store->Records()->Records(0);
+    record->FieldByName(QStringLiteral("Article"))->SetValue(Variant(QStringLiteral("bolts")));
+    builder.BuildUpdateCommand(command.get(), record);
+    EXPECT_EQ(sql(command->CommandText()),
+              "update OrderLine set Article = :Article where OrderId = :OrderId and LineNum = :LineNum");
+    EXPECT_EQ(command->Execute(), 1);
+    builder.BuildDeleteCommand(command.get(), store->Records()->Records(0));
+    EXPECT_EQ(sql(command->CommandText()), "delete from OrderLine where OrderId = :OrderId and LineNum = :LineNum");
+    EXPECT_EQ(lines(), "10|1|nails|5\n10|2|bolts|7\n12|1|glue|1\n12|2|tape|1");
+    EXPECT_EQ(command->Execute(), 1);
+    EXPECT_EQ(lines(), "10|1|nails|5\n12|1|glue|1\n12|2|tape|1");
+}
+
+TEST_F(ZoppoSQL, APlaceholderOfTheMasterRecordIsBoundWithItsValue)
+{
+    std::unique_ptr<TZViewTableStore> store(table("Orders")->CreateStore());
+    store->Load(QStringLiteral("{Q}OrderId = 10"));
+    ASSERT_EQ(store->RecordCount(), 1);
+    TZViewTableRecord* master = store->Records()->Records(0);
+    master->EnsureDetailStores();
+    TZViewTableRecord* line = master->DetailStores(0)->AppendRecord();
+    TZViewTable* lines = table("Orders")->DetailTables(0);
+    TZSQLBuilder builder;
+    builder.BuildLookupSelectStatement(lines->FieldByName(QStringLiteral("Head")), query.get(), QString(), line);
+    EXPECT_EQ(sql(query->CommandText()), "select OrderId, \"Note \"\"x\"\"\" Note from \"Order Heads\" "
+                                         "where (OrderId <> :ZP1) order by \"Note \"\"x\"\"\"");
+    EXPECT_EQ(query->Params()->ParamByName(QStringLiteral("ZP1"))->Value(), Variant(10));
+    EXPECT_EQ(rows(), "11|null\n12|third");
 }
