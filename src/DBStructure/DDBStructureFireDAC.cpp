@@ -23,6 +23,9 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Dictionary objects are retrieved by their Ids, which are kept in upper
+// case: a name as the user spells it finds the same object.
+
 bool stopped(const TPzProgressEvent& progressEvent, const QString& text)
 {
     return progressEvent && !progressEvent(text, 1);
@@ -76,7 +79,7 @@ bool TdmDBStructureFireDAC::isModuleActive(const QString& moduleName, const QStr
 {
     if (moduleName.isEmpty() || activeCompany.isEmpty())
         return true;
-    TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName, false, false, FDictionaryConnector));
+    TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName.toUpper(), false, false, FDictionaryConnector));
     if (!module)
         return true;
     if (!module->Company().isEmpty() && module->Company() != activeCompany)
@@ -88,7 +91,7 @@ bool TdmDBStructureFireDAC::isModuleUsePrimaryKey(const QString& moduleName)
 {
     if (moduleName.isEmpty())
         return false;
-    TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName, false, false, FDictionaryConnector));
+    TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName.toUpper(), false, false, FDictionaryConnector));
     return module && module->UsePrimaryKey();
 }
 
@@ -130,7 +133,7 @@ bool TdmDBStructureFireDAC::IsDictionaryView(const QString& name)
 {
     if (!FDictionaryConnector || name.isEmpty())
         return false;
-    TPersaObjectPtr<TDictView> view(TDictView::Retrieve(name, false, false, FDictionaryConnector));
+    TPersaObjectPtr<TDictView> view(TDictView::Retrieve(name.toUpper(), false, false, FDictionaryConnector));
     return bool(view);
 }
 
@@ -138,7 +141,7 @@ bool TdmDBStructureFireDAC::IsDictionaryStoredProc(const QString& name)
 {
     if (!FDictionaryConnector || name.isEmpty())
         return false;
-    TPersaObjectPtr<TDictStoredProc> procedure(TDictStoredProc::Retrieve(name, false, false, FDictionaryConnector));
+    TPersaObjectPtr<TDictStoredProc> procedure(TDictStoredProc::Retrieve(name.toUpper(), false, false, FDictionaryConnector));
     return bool(procedure);
 }
 
@@ -535,7 +538,7 @@ bool TdmDBStructureFireDAC::ComputeStoredProc(bool dropSP, bool createSP, bool o
 
 void TdmDBStructureFireDAC::CreateSingleView(const QString& viewName, bool executeImmediate)
 {
-    TPersaObjectPtr<TDictView> view(TDictView::Retrieve(viewName, false, false, FDictionaryConnector));
+    TPersaObjectPtr<TDictView> view(TDictView::Retrieve(viewName.toUpper(), false, false, FDictionaryConnector));
     if (!view)
         return;
     QString text;
@@ -559,7 +562,7 @@ void TdmDBStructureFireDAC::CreateSingleView(const QString& viewName, bool execu
 
 void TdmDBStructureFireDAC::CreateSingleSP(const QString& spName, bool executeImmediate)
 {
-    TPersaObjectPtr<TDictStoredProc> procedure(TDictStoredProc::Retrieve(spName, false, false, FDictionaryConnector));
+    TPersaObjectPtr<TDictStoredProc> procedure(TDictStoredProc::Retrieve(spName.toUpper(), false, false, FDictionaryConnector));
     if (!procedure)
         return;
     QString text;
@@ -670,7 +673,7 @@ bool TdmDBStructureFireDAC::ComputePORelations(const QString& tableName, bool dr
         connector = FDictionaryConnector;
     if (!connector || tableName.isEmpty())
         return true;
-    TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(tableName, false, false, connector));
+    TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(tableName.toUpper(), false, false, connector));
     if (!table || !PassesFilters(table.get(), onlyTable, onlyModule, activeCompany))
         return true;
     return ComputeTablePORelations(table.get(), dropRelation, createRelation, executeImmediate);

@@ -347,3 +347,225 @@ TEST_F(DbManagerDictionary, AFailedRebuildLeavesTheTableWithItsDefinitionAndRows
 }
 
 
+
+TEST_F(DbManagerDictionary, TablePassesFollowTheModuleTableAndCompanyFilters)
+{
+    auto failed = [&](const QString& table, const QString& module, const QString& company) {
+        FManager->ClearResults();
+        EXPECT_TRUE(FManager->VerifyDB(true, false, FBlobXML, table, module, company, {}));
+        QStringList tables;
+        for (const QString& line : Errors())
+            tables << line.section(u'"', 1, 1);
+        return tables;
+    };
+    EXPECT_EQ(failed({}, {}, {}), (QStringList{"PZPERSAOBJECT", "TAG", "CUSTOMER", "ORDERS", "ORDERLINE"}));
+    EXPECT_EQ(failed(QStringLiteral("customer"), {}, QStringLiteral("ACME")), (QStringList{"CUSTOMER"}));
+    // A table of a module of another company is left alone.
+    EXPECT_EQ(failed(QStringLiteral("CUSTOMER"), {}, QStringLiteral("OTHER")), QStringList());
+    EXPECT_EQ(failed({}, QStringLiteral("mkeys"), {}), (QStringList{"TAG"}));
+    // Skipping the update counts only with an active company.
+    TPersaObjectPtr<TDictModule> keys(TDictModule::Retrieve(QStringLiteral("MKeys"), false, false, Connector()));
+    ASSERT_TRUE(keys);
+    keys->SetSkipUpdateDB(true);
+    keys->Store();
+    EXPECT_EQ(failed({}, QStringLiteral("MKeys"), {}), (QStringList{"TAG"}));
+    EXPECT_EQ(failed({}, QStringLiteral("MKeys"), QStringLiteral("ACME")), QStringList());
+    EXPECT_FALSE(FManager->isModuleActive(QStringLiteral("MKeys"), QStringLiteral("ACME")));
+    EXPECT_TRUE(FManager->isModuleActive(QStringLiteral("NoSuchModule"), QStringLiteral("ACME")));
+    EXPECT_TRUE(FManager->isModuleUsePrimaryKey(QStringLiteral("MKeys")));
+    EXPECT_FALSE(FManager->isModuleUsePrimaryKey(QStringLiteral("MSales")));
+
+    // Creating follows the same filters.
+    EXPECT_TRUE(FManager->CreateDB(TUpgradeMode::umAlterTable, true, false, FBlobXML, {}, false,
+                                   QStringLiteral("CUSTOMER"), {}, QStringLiteral("OTHER"), {}));
+    EXPECT_EQ(TableStatements(Statements()), QStringList());
+    EXPECT_TRUE(FManager->CreateDB(TUpgradeMode::umAlterTable, true, false, FBlobXML, {}, false,
+                                   QStringLiteral("CUSTOMER"), {}, QStringLiteral("ACME"), {}));
+    EXPECT_EQ(Script().count(u"CREATE TABLE"), 1) << Script().toStdString();
+}
+
+TEST_F(DbManagerDictionary, RelationPassesKeepTheirFiltersAndKeysFollowTheKeyFormats)
+{
+    auto created = [&](bool forPersaObjects, const QString& table) {
+        FManager->ClearResults();
+        EXPECT_TRUE(FManager->ComputeRelations(false, true, forPersaObjects, false, table, {}, {}, {}));
+        QStringList names;
+        for (const QString& s : Statements())
+            names << s.section(QStringLiteral("ADD CONSTRAINT "), 1).section(QStringLiteral("\r\n"), 0, 0);
+        return names;
+    };
+    // The dictionary's own relations follow the table filter too.
+    EXPECT_EQ(created(false, QStringLiteral("CUSTOMER")), QStringList());
+    EXPECT_EQ(created(false, QStringLiteral("ORDERLINE")), (QStringList{"TAG_CODE"}));
+    EXPECT_EQ(created(true, QStringLiteral("ORDERS")), (QStringList{"FK_ORDERS_CUSTOMER", "FK_ORDERS_INVOICETO"}));
+    // A detail's reference takes the detail format.
+    EXPECT_EQ(created(true, QStringLiteral("ORDERLINE")), (QStringList{"FD_ORDERLINE_ORDERREF", "TAG_CODE"}));
+    EXPECT_TRUE(Script().contains(u"FOREIGN KEY (ORDERREFCLASS,ORDERREFID)\r\nREFERENCES ORDERS (CLASS,ID)"))
+        << Script().toStdString();
+
+    // A read-only reference gets no key.
+    TPersaObjectPtr<TDictFieldKind> readOnly(TDictFieldKind::Retrieve(QStringLiteral("1"), false, false, Connector()));
+    ASSERT_TRUE(readOnly);
+    TPersaObjectPtr<TDictTable> order(TDictTable::Retrieve(QStringLiteral("TORDER"), false, false, Connector()));
+    ASSERT_TRUE(order);
+    order->GetFieldByLgName(QStringLiteral("InvoiceTo"))->SetFldKind(readOnly.get());
+    order->Store();
+    order.reset();
+    EXPECT_EQ(created(true, QStringLiteral("ORDERS")), (QStringList{"FK_ORDERS_CUSTOMER"}));
+    // One table's persistence keys, by its class name as the user spells it.
+    FManager->ClearResults();
+    EXPECT_TRUE(FManager->ComputePORelations(QStringLiteral("TOrder"), false, true, false, {}, {}, {}));
+    EXPECT_EQ(Statements().size(), 1);
+    EXPECT_TRUE(Script().contains(u"FK_ORDERS_CUSTOMER"));
+    EXPECT_TRUE(FManager->ComputePORelations(QStringLiteral("TOrder"), false, true, false, {}, QStringLiteral("MKeys"), {}));
+    EXPECT_TRUE(FManager->ComputePORelations(QStringLiteral("TNoSuchClass"), false, true, false, {}, {}, {}));
+    EXPECT_EQ(Statements().size(), 1);
+}
+
+TEST_F(DbManagerDictionary, ScriptsRunWhereTheirTypeAndObjectSayAndAFailingStatementEndsItsScript)
+{
+    TDictBuilder& b = *FBuilder;
+    b.Script(QStringLiteral("BCT"), QStringLiteral("SC_NO_TABLE"), QString(), QStringLiteral("MSales"),
+             QStringLiteral("INSERT INTO NOWHERE VALUES (0);"));
+    b.Script(QStringLiteral("BCD"), QStringLiteral("SC_FOR_TAG"), QStringLiteral("TAG"), QStringLiteral("MKeys"),
+             QStringLiteral("UPDATE TAG SET LABEL = 'x';"));
+    TPersaObjectPtr<TDictScript> restart;
+    {
+        std::unique_ptr<TPersaQuery> query(Connector()->CreateQuery());
+        query->SetCommand(QStringLiteral("SELECT * FROM TDictScript"));
+        query->Open();
+        for (int i = 0; i < query->ObjectCount(); ++i)
+            if (auto* s = dynamic_cast<TDictScript*>(query->Objects(i)); s && s->ScLgName() == u"SC_RESTART") {
+                s->SetScIB(QStringLiteral("ALTER SEQUENCE GEN_ORDERS RESTART WITH 100;\r\nINSERT INTO NOWHERE VALUES "
+                                          "(1);\r\nALTER SEQUENCE GEN_ORDERS RESTART WITH 7;"));
+                s->Store();
+            }
+    }
+    EXPECT_EQ(FManager->GetScriptsCount(), 6);
+    // The framework's user table, when there is one, gets its system flags.
+    Exec(QStringLiteral("CREATE TABLE APPUSER (PROFILEID VARCHAR(20), IS_SYSTEM SMALLINT)"));
+    Exec(QStringLiteral("INSERT INTO APPUSER VALUES ('SYSTEM', NULL)"));
+    Exec(QStringLiteral("INSERT INTO APPUSER VALUES ('CLERK', NULL)"));
+    Exec(QStringLiteral("INSERT INTO APPUSER VALUES ('BOSS', 1)"));
+
+    EXPECT_TRUE(Create());
+    const QString script = Script();
+    EXPECT_FALSE(script.contains(u"VALUES (0)")) << script.toStdString();
+    EXPECT_FALSE(script.contains(u"LABEL = 'x'"));
+    EXPECT_TRUE(script.contains(u"RESTART WITH 100"));
+    EXPECT_FALSE(script.contains(u"RESTART WITH 7"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT GEN_ID(GEN_ORDERS, 0) FROM RDB$DATABASE")), (QStringList{"100"}));
+    const QStringList failures = Errors().filter(u"SC_RESTART");
+    ASSERT_EQ(failures.size(), 1) << Log().toStdString();
+    EXPECT_TRUE(failures[0].contains(u"NOWHERE")) << failures[0].toStdString();
+    EXPECT_TRUE(Statements().contains(QStringLiteral(
+        "UPDATE APPUSER SET IS_SYSTEM = CASE WHEN PROFILEID = 'SYSTEM' THEN 1 ELSE 0 END WHERE IS_SYSTEM IS NULL")));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT PROFILEID, IS_SYSTEM FROM APPUSER ORDER BY PROFILEID")),
+              (QStringList{"BOSS|1", "CLERK|0", "SYSTEM|1"}));
+
+    // With a table filter a before-database script of another table stays out.
+    EXPECT_TRUE(FManager->CreateDB(TUpgradeMode::umAlterTable, true, false, FBlobXML, {}, false,
+                                   QStringLiteral("CUSTOMER"), {}, {}, {}));
+    EXPECT_FALSE(Script().contains(u"LABEL = 'x'"));
+    EXPECT_TRUE(Script().contains(u"GEN_ORDERS"));
+}
+
+TEST_F(DbManagerDictionary, AStopEndsTheRunBeforeTheCreatePhase)
+{
+    auto stopAt = [](const QString& prefix) {
+        return [prefix](const QString& text, int) { return !text.startsWith(prefix); };
+    };
+    EXPECT_FALSE(Create(false, TUpgradeMode::umAlterTable, {},
+                        stopAt(Format(CREA_TABELLA(), {QStringLiteral("ORDERS")}))));
+    EXPECT_EQ(Script().count(u"CREATE TABLE"), 3) << Script().toStdString();
+    EXPECT_FALSE(Script().contains(u"CREATE VIEW"));
+    EXPECT_FALSE(Script().contains(u"FOREIGN KEY"));
+
+    // A stop inside the data pump ends the run too.
+    QDir().mkpath(FFolder + QStringLiteral("/TablesToCopy"));
+    QFile pump(FFolder + QStringLiteral("/TablesToCopy/TAG.xml"));
+    ASSERT_TRUE(pump.open(QIODevice::WriteOnly));
+    pump.close();
+    EXPECT_FALSE(Create(false, TUpgradeMode::umAlterTable, {},
+                        [](const QString& text, int) { return !text.contains(u"TAG.xml"); }));
+    EXPECT_EQ(Script().count(u"CREATE TABLE"), 5);
+    EXPECT_FALSE(Script().contains(u"CREATE VIEW"));
+    EXPECT_FALSE(Script().contains(u"CREATE OR ALTER TRIGGER"));
+}
+
+TEST_F(DbManagerDictionary, ViewAndProcedurePassesWalkTheirObjectsInOrder)
+{
+    FBuilder->StoredProc(QStringLiteral("SP_EMPTY"), QStringLiteral("MSales"), QString(), 3);
+    EXPECT_EQ(FManager->GetViewsCount(), 2);
+    EXPECT_EQ(FManager->GetStoredProcCount(), 3);
+    EXPECT_EQ(FManager->GetTablesCount(), 5);
+
+    // Every view is dropped, last first; only the module's are created.
+    EXPECT_TRUE(FManager->ComputeViews(true, true, false, QStringLiteral("MBase"), {}, {}));
+    EXPECT_EQ(Statements(), (QStringList{"DROP VIEW V_NEXT", "DROP VIEW V_ORDER_TOTALS",
+                                         "CREATE VIEW V_NEXT (R) AS SELECT R FROM CVF$NEXT_NUMBER(1)"}));
+    FManager->ClearResults();
+    EXPECT_TRUE(FManager->ComputeStoredProc(true, true, true, false, {}, {}, {}));
+    EXPECT_EQ(Statements().size(), 2);
+    EXPECT_EQ(Statements()[0], QStringLiteral("DROP PROCEDURE CVF$NEXT_NUMBER"));
+    EXPECT_TRUE(Statements()[1].startsWith(u"CREATE PROCEDURE CVF$NEXT_NUMBER\r\n(N INTEGER)"));
+    FManager->ClearResults();
+    // A procedure without a text for the dialect: a warning, no statement.
+    EXPECT_TRUE(FManager->ComputeStoredProc(false, true, false, false, {}, {}, {}));
+    EXPECT_EQ(Statements().size(), 1);
+    EXPECT_EQ(FManager->Warnings(), 1);
+    EXPECT_TRUE(Log().contains(u"CREATE PROCEDURE") && Log().contains(u"SP_EMPTY")) << Log().toStdString();
+
+    // The views and procedures are no tables.
+    EXPECT_FALSE(FManager->IsPhysicalTable(QStringLiteral("V_NEXT"), nullptr));
+    EXPECT_TRUE(FManager->IsPhysicalTable(QStringLiteral("orders"), nullptr));
+    EXPECT_TRUE(FManager->IsDictionaryView(QStringLiteral("V_NEXT")));
+    EXPECT_TRUE(FManager->IsDictionaryStoredProc(QStringLiteral("SP_EMPTY")));
+    EXPECT_FALSE(FManager->IsDictionaryView(QStringLiteral("ORDERS")));
+}
+
+TEST_F(DbManagerDictionary, ReadOnlyTablesTakeTheirRowsUnlessAValueCannotBeKept)
+{
+    EXPECT_TRUE(Create());
+    FTag->SetTabReadonly(true);
+    FBuilder->Store(FTag);
+    FManager->ClearResults();
+    EXPECT_TRUE(FManager->GetReadOnlyTablesData(true, false, false, {}));
+    EXPECT_EQ(FTag->TimRecords(), QStringLiteral("A|Alpha|A|Alpha\r\nB|Beta|B|Beta\r\n"));
+    EXPECT_EQ(Log(), QString());
+    // Filled records are left as they are.
+    Exec(QStringLiteral("UPDATE TAG SET LABEL = 'Bravo' WHERE CODE = 'B'"));
+    EXPECT_TRUE(FManager->GetReadOnlyTablesData(true, false, false, {}));
+    EXPECT_EQ(FTag->TimRecords(), QStringLiteral("A|Alpha|A|Alpha\r\nB|Beta|B|Beta\r\n"));
+
+    // A value with the separator or a line break: an error naming table,
+    // record and column, and the records stay empty.
+    for (const char* value : {"x|y", "two\nlines"}) {
+        SCOPED_TRACE(value);
+        FTag->SetTimRecords(QString());
+        FBuilder->Store(FTag);
+        Exec(QStringLiteral("UPDATE TAG SET LABEL = '%1' WHERE CODE = 'B'").arg(QString::fromLatin1(value)));
+        FManager->ClearResults();
+        EXPECT_TRUE(FManager->GetReadOnlyTablesData(true, false, false, {}));
+        EXPECT_EQ(FTag->TimRecords(), QString());
+        EXPECT_EQ(Errors(), (QStringList{ERROR_PREFIX() + QStringLiteral(": ") +
+                                         Format(ERR_READONLY_VALUE_NOT_STORABLE(),
+                                                {QStringLiteral("TAG"), 2, QStringLiteral("LABEL")})}));
+    }
+}
+
+TEST_F(DbManagerDictionary, TheManagerTheWorkbenchCreatesTakesTheDictionaryConnector)
+{
+    SetDBManagerClass(&TdmDBStructureFireDAC::ClassInfo());
+    std::unique_ptr<TdmCVDBManagerFireDAC> created(CreateDBManager(nullptr));
+    SetDBManagerClass(nullptr);
+    auto* manager = dynamic_cast<TdmDBStructureFireDAC*>(created.get());
+    ASSERT_TRUE(manager);
+    TComponent notAConnector(nullptr);
+    EXPECT_THROW(manager->SetDictionaryParams(FFolder + u'/', QStringLiteral("FDconnections.ini"), &notAConnector),
+                 EInvalidCast);
+    manager->SetDictionaryParams(FFolder + u'/', QStringLiteral("FDconnections.ini"), Connector());
+    EXPECT_EQ(manager->DictionaryConnector(), Connector());
+    EXPECT_EQ(ExceptionMessage([&] { manager->ImportaTabella(QStringLiteral("ORDERS"), QStringLiteral("MSales")); }),
+              Format(ERROR_IMPORT_TABLE(), {QStringLiteral("ORDERS")}));
+}
