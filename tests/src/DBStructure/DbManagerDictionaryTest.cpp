@@ -569,3 +569,33 @@ TEST_F(DbManagerDictionary, TheManagerTheWorkbenchCreatesTakesTheDictionaryConne
     EXPECT_EQ(ExceptionMessage([&] { manager->ImportaTabella(QStringLiteral("ORDERS"), QStringLiteral("MSales")); }),
               Format(ERROR_IMPORT_TABLE(), {QStringLiteral("ORDERS")}));
 }
+
+TEST_F(DbManagerDictionary, AStopInsideOneTableEndsTheRelationAndTriggerPasses)
+{
+    auto stopAt = [](const QString& text) {
+        return [text](const QString& message, int) { return message != text; };
+    };
+    EXPECT_FALSE(FManager->ComputeTriggers(false, true, false, {}, {}, {},
+                                           stopAt(Format(CREA_TRIGGER(), {QStringLiteral("ORDERS_NUMBER_BI")}))));
+    EXPECT_TRUE(Script().contains(u"ORDERS_ACF"));
+    EXPECT_FALSE(Script().contains(u"ORDERS_NUMBER_BI"));
+    EXPECT_FALSE(Script().contains(u"ORDERLINE_")) << Script().toStdString();
+    FManager->ClearResults();
+    EXPECT_FALSE(FManager->ComputeRelations(false, true, true, false, {}, {}, {},
+                                            stopAt(Format(CREA_RELAZIONE(), {QStringLiteral("TAG_CODE")}))));
+    EXPECT_TRUE(Script().contains(u"FD_ORDERLINE_ORDERREF"));
+    EXPECT_FALSE(Script().contains(u"TAG_CODE"));
+}
+
+TEST_F(DbManagerDictionary, ZeroDatesBecomeNullInTheTablesAsCreated)
+{
+    EXPECT_TRUE(Create());
+    FillRows();
+    Exec(QStringLiteral("UPDATE CUSTOMER SET BORN = '1899-12-30', STAMP = '1899-12-30 00:00:00' WHERE ID = 'C2'"));
+    FManager->ClearResults();
+    EXPECT_TRUE(FManager->UpdateZeroDatesToNullDB(true, false, FBlobXML, {}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ID, EXTRACT(YEAR FROM BORN), STAMP FROM CUSTOMER ORDER BY ID")),
+              (QStringList{"C1|2001|<null>", "C2|<null>|<null>"}));
+    // The table of a module with its own keys is compared as it was created.
+    EXPECT_FALSE(Log().contains(u"\"TAG\"")) << Log().toStdString();
+}
