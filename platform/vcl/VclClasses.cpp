@@ -11,6 +11,7 @@
 #include "Menus.h"
 #include "Spin.h"
 #include "StdCtrls.h"
+#include "VclEditClasses.h"
 
 #include "DataModule.h"
 #include "FieldDataLink.h"
@@ -50,6 +51,7 @@ void RegisterPlatformVclClasses()
              &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    RegisterPlatformVclEditClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();

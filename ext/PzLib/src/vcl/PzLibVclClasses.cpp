@@ -11,6 +11,7 @@
 #include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
+#include "PzXEditControlsClasses.h"
 
 #include "Object.h"
 
@@ -27,4 +28,5 @@ void RegisterPzLibVclClasses()
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();
+    RegisterPzXEditControlsClasses();
 }
