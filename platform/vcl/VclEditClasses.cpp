@@ -1,5 +1,6 @@
 #include "VclEditClasses.h"
 
+#include "DBCtrls.h"
 #include "NumberBox.h"
 
 #include "Object.h"
@@ -7,7 +8,7 @@
 
 void RegisterPlatformVclEditClasses()
 {
-    for (const TClassInfo* info : {&TCustomNumberBox::ClassInfo(), &TNumberBox::ClassInfo()})
+    for (const TClassInfo* info : {&TCustomNumberBox::ClassInfo(), &TNumberBox::ClassInfo(), &TDBEdit::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

@@ -3,6 +3,9 @@
 #include "PzLibMessages.h"
 #include "PzStrUtils.h"
 
+#include "DataSet.h"
+#include "FieldDataLink.h"
+#include "Fields.h"
 #include "FormatSettings.h"
 #include "Numbers.h"
 #include "Reflection.h"
@@ -407,4 +410,345 @@ void TPzXCurrencyEdit::Change()
             return; // the formatted text has already told its change
     }
     TPzXEdit::Change();
+}
+
+// --- TPzXDBCurrencyEdit ---------------------------------------------------
+
+const TClassInfo& TPzXDBCurrencyEdit::ClassInfo()
+{
+    using C = TPzXDBCurrencyEdit;
+    static const TClassInfo info(TClassInfoBuilder<C>("TPzXDBCurrencyEdit")
+                                     .Parent<TPzXDBEdit>()
+                                     .Factory<TComponent*>()
+                                     .Property("AutoSelect", &C::AutoSelect, &C::SetAutoSelect)
+                                     .Default(false)
+                                     .Property("NumberValues", &C::NumberValues, &C::SetNumberValues)
+                                     .Default(TNumberValues{TNumberValue::nvPositive})
+                                     .Property("MaxLength", &C::MaxLength, &C::SetMaxLength)
+                                     .Default(15));
+    return info;
+}
+
+TPzXDBCurrencyEdit::TPzXDBCurrencyEdit(TComponent* owner) : TPzXDBEdit(owner)
+{
+    if (EditWidget())
+        EditWidget()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TPzXDBCurrencyEdit::SetMaxLength(int value)
+{
+    if (value == FMaxLength)
+        return;
+    if (value <= 0)
+        throw EComponentError(PzLibMessages::ERR_MAX_LENGTH());
+    FMaxLength = value;
+}
+
+void TPzXDBCurrencyEdit::SetNumberValues(const TNumberValues& value)
+{
+    if (value == FNumberValues)
+        return;
+    if (value.IsEmpty())
+        throw EComponentError(PzLibMessages::ERR_NUM_VALUES());
+    FNumberValues = value;
+}
+
+double TPzXDBCurrencyEdit::TextAsFloat() const
+{
+    QString text = Text();
+    if (FDecimals > 0) {
+        text = PlaceDecimalSeparator(text, FDecimals);
+    } else {
+        text.remove(FormatSettings.ThousandSeparator);
+        text.remove(FormatSettings.DecimalSeparator);
+    }
+    double value = 0;
+    return TryStrToFloat(text, value) ? value : 0;
+}
+
+void TPzXDBCurrencyEdit::ValidateEdit()
+{
+    QString text = Text();
+    if (text.contains(FormatSettings.ThousandSeparator)) {
+        text.remove(FormatSettings.ThousandSeparator);
+        FReformatting = true;
+        SetText(text);
+        FReformatting = false;
+    }
+    TPzXDBEdit::ValidateEdit();
+}
+
+void TPzXDBCurrencyEdit::SetUpFormat()
+{
+    TField* field = Field();
+    QString format;
+    if (!field->EditMask().isEmpty()) {
+        format = field->EditMask().left(qMax(0, int(field->EditMask().size()) - 4));
+    } else if (const auto* numeric = dynamic_cast<const TNumericField*>(field)) {
+        if (!numeric->EditFormat().isEmpty())
+            format = numeric->EditFormat();
+        else if (!numeric->DisplayFormat().isEmpty())
+            format = numeric->DisplayFormat();
+        else if (TDataSet* ds = field->DataSet();
+                 ds && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert
+                        || ds->State() == TDataSetState::dsSetKey))
+            format = dynamic_cast<const TIntegerField*>(field) ? QStringLiteral("###0") : QStringLiteral("#,##0.00");
+    }
+    FFormatFloat.clear();
+    for (QChar c : format)
+        if (c == u'#' || c == u'+' || c == u',' || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9'))
+            FFormatFloat += c;
+    const int dot = int(FFormatFloat.indexOf(u'.'));
+    if (dot >= 0) {
+        FDecimals = int(FFormatFloat.size()) - (dot + 1);
+        FDecimalOffset = 1;
+    } else {
+        FDecimals = 0;
+        FDecimalOffset = 0;
+    }
+    Reformat();
+}
+
+void TPzXDBCurrencyEdit::PrepareEdit()
+{
+    if (!Field())
+        return;
+    SetUpFormat();
+    if (Text().isEmpty()) {
+        Reformat();
+        SetCaret(UnitsPosition());
+    }
+}
+
+void TPzXDBCurrencyEdit::Reformat()
+{
+    if (!Field() || !DataLink()->CanModify())
+        return;
+    FReformatting = true;
+    try {
+        QString t = Text();
+        const bool negative = t.contains(u'-') || !FNumberValues.Contains(TNumberValue::nvPositive);
+        if (negative)
+            t.remove(u'-');
+        if (t.isEmpty())
+            t = QStringLiteral("0");
+        t.remove(FormatSettings.ThousandSeparator);
+        if (!FormatSettings.CurrencyString.isEmpty()) {
+            const int at = int(t.indexOf(FormatSettings.CurrencyString, 0, Qt::CaseInsensitive));
+            if (at >= 0)
+                t.remove(at, FormatSettings.CurrencyString.size());
+        }
+        t.remove(u' ');
+        // Only what can be part of a number is read: a pasted text cannot
+        // make the conversion fail.
+        t = FilterNumberText(t);
+        if (t.isEmpty())
+            t = QStringLiteral("0");
+        if (!FFormatFloat.isEmpty())
+            t = FormatFloat(FFormatFloat, StrToFloat(t));
+        if (negative && !t.startsWith(u'-'))
+            t.prepend(u'-');
+        if (t != Text())
+            SetText(t);
+    } catch (...) {
+        FReformatting = false;
+        throw;
+    }
+    FReformatting = false;
+}
+
+int TPzXDBCurrencyEdit::UnitsPosition() const
+{
+    return int(Text().size()) - FDecimals - FDecimalOffset;
+}
+
+void TPzXDBCurrencyEdit::SetCaret(int position)
+{
+    if (EditWidget())
+        EditWidget()->setCursorPosition(qBound(0, position, int(Text().size())));
+}
+
+void TPzXDBCurrencyEdit::DoEnter()
+{
+    TPzXDBEdit::DoEnter();
+    if (Field() && !Field()->IsNull()) {
+        PrepareEdit();
+        SetCaret(UnitsPosition());
+    }
+    FDeleteBuffer = true;
+}
+
+bool TPzXDBCurrencyEdit::EnsureEditing()
+{
+    if (DataLink()->Editing())
+        return true;
+    const int len = int(Text().size());
+    const int sl = SelLength();
+    const int d = len - SelStart() - sl;
+    if (!DataLink()->Edit())
+        return false;
+    PrepareEdit();
+    const int start = qMax(0, int(Text().size()) - d - sl);
+    if (sl > 0)
+        EditWidget()->setSelection(start, sl);
+    else
+        SetCaret(start);
+    return true;
+}
+
+void TPzXDBCurrencyEdit::KeyDown(TWord& key, const TShiftState& shift)
+{
+    const bool ctrl = shift.Contains(TShiftStateFlag::ssCtrl);
+    if (IsDigitKey(key) || key == VK_DELETE || (ctrl && (key == 'V' || key == 'X')))
+        EnsureEditing();
+    TPzXDBEdit::KeyDown(key, shift);
+    if (key == 0)
+        return;
+    if (shift.Contains(TShiftStateFlag::ssCtrl) && !shift.Contains(TShiftStateFlag::ssAlt)) {
+        switch (key) {
+        case 'C': case VK_INSERT: CopyToClipboard(); key = 0; return;
+        case 'A': SelectAll(); key = 0; return;
+        case 'V': if (DataLink()->Edit()) PasteFromClipboard(); key = 0; return;
+        case 'X': if (DataLink()->Edit()) CutToClipboard(); else CopyToClipboard(); key = 0; return;
+        default: break;
+        }
+    }
+    const bool digit = IsDigitKey(key);
+    const int len = int(Text().size());
+    const int ss = SelStart();
+    const int sl = SelLength();
+    const int dec = FDecimals;
+    const int o = FDecimalOffset;
+    const bool shifted = shift.Contains(TShiftStateFlag::ssShift);
+
+    if (FDeleteBuffer && digit && (Text().isEmpty() || ss == UnitsPosition()) && DataLink()->Edit()) {
+        FDeleteBuffer = false;
+        PrepareEdit();
+        SetText(QString());
+        Reformat();
+        SetCaret(UnitsPosition());
+        return;
+    }
+    if (sl > 0 && !shifted && (digit || key == VK_DELETE) && DataLink()->Edit()) {
+        const QString t = Text().left(ss) + Text().mid(ss + sl);
+        if (key == VK_DELETE)
+            key = 0;
+        FDeleteBuffer = false;
+        SetText(t);
+        Reformat();
+        SetCaret(TextAsFloat() != 0 ? ss : UnitsPosition());
+        return;
+    }
+    if (key == VK_DELETE && DataLink()->Edit()) {
+        QString t = Text();
+        int d = len - ss - sl;
+        if (d > dec + o) {
+            int e = d;
+            if (dec == 0)
+                ++e;
+            if (Mod(e - dec - 1, 4) == 0)
+                --e;
+            if (dec == 0)
+                --e;
+            DeleteAt(t, len - e + 1);
+            d = e - 1;
+        } else {
+            if (d == dec + o)
+                --d;
+            if (d > 0) {
+                DeleteAt(t, len - d + o);
+                InsertAt(t, int(t.size()) - d + o + 1, u'0');
+                --d;
+            }
+        }
+        key = 0;
+        SetText(t);
+        Reformat();
+        SetCaret(int(Text().size()) - d);
+        return;
+    }
+    FDeleteBuffer = false;
+}
+
+void TPzXDBCurrencyEdit::KeyPress(QChar& key)
+{
+    if (key == u'.' || key == u',')
+        key = FormatSettings.DecimalSeparator;
+    if (key == u'\b' || key.unicode() >= 32)
+        EnsureEditing();
+    TPzXDBEdit::KeyPress(key);
+    const bool handled = key.isNull() || key == u'\b' || key == u'+' || key == u'-'
+                         || key == FormatSettings.DecimalSeparator || (key >= u'0' && key <= u'9');
+    if (!handled || !DataLink()->Edit())
+        return;
+    PrepareEdit();
+    QString t = Text();
+    const int len = int(t.size());
+    int d = len - SelStart() - SelLength();
+    const int dec = FDecimals;
+    const int o = FDecimalOffset;
+
+    if (key >= u'0' && key <= u'9') {
+        if (d >= dec + o) {
+            if (len < FMaxLength)
+                InsertAt(t, len - d + 1, key);
+        } else if (d >= 1) {
+            t[len - d] = key;
+            --d;
+        }
+    } else if (key == u'\b') {
+        int e = d;
+        if (d > dec) {
+            if (dec == 0)
+                ++e;
+            if (Mod(e - dec, 4) == 0)
+                ++e;
+            if (dec == 0)
+                --e;
+            DeleteAt(t, len - e);
+        } else {
+            if (e == dec && dec > 0)
+                ++e;
+            DeleteAt(t, len - e);
+            if (e <= dec && dec > 0) {
+                InsertAt(t, int(t.size()) - e + 1, u'0');
+                ++e;
+            }
+        }
+        d = e;
+    } else if (key == u'-') {
+        if (FNumberValues.Contains(TNumberValue::nvNegative) && !t.contains(u'-') && len < FMaxLength)
+            t.prepend(u'-');
+    } else if (key == u'+') {
+        if (FNumberValues.Contains(TNumberValue::nvPositive) && t.contains(u'-'))
+            t.remove(u'-');
+    } else if (key == FormatSettings.DecimalSeparator) {
+        d = dec;
+    } else if (key.isNull()) {
+        d = dec + o;
+    }
+    key = QChar();
+    SetText(t);
+    Reformat();
+    SetCaret(int(Text().size()) - d);
+}
+
+void TPzXDBCurrencyEdit::Change()
+{
+    TPzXDBEdit::Change();
+    // An edit the keys did not make (a paste, a cut, a drop) is read back
+    // as a number at once.
+    if (Modified() && !FReformatting && Field()) {
+        const int d = int(Text().size()) - SelStart() - SelLength();
+        FDeleteBuffer = false;
+        if (!FNumberValues.Contains(TNumberValue::nvNegative) && Text().contains(u'-')) {
+            QString unsigned_ = Text();
+            unsigned_.remove(u'-');
+            FReformatting = true;
+            SetText(unsigned_);
+            FReformatting = false;
+        }
+        Reformat();
+        SetCaret(int(Text().size()) - d);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PzXCtrls.h"
+#include "PzXDBCtrls.h"
 
 #include "Set.h"
 
@@ -73,6 +74,54 @@ private:
     QString FFormatString;
     QString FSigla;
     TAlignment FAlignment = TAlignment::taRightJustify;
+    bool FAutoSelect = false;
+    bool FReformatting = false;
+};
+
+// The data-aware currency edit: the same keys, with the format (and so the
+// decimals) taken from the linked field. The window text is right-aligned.
+class TPzXDBCurrencyEdit : public TPzXDBEdit
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXDBCurrencyEdit(TComponent* owner);
+
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool value) { FAutoSelect = value; }
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value);
+    const TNumberValues& NumberValues() const { return FNumberValues; }
+    void SetNumberValues(const TNumberValues& value);
+    int Decimals() const { return FDecimals; }
+    const QString& FormatFloatText() const { return FFormatFloat; }
+    double TextAsFloat() const;
+
+    void ValidateEdit() override;
+    // Formats the text again, when a field that can change is linked.
+    void Reformat();
+
+protected:
+    void DoEnter() override;
+    void KeyDown(TWord& key, const TShiftState& shift) override;
+    void KeyPress(QChar& key) override;
+    void Change() override;
+
+private:
+    void SetUpFormat();
+    void PrepareEdit();
+    // Puts the record into edit mode; the text the field shows then is
+    // formatted again with the caret and selection where they were.
+    bool EnsureEditing();
+    int UnitsPosition() const;
+    void SetCaret(int position);
+
+    bool FDeleteBuffer = false;
+    int FDecimalOffset = 1;
+    int FMaxLength = 15;
+    int FDecimals = 2;
+    TNumberValues FNumberValues{TNumberValue::nvPositive};
+    QString FFormatFloat;
     bool FAutoSelect = false;
     bool FReformatting = false;
 };

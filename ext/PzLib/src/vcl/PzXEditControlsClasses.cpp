@@ -2,7 +2,7 @@
 
 #include "PzDBNumberBox.h"
 #include "PzXCurrencyEdit.h"
-#include "PzXTypes.h"
+#include "PzXDBCtrls.h"
 
 #include "Object.h"
 #include "Reflection.h"
@@ -10,9 +10,8 @@
 void RegisterPzXEditControlsClasses()
 {
     for (const TClassInfo* info : {&TPzXCurrencyEdit::ClassInfo(), &TCustomDbNumberBox::ClassInfo(),
-                                   &TPzNumberBox::ClassInfo(), &TPzDBNumberBox::ClassInfo()})
+                                   &TPzNumberBox::ClassInfo(), &TPzDBNumberBox::ClassInfo(), &TPzXDBEdit::ClassInfo(),
+                                   &TPzXDBCurrencyEdit::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
-    AcceptEditControlFontClass(QStringLiteral("TPzNumberBox"));
-    AcceptEditControlFontClass(QStringLiteral("TPzDBNumberBox"));
 }
