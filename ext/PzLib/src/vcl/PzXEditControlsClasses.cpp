@@ -1,6 +1,8 @@
 #include "PzXEditControlsClasses.h"
 
 #include "PzDBNumberBox.h"
+#include "PzLibVclResources.h"
+#include "PzXButtonEdit.h"
 #include "PzXCurrencyEdit.h"
 #include "PzXDBCtrls.h"
 
@@ -9,9 +11,12 @@
 
 void RegisterPzXEditControlsClasses()
 {
+    InitPzLibVclResources();
     for (const TClassInfo* info : {&TPzXCurrencyEdit::ClassInfo(), &TCustomDbNumberBox::ClassInfo(),
                                    &TPzNumberBox::ClassInfo(), &TPzDBNumberBox::ClassInfo(), &TPzXDBEdit::ClassInfo(),
-                                   &TPzXDBCurrencyEdit::ClassInfo()})
+                                   &TPzXDBCurrencyEdit::ClassInfo(), &TPzXButtonEdit::ClassInfo(),
+                                   &TPzXDBButtonEdit::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    TPzXButtonEditStyleHook::Register();
 }

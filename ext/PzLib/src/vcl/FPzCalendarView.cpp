@@ -1,0 +1,3 @@
+#include "FPzCalendarView.h"
+
+void ShowCalendarPopUp(TCustomEdit*, TButtonEditStyle) {}

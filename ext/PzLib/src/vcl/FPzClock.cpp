@@ -1,0 +1,3 @@
+#include "FPzClock.h"
+
+void ShowClockPopUp(TCustomEdit*, TButtonEditStyle) {}
