@@ -1,5 +1,6 @@
 #include "VclEditClasses.h"
 
+#include "CalendarView.h"
 #include "DBCtrls.h"
 #include "NumberBox.h"
 
@@ -8,7 +9,8 @@
 
 void RegisterPlatformVclEditClasses()
 {
-    for (const TClassInfo* info : {&TCustomNumberBox::ClassInfo(), &TNumberBox::ClassInfo(), &TDBEdit::ClassInfo()})
+    for (const TClassInfo* info : {&TCustomNumberBox::ClassInfo(), &TNumberBox::ClassInfo(), &TDBEdit::ClassInfo(),
+                                   &TCalendarView::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

@@ -1,6 +1,10 @@
 #include "PzXEditControlsClasses.h"
 
 #include "PzDBNumberBox.h"
+#include "FPzCalendarView.h"
+#include "FPzClock.h"
+#include "PzCalendarView.h"
+#include "PzClock.h"
 #include "PzLibVclResources.h"
 #include "PzXButtonEdit.h"
 #include "PzXCurrencyEdit.h"
@@ -15,7 +19,9 @@ void RegisterPzXEditControlsClasses()
     for (const TClassInfo* info : {&TPzXCurrencyEdit::ClassInfo(), &TCustomDbNumberBox::ClassInfo(),
                                    &TPzNumberBox::ClassInfo(), &TPzDBNumberBox::ClassInfo(), &TPzXDBEdit::ClassInfo(),
                                    &TPzXDBCurrencyEdit::ClassInfo(), &TPzXButtonEdit::ClassInfo(),
-                                   &TPzXDBButtonEdit::ClassInfo()})
+                                   &TPzXDBButtonEdit::ClassInfo(), &TPzCalendarView::ClassInfo(),
+                                   &TfmCalPopBase::ClassInfo(), &TfrmCalViewPop::ClassInfo(),
+                                   &TClockIndicator::ClassInfo(), &TPzClock::ClassInfo(), &TfmPzClock::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     TPzXButtonEditStyleHook::Register();
