@@ -11,6 +11,7 @@
 #include "Menus.h"
 #include "Spin.h"
 #include "StdCtrls.h"
+#include "VclEditClasses.h"
 
 #include "DataModule.h"
 #include "FieldDataLink.h"
@@ -53,6 +54,7 @@ void RegisterPlatformVclClasses()
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPlatformVclButtonClasses();
+    RegisterPlatformVclEditClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();

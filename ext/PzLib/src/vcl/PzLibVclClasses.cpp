@@ -11,6 +11,7 @@
 #include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
+#include "PzXEditControlsClasses.h"
 
 #include "Object.h"
 
@@ -30,4 +31,5 @@ void RegisterPzLibVclClasses()
             RegisterClass(*info);
     RegisterPzXActnListClasses();
     RegisterPzXButtonClasses();
+    RegisterPzXEditControlsClasses();
 }
