@@ -9,6 +9,7 @@
 #include "ColorGrd.h"
 #include "Mask.h"
 #include "Menus.h"
+#include "RichEdit.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 
@@ -48,6 +49,9 @@ void RegisterPlatformVclClasses()
              &TEditSelectAll::ClassInfo(), &TEditUndo::ClassInfo(), &TEditDelete::ClassInfo(),
              &TCommonDialogAction::ClassInfo(), &TFileOpen::ClassInfo(), &TFileSaveAs::ClassInfo(),
              &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+    for (const TClassInfo* info : {&TCustomRichEdit::ClassInfo(), &TRichEdit::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {

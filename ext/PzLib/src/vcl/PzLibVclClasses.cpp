@@ -26,5 +26,8 @@ void RegisterPzLibVclClasses()
                                    &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
     RegisterPzXActnListClasses();
 }
