@@ -10,6 +10,7 @@
 #include "Mask.h"
 #include "Menus.h"
 #include "RichEdit.h"
+#include "SpinButton.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 
@@ -51,7 +52,7 @@ void RegisterPlatformVclClasses()
              &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
-    for (const TClassInfo* info : {&TCustomRichEdit::ClassInfo(), &TRichEdit::ClassInfo()})
+    for (const TClassInfo* info : {&TCustomRichEdit::ClassInfo(), &TRichEdit::ClassInfo(), &TSpinButton::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
