@@ -470,27 +470,35 @@ void TParaAttributes::SetAlignment(TAlignment value)
     MergeBlockFormat(FOwner, f);
 }
 
+// The document keeps the rich-text model: the left margin of the lines
+// after the first and the first line's offset from it.
 int TParaAttributes::FirstIndent() const
 {
-    return PointsOf(IndentOf(CurrentBlockFormat(FOwner), FirstIndentProperty));
+    const QTextBlockFormat f = CurrentBlockFormat(FOwner);
+    return PointsOf(IndentOf(f, LeftIndentProperty) + IndentOf(f, FirstIndentProperty));
 }
 
 void TParaAttributes::SetFirstIndent(int value)
 {
+    const int offset = -IndentOf(CurrentBlockFormat(FOwner), FirstIndentProperty);
     QTextBlockFormat f;
-    SetIndent(f, FirstIndentProperty, value * 20);
+    SetIndent(f, LeftIndentProperty, value * 20 + offset);
+    SetIndent(f, FirstIndentProperty, -offset);
     MergeBlockFormat(FOwner, f);
 }
 
 int TParaAttributes::LeftIndent() const
 {
-    return PointsOf(IndentOf(CurrentBlockFormat(FOwner), LeftIndentProperty));
+    return PointsOf(-IndentOf(CurrentBlockFormat(FOwner), FirstIndentProperty));
 }
 
 void TParaAttributes::SetLeftIndent(int value)
 {
+    const QTextBlockFormat current = CurrentBlockFormat(FOwner);
+    const int first = IndentOf(current, LeftIndentProperty) + IndentOf(current, FirstIndentProperty);
     QTextBlockFormat f;
-    SetIndent(f, LeftIndentProperty, value * 20);
+    SetIndent(f, LeftIndentProperty, first + value * 20);
+    SetIndent(f, FirstIndentProperty, -value * 20);
     MergeBlockFormat(FOwner, f);
 }
 
@@ -614,6 +622,16 @@ void TCustomRichEdit::ContentChanged()
 {
     if (FSyncing)
         return;
+    // A new control font lays the text out again; that is no edit.
+    const QFont font = RichWidget()->document()->defaultFont();
+    if (font != FKnownFont) {
+        FKnownFont = font;
+        QStringList lines;
+        for (int i = 0; i < FLines->Count(); ++i)
+            lines << FLines->Get(i);
+        if (RichWidget()->document()->toPlainText() == lines.join(QLatin1Char('\n')))
+            return;
+    }
     FSyncing = true;
     FLines->BeginUpdate();
     FLines->Clear();

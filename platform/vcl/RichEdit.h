@@ -6,6 +6,7 @@
 #include "Streams.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <memory>
 
 class QTextEdit;
@@ -46,8 +47,9 @@ private:
     TKind FKind;
 };
 
-// Paragraph attributes of the paragraphs the selection touches; indents
-// in points, the first indent relative to the left one.
+// Paragraph attributes of the paragraphs the selection touches, in points:
+// FirstIndent is where the first line starts, LeftIndent where the other
+// lines start relative to it, RightIndent the gap at the right.
 class TParaAttributes
 {
 public:
@@ -170,6 +172,7 @@ private:
     bool FWantTabs = false;
     bool FWantReturns = true;
     bool FSyncing = false;
+    QFont FKnownFont;
 };
 
 class TRichEdit : public TCustomRichEdit

@@ -165,8 +165,10 @@ TEST_F(RichEditFixture, SelectionAndParagraphAttributes)
     EXPECT_EQ(paragraph->Alignment(), TAlignment::taCenter);
     EXPECT_EQ(paragraph->Numbering(), TNumberingStyle::nsBullet);
     const TRichTextDocument document = Edit->Document();
-    EXPECT_EQ(document.Paragraphs.at(0).FirstIndent, -200);
-    EXPECT_EQ(document.Paragraphs.at(0).LeftIndent, 600);
+    // The first line at -10 points, the others 30 points further right.
+    EXPECT_EQ(document.Paragraphs.at(0).FirstIndent, -600);
+    EXPECT_EQ(document.Paragraphs.at(0).LeftIndent, 400);
+    EXPECT_EQ(document.Paragraphs.at(0).RightIndent, 240);
     EXPECT_TRUE(document.Paragraphs.at(0).Bullet);
     EXPECT_FALSE(document.Paragraphs.at(1).Bullet) << "only the selected paragraph";
     EXPECT_EQ(ReadRichText(Edit->RichText()), document);
@@ -188,6 +190,9 @@ TEST_F(RichEditFixture, DefaultAttributesAreTheControlFont)
     EXPECT_EQ(Edit->RichWidget()->document()->defaultFont().pointSize(), 16);
     Edit->SetText(QStringLiteral("x"));
     EXPECT_EQ(Edit->SelAttributes()->Size(), 16) << "text of no size of its own shows the default";
+    Edit->Font()->SetSize(20);
+    EXPECT_FALSE(Edit->Modified()) << "a new font is no edit";
+    EXPECT_EQ(Edit->Lines()->Get(0), QStringLiteral("x"));
 }
 
 TEST_F(RichEditFixture, TypingMarksTheContentModified)

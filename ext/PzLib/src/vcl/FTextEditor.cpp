@@ -325,10 +325,12 @@ void TfmTextEditor::FormCreate(TObject*)
     OpenDialog->InitialDir = ExtractFilePath(ParamStr(0));
     SaveDialog->InitialDir = OpenDialog->InitialDir;
     SetFileName(DEFAULTFILENAME());
+    SetMargins();
     FontName->Items()->Assign(Screen->Fonts());
     FontName->SetSorted(true);
     FontName->SetText(QStringLiteral("Consolas"));
     Editor->Font()->SetName(FontName->Text());
+    Editor->SetModified(false);
 }
 
 void TfmTextEditor::SetContendEditing(bool value)
@@ -339,15 +341,13 @@ void TfmTextEditor::SetContendEditing(bool value)
 
 void TfmTextEditor::FormShow(TObject*)
 {
+    // A change of the margins is no edit: it comes before the flag is cleared.
+    SetMargins();
     Editor->SetModified(false);
     ShowModified();
-    if (!FDropFilter) {
-        FDropFilter = new TFileDropFilter(Widget(), [this](const QList<QUrl>& urls) { return DropFiles(urls); });
-        Widget()->setAcceptDrops(true);
-        Widget()->installEventFilter(FDropFilter);
-        Editor->MemoWidget()->viewport()->installEventFilter(FDropFilter);
-    }
-    SetMargins();
+    if (!FDropFilter)
+        FDropFilter = InstallFileDropHandler(Widget(), Editor->MemoWidget()->viewport(),
+                                             [this](const QList<QUrl>& urls) { return DropFiles(urls); });
     if (Editor->CanFocus())
         Editor->SetFocus();
     if (ParamCount() >= 1)
@@ -630,4 +630,13 @@ bool EditTextContent(QString& text, const TFont* font, const QString& caption, c
         return false;
     text = form->Editor->Lines()->Text();
     return true;
+}
+
+QObject* InstallFileDropHandler(QWidget* window, QWidget* view, std::function<bool(const QList<QUrl>&)> dropped)
+{
+    auto* filter = new TFileDropFilter(window, std::move(dropped));
+    window->setAcceptDrops(true);
+    window->installEventFilter(filter);
+    view->installEventFilter(filter);
+    return filter;
 }

@@ -13,7 +13,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QObject;
+class QWidget;
 
 namespace FTextEditor {
 QString DEFAULTFILENAME();
@@ -125,3 +128,7 @@ private:
 // text is left as it was.
 bool EditTextContent(QString& text, const TFont* font, const QString& caption, const QString& dialogFilter,
                      const TOpenOptions& openOptions, const TOpenOptions& saveOptions);
+
+// Lets `window` and `view` take dropped files: a drop holding a local file
+// hands its URLs to `dropped`. The filter belongs to `window`.
+QObject* InstallFileDropHandler(QWidget* window, QWidget* view, std::function<bool(const QList<QUrl>&)> dropped);

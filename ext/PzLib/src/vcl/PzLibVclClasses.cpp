@@ -1,4 +1,6 @@
 #include "CDSTranslatorVCL.h"
+#include "FRichEditor.h"
+#include "FTextEditor.h"
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
@@ -26,7 +28,7 @@ void RegisterPzLibVclClasses()
                                    &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
-    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo()})
+    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -99,6 +99,9 @@ protected:
 TEST_F(TextEditorFixture, ANewTextIsSavedThroughTheDialogAndAnOpenedFileWithout)
 {
     Form->Show();
+    EXPECT_FALSE(Form->Editor->Modified()) << "an untouched text holds no changes";
+    Form->FormResize(nullptr);
+    EXPECT_FALSE(Form->Editor->Modified());
     EXPECT_EQ(Form->FileName(), FTextEditor::DEFAULTFILENAME());
     Type(QStringLiteral("prima riga"));
     EXPECT_EQ(Form->StatusBar->Panels()->Items(1)->Text(), FTextEditor::MODIFICATO());
