@@ -19,6 +19,8 @@
 
 #include <QApplication>
 
+void RegisterPlatformVclButtonClasses();
+
 void RegisterPlatformVclClasses()
 {
     for (const TClassInfo* info : {
@@ -55,10 +57,29 @@ void RegisterPlatformVclClasses()
     for (const TClassInfo* info : {&TCustomRichEdit::ClassInfo(), &TRichEdit::ClassInfo(), &TSpinButton::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    RegisterPlatformVclButtonClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();
         if (!Screen)
             Screen = new TScreen();
     }
+}
+
+#include "FlowPanel.h"
+#include "Grids.h"
+#include "HintWindow.h"
+#include "ProgressBar.h"
+#include "Splitter.h"
+#include "StyledButton.h"
+#include "TabControl.h"
+
+void RegisterPlatformVclButtonClasses()
+{
+    for (const TClassInfo* info : {&TStyledButton::ClassInfo(), &TSplitter::ClassInfo(), &TStringGrid::ClassInfo(),
+                                   &TProgressBar::ClassInfo(), &TTabControl::ClassInfo(),
+                                   &THintWindow::ClassInfo(), &TBalloonHint::ClassInfo(),
+                                   &TFlowPanel::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
 }

@@ -16,6 +16,8 @@
 
 #include "Object.h"
 
+void RegisterPzXButtonClasses();
+
 void RegisterPzLibVclClasses()
 {
     for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
@@ -32,4 +34,5 @@ void RegisterPzLibVclClasses()
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();
+    RegisterPzXButtonClasses();
 }
