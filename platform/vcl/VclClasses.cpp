@@ -9,6 +9,8 @@
 #include "ColorGrd.h"
 #include "Mask.h"
 #include "Menus.h"
+#include "RichEdit.h"
+#include "SpinButton.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 #include "VclEditClasses.h"
@@ -51,6 +53,9 @@ void RegisterPlatformVclClasses()
              &TEditSelectAll::ClassInfo(), &TEditUndo::ClassInfo(), &TEditDelete::ClassInfo(),
              &TCommonDialogAction::ClassInfo(), &TFileOpen::ClassInfo(), &TFileSaveAs::ClassInfo(),
              &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+    for (const TClassInfo* info : {&TCustomRichEdit::ClassInfo(), &TRichEdit::ClassInfo(), &TSpinButton::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPlatformVclButtonClasses();

@@ -1,4 +1,6 @@
 #include "CDSTranslatorVCL.h"
+#include "FRichEditor.h"
+#include "FTextEditor.h"
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
@@ -27,6 +29,9 @@ void RegisterPzLibVclClasses()
                                    &TPzXListBox::ClassInfo(), &TPzXMemo::ClassInfo(), &TPzXRadioGroup::ClassInfo(),
                                    &TPzXImage::ClassInfo(), &TPzXCheckListBox::ClassInfo(),
                                    &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();

@@ -2,6 +2,7 @@
 
 #include "PzXBoundHost.h"
 
+#include "RichEdit.h"
 #include "Spin.h"
 
 // A spin edit with a bound label and the focus colour. A client-aligned one
@@ -126,4 +127,14 @@ public:
 private:
     std::unique_ptr<TPzTabCloseButtons> FButtons;
     bool FShowCloseButton = false;
+};
+
+// A rich edit with a bound label; it never counts as empty.
+class TPzXRichEdit : public TPzXBoundWinHost<TRichEdit, true, true>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXRichEdit(TComponent* owner);
+    bool IsEmpty() const { return false; }
 };
