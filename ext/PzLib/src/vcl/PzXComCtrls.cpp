@@ -30,7 +30,6 @@ const TClassInfo& TPzXSpinEdit::ClassInfo()
 
 TPzXSpinEdit::TPzXSpinEdit(TComponent* owner) : TPzXBoundWinHost(owner), FOriginalColor(Color()) {}
 
-<<<<<<< HEAD
 const TClassInfo& TPzXRichEdit::ClassInfo()
 {
     static const TClassInfo info(
@@ -46,7 +45,6 @@ const TClassInfo& TPzXRichEdit::ClassInfo()
 }
 
 TPzXRichEdit::TPzXRichEdit(TComponent* owner) : TPzXBoundWinHost(owner) {}
-=======
 // --- List view ------------------------------------------------------------------
 
 #include "PzXTypes.h"
@@ -491,4 +489,3 @@ int TPzXTabControl::HotIndex() const
 {
     return FButtons->HotIndex();
 }
->>>>>>> main
