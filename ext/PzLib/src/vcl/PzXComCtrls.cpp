@@ -30,21 +30,6 @@ const TClassInfo& TPzXSpinEdit::ClassInfo()
 
 TPzXSpinEdit::TPzXSpinEdit(TComponent* owner) : TPzXBoundWinHost(owner), FOriginalColor(Color()) {}
 
-const TClassInfo& TPzXRichEdit::ClassInfo()
-{
-    static const TClassInfo info(
-        TClassInfoBuilder<TPzXRichEdit>("TPzXRichEdit")
-            .Parent<TRichEdit>()
-            .Factory<TComponent*>()
-            .Property("IsEmpty", [](const TPzXRichEdit& c) { return c.IsEmpty(); })
-            .Stored(false)
-            .Property("BoundCaption", [](const TPzXRichEdit& c) { return c.BoundCaption(); },
-                      [](TPzXRichEdit& c, const QString& v) { c.SetBoundCaption(v); })
-            .Property("BoundLabel", [](const TPzXRichEdit& c) { return c.BoundLabel(); }));
-    return info;
-}
-
-TPzXRichEdit::TPzXRichEdit(TComponent* owner) : TPzXBoundWinHost(owner) {}
 // --- List view ------------------------------------------------------------------
 
 #include "PzXTypes.h"
@@ -489,3 +474,19 @@ int TPzXTabControl::HotIndex() const
 {
     return FButtons->HotIndex();
 }
+
+const TClassInfo& TPzXRichEdit::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPzXRichEdit>("TPzXRichEdit")
+            .Parent<TRichEdit>()
+            .Factory<TComponent*>()
+            .Property("IsEmpty", [](const TPzXRichEdit& c) { return c.IsEmpty(); })
+            .Stored(false)
+            .Property("BoundCaption", [](const TPzXRichEdit& c) { return c.BoundCaption(); },
+                      [](TPzXRichEdit& c, const QString& v) { c.SetBoundCaption(v); })
+            .Property("BoundLabel", [](const TPzXRichEdit& c) { return c.BoundLabel(); }));
+    return info;
+}
+
+TPzXRichEdit::TPzXRichEdit(TComponent* owner) : TPzXBoundWinHost(owner) {}
