@@ -161,21 +161,8 @@ bool InputDateValue(const QString& caption, const QString& prompt, TDateTime& va
     edit->SetButtonEditStyle(TButtonEditStyle::besDate);
     edit->SetDateTimeValue(value);
     edit->SetVisible(true);
-    // The typed text is taken when OK closes the dialog. A text that is no
-    // date is emptied first, so that the edit does not report it once more
-    // while the dialog hides: the conversion error comes from here alone.
-    QString typed;
-    TfmInputValue* form = dialog.get();
-    dialog->OnCloseQuery = [form, edit, &typed](TObject*, bool&) {
-        if (form->ModalResult() != mrOk)
-            return;
-        typed = edit->Text();
-        TDateTime checked = 0;
-        if (!TryStrToDateTime(typed, checked))
-            edit->SetText(QString());
-    };
     if (dialog->ShowModal() != mrOk)
         return false;
-    value = StrToDateTime(typed);
+    value = StrToDateTime(edit->Text());
     return true;
 }
