@@ -1,6 +1,7 @@
 #include "CDSTranslatorVCL.h"
 #include "FRichEditor.h"
 #include "FTextEditor.h"
+#include "PzDbReferenceButtons.h"
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
@@ -30,7 +31,9 @@ void RegisterPzLibVclClasses()
                                    &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
-    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo()})
+    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo(),
+                                   &TPzGlyphButton::ClassInfo(), &TReferenceButtonsPopUpMenu::ClassInfo(),
+                                   &TPzDbReferenceButtons::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPzXActnListClasses();
