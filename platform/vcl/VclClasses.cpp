@@ -13,6 +13,7 @@
 #include "SpinButton.h"
 #include "Spin.h"
 #include "StdCtrls.h"
+#include "VclEditClasses.h"
 
 #include "DataModule.h"
 #include "FieldDataLink.h"
@@ -58,6 +59,7 @@ void RegisterPlatformVclClasses()
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     RegisterPlatformVclButtonClasses();
+    RegisterPlatformVclEditClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();

@@ -14,6 +14,7 @@
 #include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
+#include "PzXEditControlsClasses.h"
 
 #include "Object.h"
 
@@ -38,4 +39,5 @@ void RegisterPzLibVclClasses()
             RegisterClass(*info);
     RegisterPzXActnListClasses();
     RegisterPzXButtonClasses();
+    RegisterPzXEditControlsClasses();
 }
