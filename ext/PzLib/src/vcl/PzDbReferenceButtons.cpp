@@ -1,6 +1,6 @@
 #include "PzDbReferenceButtons.h"
 
-#include "PzDbGlyphs.h"
+#include "PzLibVclResources.h"
 
 #include "DataSet.h"
 #include "DataSource.h"
@@ -9,10 +9,26 @@
 #include "PzLibMessages.h"
 #include "Reflection.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 
 using namespace PzCommonMessages;
 using namespace PzLibMessages;
+
+namespace {
+
+// A strip holds two square glyphs side by side: enabled, disabled.
+QIcon GlyphStripIcon(const QImage& strip)
+{
+    const int size = strip.height();
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(strip.copy(0, 0, size, size)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(strip.copy(size, 0, size, size)), QIcon::Disabled);
+    return icon;
+}
+
+} // namespace
 
 // --- TPzGlyphButton -------------------------------------------------------
 
@@ -22,7 +38,7 @@ TPzGlyphButton::TPzGlyphButton(TComponent* owner) : TButton(owner) {}
 
 void TPzGlyphButton::SetGlyphName(const QString& value)
 {
-    const QImage strip = LoadGlyphStrip(value);
+    const QImage strip = LoadBitmapResource(value);
     FGlyphName = value;
     ButtonWidget()->setIcon(GlyphStripIcon(strip));
     ButtonWidget()->setIconSize(QSize(strip.height(), strip.height()));

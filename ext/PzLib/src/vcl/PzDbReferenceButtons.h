@@ -10,7 +10,7 @@ class TDataSource;
 class TField;
 class TPzDbReferenceButtons;
 
-// A push button that shows a glyph strip of the program's artwork (its
+// A push button that shows a glyph strip of the library's artwork (its
 // left glyph, the right one while disabled).
 class TPzGlyphButton : public TButton
 {

@@ -67,6 +67,8 @@ protected:
 TEST_F(ReferenceButtonsFixture, TheLookupGlyphFollowsTheRequiredFlag)
 {
     EXPECT_EQ(Buttons->ImageName(), QStringLiteral("PZ_RBELLIPSIS"));
+    EXPECT_EQ(Buttons->LookupButton()->ButtonWidget()->iconSize(), QSize(10, 10));
+    EXPECT_FALSE(Buttons->ClearButton()->ButtonWidget()->icon().isNull());
     Customer()->SetRequired(true);
     Data.Next();
     EXPECT_EQ(Buttons->ImageName(), QStringLiteral("PZ_RBFIND"));
