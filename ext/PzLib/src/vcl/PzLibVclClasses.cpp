@@ -1,6 +1,7 @@
 #include "CDSTranslatorVCL.h"
 #include "FRichEditor.h"
 #include "FTextEditor.h"
+#include "PzDbMultiValue.h"
 #include "PzDbReferenceButtons.h"
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
@@ -34,9 +35,12 @@ void RegisterPzLibVclClasses()
             RegisterClass(*info);
     for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo(),
                                    &TPzGlyphButton::ClassInfo(), &TReferenceButtonsPopUpMenu::ClassInfo(),
-                                   &TPzDbReferenceButtons::ClassInfo()})
+                                   &TPzDbReferenceButtons::ClassInfo(), &TMultiValueViewerPopUpMenu::ClassInfo(),
+                                   &TPzDbMultiValue::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    // The bound-label font list knows the multi-value editor by another name.
+    AcceptEditControlFontClass(QStringLiteral("TPzDbMultiValue"));
     RegisterPzXActnListClasses();
     RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();
