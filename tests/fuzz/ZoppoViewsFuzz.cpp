@@ -2,9 +2,9 @@
 // the catalog either fails with the reader's error (and leaves it closed) or
 // loads it; every view, table and field property then raises nothing but the
 // framework's and the platform's conversion errors, and never runs without
-// end (the model fallback guards itself); names found go back to the same
-// objects: a field by its name and by its aliased name, a detail table by its
-// index.
+// end (the model fallback guards itself); names found lead back to fields of
+// the same names (by name and by aliased name), and a detail table's index to
+// the same table.
 #include "QelRegistration.h"
 #include "ZoppoConfig.h"
 #include "ZoppoMetadataDataView.h"
@@ -96,7 +96,8 @@ void probe(F&& read)
 void readField(TZViewTable* table, TZViewField* field)
 {
     probe([&] {
-        if (table->FieldByName(field->Name()) != field)
+        // A file may repeat a name: the first field of that name answers.
+        if (table->FieldByName(field->Name())->Name().compare(field->Name(), Qt::CaseInsensitive) != 0)
             abort();
     });
     probe([&] {

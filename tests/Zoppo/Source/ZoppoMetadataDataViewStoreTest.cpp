@@ -149,6 +149,11 @@ protected:
     QString uploads;
 };
 
+// The rules on the same project.
+class ZoppoRules : public ZoppoMetadataDataViewStore
+{
+};
+
 template <class F>
 QString errorOf(F&& AFunction)
 {
@@ -319,7 +324,7 @@ TEST_F(ZoppoMetadataDataViewStore, ReferenceChangesRefreshDerivedFields)
     EXPECT_EQ(record->FieldByName(QStringLiteral("Region"))->AsString(), QStringLiteral("Paris"));
 }
 
-TEST_F(ZoppoMetadataDataViewStore, FieldRulesSeeAndChangeNewValues)
+TEST_F(ZoppoRules, FieldRulesSeeAndChangeNewValues)
 {
     write(QStringLiteral("Views/Lines.yaml"),
           "Type: Data\nMainTable:\n  Model: OrderLine\n  Fields:\n    ParentOrder:\n    LineNo:\n      Rules:\n"
@@ -334,7 +339,7 @@ TEST_F(ZoppoMetadataDataViewStore, FieldRulesSeeAndChangeNewValues)
     EXPECT_EQ(ruleLog(), QStringList({"Article changing", "LineNo changing", "LineNo changing"}));
 }
 
-TEST_F(ZoppoMetadataDataViewStore, RecordRulesRestoreValuesWhenTheyRefuse)
+TEST_F(ZoppoRules, RecordRulesRestoreValuesWhenTheyRefuse)
 {
     write(QStringLiteral("Views/Ranged.yaml"),
           "Type: Data\nMainTable:\n  Model: Order\n  Fields:\n    OrderId:\n    StartDate:\n    EndDate:\n"
@@ -364,7 +369,7 @@ TEST_F(ZoppoMetadataDataViewStore, RecordRulesRestoreValuesWhenTheyRefuse)
     EXPECT_EQ(record->FieldByName(QStringLiteral("Note"))->AsString(), before);
 }
 
-TEST_F(ZoppoMetadataDataViewStore, RangeRuleMessagesAndParameters)
+TEST_F(ZoppoRules, RangeRuleMessagesAndParameters)
 {
     struct Case
     {
