@@ -9,6 +9,8 @@
 #include "ColorGrd.h"
 #include "Mask.h"
 #include "Menus.h"
+#include "RichEdit.h"
+#include "SpinButton.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 #include "VclEditClasses.h"
@@ -17,6 +19,8 @@
 #include "FieldDataLink.h"
 
 #include <QApplication>
+
+void RegisterPlatformVclButtonClasses();
 
 void RegisterPlatformVclClasses()
 {
@@ -51,6 +55,10 @@ void RegisterPlatformVclClasses()
              &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    for (const TClassInfo* info : {&TCustomRichEdit::ClassInfo(), &TRichEdit::ClassInfo(), &TSpinButton::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+    RegisterPlatformVclButtonClasses();
     RegisterPlatformVclEditClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
@@ -58,4 +66,22 @@ void RegisterPlatformVclClasses()
         if (!Screen)
             Screen = new TScreen();
     }
+}
+
+#include "FlowPanel.h"
+#include "Grids.h"
+#include "HintWindow.h"
+#include "ProgressBar.h"
+#include "Splitter.h"
+#include "StyledButton.h"
+#include "TabControl.h"
+
+void RegisterPlatformVclButtonClasses()
+{
+    for (const TClassInfo* info : {&TStyledButton::ClassInfo(), &TSplitter::ClassInfo(), &TStringGrid::ClassInfo(),
+                                   &TProgressBar::ClassInfo(), &TTabControl::ClassInfo(),
+                                   &THintWindow::ClassInfo(), &TBalloonHint::ClassInfo(),
+                                   &TFlowPanel::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
 }

@@ -1,6 +1,7 @@
 #include "DCVDbManagerFireDAC.h"
 
 #include "DCVDbManagerFireDACMessages.h"
+#include "DDBStructureFireDAC.h"
 #include "Exceptions.h"
 #include "FieldDefs.h"
 #include "Format.h"
@@ -586,6 +587,18 @@ void TdmCVDBManagerFireDAC::PrepareTableDefinitions(const QString& className, co
                                        : LimitIdentifierLength(PzDbLib::GetPrimaryKeyName(physicalName), dialect, 0);
     AlignFieldDefsToDialect(dialect, dictFields, dictIndexes, dbFields, dbIndexes, primaryKeyName, dictDefaults,
                             forPersaObjects);
+    // The catalog tells no time stamp from a date-time column: a column the
+    // dictionary wants as a time stamp is one when the database has it.
+    for (int i = 0; i < dictFields.Count(); ++i) {
+        const TFieldDef& dict = *dictFields.Items(i);
+        if (dict.DataType() != TFieldType::ftTimeStamp)
+            continue;
+        for (int j = 0; j < dbFields.Count(); ++j) {
+            TFieldDef& db = *dbFields.Items(j);
+            if (db.DataType() == TFieldType::ftDateTime && db.Name().compare(dict.Name(), Qt::CaseInsensitive) == 0)
+                db.SetDataType(TFieldType::ftTimeStamp);
+        }
+    }
 }
 
 void TdmCVDBManagerFireDAC::VerifyTableStructure(const QString& className, const QString& physicalName,
@@ -909,4 +922,6 @@ void RegisterDBStructureClasses()
 {
     if (!FindClass(TdmCVDBManagerFireDAC::ClassInfo().Name()))
         RegisterClass(TdmCVDBManagerFireDAC::ClassInfo());
+    if (!FindClass(TdmDBStructureFireDAC::ClassInfo().Name()))
+        RegisterClass(TdmDBStructureFireDAC::ClassInfo());
 }

@@ -225,20 +225,23 @@ QString AGGIORNA_DATI_SE_READONLY()
 
 QString EXEC_SCRIPT()
 {
-    return msg(QStringLiteral("EXEC_SCRIPT"), QStringLiteral("Esecuzione dello script %s..."),
-               QString());
+    // One text for every language.
+    const QString text = QStringLiteral("Esecuzione dello script %s...");
+    return msg(QStringLiteral("EXEC_SCRIPT"), text, text);
 }
 
 QString EXEC_SCRIPT_FALLITA_CON_MOTIVO()
 {
-    return msg(QStringLiteral("EXEC_SCRIPT_FALLITA_CON_MOTIVO"), QStringLiteral("fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s"),
-               QString());
+    // One text for every language.
+    const QString text = QStringLiteral("fallita l'esecuzione dello script %s per il seguente motivo:\r\n%s");
+    return msg(QStringLiteral("EXEC_SCRIPT_FALLITA_CON_MOTIVO"), text, text);
 }
 
 QString COPIA_TABELLA_FALLITA()
 {
-    return msg(QStringLiteral("COPIA_TABELLA_FALLITA"), QStringLiteral("Impossibile aggiornare la tabella %s. Errore: %s"),
-               QString());
+    // One text for every language.
+    const QString text = QStringLiteral("Impossibile aggiornare la tabella %s. Errore: %s");
+    return msg(QStringLiteral("COPIA_TABELLA_FALLITA"), text, text);
 }
 
 QString ERR_EVOLVE_DEFINITIONS_MISSING()
@@ -281,6 +284,20 @@ QString ERR_REBUILD_NOT_RESTORED()
     return msg(QStringLiteral("ERR_REBUILD_NOT_RESTORED"),
                QStringLiteral("Ripristino della tabella \"%s\" fallito: i record sono nella tabella \"%s\""),
                QStringLiteral("Restoring table \"%s\" failed: its records are in table \"%s\""));
+}
+
+QString ERR_READONLY_VALUE_NOT_STORABLE()
+{
+    return msg(QStringLiteral("ERR_READONLY_VALUE_NOT_STORABLE"),
+               QStringLiteral("Dati della tabella \"%s\" non copiati: il record %d ha nel campo \"%s\" un \"|\" o un a capo"),
+               QStringLiteral("Data of table \"%s\" not copied: record %d holds a \"|\" or a line break in field \"%s\""));
+}
+
+QString ERR_NO_DICTIONARY_CONNECTOR()
+{
+    return msg(QStringLiteral("ERR_NO_DICTIONARY_CONNECTOR"),
+               QStringLiteral("Il dizionario non è collegato al gestore del database"),
+               QStringLiteral("The dictionary is not connected to the database manager"));
 }
 
 } // namespace DCVDbManagerFireDACMessages

@@ -10,6 +10,8 @@
 #include "StringList.h"
 #include "Strings.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 #define PZ_MESSAGE(Id, ItalianText, EnglishText)                                        \
@@ -697,6 +699,35 @@ bool HoldsCode(const QString& statement)
 
 } // namespace
 
+namespace {
+
+// A "SET TERM <new> <current>" line: the new terminator, or empty when the
+// line is no such directive. The directive's own terminator may follow the
+// new one with or without a blank; a new terminator holding a quote or a
+// comment mark is not taken.
+QString SetTermDirective(const QString& content, const QString& current)
+{
+    static const QRegularExpression directive(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)(?:\\s+(\\S+))?\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = directive.match(content);
+    if (!match.hasMatch())
+        return QString();
+    QString next = match.captured(1);
+    const QString closing = match.captured(2);
+    if (!closing.isEmpty()) {
+        if (closing.compare(current, Qt::CaseInsensitive) != 0)
+            return QString();
+    } else if (next.size() > current.size() && next.endsWith(current, Qt::CaseInsensitive)) {
+        next.chop(current.size());
+    }
+    for (const char* mark : {"'", "\"", "--", "/*", "*/"})
+        if (next.contains(QLatin1String(mark)))
+            return QString();
+    return next;
+}
+
+} // namespace
+
 void SplitSQLScript(const QString& script, const QString& terminator, TStrings& statements)
 {
     statements.Clear();
@@ -708,6 +739,11 @@ void SplitSQLScript(const QString& script, const QString& terminator, TStrings& 
             statements.Add(statement);
     };
 
+    // A terminator of one character, or one set by "SET TERM", ends a
+    // statement wherever it stands in code; a longer starting terminator
+    // ("GO") ends it only as a line of its own.
+    QString current = terminator;
+    bool inlineTerminator = terminator.size() == 1;
     for (const QString& rawLine : ScriptLines(script)) {
         const ScriptScanner::Line line = scanner.Scan(rawLine);
         if (!line.StartsQuoted) {
@@ -715,20 +751,37 @@ void SplitSQLScript(const QString& script, const QString& terminator, TStrings& 
             if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
                 continue;
         }
-        if (terminator.size() == 1) {
+        if (!line.StartsQuoted && !scanner.InQuote()) {
+            const QString content = line.CommentAt < 0 ? line.Text : line.Text.left(line.CommentAt);
+            const bool allCode = std::all_of(line.Code.begin(), line.Code.begin() + content.size(),
+                                             [](bool code) { return code; });
+            const QString next = allCode ? SetTermDirective(content, current) : QString();
+            if (!next.isEmpty()) {
+                addStatement(pending);
+                pending.clear();
+                current = next;
+                inlineTerminator = current.size() == 1 || current.compare(terminator, Qt::CaseInsensitive) != 0;
+                continue;
+            }
+        }
+        if (inlineTerminator) {
             int start = 0;
-            for (int i = 0; i < line.Text.size(); ++i) {
-                if (line.Code[i] && line.Text[i] == terminator[0]) {
-                    addStatement(pending + line.Text.mid(start, i - start));
-                    pending.clear();
-                    start = i + 1;
-                }
+            const int size = int(current.size());
+            for (int i = 0; i + size <= line.Text.size(); ++i) {
+                if (!line.Code[i] || QStringView(line.Text).mid(i, size).compare(current, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!std::all_of(line.Code.begin() + i, line.Code.begin() + i + size, [](bool code) { return code; }))
+                    continue;
+                addStatement(pending + line.Text.mid(start, i - start));
+                pending.clear();
+                start = i + size;
+                i = start - 1;
             }
             const QString rest = line.Text.mid(start);
             if (!Trim(rest).isEmpty() || scanner.InQuote() || line.StartsQuoted)
                 pending += rest + CRLF;
         } else {
-            if (!line.StartsQuoted && !scanner.InQuote() && UpperCase(Trim(line.Text)) == terminator) {
+            if (!line.StartsQuoted && !scanner.InQuote() && UpperCase(Trim(line.Text)) == UpperCase(current)) {
                 addStatement(pending);
                 pending.clear();
             } else {

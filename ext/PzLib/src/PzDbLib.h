@@ -93,7 +93,10 @@ bool IsPlainSQLName(const QString& name, bool allowSchema = false);
 QString BuildInsertSQL(const TFields& fields, const QString& tableName);
 QString BuildUpdateSQL(const TFields& fields, const QString& tableName, const QStringList& keyFields,
                        TPzAppendMode appendMode);
-// Clears `statements` and fills it with the statements of `script`.
+// Clears `statements` and fills it with the statements of `script`. A line
+// "SET TERM <new> <current>" is no statement: from there on <new> ends the
+// statements wherever it stands in code, so procedure bodies holding ";"
+// stay whole.
 void SplitSQLScript(const QString& script, const QString& terminator, TStrings& statements);
 
 // Messages of the unit "PzDbLib", each in the current user-interface language.

@@ -1,4 +1,6 @@
 #include "CDSTranslatorVCL.h"
+#include "FRichEditor.h"
+#include "FTextEditor.h"
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
@@ -15,6 +17,8 @@
 
 #include "Object.h"
 
+void RegisterPzXButtonClasses();
+
 void RegisterPzLibVclClasses()
 {
     for (const TClassInfo* info : {&TPzXMainMenu::ClassInfo(), &TPzXMenuItem::ClassInfo(), &TPzXPopupMenu::ClassInfo(),
@@ -27,6 +31,10 @@ void RegisterPzLibVclClasses()
                                    &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
     RegisterPzXActnListClasses();
+    RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();
 }

@@ -257,6 +257,51 @@ TEST_F(PzDbLibTest, SplitSQLScript)
     }
 }
 
+TEST_F(PzDbLibTest, SplitSQLScriptWithSetTerm)
+{
+    const char* procedures =
+        "CREATE TABLE T (A INTEGER);\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P1 AS\n"
+        "DECLARE X INTEGER;\n"
+        "BEGIN\n"
+        "  X = 1; /* a ^ in a comment */\n"
+        "  INSERT INTO T VALUES ('^;');\n"
+        "END^\n"
+        "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.A = 2; END ^\n"
+        "set term ; ^\n"
+        "INSERT INTO T VALUES (3); INSERT INTO T VALUES (4);\n";
+    struct Case { const char* Script; const char* Terminator; QStringList Expected; };
+    const Case cases[] = {
+        {procedures, ";",
+         {"CREATE TABLE T (A INTEGER)",
+          "CREATE PROCEDURE P1 AS\r\nDECLARE X INTEGER;\r\nBEGIN\r\n  X = 1; \r\n  INSERT INTO T VALUES ('^;');\r\nEND",
+          "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.A = 2; END", "INSERT INTO T VALUES (3)",
+          "INSERT INTO T VALUES (4)"}},
+        // The directive's terminator may stick to the new one; a longer one is
+        // matched inside a line too.
+        {"SET TERM !!;\nSELECT 1; SELECT 2 !! SELECT 3!!\nSET TERM ;!!\nSELECT 4;", ";",
+         {"SELECT 1; SELECT 2", "SELECT 3", "SELECT 4"}},
+        // A statement left open before the directive ends there.
+        {"SELECT 1\nSET TERM ^ ;\nSELECT 2^", ";", {"SELECT 1", "SELECT 2"}},
+        // From "GO" to an inline terminator and back to lines of "GO".
+        {"SELECT 1\nGO\nSET TERM ^ GO\nSELECT 2 ^ SELECT 3^\nSET TERM GO ^\nSELECT 4\nGO", "GO",
+         {"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4"}},
+        // Not directives: a closing terminator other than the current one,
+        // a quote or comment mark, text inside a literal or a comment.
+        {"SET TERM ^ ^;\nSELECT 1;", ";", {"SET TERM ^ ^", "SELECT 1"}},
+        {"SET TERM */ ;\nSELECT 1;", ";", {"SET TERM */", "SELECT 1"}},
+        {"SELECT '\nSET TERM ^ ;\n';", ";", {"SELECT '\r\nSET TERM ^ ;\r\n'"}},
+        {"/*\nSET TERM ^ ;\n*/ SELECT 1;", ";", {"SELECT 1"}},
+        {"-- SET TERM ^ ;\nSELECT 1;", ";", {"SELECT 1"}},
+        {"SETTERM ^ ;\nSELECT 1;", ";", {"SETTERM ^", "SELECT 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Script);
+        EXPECT_EQ(Split(QString::fromLatin1(c.Script), QString::fromLatin1(c.Terminator)), c.Expected);
+    }
+}
+
 TEST_F(PzDbLibTest, InsertStatementText)
 {
     auto ds = DataSetWith({"A", "B"});

@@ -1,0 +1,4 @@
+select 1
+GO
+select 2
+go
