@@ -293,6 +293,9 @@ TEST_F(ExtDictProgram, FileNamesNameTheirObject)
     package->SetBodyFileName(sql + QStringLiteral("pk_other.pkb"));
     EXPECT_EQ(package->PaLgName(), QStringLiteral("PK_OTHER"));
     EXPECT_EQ(ExpandFileNameMacros(package->SpecFileName()), sql + QStringLiteral("pk_other.pks"));
+    // Its files need not be there to store it.
+    EXPECT_NO_THROW(package->Store(TPersaConflictAction::caFail));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("PACKAGES/TDictPackage.PK_OTHER.1.xml")));
 }
 
 TEST_F(ExtDictProgram, ContentComesFromTheFileOrTheMemoByDialect)
