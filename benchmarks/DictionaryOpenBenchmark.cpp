@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cstdio>
 
 void RegisterPlatformRtlClasses();
@@ -119,6 +120,7 @@ const QString& dictionaryFolder()
 
 double openSeconds = 0;
 double readSeconds = 0;
+double parseSeconds = 0;
 
 void OpenDictionary(benchmark::State& state)
 {
@@ -162,8 +164,41 @@ void ReadEveryFile(benchmark::State& state)
     readSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
 }
 
+// For scale: every file read and tokenised by a plain XML reader, with no
+// objects made.
+void ParseEveryFile(benchmark::State& state)
+{
+    const QString& root = dictionaryFolder();
+    qint64 nanoseconds = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 tokens = 0;
+        bytes = 0;
+        QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray data = file.readAll();
+            bytes += data.size();
+            QXmlStreamReader reader(data);
+            while (!reader.atEnd()) {
+                reader.readNext();
+                ++tokens;
+            }
+        }
+        benchmark::DoNotOptimize(tokens);
+        nanoseconds += timer.nsecsElapsed();
+    }
+    state.counters["bytes"] = double(bytes);
+    parseSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+}
+
 BENCHMARK(OpenDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ParseEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -188,6 +223,8 @@ int main(int argc, char** argv)
     if (readSeconds > 0)
         std::printf("open %.3f s, plain read %.3f s, ratio %.2f\n", openSeconds, readSeconds,
                     openSeconds / readSeconds);
+    if (parseSeconds > 0)
+        std::printf("plain XML tokenising %.3f s, ratio %.2f\n", parseSeconds, openSeconds / parseSeconds);
     std::fflush(stdout);
     PersaFreeObjectNotifiers();
     PersaPersistenceShutdown();

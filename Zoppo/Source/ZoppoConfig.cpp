@@ -8,6 +8,7 @@
 #include "ZoppoAuth.h"
 #include "ZoppoDatabaseRouter.h"
 #include "ZoppoMetadataModels.h"
+#include "ZoppoMetadataViews.h"
 
 #include "FileUtils.h"
 #include "Format.h"
@@ -273,6 +274,8 @@ TZConfig::~TZConfig()
     for (auto& entry : FDBConnections)
         delete entry.second;
     FDBConnections.clear();
+    // The views read the models: they go first.
+    FViews.reset();
     FModels.reset();
     // The engine holds the authenticator's expander without owning it.
     if (FAuthenticator && FMacroExpansionEngine)
@@ -297,6 +300,19 @@ TZModels* TZConfig::Models()
         FModels = std::move(models);
     }
     return FModels.get();
+}
+
+TZViews* TZConfig::Views()
+{
+    if (!FViews) {
+        auto views = std::make_unique<TZViews>(Models());
+        views->AttachObserver(this);
+        views->Layouts()->AttachObserver(this);
+        views->SetPath(GetMetadataPath() + QStringLiteral("Views"));
+        views->Open();
+        FViews = std::move(views);
+    }
+    return FViews.get();
 }
 
 TQelMacroExpansionEngine* TZConfig::MacroExpansionEngine()
@@ -366,6 +382,7 @@ void TZConfig::CheckAccessGranted(const QString& AResourceURI, const QString& AM
 
 void TZConfig::InvalidateCatalogs()
 {
+    FViews.reset();
     FModels.reset();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TZModels;
+class TZViews;
 class TQelDBConnection;
 class TZAuthenticator;
 class TZAccessController;
@@ -64,6 +65,9 @@ public:
     static void Finalize();
 
     TZModels* Models();
+    // Made over Models and opened on first use; the configuration observes
+    // it and its layouts catalog.
+    TZViews* Views();
     TQelMacroExpansionEngine* MacroExpansionEngine();
     TZAuthenticator* Authenticator();
     TZAccessController* AC();
@@ -114,6 +118,7 @@ private:
 
     std::unique_ptr<TQelMacroExpansionEngine> FMacroExpansionEngine;
     std::unique_ptr<TZModels> FModels;
+    std::unique_ptr<TZViews> FViews;
     std::unique_ptr<TZAuthenticator> FAuthenticator;
     std::unique_ptr<TZAccessController> FAC;
     TFormatSettings FUserFormatSettings;

@@ -4,7 +4,10 @@
 #include "ZoppoAuth.h"
 #include "ZoppoConfig.h"
 #include "ZoppoDatabaseRouter.h"
+#include "ZoppoMetadataDataView.h"
 #include "ZoppoMetadataModels.h"
+#include "ZoppoMetadataViews.h"
+#include "ZoppoRules.h"
 
 // Start-up of the framework's units in the order they build on each other.
 void RegisterZoppoSourceClasses()
@@ -14,11 +17,17 @@ void RegisterZoppoSourceClasses()
     RegisterZoppoAuthenticators();
     RegisterZoppoDatabaseRouters();
     RegisterZoppoModels();
+    RegisterZoppoMetadataViews();
+    RegisterZoppoMetadataDataView();
+    RegisterZoppoRules();
 }
 
 // Shut-down in the reverse order.
 void UnregisterZoppoSourceClasses()
 {
+    UnregisterZoppoRules();
+    UnregisterZoppoMetadataDataView();
+    UnregisterZoppoMetadataViews();
     UnregisterZoppoModels();
     UnregisterZoppoDatabaseRouters();
     UnregisterZoppoAuthenticators();

@@ -261,6 +261,10 @@ protected:
     virtual void DestroyFields();
     void BindFields(bool binding);
 
+    // Sets the filter flag alone, without moving the cursor: for data sets
+    // that reposition themselves after a filter change.
+    void SetFilteredFlag(bool value) { FFiltered = value; }
+
     virtual bool GetCanModify() const { return true; }
     virtual int GetRecNo() const { return -1; }
     virtual int GetRecordCount() const { return -1; }

@@ -406,7 +406,7 @@ bool TAbstractReader::Fill()
     return FBufEnd > 0;
 }
 
-void TAbstractReader::Read(void* buffer, int64_t count)
+void TAbstractReader::ReadSlow(void* buffer, int64_t count)
 {
     auto* out = static_cast<char*>(buffer);
     while (count > 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 #include "CodePage1252.h"
 #include "Exceptions.h"
 #include "Object.h"
@@ -169,7 +171,24 @@ public:
 
     TStream& Stream() { return FStream; }
     // Reads exactly `count` bytes; a stream that ends first raises EReadError.
-    void Read(void* buffer, int64_t count);
+    void Read(void* buffer, int64_t count)
+    {
+        if (count <= FBufEnd - FBufPos) {
+            std::memcpy(buffer, FBuffer.constData() + FBufPos, size_t(count));
+            FBufPos += int(count);
+            return;
+        }
+        ReadSlow(buffer, count);
+    }
+    // Copies the next `count` bytes without moving when the read-ahead
+    // already holds them; false (nothing copied) otherwise.
+    bool PeekBuffered(void* buffer, int count) const
+    {
+        if (count > FBufEnd - FBufPos)
+            return false;
+        std::memcpy(buffer, FBuffer.constData() + FBufPos, size_t(count));
+        return true;
+    }
     quint8 ReadByte();
     // True when the logical position is at the end of the stream.
     bool Eof();
@@ -180,6 +199,7 @@ public:
 
 private:
     bool Fill();
+    void ReadSlow(void* buffer, int64_t count);
 
     TStream& FStream;
     QByteArray FBuffer;

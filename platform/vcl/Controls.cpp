@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "HintWindow.h"
 #include <QToolTip>
 #include <algorithm>
 
@@ -382,8 +384,13 @@ void TControl::ApplyFont()
     }
     if (auto* win = dynamic_cast<TWinControl*>(this))
         for (TControl* child : win->FControls)
-            if (child->FParentFont)
-                child->ApplyFont();
+            child->ParentFontChanged();
+}
+
+void TControl::ParentFontChanged()
+{
+    if (FParentFont)
+        ApplyFont();
 }
 
 void TControl::SetCursor(TCursor value)
@@ -724,6 +731,12 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
                 OnDblClick(this);
             return;
         case QEvent::ToolTip:
+            if (Application && Application->ShowHint() && !Application->HintWindowClass().isEmpty() &&
+                ShowHintThroughWindow(this, static_cast<QHelpEvent*>(e)->globalPos())) {
+                result = true;
+                handled = true;
+                return;
+            }
             if (Application && (!Application->ShowHint() || Application->OnShowHint)) {
                 auto* help = static_cast<QHelpEvent*>(e);
                 QString hintStr = FHint;

@@ -277,6 +277,8 @@ protected:
     // Before the visibility changes to `FVisible`'s opposite.
     virtual void VisibleChanging() {}
     virtual void FontChanged();
+    // The parent's font changed: a control with ParentFont takes it.
+    virtual void ParentFontChanged();
     virtual void ColorChanged();
     virtual void Resize();
     virtual void DoEnter();

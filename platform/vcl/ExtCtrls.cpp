@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -571,7 +572,16 @@ QRect TScrollBox::ClientRect() const
     const auto* area = static_cast<QScrollArea*>(Widget());
     if (!area)
         return TWinControl::ClientRect();
-    const QSize viewport = area->viewport()->size();
+    QSize viewport = area->viewport()->size();
+    if (!area->isVisible()) {
+        // A hidden area lays its viewport out only when shown: take the
+        // area less its frame and the bars that always show.
+        viewport = area->maximumViewportSize();
+        if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            viewport.rwidth() -= area->verticalScrollBar()->sizeHint().width();
+        if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            viewport.rheight() -= area->horizontalScrollBar()->sizeHint().height();
+    }
     return QRect(0, 0, viewport.width(), viewport.height());
 }
 

@@ -187,6 +187,8 @@ struct THintInfo
     TControl* HintControl = nullptr;
     QString HintStr;
     int HideTimeout = 0;
+    // What the show-hint handler hands to the hint window (a control).
+    TObject* HintData = nullptr;
 };
 using TShowHintEvent = std::function<void(QString& hintStr, bool& canShow, THintInfo& hintInfo)>;
 

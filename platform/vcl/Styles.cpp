@@ -149,3 +149,24 @@ TColor StyleServicesGetSystemColor(TColor color)
 {
     return IsSystemColor(color) ? ColorToRGB(color) : color;
 }
+
+QPalette TStyleManager::StylePalette(const QString& name)
+{
+    const TStyleEntry* style = FindStyle(name);
+    if (!style)
+        throw EInvalidOperation(QStringLiteral("Style '%1' not found").arg(name));
+    return style->Palette;
+}
+
+bool TStyleManager::UnregisterStyle(const QString& name)
+{
+    if (SameText(name, QStringLiteral("Windows")) || SameText(name, ActiveName()))
+        return false;
+    auto& styles = Styles();
+    for (auto it = styles.begin(); it != styles.end(); ++it)
+        if (SameText(it->Name, name)) {
+            styles.erase(it);
+            return true;
+        }
+    return false;
+}

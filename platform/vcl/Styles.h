@@ -25,6 +25,12 @@ public:
     static bool Enabled() { return true; }
     // True unless the active style is "Windows".
     static bool IsCustomStyleActive();
+    // The palette of a style by name, to draw in it without making it
+    // active; EInvalidOperation for a name that is not registered.
+    static QPalette StylePalette(const QString& name);
+    // Removes a style added by RegisterStyle; the active style and
+    // "Windows" stay. False when nothing was removed.
+    static bool UnregisterStyle(const QString& name);
 };
 
 // The active style's value of a system colour; plain colours unchanged.

@@ -9,13 +9,18 @@
 #include "ColorGrd.h"
 #include "Mask.h"
 #include "Menus.h"
+#include "RichEdit.h"
+#include "SpinButton.h"
 #include "Spin.h"
 #include "StdCtrls.h"
+#include "VclEditClasses.h"
 
 #include "DataModule.h"
 #include "FieldDataLink.h"
 
 #include <QApplication>
+
+void RegisterPlatformVclButtonClasses();
 
 void RegisterPlatformVclClasses()
 {
@@ -50,10 +55,33 @@ void RegisterPlatformVclClasses()
              &TFileExit::ClassInfo(), &TWindowClose::ClassInfo(), &TFieldDataLink::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    for (const TClassInfo* info : {&TCustomRichEdit::ClassInfo(), &TRichEdit::ClassInfo(), &TSpinButton::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+    RegisterPlatformVclButtonClasses();
+    RegisterPlatformVclEditClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();
         if (!Screen)
             Screen = new TScreen();
     }
+}
+
+#include "FlowPanel.h"
+#include "Grids.h"
+#include "HintWindow.h"
+#include "ProgressBar.h"
+#include "Splitter.h"
+#include "StyledButton.h"
+#include "TabControl.h"
+
+void RegisterPlatformVclButtonClasses()
+{
+    for (const TClassInfo* info : {&TStyledButton::ClassInfo(), &TSplitter::ClassInfo(), &TStringGrid::ClassInfo(),
+                                   &TProgressBar::ClassInfo(), &TTabControl::ClassInfo(),
+                                   &THintWindow::ClassInfo(), &TBalloonHint::ClassInfo(),
+                                   &TFlowPanel::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
 }

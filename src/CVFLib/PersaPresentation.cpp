@@ -2417,7 +2417,19 @@ void TPersaCustomExposer::InternalRefresh()
 
 void TPersaCustomExposer::SetFiltered(bool value)
 {
-    TDataSet::SetFiltered(value);
+    if (!Active()) {
+        SetFilteredFlag(value);
+        return;
+    }
+    CheckBrowseMode();
+    if (value == Filtered())
+        return;
+    SetFilteredFlag(value);
+    // Switched off, every record is shown again and the current one stays.
+    if (value)
+        First();
+    else
+        Refresh();
 }
 
 void TPersaCustomExposer::DataEvent(TDataEvent event, intptr_t info)

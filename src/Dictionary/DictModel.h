@@ -183,6 +183,8 @@ public:
 protected:
     void AfterCreate() override;
     void AfterCreateAttributes() override;
+    void AfterStore() override;
+    void AfterDispose() override;
     void AfterRetrieve() override;
     void BeforeCreateAttributes() override;
     void BeforeStore() override;

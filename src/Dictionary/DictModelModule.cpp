@@ -17,6 +17,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <atomic>
 
 using namespace GryGlobal;
 
@@ -275,6 +278,18 @@ void TDictModule::AfterCreateAttributes()
     _ChildUnitPrefix->SetRequired(true);
 }
 
+void TDictModule::AfterStore()
+{
+    TDictPersaObject::AfterStore();
+    InvalidateModuleIndexes();
+}
+
+void TDictModule::AfterDispose()
+{
+    TDictPersaObject::AfterDispose();
+    InvalidateModuleIndexes();
+}
+
 void TDictModule::AfterRetrieve()
 {
     TDictPersaObject::AfterRetrieve();
@@ -342,15 +357,126 @@ void RemoveObjectFromModule(TPersaConnector* connector, const QString& className
     module->Store(TPersaConflictAction::caFail);
 }
 
+// ---- Module-membership index ------------------------------------------------------------------------
+//
+// The file store asks for the storage folder of every object it reads or
+// writes; asking the stored modules each time made opening a dictionary
+// read every module file once per table, field type and reference. The
+// index keeps, per connector, which module folder holds each member table,
+// view and stored procedure. Storing or deleting any module makes every
+// index stale; a connector that is freed or moved to another root folder
+// drops its own.
+
+namespace {
+
+std::atomic<quint64> moduleGeneration{1};
+
+QString memberKey(const QString& className, const QString& objectId)
+{
+    return UpperCase(className) + QChar(u'\x1f') + UpperCase(objectId);
+}
+
+bool isModuleMemberClass(const QString& className)
+{
+    return className == QLatin1String("TDictTable") || className == QLatin1String("TDictView") ||
+           className == QLatin1String("TDictStoredProc");
+}
+
+QString storeRootFolder(TPersaConnector* connector)
+{
+    auto* xml = dynamic_cast<TPersaXMLConnector*>(connector);
+    if (!xml || !xml->HasConnection())
+        return QString();
+    auto* accessor = dynamic_cast<TXMLFilesAccessor*>(xml->Connection());
+    return accessor ? accessor->RootFolder() : QString();
+}
+
+class TModuleIndexes : public TComponent
+{
+public:
+    struct TEntry
+    {
+        quint64 Generation = 0;
+        QString RootFolder;
+        // Member key -> repository path of the first module, in query
+        // order, that lists the member.
+        QHash<QString, QString> Folders;
+    };
+
+    ~TModuleIndexes() override
+    {
+        for (auto it = FEntries.cbegin(); it != FEntries.cend(); ++it)
+            it.key()->RemoveFreeNotification(this);
+    }
+
+    const TEntry& Entry(TPersaConnector* connector)
+    {
+        const QString root = storeRootFolder(connector);
+        const quint64 generation = moduleGeneration.load();
+        const auto found = FEntries.constFind(connector);
+        if (found != FEntries.constEnd() && found->Generation == generation && found->RootFolder == root)
+            return *found;
+        // Built before the table is touched: reading the modules may ask
+        // for other folders.
+        TEntry fresh;
+        fresh.RootFolder = root;
+        fresh.Generation = generation;
+        ForEachStoredObject(connector, QStringLiteral("TDictModule"), [&](TPersaObject* object) {
+            auto* module = dynamic_cast<TDictModule*>(object);
+            if (!module)
+                return true;
+            const QString folder = NormalizePathDelimiters(module->RepositoryPath());
+            for (int i = 0; i < module->DictClassListCount(); ++i) {
+                TDictObjectIdentifier* member = module->GetDictClassList(i);
+                if (!member)
+                    continue;
+                // The first module, in query order, that lists a member keeps it.
+                const QString key = memberKey(member->Description(), member->Id());
+                if (!fresh.Folders.contains(key))
+                    fresh.Folders.insert(key, folder);
+            }
+            return true;
+        });
+        if (!FEntries.contains(connector))
+            connector->FreeNotification(this);
+        FEntries.insert(connector, std::move(fresh));
+        return *FEntries.constFind(connector);
+    }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == TOperation::opRemove)
+            FEntries.remove(static_cast<TPersaConnector*>(component));
+    }
+
+private:
+    QHash<TPersaConnector*, TEntry> FEntries;
+};
+
+TModuleIndexes& moduleIndexes()
+{
+    static TModuleIndexes indexes;
+    return indexes;
+}
+
+} // namespace
+
+void InvalidateModuleIndexes()
+{
+    ++moduleGeneration;
+}
+
 void DictXMLStorageInfo(TPersaConnector* connector, const QString& className, const QString& objectId,
                         QString& storageName)
 {
-    if (SameText(className, QLatin1String("TDictModule")))
+    if (!connector || !isModuleMemberClass(className))
         return;
-    ForEachStoredObject(connector, QStringLiteral("TDictModule"), [&](TPersaObject* object) {
-        auto* module = dynamic_cast<TDictModule*>(object);
-        return !(module && module->AdjustStorageName(className, objectId, storageName));
-    });
+    const auto& folders = moduleIndexes().Entry(connector).Folders;
+    const auto it = folders.constFind(memberKey(className, objectId));
+    if (it != folders.constEnd())
+        storageName = it.value() + storageName;
 }
 
 // ---- Member-list upkeep -----------------------------------------------------------------------------

@@ -14,3 +14,6 @@ class TPersaObject;
 void ForEachStoredObject(TPersaConnector* connector, const QString& className,
                          const std::function<bool(TPersaObject*)>& visit);
 int CountStoredObjects(TPersaConnector* connector, const QString& className);
+// Marks every connector's module-membership index stale: run whenever a
+// module is stored or deleted.
+void InvalidateModuleIndexes();

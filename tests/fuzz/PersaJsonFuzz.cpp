@@ -1,12 +1,15 @@
 // The JSON reader on arbitrary bytes: it either refuses the text with the
 // system's stream error or gives a tree that, written and read again, is the
 // same tree, and that written twice gives the same bytes. The same bytes are
-// then read into a persistent object with one attribute of every kind that
-// has a JSON form: what it accepts, written, read into a second object and
-// written again, gives the same bytes.
+// then read into a persistent object with one attribute of every kind
+// (parts, references and their containers of its own class included), and
+// into a class model: what each accepts, written, read into a second one
+// and written again, gives the same bytes.
 #include "Object.h"
 #include "PersaAttribute.h"
 #include "PersaBlob.h"
+#include "PersaComplex.h"
+#include "PersaContainer.h"
 #include "PersaConnector.h"
 #include "PersaJSON.h"
 #include "PersaMetadata.h"
@@ -20,6 +23,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -62,6 +66,11 @@ public:
     TPersaMemo* _Notes = nullptr;
     TPersaDate* _Day = nullptr;
     TPersaTime* _At = nullptr;
+    TPersaGraphic* _Picture = nullptr;
+    TPersaPart* _Part = nullptr;
+    TPersaReference* _Ref = nullptr;
+    TPersaParts* _Parts = nullptr;
+    TPersaReferences* _Refs = nullptr;
 };
 
 const TClassInfo& TJsonFuzzObject::ClassInfo()
@@ -79,7 +88,12 @@ const TClassInfo& TJsonFuzzObject::ClassInfo()
                                      .Field("_Data", &C::_Data)
                                      .Field("_Notes", &C::_Notes)
                                      .Field("_Day", &C::_Day)
-                                     .Field("_At", &C::_At));
+                                     .Field("_At", &C::_At)
+                                     .Field("_Picture", &C::_Picture)
+                                     .Field("_Part", &C::_Part)
+                                     .Field("_Ref", &C::_Ref)
+                                     .Field("_Parts", &C::_Parts)
+                                     .Field("_Refs", &C::_Refs));
     return info;
 }
 
@@ -100,11 +114,16 @@ TJsonFuzzConnector* setUp()
         {"Title", TPersaAttributeType::atString},   {"Born", TPersaAttributeType::atDateTime},
         {"Data", TPersaAttributeType::atBlob},      {"Notes", TPersaAttributeType::atMemo},
         {"Day", TPersaAttributeType::atDate},       {"At", TPersaAttributeType::atTime},
+        {"Picture", TPersaAttributeType::atGraphic}, {"Part", TPersaAttributeType::atPart},
+        {"Ref", TPersaAttributeType::atReference},  {"Parts", TPersaAttributeType::atParts},
+        {"Refs", TPersaAttributeType::atReferences},
     };
     for (const auto& a : attributes) {
         TPersaAttributeMetadata* attribute = metadata->AttributeMetadatas()->Add();
         attribute->SetName(QString::fromLatin1(a.name));
         attribute->SetAttributeType(a.type);
+        if (attribute->Category() != TPersaAttributeCategory::acSimple)
+            attribute->SetObjectClassName(QStringLiteral("TJsonFuzzObject"));
     }
     metadata->SetPersistence(TPersaPersistence::peStored);
     return new TJsonFuzzConnector();
@@ -112,22 +131,45 @@ TJsonFuzzConnector* setUp()
 
 TJsonFuzzConnector* connector = setUp();
 
-QByteArray written(TPersaObject* object)
+QByteArray written(TPersistent* object)
 {
     TBytesStream stream;
     PersaWriteObject(&stream, TPersaStreamFormat::sfJSON, object);
     return stream.Bytes();
 }
 
-bool readInto(const QByteArray& text, TPersaObject* object)
+bool readInto(const QByteArray& text, TPersistent* object)
 {
     TBytesStream stream(text);
     try {
         PersaReadObject(&stream, TPersaStreamFormat::sfJSON, object);
     } catch (const EPersaError&) {
         return false;
+    } catch (const EAssertionFailed&) {
+        std::abort();
+    } catch (const Exception&) {
+        // A class or object that cannot be retrieved: the platform's error.
+        return false;
     }
     return true;
+}
+
+template <class T>
+void roundTrip(const QByteArray& input, const std::function<T*()>& make, const std::function<void(T*)>& drop)
+{
+    T* first = make();
+    if (!readInto(input, first)) {
+        drop(first);
+        return;
+    }
+    const QByteArray text = written(first);
+    drop(first);
+    T* again = make();
+    if (!readInto(text, again))
+        std::abort();
+    if (written(again) != text)
+        std::abort();
+    drop(again);
 }
 
 } // namespace
@@ -150,14 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    TPersaObjectPtr<TJsonFuzzObject> object(TPersaObject::Create<TJsonFuzzObject>(connector));
-    if (!readInto(input, object.get()))
-        return 0;
-    const QByteArray text = written(object.get());
-    TPersaObjectPtr<TJsonFuzzObject> again(TPersaObject::Create<TJsonFuzzObject>(connector));
-    if (!readInto(text, again.get()))
-        std::abort();
-    if (written(again.get()) != text)
-        std::abort();
+    roundTrip<TPersaObject>(
+        input, [] { return TPersaObject::Create<TJsonFuzzObject>(connector); },
+        [](TPersaObject* object) { TPersaObject::Free(object); });
+    roundTrip<TPersaModel>(
+        input, [] { return new TPersaModel(); }, [](TPersaModel* model) { delete model; });
     return 0;
 }

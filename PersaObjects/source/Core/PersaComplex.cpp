@@ -129,7 +129,10 @@ TPersaObject* TPersaElement::ReadObjectFromStream(TStream* stream)
     case TPersaStreamFormat::sfBinary:
         read = PersaReadObjectFromStream(stream, nullptr, {}, connector);
         break;
-    case TPersaStreamFormat::sfXML: {
+    case TPersaStreamFormat::sfXML:
+    case TPersaStreamFormat::sfJSON: {
+        // Under the JSON format a blob keeps the object's XML text as well
+        // (that is what the save writes), so it reads back from it.
         std::unique_ptr<TPersaStringStream> text = PersaBlobTextStream(*stream);
         TMemoryStream binary;
         PersaObjectTextToBinary(*text, binary);
@@ -137,9 +140,6 @@ TPersaObject* TPersaElement::ReadObjectFromStream(TStream* stream)
         read = PersaReadObjectFromStream(&binary, nullptr, {}, connector);
         break;
     }
-    case TPersaStreamFormat::sfJSON:
-        // No JSON form is defined for objects kept in a blob.
-        return nullptr;
     }
     auto* object = dynamic_cast<TPersaObject*>(read);
     if (!object && read) {

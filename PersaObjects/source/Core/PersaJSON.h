@@ -79,19 +79,124 @@ TPersaJsonValue PersaParseJson(const QByteArray& utf8);
 
 // ---- Persistent objects ------------------------------------------------------------------
 
+#include <functional>
+#include <memory>
+
+class TClassInfo;
+class TObject;
+class TPersaConnector;
 class TPersaObject;
+class TPersistent;
 
 // The object as a JSON object: "ClassName", "Id" when not empty, then the
 // attributes in declaration order that are mandatory or not at their
 // default. Integers and floats are numbers, a currency its exact decimal
 // text as a number, a date-time an ISO 8601 text in UTC, a date or a time
 // its own text unshifted, a memo its text, a blob or a picture its bytes in
-// Base64. Parts, references and their containers have no JSON form yet:
-// EPersaStreamError naming the attribute rather than a text that would read
-// back as something else.
+// Base64. A part is the JSON object of its object; a reference and the
+// items of a reference list are {"ClassName", "Id"}; parts containers and
+// references containers are arrays of the JSON objects of their items
+// (left out when empty). An object met again while it is being written (a
+// cycle through references) is written as its reference.
 TPersaJsonValue PersaObjectToJson(TPersaObject* object);
 
 // Reads `value` (a JSON object in the form above) into `object`. A member
 // that names no attribute of the class, or holds a value of the wrong kind,
-// raises EPersaStreamError naming it.
+// raises EPersaStreamError naming it; every member is checked before the
+// first is stored, so a refused text leaves the object as it was.
 void PersaJsonToObject(const TPersaJsonValue& value, TPersaObject* object);
+
+// The class model and its metadata, the other objects with a JSON form:
+// their published properties in declaration order, with the members of
+// the marker table in the unit (included although not published, or left
+// out although published).
+bool PersaHasJsonForm(const TPersistent* object);
+// A persistent object or an object with a JSON form; EPersaStreamError
+// naming the class for anything else.
+TPersaJsonValue PersaPersistentToJson(TPersistent* object);
+void PersaJsonToPersistent(const TPersaJsonValue& value, TPersistent* object);
+
+// How the framework's own types are written and read. Each serialiser
+// handles one type and its descendants (the libraries above derive from the
+// attribute classes).
+class TPersaCustomSerializer
+{
+public:
+    virtual ~TPersaCustomSerializer() = default;
+
+    virtual const TClassInfo& HandledType() const = 0;
+    virtual bool CanHandle(const TClassInfo& type) const;
+    // The JSON form of `value`; false leaves the member out.
+    virtual bool Serialize(TObject* value, TPersaJsonValue& result) = 0;
+    // Checks `value` against `target` and gathers what it needs (objects
+    // made or retrieved) without changing `target`; the step returned
+    // stores it. A refused value raises before anything changes.
+    virtual std::function<void()> Prepare(const TPersaJsonValue& value, TObject* target) = 0;
+    // Prepare, then store; the result is the target.
+    TObject* Deserialize(const TPersaJsonValue& value, TObject* target);
+
+    // The persistent object of that class and Id through `connector` (the
+    // default connector when nullptr), not created when missing, with one
+    // reference for the caller. "Class not found. (ClassName=%s ) " for a
+    // name that is no persistent class, "Object not found. (ClassName=%s -
+    // Id=%s) " when there is no such object.
+    virtual TPersaObject* RetrievePersaObject(const QString& className, const QString& id, TPersaConnector* connector);
+    // The same, but a missing object (or an empty Id) gives a new object of
+    // the class in `connector`, with that Id when one is given.
+    virtual TPersaObject* RetrieveOrCreatePersaObject(const QString& className, const QString& id,
+                                                      TPersaConnector* connector);
+};
+
+// A persistent class of that name: the class, its serialised Id property
+// name and the alternative one. False (nullptr and empty texts) otherwise.
+bool RetrievePersaObjectClass(const QString& className, QString& idPropName, QString& idAltPropName,
+                              const TClassInfo*& objectClass);
+
+#define TAVORIN_PERSA_SERIALIZER(Name)                                                              \
+    class Name : public TPersaCustomSerializer                                                     \
+    {                                                                                               \
+    public:                                                                                         \
+        const TClassInfo& HandledType() const override;                                             \
+        bool Serialize(TObject* value, TPersaJsonValue& result) override;                           \
+        std::function<void()> Prepare(const TPersaJsonValue& value, TObject* target) override;      \
+    }
+
+// A reference attribute: {"ClassName", "Id"}, left out without an Id.
+TAVORIN_PERSA_SERIALIZER(TPersaReferenceSerializer);
+// A references container: the referenced objects; reading keeps exactly
+// the objects met, in the array's order, and drops the other references
+// without disposing their objects.
+TAVORIN_PERSA_SERIALIZER(TPersaReferencesSerializer);
+// A parts container: its parts; reading replaces them.
+TAVORIN_PERSA_SERIALIZER(TPersaPartsSerializer);
+// A list of persistent objects: the objects; reading empties the list and
+// appends the objects named by "ClassName" and "Id" (default connector).
+TAVORIN_PERSA_SERIALIZER(TPersaObjectListSerializer);
+// A list of object references: {"ClassName", "Id"} each; reading replaces them.
+TAVORIN_PERSA_SERIALIZER(TPersaObjectReferenceListSerializer);
+// Metadata collections: their items; reading replaces them.
+TAVORIN_PERSA_SERIALIZER(TPersaAttributeMetadatasSerializer);
+TAVORIN_PERSA_SERIALIZER(TPersaClassMetadatasSerializer);
+// A picture: its bytes in Base64; an empty text clears it.
+TAVORIN_PERSA_SERIALIZER(TPersaGraphicSerializer);
+
+#undef TAVORIN_PERSA_SERIALIZER
+
+// The one configuration of the JSON form: pretty printing, date-times in
+// UTC, and the eight serialisers in their order.
+class TPersaJsonConfiguration
+{
+public:
+    TPersaJsonConfiguration();
+    ~TPersaJsonConfiguration();
+
+    bool PrettyPrint() const { return true; }
+    const std::vector<std::unique_ptr<TPersaCustomSerializer>>& Serializers() const { return FSerializers; }
+    // The first serialiser that handles `type`, or nullptr.
+    TPersaCustomSerializer* SerializerFor(const TClassInfo& type) const;
+
+private:
+    std::vector<std::unique_ptr<TPersaCustomSerializer>> FSerializers;
+};
+
+TPersaJsonConfiguration& PersaNeonConfiguration();

@@ -592,32 +592,29 @@ TPersistent* PersaReadObject(TStream* stream, TPersaStreamFormat format, TPersis
         return PersaReadObjectFromStream(&binary, object);
     }
     case TPersaStreamFormat::sfJSON: {
-        auto* target = dynamic_cast<TPersaObject*>(object);
-        if (object && !target)
+        if (object && !PersaHasJsonForm(object))
             raiseNotSupported(QStringLiteral("JSON text of a ") + object->ClassName() + QStringLiteral(" is"));
         const QString text = readUtf8Text(*stream);
         const TPersaJsonValue value = PersaParseJson(text);
         if (value.Kind() != TPersaJsonValue::TKind::jkObject)
             throw EPersaStreamError(QStringLiteral("The JSON text holds no object"));
-        TPersaObject* created = nullptr;
-        if (!target) {
-            const TPersaJsonValue* className = value.Find(QStringLiteral("ClassName"));
-            const TClassInfo* objectClass =
-                className && className->Kind() == TPersaJsonValue::TKind::jkString ? FindClass(className->Text())
-                                                                                    : nullptr;
-            if (!objectClass || !objectClass->InheritsFrom(TPersaObject::ClassInfo()))
-                throw EPersaError(QStringLiteral("Cannot read object from JSON string \"%s\","), {text});
-            created = TPersaObject::Create(*objectClass);
-            target = created;
+        if (object) {
+            PersaJsonToPersistent(value, object);
+            return object;
         }
+        const TPersaJsonValue* className = value.Find(QStringLiteral("ClassName"));
+        const TClassInfo* objectClass =
+            className && className->Kind() == TPersaJsonValue::TKind::jkString ? FindClass(className->Text()) : nullptr;
+        if (!objectClass || !objectClass->InheritsFrom(TPersaObject::ClassInfo()))
+            throw EPersaError(QStringLiteral("Cannot read object from JSON string \"%s\","), {text});
+        TPersaObject* created = TPersaObject::Create(*objectClass);
         try {
-            PersaJsonToObject(value, target);
+            PersaJsonToObject(value, created);
         } catch (...) {
-            if (created)
-                TPersaObject::Free(created);
+            TPersaObject::Free(created);
             throw;
         }
-        return target;
+        return created;
     }
     }
     return nullptr;
@@ -644,12 +641,11 @@ void PersaWriteObject(TStream* stream, TPersaStreamFormat format, TPersistent* o
         break;
     }
     case TPersaStreamFormat::sfJSON: {
-        auto* persaObject = dynamic_cast<TPersaObject*>(object);
-        if (!persaObject)
+        if (!PersaHasJsonForm(object))
             raiseNotSupported(QStringLiteral("JSON text of a ") + (object ? object->ClassName() : QString())
                               + QStringLiteral(" is"));
         // Complete before the first byte reaches the stream.
-        const QByteArray text = PersaJsonToUtf8(PersaObjectToJson(persaObject));
+        const QByteArray text = PersaJsonToUtf8(PersaPersistentToJson(object));
         stream->WriteBuffer(text.constData(), text.size());
         break;
     }

@@ -288,13 +288,6 @@ TPersaXMLProcessor::TPersaXMLProcessor(TStream& stream) : FStream(stream) {}
 
 TPersaXMLProcessor::~TPersaXMLProcessor() = default;
 
-TAbstractReader& TPersaXMLProcessor::Reader()
-{
-    if (!FReader)
-        FReader = std::make_unique<TAbstractReader>(FStream, BufferSize);
-    return *FReader;
-}
-
 bool TPersaXMLProcessor::Eof()
 {
     return Reader().Position() >= FStream.Size();
@@ -313,6 +306,11 @@ void TPersaXMLProcessor::SetPosition(int64_t value)
 bool TPersaXMLProcessor::PeekUnit(char16_t& unit)
 {
     TAbstractReader& reader = Reader();
+    quint8 buffered[2];
+    if (reader.PeekBuffered(buffered, 2)) {
+        unit = char16_t(buffered[0] | (buffered[1] << 8));
+        return true;
+    }
     const int64_t position = reader.Position();
     // A lone trailing byte is no code unit: the text ends before it.
     if (position + 2 > FStream.Size())
@@ -366,6 +364,7 @@ QString TPersaXMLProcessor::ReadTag()
         RaiseInvalidToken(token);
     }
     QString tag;
+    tag.reserve(32);
     char16_t unit;
     for (;;) {
         if (!PeekUnit(unit)) {

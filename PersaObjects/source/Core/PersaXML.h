@@ -104,7 +104,12 @@ public:
     int64_t TokenStart() const { return FTokenStart; }
 
 private:
-    TAbstractReader& Reader();
+    TAbstractReader& Reader()
+    {
+        if (!FReader)
+            FReader = std::make_unique<TAbstractReader>(FStream, 4096);
+        return *FReader;
+    }
     bool PeekUnit(char16_t& unit);
     char16_t ReadUnit();
     void SkipBlanks();

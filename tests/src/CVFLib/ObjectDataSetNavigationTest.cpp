@@ -132,6 +132,51 @@ TEST_F(ObjectDataSetTest, ObjectDataSetFilterRecordSkipsAndRestoresOnFailure)
     SetPersaBusyEvent({});
 }
 
+// Switching the filter off keeps the current record and refreshes it from
+// its object; switching it on goes to the first accepted record. A pending
+// edit is posted first; a closed data set only takes the flag.
+TEST_F(ObjectDataSetTest, ObjectDataSetFilterOffStaysOnTheCurrentRecord)
+{
+    TPersaExposer* ds = PlainExposer();
+    ds->SetOnFilterRecord([](TDataSet* d, bool& accept) { accept = d->FieldByName(QStringLiteral("ID"))->AsInteger() != 1; });
+    ds->SetFiltered(true);
+    ASSERT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bianchi"));
+    ds->Next();
+    ASSERT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Verdi"));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Verdini"));
+    int refreshes = 0;
+    ds->AfterRefresh = [&](TDataSet*) { ++refreshes; };
+    ds->SetFiltered(false);
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(static_cast<TObjdsPlainItem*>(FList->Items(2))->NAME(), QStringLiteral("Verdini"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Verdini"));
+    EXPECT_EQ(ds->RecNo(), 3);
+    EXPECT_EQ(refreshes, 1);
+    // The object changed behind the data set: the refresh shows it.
+    ds->SetFiltered(true);
+    ds->Last();
+    static_cast<TObjdsPlainItem*>(FList->Items(2))->SetNAME(QStringLiteral("Verdoni"));
+    ds->SetFiltered(false);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Verdoni"));
+    EXPECT_EQ(ds->RecNo(), 3);
+    ds->Prior();
+    ds->Prior();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Rossi"));
+    // Setting the same value again moves nothing.
+    ds->Next();
+    ds->SetFiltered(false);
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_EQ(refreshes, 2);
+    // Closed: the flag alone.
+    ds->Close();
+    ds->SetFiltered(true);
+    EXPECT_TRUE(ds->Filtered());
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bianchi"));
+}
+
 TEST_F(ObjectDataSetTest, ObjectDataSetLocateLookupAndGotoObject)
 {
     TPersaExposer* ds = PlainExposer();

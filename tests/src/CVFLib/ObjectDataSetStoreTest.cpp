@@ -57,7 +57,8 @@ TEST_F(ObjectDataSetStoreTest, ObjectDataSetTablesOverAStoredContainer)
     FLog.Attach(*ds);
     RunEventOrderTable(*ds, FLog,
                        {{"locate missing", "BeforeScroll", "Neri2", "Locate raises BeforeScroll before it searches"},
-                        {"lookup", "AfterScroll", "Rossi", "a Lookup that finds its key moves to that record"}});
+                        {"lookup", "AfterScroll", "Rossi", "a Lookup that finds its key moves to that record"},
+                        {"unfilter", "BeforeRefresh AfterRefresh", "Rossi", "switching the filter off refreshes in place"}});
     // The parts live in the shelf's own file, written when the shelf is stored.
     QStringList names;
     for (int i = 0; i < shelf->_Orders->Count(); ++i)

@@ -7,6 +7,7 @@
 const std::vector<TEventRowDifference> ObjectDataSetDifferences = {
     {"locate missing", "BeforeScroll", "Neri2", "Locate raises BeforeScroll before it searches"},
     {"lookup", "AfterScroll", "Rossi", "a Lookup that finds its key moves to that record"},
+    {"unfilter", "BeforeRefresh AfterRefresh", "Rossi", "switching the filter off refreshes in place"},
 };
 
 TEST_F(ObjectDataSetTest, ObjectDataSetTablesOverPlainObjects)

@@ -541,6 +541,16 @@ protected:
             return i;
         };
         auto orders = function("F_ORDERS", "TOrder", 250);
+        {
+            // A function's own detail pages belong to the application's
+            // forms: the help pages come from the dictionary's containers.
+            TPersaObjectPtr<TCVFuncDetails> detail(TPersaObject::Create<TCVFuncDetails>(&config));
+            detail->SetId(QStringLiteral("DP_LINES"));
+            detail->SetDescription(QStringLiteral("Righe"));
+            detail->SetContainers(QStringLiteral("OrderLines"));
+            orders->AddDetailPage(detail.release());
+            orders->Store();
+        }
         auto customers = function("F_CUSTOMERS", "TCustomer", 0);
         auto nowhere = function("F_NOWHERE", "TNothing", 0);
         auto quotes = function("F_QUOTES", "TQuote", 0);
@@ -618,13 +628,60 @@ TEST_F(MenuHelpTest, AStopEndsTheWholeRun)
 
 TEST_F(MenuHelpTest, TheMenuPagesAsWritten)
 {
+    struct Case {
+        TAppLanguage language;
+        const char* data;
+    };
+    for (const Case c : {Case{TAppLanguage::mlItalian, "menu-it.txt"}, Case{TAppLanguage::mlEnglish, "menu-en.txt"}}) {
+        SetCurrentLanguage(c.language);
+        TMDHelpStructure help;
+        ASSERT_TRUE(run(help));
+        const QString out = temp.path() + QStringLiteral("/MenuOut-") + QString::fromLatin1(c.data) + QLatin1Char('/');
+        QDir().mkpath(out);
+        help.SaveToFile(out + QStringLiteral("help.md"), out + QStringLiteral("index.md"));
+        QByteArray all;
+        for (const QString& name : {QStringLiteral("1000.md"), QStringLiteral("70000.md"), QStringLiteral("index.md")})
+            all += "==== " + name.toUtf8() + "\n" + bytesOf(out + name) + "\n";
+        ExpectSameAsData(QString::fromLatin1(c.data), all);
+    }
+}
+
+TEST_F(MenuHelpTest, TheMenuPagesParseAsMarkdownWithWorkingLinks)
+{
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
     TMDHelpStructure help;
     ASSERT_TRUE(run(help));
-    const QString out = temp.path() + QStringLiteral("/MenuOut/");
+    const QString out = temp.path() + QStringLiteral("/MenuParse/");
     QDir().mkpath(out);
     help.SaveToFile(out + QStringLiteral("help.md"), out + QStringLiteral("index.md"));
-    QByteArray all;
-    for (const QString& name : {QStringLiteral("1000.md"), QStringLiteral("70000.md"), QStringLiteral("index.md")})
-        all += "==== " + name.toUtf8() + "\n" + bytesOf(out + name) + "\n";
-    ExpectSameAsData(QStringLiteral("menu-en.txt"), all);
+    QSet<qint64> pages;
+    for (const auto& topic : help.Topics())
+        pages.insert(topic->TopicId);
+
+    const TParsedMarkdown menu = ParseMarkdown(bytesOf(out + QStringLiteral("1000.md")));
+    EXPECT_EQ(menu.Headings, (QStringList{"2 Vendite", "3 List of functions and procedures",
+                                          "4 List of menu items in \"Amministrazione\":",
+                                          "4 List of menu items in \"Zeta\":", "4 List of menu items in \"Vendite\":"}))
+        << menu.Headings.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(menu.LinkTexts, (QStringList{"Ordini", "Clienti"}));
+    // A function's help context names a page of its own; every other
+    // target is a written page.
+    EXPECT_EQ(menu.LinkTargets, (QStringList{"250", "10000"}));
+    EXPECT_TRUE(pages.contains(10000));
+
+    const TParsedMarkdown form = ParseMarkdown(bytesOf(out + QStringLiteral("70000.md")));
+    ASSERT_FALSE(form.Headings.isEmpty());
+    EXPECT_EQ(form.Headings.first(), QStringLiteral("2 Order lines"));
+    EXPECT_TRUE(form.Headings.contains(QStringLiteral("3 Quantity")));
+    EXPECT_TRUE(form.TableRowCells.empty());
+    for (const QString& target : form.LinkTargets) {
+        bool number = false;
+        const qint64 id = target.toLongLong(&number);
+        ASSERT_TRUE(number) << target.toStdString();
+        EXPECT_TRUE(id == 0 || pages.contains(id)) << id;
+    }
+
+    const TParsedMarkdown index = ParseMarkdown(bytesOf(out + QStringLiteral("index.md")));
+    EXPECT_FALSE(index.ListItemDepths.empty());
+    EXPECT_EQ(*std::max_element(index.ListItemDepths.begin(), index.ListItemDepths.end()), 3);
 }

@@ -1,4 +1,6 @@
 #include "CDSTranslatorVCL.h"
+#include "FRichEditor.h"
+#include "FTextEditor.h"
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
@@ -11,8 +13,11 @@
 #include "PzXForms.h"
 #include "PzXMenus.h"
 #include "PzXTypes.h"
+#include "PzXEditControlsClasses.h"
 
 #include "Object.h"
+
+void RegisterPzXButtonClasses();
 
 void RegisterPzLibVclClasses()
 {
@@ -26,5 +31,10 @@ void RegisterPzLibVclClasses()
                                    &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
     RegisterPzXActnListClasses();
+    RegisterPzXButtonClasses();
+    RegisterPzXEditControlsClasses();
 }

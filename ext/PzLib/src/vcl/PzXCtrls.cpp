@@ -112,3 +112,137 @@ bool TPzXMemo::IsEmpty() const
 {
     return Trim(Lines()->Text()).isEmpty();
 }
+
+// --- Labels, check and radio buttons, group box, button ---------------------
+
+const TClassInfo& TPzXLabel::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPzXLabel>("TPzXLabel")
+                                     .Parent<TLabel>()
+                                     .Factory<TComponent*>()
+                                     .Property("Transparent", &TPzXLabel::Transparent, &TPzXLabel::SetTransparent)
+                                     .Default(true));
+    return info;
+}
+
+TPzXLabel::TPzXLabel(TComponent* owner) : TLabel(owner)
+{
+    SetTransparent(true);
+}
+
+const TClassInfo& TPzXCheckBox::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPzXCheckBox>("TPzXCheckBox")
+                                     .Parent<TCheckBox>()
+                                     .Factory<TComponent*>()
+                                     .Property("AutoSize", &TPzXCheckBox::AutoSize, &TPzXCheckBox::SetAutoSize)
+                                     .Default(true)
+                                     .Property("Transparent", &TPzXCheckBox::Transparent,
+                                               &TPzXCheckBox::SetTransparent)
+                                     .Default(true));
+    return info;
+}
+
+TPzXCheckBox::TPzXCheckBox(TComponent* owner) : TPzXAutoSizeButton(owner) {}
+
+const TClassInfo& TPzXRadioButton::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPzXRadioButton>("TPzXRadioButton")
+                                     .Parent<TRadioButton>()
+                                     .Factory<TComponent*>()
+                                     .Property("AutoSize", &TPzXRadioButton::AutoSize,
+                                               &TPzXRadioButton::SetAutoSize)
+                                     .Default(true)
+                                     .Property("Transparent", &TPzXRadioButton::Transparent,
+                                               &TPzXRadioButton::SetTransparent)
+                                     .Default(true));
+    return info;
+}
+
+TPzXRadioButton::TPzXRadioButton(TComponent* owner) : TPzXAutoSizeButton(owner) {}
+
+const TClassInfo& TPzXGroupBox::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPzXGroupBox>("TPzXGroupBox")
+                                     .Parent<TGroupBox>()
+                                     .Factory<TComponent*>()
+                                     .Property("ParentBackground", &TPzXGroupBox::ParentBackground,
+                                               &TPzXGroupBox::SetParentBackground)
+                                     .Default(false));
+    return info;
+}
+
+TPzXGroupBox::TPzXGroupBox(TComponent* owner) : TGroupBox(owner) {}
+
+namespace {
+
+struct TAppearance
+{
+    QString Family;
+    QString Class;
+    QString Appearance;
+};
+
+TAppearance& ButtonAppearance()
+{
+    static TAppearance appearance;
+    return appearance;
+}
+
+// The registered appearance replaces the classic Windows normal look.
+bool TakesRegistered(const TAppearance& registered, const QString& family, const QString& styleClass,
+                     const QString& appearance)
+{
+    return family == QLatin1String("Classic") && styleClass == QLatin1String("Windows") &&
+           appearance == QLatin1String("Normal") && !registered.Family.isEmpty();
+}
+
+} // namespace
+
+TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TPzXButton, TStyledButton)
+
+TPzXButton::TPzXButton(TComponent* owner)
+    : TPzXButton(owner, TStyledButton::DefaultFamily(), TStyledButton::DefaultClass(),
+                 TStyledButton::DefaultAppearance())
+{
+}
+
+TPzXButton::TPzXButton(TComponent* owner, const QString& family, const QString& styleClass,
+                       const QString& appearance)
+    : TStyledButton(owner, family, styleClass, appearance)
+{
+    const TAppearance& registered = ButtonAppearance();
+    if (TakesRegistered(registered, family, styleClass, appearance)) {
+        SetStyleFamily(registered.Family);
+        SetStyleClass(registered.Class);
+        SetStyleAppearance(registered.Appearance);
+        FUsingDefaultAppearance = true;
+    }
+}
+
+void TPzXButton::RegisterDefaultAppearance(const QString& family, const QString& styleClass,
+                                           const QString& appearance)
+{
+    ButtonAppearance() = TAppearance{family, styleClass, appearance};
+}
+
+const QString& TPzXButton::RegisteredFamily()
+{
+    return ButtonAppearance().Family;
+}
+
+const QString& TPzXButton::RegisteredClass()
+{
+    return ButtonAppearance().Class;
+}
+
+const QString& TPzXButton::RegisteredAppearance()
+{
+    return ButtonAppearance().Appearance;
+}
+
+TPzXButton* TPzXButton::CreateStyled(TComponent* owner, const QString& family, const QString& styleClass,
+                                     const QString& appearance)
+{
+    return new TPzXButton(owner, family, styleClass, appearance);
+}

@@ -73,3 +73,118 @@ void TPzXColorBox::FontChanged()
     if (FBoundLabel)
         SetBounds(Left(), Top(), Width(), Height());
 }
+
+// --- Panel, title, splitter ---------------------------------------------------
+
+const TClassInfo& TPzXPanel::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPzXPanel>("TPzXPanel")
+            .Parent<TPanel>()
+            .Factory<TComponent*>()
+            .Property("BevelInner", &TCustomPanel::BevelInner, &TPzXPanel::SetBevelInner)
+            .Default(TBevelCut::bvNone)
+            .Property("BevelOuter", &TCustomPanel::BevelOuter, &TPzXPanel::SetBevelOuter)
+            .Default(TBevelCut::bvRaised)
+            .Property("BorderStyle", &TCustomPanel::BorderStyle, &TPzXPanel::SetBorderStyle)
+            .Default(TBorderStyle::bsNone)
+            .Property("ParentBackground", &TCustomPanel::ParentBackground, &TCustomPanel::SetParentBackground)
+            .Default(false));
+    return info;
+}
+
+TPzXPanel::TPzXPanel(TComponent* owner) : TPanel(owner)
+{
+    SetCaption(QString());
+    SetParentBackground(false);
+    TCustomPanel::SetBevelInner(TBevelCut::bvNone);
+    TCustomPanel::SetBevelOuter(GetNoBevels() ? TBevelCut::bvNone : TBevelCut::bvRaised);
+    TCustomPanel::SetBorderStyle(TBorderStyle::bsNone);
+}
+
+void TPzXPanel::SetBevelInner(TBevelCut value)
+{
+    TCustomPanel::SetBevelInner(GetNoBevels() && !Designing() ? TBevelCut::bvNone : value);
+}
+
+void TPzXPanel::SetBevelOuter(TBevelCut value)
+{
+    TCustomPanel::SetBevelOuter(GetNoBevels() && !Designing() ? TBevelCut::bvNone : value);
+}
+
+void TPzXPanel::SetBorderStyle(TBorderStyle value)
+{
+    TCustomPanel::SetBorderStyle(GetNoBorders() && !Designing() ? TBorderStyle::bsNone : value);
+}
+
+const TClassInfo& TPzXTitle::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TPzXTitle>("TPzXTitle")
+            .Parent<TPzXPanel>()
+            .Factory<TComponent*>()
+            .Property("Color", &TControl::Color, &TControl::SetColor)
+            .Stored(false)
+            .Property("Font", &TControl::Font, &TControl::SetFont)
+            .Stored(false)
+            .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
+            .Stored(false)
+            .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont)
+            .Stored(false)
+            .Property("ParentBackground", &TCustomPanel::ParentBackground, &TCustomPanel::SetParentBackground)
+            .Default(false));
+    return info;
+}
+
+TPzXTitle::TPzXTitle(TComponent* owner) : TPzXPanel(owner)
+{
+    SetParentBackground(false);
+    SetColor(GetStyledColor(clHighlight));
+}
+
+void TPzXTitle::Loaded()
+{
+    TPzXPanel::Loaded();
+    SetColor(GetStyledColor(clHighlight));
+    TakeTitleFont();
+}
+
+void TPzXTitle::SetParent(TWinControl* parent)
+{
+    TPzXPanel::SetParent(parent);
+    if (parent)
+        ParentFontChanged();
+}
+
+void TPzXTitle::ParentFontChanged()
+{
+    // A panel, a form, a frame or a tab sheet: all are windowed parents here.
+    if (Parent())
+        Font()->Assign(Parent()->Font());
+    TakeTitleFont();
+}
+
+void TPzXTitle::TakeTitleFont()
+{
+    Font()->SetColor(GetStyledColor(clHighlightText));
+    Font()->SetStyle(TFontStyles{TFontStyle::fsBold});
+}
+
+const TClassInfo& TPzXSplitter::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TPzXSplitter>("TPzXSplitter")
+                                     .Parent<TSplitter>()
+                                     .Factory<TComponent*>()
+                                     .Property("AutoSnap", &TSplitter::AutoSnap, &TSplitter::SetAutoSnap)
+                                     .Default(false));
+    return info;
+}
+
+TPzXSplitter::TPzXSplitter(TComponent* owner) : TSplitter(owner) {}
+
+bool TPzXSplitter::CanResize(int& newSize)
+{
+    if (newSize < MinSize() + 1)
+        return false;
+    return TSplitter::CanResize(newSize);
+}

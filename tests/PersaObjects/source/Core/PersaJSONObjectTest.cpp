@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <climits>
+#include <limits>
 
 namespace {
 
@@ -249,11 +250,13 @@ TEST_F(PersaJSONObjects, BadTextIsRefusedAndLeavesTheObjectAsItWas)
     }
 }
 
-TEST_F(PersaJSONObjects, AttributesWithoutAJsonFormAreRefusedBeforeAnyByteIsWritten)
+TEST_F(PersaJSONObjects, AValueWithoutAJsonFormIsRefusedBeforeAnyByteIsWritten)
 {
+    // A float that JSON cannot hold, inside a part.
     TPersaObjectPtr<TJsonWithPart> object = make<TJsonWithPart>();
     auto* detail = static_cast<TJsonEveryKind*>(TPersaObject::Create(TJsonEveryKind::ClassInfo(), &FConnector));
     detail->SetId(QStringLiteral("D1"));
+    detail->_Ratio->SetAsFloat(std::numeric_limits<double>::quiet_NaN());
     object->_Detail->SetValue(detail);
     TMemoryStream stream;
     EXPECT_THROW(PersaWriteObject(&stream, TPersaStreamFormat::sfJSON, object.get()), EPersaStreamError);

@@ -1,3 +1,4 @@
+#include "PzXCtrls.h"
 #include "PzXForms.h"
 #include "PzXTypes.h"
 #include "fmTrxBase.h"
@@ -37,6 +38,9 @@ TEST(ProgramStartTest, EachStepRunsBeforeTheFirstForm)
                      TAppLanguage::mlItalian);
 
     FixShortDateFormatYear();
+    TStyledButton::RegisterDefaultRenderingStyle(TStyledButtonDrawType::btRounded, QStringLiteral("Classic"),
+                                                 QStringLiteral("Windows"), QStringLiteral("Normal"), 6,
+                                                 crHandPoint);
     QString style;
     TFont font;
     ReadAppearanceSettings(QStringLiteral("Varunel"), program.fileName(), style, &font, false);
@@ -56,6 +60,13 @@ TEST(ProgramStartTest, EachStepRunsBeforeTheFirstForm)
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(Screen->MenuFont()->Name(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(Screen->MenuFont()->Height(), MulDiv(-15, Screen->PixelsPerInch(), first->CurrentPPI()));
+    // Every button of the forms takes the rounded look with the hand cursor.
+    auto* button = new TPzXButton(first);
+    button->SetParent(first);
+    EXPECT_EQ(button->StyleDrawType(), TStyledButtonDrawType::btRounded);
+    EXPECT_EQ(button->StyleRadius(), 6);
+    EXPECT_EQ(button->Cursor(), crHandPoint);
+    TStyledButton::ResetDefaultRenderingStyle();
 
     owner.reset();
     TStyleManager::SetStyle(QStringLiteral("Windows"));

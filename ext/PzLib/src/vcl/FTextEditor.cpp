@@ -1,0 +1,642 @@
+#include "FTextEditor.h"
+
+#include "DPzXActionResourcesVCL.h"
+#include "PzXMessage.h"
+
+#include "Canvas.h"
+#include "Printers.h"
+
+#include "FileUtils.h"
+#include "Format.h"
+#include "Numbers.h"
+#include "PzCommonMessages.h"
+#include "PzLibMessages.h"
+#include "PzMultiLanguage.h"
+#include "Reflection.h"
+#include "StringList.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#define FTEXTEDITOR_MESSAGE(Id, ItalianText, EnglishText)                                          \
+    QString Id()                                                                                  \
+    {                                                                                             \
+        return GetMsgMultiLanguage(QStringLiteral("FTextEditor"), QStringLiteral(#Id),            \
+                                   QStringLiteral(ItalianText), QStringLiteral(EnglishText));     \
+    }
+
+namespace FTextEditor {
+FTEXTEDITOR_MESSAGE(DEFAULTFILENAME, "Senza titolo.txt", "Untitled.txt")
+FTEXTEDITOR_MESSAGE(SALVARE_MODIFICHE, "Salvare le modifiche a %s?", "Save the changes in %s?")
+FTEXTEDITOR_MESSAGE(CONFERMA_SOVRASCRIVERE, "Confermi sovrascrittura di %s", "Confirm overwriting of %s?")
+FTEXTEDITOR_MESSAGE(MODIFICATO, "Modificato", "Modified")
+} // namespace FTextEditor
+
+using namespace PzCommonMessages;
+using namespace PzLibMessages;
+
+namespace {
+
+// Dropped files reach the form through this filter on its window and on
+// the edit control's view: the first local file of a drop is opened.
+class TFileDropFilter : public QObject
+{
+public:
+    TFileDropFilter(QObject* parent, std::function<bool(const QList<QUrl>&)> dropped)
+        : QObject(parent), FDropped(std::move(dropped))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (HasLocalFile(drag->mimeData())) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (HasLocalFile(drop->mimeData())) {
+                drop->acceptProposedAction();
+                const QList<QUrl> urls = drop->mimeData()->urls();
+                GuardedCall([&] { FDropped(urls); });
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool HasLocalFile(const QMimeData* data)
+    {
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                return true;
+        return false;
+    }
+
+    std::function<bool(const QList<QUrl>&)> FDropped;
+};
+
+TAction* NewAction(TComponent* owner, TActionList* list, const QString& name, TShortCut shortCut,
+                   const QString& image, TNotifyEvent onExecute)
+{
+    auto* action = new TAction(owner);
+    action->SetName(name);
+    action->SetActionList(list);
+    action->SetShortCut(shortCut);
+    if (!image.isEmpty() && list->Images())
+        action->SetImageIndex(static_cast<TCustomImageList*>(list->Images())->IndexOfName(image));
+    action->OnExecute = std::move(onExecute);
+    return action;
+}
+
+TToolButton* NewToolButton(TToolBar* bar, TBasicAction* action, TToolButtonStyle style = TToolButtonStyle::tbsButton)
+{
+    auto* button = new TToolButton(bar->Owner());
+    button->SetStyle(style);
+    button->SetParent(bar);
+    if (action)
+        button->SetAction(action);
+    return button;
+}
+
+TMenuItem* NewMenuItem(TMenuItem* parent, const QString& caption, TBasicAction* action = nullptr)
+{
+    auto* item = new TMenuItem(parent->Owner());
+    item->SetCaption(caption);
+    parent->Add(item);
+    if (action)
+        item->SetAction(action);
+    return item;
+}
+
+void SetActionText(TAction* action, const QString& text)
+{
+    action->SetCaption(text);
+    action->SetHint(text);
+}
+
+} // namespace
+
+using namespace FTextEditor;
+
+TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmTextEditor, TForm)
+
+TfmTextEditor::TfmTextEditor(TComponent* owner) : TForm(owner)
+{
+    SetName(QStringLiteral("fmTextEditor"));
+    SetBounds(0, 0, 640, 480);
+    SetPosition(TPosition::poScreenCenter);
+
+    auto* images = TDmActionResources::GetSingletonActionImageList();
+    ActionList1 = new TActionList(this);
+    ActionList1->SetImages(images);
+    ActionList2 = new TActionList(this);
+    ActionList2->SetImages(images);
+    ActionList2->OnUpdate = [this](TBasicAction* a, bool& handled) { ActionList2Update(a, handled); };
+    auto bind = [this](void (TfmTextEditor::*handler)(TObject*)) {
+        return [this, handler](TObject* sender) { (this->*handler)(sender); };
+    };
+    FileNewCmd = NewAction(this, ActionList1, QStringLiteral("FileNewCmd"), ShortCut('N', {TShiftStateFlag::ssCtrl}),
+                           QStringLiteral("note-text"), bind(&TfmTextEditor::FileNew));
+    FileOpenCmd = NewAction(this, ActionList1, QStringLiteral("FileOpenCmd"), ShortCut('O', {TShiftStateFlag::ssCtrl}),
+                            QStringLiteral("folder-download"), bind(&TfmTextEditor::FileOpen));
+    FileSaveCmd = NewAction(this, ActionList1, QStringLiteral("FileSaveCmd"), ShortCut('S', {TShiftStateFlag::ssCtrl}),
+                            QStringLiteral("content-save"), bind(&TfmTextEditor::FileSave));
+    FileSaveCmd->OnUpdate = bind(&TfmTextEditor::FileSaveCmdUpdate);
+    FileSaveAsCmd = NewAction(this, ActionList1, QStringLiteral("FileSaveAsCmd"), scNone, QString(),
+                              bind(&TfmTextEditor::FileSaveAs));
+    FileSaveAsCmd->OnUpdate = bind(&TfmTextEditor::FileSaveAsCmdUpdate);
+    FilePrintCmd = NewAction(this, ActionList1, QStringLiteral("FilePrintCmd"), ShortCut('P', {TShiftStateFlag::ssCtrl}),
+                             QStringLiteral("printer"), bind(&TfmTextEditor::FilePrint));
+    FileExitCmd = NewAction(this, ActionList1, QStringLiteral("FileExitCmd"), ShortCut('X', {TShiftStateFlag::ssAlt}),
+                            QStringLiteral("door"), bind(&TfmTextEditor::FileExit));
+    EditUndoCmd = NewAction(this, ActionList2, QStringLiteral("EditUndoCmd"), ShortCut('Z', {TShiftStateFlag::ssCtrl}),
+                            QStringLiteral("undo"), bind(&TfmTextEditor::EditUndo));
+    EditCutCmd = NewAction(this, ActionList2, QStringLiteral("EditCutCmd"), ShortCut('X', {TShiftStateFlag::ssCtrl}),
+                           QStringLiteral("content-cut"), bind(&TfmTextEditor::EditCut));
+    EditCopyCmd = NewAction(this, ActionList2, QStringLiteral("EditCopyCmd"), ShortCut('C', {TShiftStateFlag::ssCtrl}),
+                            QStringLiteral("content-copy"), bind(&TfmTextEditor::EditCopy));
+    EditPasteCmd = NewAction(this, ActionList2, QStringLiteral("EditPasteCmd"), ShortCut('V', {TShiftStateFlag::ssCtrl}),
+                             QStringLiteral("content-paste"), bind(&TfmTextEditor::EditPaste));
+    EditFontCmd = NewAction(this, ActionList2, QStringLiteral("EditFontCmd"), scNone,
+                            QStringLiteral("case-sensitive-alt"), bind(&TfmTextEditor::SelectFont));
+
+    TopPanel = new TPanel(this);
+    TopPanel->SetName(QStringLiteral("TopPanel"));
+    TopPanel->SetParent(this);
+    TopPanel->SetBevelOuter(TBevelCut::bvNone);
+    TopPanel->SetShowCaption(false);
+    TopPanel->SetHeight(28);
+    TopPanel->SetAlign(TAlign::alTop);
+    toFile = new TToolBar(this);
+    toFile->SetName(QStringLiteral("toFile"));
+    toFile->SetParent(TopPanel);
+    toFile->SetImages(images);
+    toFile->SetAlign(TAlign::alClient);
+    for (TAction* action : {FileNewCmd, FileOpenCmd, FileSaveCmd, FilePrintCmd, FileExitCmd})
+        NewToolButton(toFile, action);
+    NewToolButton(toFile, nullptr, TToolButtonStyle::tbsSeparator);
+    for (TAction* action : {EditCutCmd, EditCopyCmd, EditPasteCmd, EditUndoCmd})
+        NewToolButton(toFile, action);
+    NewToolButton(toFile, nullptr, TToolButtonStyle::tbsSeparator);
+
+    FontPanel = new TPanel(this);
+    FontPanel->SetName(QStringLiteral("FontPanel"));
+    FontPanel->SetParent(this);
+    FontPanel->SetBevelOuter(TBevelCut::bvNone);
+    FontPanel->SetShowCaption(false);
+    FontPanel->SetBounds(0, 28, 640, 28);
+    FontPanel->SetAlign(TAlign::alTop);
+    FontName = new TComboBox(this);
+    FontName->SetName(QStringLiteral("FontName"));
+    FontName->SetParent(FontPanel);
+    FontName->SetBounds(4, 2, 180, 23);
+    FontName->SetHint(QStringLiteral("Font name|Select font name and type"));
+    FontName->SetDropDownCount(10);
+    FontName->OnChange = bind(&TfmTextEditor::FontNameChange);
+    FontSize = new TEdit(this);
+    FontSize->SetName(QStringLiteral("FontSize"));
+    FontSize->SetParent(FontPanel);
+    FontSize->SetBounds(188, 2, 36, 23);
+    FontSize->SetHint(QStringLiteral("Font size|Select font size"));
+    FontSize->SetText(QStringLiteral("10"));
+    FontSize->OnChange = bind(&TfmTextEditor::FontSizeChange);
+    // Numbers only.
+    FontSize->OnKeyPress = [](TObject*, QChar& key) {
+        if (key.unicode() >= 32 && !key.isDigit())
+            key = QChar();
+    };
+    SpinButton1 = new TSpinButton(this);
+    SpinButton1->SetName(QStringLiteral("SpinButton1"));
+    SpinButton1->SetParent(FontPanel);
+    SpinButton1->SetBounds(224, 2, 18, 23);
+    SpinButton1->SetFocusControl(FontSize);
+    SpinButton1->OnUpClick = bind(&TfmTextEditor::SpinButton1UpClick);
+    SpinButton1->OnDownClick = bind(&TfmTextEditor::SpinButton1DownClick);
+    FontToolBar = new TToolBar(this);
+    FontToolBar->SetName(QStringLiteral("FontToolBar"));
+    FontToolBar->SetParent(FontPanel);
+    FontToolBar->SetImages(images);
+    FontToolBar->SetBounds(248, 2, 300, 24);
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->SetName(QStringLiteral("StatusBar"));
+    StatusBar->SetParent(this);
+    StatusBar->SetAlign(TAlign::alBottom);
+    StatusBar->Panels()->Add()->SetWidth(120);
+    TStatusPanel* modified = StatusBar->Panels()->Add();
+    modified->SetWidth(60);
+    modified->SetAlignment(TAlignment::taCenter);
+    StatusBar->Panels()->Add()->SetWidth(50);
+
+    paBottom = new TPanel(this);
+    paBottom->SetName(QStringLiteral("paBottom"));
+    paBottom->SetParent(this);
+    paBottom->SetShowCaption(false);
+    paBottom->SetHeight(36);
+    paBottom->SetAlign(TAlign::alBottom);
+    paBottom->SetVisible(false);
+    btGetContent = new TButton(this);
+    btGetContent->SetName(QStringLiteral("btGetContent"));
+    btGetContent->SetParent(paBottom);
+    btGetContent->SetBounds(8, 6, 90, 25);
+    btClose = new TButton(this);
+    btClose->SetName(QStringLiteral("btClose"));
+    btClose->SetParent(paBottom);
+    btClose->SetBounds(104, 6, 90, 25);
+
+    Editor = new TMemo(this);
+    Editor->SetName(QStringLiteral("Editor"));
+    Editor->SetParent(this);
+    Editor->SetAlign(TAlign::alClient);
+    Editor->SetScrollBars(TScrollStyle::ssBoth);
+    Editor->SetWordWrap(false);
+    Editor->SetParentFont(false);
+    Editor->Font()->SetName(QStringLiteral("Arial"));
+    Editor->Font()->SetHeight(-13);
+    Editor->OnChange = bind(&TfmTextEditor::EditChange);
+
+    MainMenu = new TMainMenu(this);
+    MainMenu->SetName(QStringLiteral("MainMenu"));
+    TMenuItem* file = NewMenuItem(MainMenu->Items(), QStringLiteral("&File"));
+    NewMenuItem(file, QString(), FileNewCmd);
+    NewMenuItem(file, QString(), FileOpenCmd);
+    NewMenuItem(file, QString(), FileSaveCmd);
+    NewMenuItem(file, QString(), FileSaveAsCmd);
+    NewMenuItem(file, QStringLiteral("-"));
+    NewMenuItem(file, QString(), FilePrintCmd);
+    NewMenuItem(file, QStringLiteral("-"));
+    NewMenuItem(file, QString(), FileExitCmd);
+    TMenuItem* edit = NewMenuItem(MainMenu->Items(), QStringLiteral("&Edit"));
+    NewMenuItem(edit, QString(), EditUndoCmd);
+    NewMenuItem(edit, QStringLiteral("-"));
+    NewMenuItem(edit, QString(), EditCutCmd);
+    NewMenuItem(edit, QString(), EditCopyCmd);
+    NewMenuItem(edit, QString(), EditPasteCmd);
+    NewMenuItem(edit, QStringLiteral("-"));
+    NewMenuItem(edit, QStringLiteral("&Font..."))->OnClick = bind(&TfmTextEditor::SelectFont);
+    SetMenu(MainMenu);
+
+    OpenDialog = new TOpenDialog(this);
+    OpenDialog->Filter = QStringLiteral("Text Files (*.txt)|*.txt");
+    OpenDialog->Options = TOpenOptions{TOpenOption::ofHideReadOnly, TOpenOption::ofPathMustExist,
+                                       TOpenOption::ofFileMustExist, TOpenOption::ofEnableSizing};
+    SaveDialog = new TSaveDialog(this);
+    SaveDialog->Filter = OpenDialog->Filter;
+    SaveDialog->Options = TOpenOptions{TOpenOption::ofOverwritePrompt, TOpenOption::ofHideReadOnly,
+                                       TOpenOption::ofPathMustExist, TOpenOption::ofEnableSizing};
+    PrintDialog = new TPrintDialog(this);
+    FontDialog1 = new TFontDialog(this);
+
+    OnCreate = bind(&TfmTextEditor::FormCreate);
+    OnShow = bind(&TfmTextEditor::FormShow);
+    OnResize = bind(&TfmTextEditor::FormResize);
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+}
+
+TfmTextEditor::~TfmTextEditor() = default;
+
+void TfmTextEditor::FormCreate(TObject*)
+{
+    SetCaption(STR_CAPTION_TEXT_EDITOR());
+    SetActionText(FileNewCmd, FILE_NEW());
+    SetActionText(FileOpenCmd, FILE_OPEN());
+    SetActionText(FileSaveCmd, SAVE_CAPTION());
+    SetActionText(FileSaveAsCmd, FILE_SAVE_AS());
+    SetActionText(FilePrintCmd, FILE_PRINT());
+    SetActionText(FileExitCmd, STR_EXIT());
+    SetActionText(EditUndoCmd, EDITOR_UNDO());
+    SetActionText(EditCutCmd, EDITOR_CUT());
+    SetActionText(EditCopyCmd, EDITOR_COPY());
+    SetActionText(EditPasteCmd, EDITOR_PASTE());
+    SetActionText(EditFontCmd, EDITOR_CHANGE_FONT());
+    btGetContent->SetAction(FileSaveCmd);
+    btClose->SetAction(FileExitCmd);
+    OpenDialog->InitialDir = ExtractFilePath(ParamStr(0));
+    SaveDialog->InitialDir = OpenDialog->InitialDir;
+    SetFileName(DEFAULTFILENAME());
+    SetMargins();
+    FontName->Items()->Assign(Screen->Fonts());
+    FontName->SetSorted(true);
+    FontName->SetText(QStringLiteral("Consolas"));
+    Editor->Font()->SetName(FontName->Text());
+    Editor->SetModified(false);
+}
+
+void TfmTextEditor::SetContendEditing(bool value)
+{
+    FContendEditing = value;
+    paBottom->SetVisible(value);
+}
+
+void TfmTextEditor::FormShow(TObject*)
+{
+    // A change of the margins is no edit: it comes before the flag is cleared.
+    SetMargins();
+    Editor->SetModified(false);
+    ShowModified();
+    if (!FDropFilter)
+        FDropFilter = InstallFileDropHandler(Widget(), Editor->MemoWidget()->viewport(),
+                                             [this](const QList<QUrl>& urls) { return DropFiles(urls); });
+    if (Editor->CanFocus())
+        Editor->SetFocus();
+    if (ParamCount() >= 1)
+        OpenCommandLineFile(ParamStr(1));
+}
+
+void TfmTextEditor::OpenCommandLineFile(const QString& fileName)
+{
+    if (!FContendEditing && !fileName.isEmpty() && QFileInfo(fileName).isFile())
+        LoadFile(fileName);
+}
+
+bool TfmTextEditor::DropFiles(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        CheckFileSave();
+        LoadFile(url.toLocalFile());
+        return true;
+    }
+    return false;
+}
+
+void TfmTextEditor::FormCloseQuery(TObject*, bool& canClose)
+{
+    try {
+        CheckFileSave();
+    } catch (const EAbort&) {
+        canClose = false;
+    }
+}
+
+void TfmTextEditor::FormResize(TObject*)
+{
+    SetMargins();
+}
+
+void TfmTextEditor::FormPaint(TObject*)
+{
+    SetMargins();
+}
+
+void TfmTextEditor::SetMargins()
+{
+    // The text keeps 6 pixels from the left and the right edge.
+    Editor->MemoWidget()->document()->setDocumentMargin(6);
+}
+
+void TfmTextEditor::SetFileName(const QString& fileName)
+{
+    FFileName = fileName;
+    SetCaption(Format(QStringLiteral("%s - %s"), {ExtractFileName(fileName), Application->Title()}));
+}
+
+void TfmTextEditor::CheckFileSave()
+{
+    if (!Editor->Modified())
+        return;
+    const int answer = MessageDialog(Format(SALVARE_MODIFICHE(), {FFileName}), TMsgDlgType::mtConfirmation,
+                                     TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
+    if (answer == mrCancel)
+        throw EAbort();
+    if (answer == mrYes) {
+        FileSave(this);
+        if (Editor->Modified())
+            throw EAbort();
+    }
+}
+
+void TfmTextEditor::LoadFile(const QString& fileName)
+{
+    TStringList lines;
+    lines.LoadFromFile(fileName);
+    Editor->Lines()->Assign(&lines);
+    SetFileName(fileName);
+    if (Visible() && Editor->CanFocus())
+        Editor->SetFocus();
+    Editor->SetModified(false);
+    ShowModified();
+}
+
+void TfmTextEditor::SaveFile(const QString& fileName)
+{
+    Editor->Lines()->SaveToFile(fileName);
+}
+
+void TfmTextEditor::FileNew(TObject*)
+{
+    CheckFileSave();
+    SetFileName(DEFAULTFILENAME());
+    Editor->Lines()->Clear();
+    Editor->SetModified(false);
+    ShowModified();
+}
+
+void TfmTextEditor::FileOpen(TObject*)
+{
+    CheckFileSave();
+    if (!OpenDialog->Execute())
+        return;
+    LoadFile(OpenDialog->FileName);
+    Editor->SetReadOnly(OpenDialog->Options.Contains(TOpenOption::ofReadOnly));
+}
+
+void TfmTextEditor::FileSave(TObject* sender)
+{
+    if (FContendEditing) {
+        Editor->SetModified(false);
+        ShowModified();
+        SetModalResult(mrOk);
+        return;
+    }
+    if (FFileName != DEFAULTFILENAME()) {
+        SaveFile(FFileName);
+        Editor->SetModified(false);
+        ShowModified();
+    } else {
+        FileSaveAs(sender);
+    }
+}
+
+void TfmTextEditor::FileSaveAs(TObject*)
+{
+    if (!SaveDialog->Execute())
+        return;
+    const QString fileName = SaveDialog->FileName;
+    if (FileExists(fileName) &&
+        MessageDialog(Format(CONFERMA_SOVRASCRIVERE(), {fileName}), TMsgDlgType::mtConfirmation,
+                      TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) != mrYes)
+        return;
+    SaveFile(fileName);
+    SetFileName(fileName);
+    Editor->SetModified(false);
+    ShowModified();
+}
+
+void TfmTextEditor::FilePrint(TObject*)
+{
+    if (PrintDialog->Execute())
+        PrintMemo();
+}
+
+void TfmTextEditor::PrintMemo()
+{
+    TPrinter* printer = Printer();
+    printer->Title = FFileName;
+    printer->BeginDoc();
+    try {
+        TCanvas* canvas = printer->Canvas();
+        canvas->Font()->Assign(Editor->Font());
+        const int lineHeight = std::max(1, canvas->TextHeight(QStringLiteral("Wg")));
+        int y = 0;
+        for (int i = 0; i < Editor->Lines()->Count(); ++i) {
+            if (y + lineHeight > printer->PageHeight() && y > 0) {
+                printer->NewPage();
+                y = 0;
+            }
+            canvas->TextOut(0, y, Editor->Lines()->Get(i));
+            y += lineHeight;
+        }
+    } catch (...) {
+        printer->Abort();
+        throw;
+    }
+    printer->EndDoc();
+}
+
+void TfmTextEditor::FileExit(TObject*)
+{
+    Close();
+}
+
+void TfmTextEditor::EditUndo(TObject*)
+{
+    Editor->Undo();
+}
+
+void TfmTextEditor::EditCut(TObject*)
+{
+    Editor->CutToClipboard();
+}
+
+void TfmTextEditor::EditCopy(TObject*)
+{
+    Editor->CopyToClipboard();
+}
+
+void TfmTextEditor::EditPaste(TObject*)
+{
+    Editor->PasteFromClipboard();
+}
+
+void TfmTextEditor::SelectFont(TObject*)
+{
+    FontDialog1->Font()->Assign(Editor->Font());
+    if (FontDialog1->Execute())
+        Editor->Font()->Assign(FontDialog1->Font());
+    if (Editor->CanFocus())
+        Editor->SetFocus();
+}
+
+void TfmTextEditor::FileSaveCmdUpdate(TObject*)
+{
+    FileSaveCmd->SetEnabled(!Editor->ReadOnly());
+}
+
+void TfmTextEditor::FileSaveAsCmdUpdate(TObject*)
+{
+    FileSaveAsCmd->SetEnabled(!Editor->ReadOnly());
+}
+
+void TfmTextEditor::ActionList2Update(TBasicAction*, bool&)
+{
+    EditCutCmd->SetEnabled(Editor->SelLength() > 0);
+    EditCopyCmd->SetEnabled(EditCutCmd->Enabled());
+    EditUndoCmd->SetEnabled(Editor->CanUndo());
+    // Paste: when there is text to paste into a writable text.
+    EditPasteCmd->SetEnabled(!Editor->ReadOnly() && !QGuiApplication::clipboard()->text().isEmpty());
+}
+
+void TfmTextEditor::EditChange(TObject*)
+{
+    ShowModified();
+    if (FontName->Text() != Editor->Font()->Name()) {
+        FontName->SetText(Editor->Font()->Name());
+        FontSize->SetText(IntToStr(Editor->Font()->Size()));
+    }
+}
+
+void TfmTextEditor::ShowModified()
+{
+    StatusBar->Panels()->Items(1)->SetText(Editor->Modified() ? MODIFICATO() : QString());
+}
+
+void TfmTextEditor::FontNameChange(TObject*)
+{
+    if (FUpdating)
+        return;
+    const int index = FontName->ItemIndex();
+    Editor->Font()->SetName(index >= 0 ? FontName->Items()->Get(index) : FontName->Text());
+}
+
+void TfmTextEditor::FontSizeChange(TObject*)
+{
+    if (FUpdating)
+        return;
+    Editor->Font()->SetSize(StrToInt(FontSize->Text()));
+}
+
+void TfmTextEditor::SpinButton1UpClick(TObject*)
+{
+    FontSize->SetText(IntToStr(std::max(6, StrToInt(FontSize->Text()) + 1)));
+}
+
+void TfmTextEditor::SpinButton1DownClick(TObject*)
+{
+    FontSize->SetText(IntToStr(std::max(6, StrToInt(FontSize->Text()) - 1)));
+}
+
+bool EditTextContent(QString& text, const TFont* font, const QString& caption, const QString& dialogFilter,
+                     const TOpenOptions& openOptions, const TOpenOptions& saveOptions)
+{
+    std::unique_ptr<TfmTextEditor> form(NewForm<TfmTextEditor>(Application));
+    form->SetCaption(caption);
+    form->SetContendEditing(true);
+    if (font)
+        form->Editor->Font()->Assign(font);
+    form->Editor->SetText(text);
+    form->SetWindowState(TWindowState::wsNormal);
+    if (!dialogFilter.isEmpty()) {
+        form->OpenDialog->Filter = dialogFilter;
+        form->SaveDialog->Filter = dialogFilter;
+    }
+    if (!openOptions.IsEmpty())
+        form->OpenDialog->Options = openOptions;
+    if (!saveOptions.IsEmpty())
+        form->SaveDialog->Options = saveOptions;
+    if (form->ShowModal() != mrOk)
+        return false;
+    text = form->Editor->Lines()->Text();
+    return true;
+}
+
+QObject* InstallFileDropHandler(QWidget* window, QWidget* view, std::function<bool(const QList<QUrl>&)> dropped)
+{
+    auto* filter = new TFileDropFilter(window, std::move(dropped));
+    window->setAcceptDrops(true);
+    window->installEventFilter(filter);
+    view->installEventFilter(filter);
+    return filter;
+}

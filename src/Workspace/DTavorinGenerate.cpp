@@ -1,0 +1,451 @@
+// The generation drivers: the persistent-class units of every module through
+// the unit generator, and the model files of a web project through the model
+// synchroniser.
+
+#include "DTavorin.h"
+
+#include "DictModel.h"
+#include "Exceptions.h"
+#include "FileUtils.h"
+#include "Format.h"
+#include "GryGlobal.h"
+#include "PersaConnector.h"
+#include "PzDbLib.h"
+#include "PzPersaPersistence.h"
+#include "PzPersaPresentation.h"
+#include "PzPersaXML.h"
+#include "PzUnitMaker.h"
+#include "StringList.h"
+#include "Strings.h"
+#include "ZoppoConfig.h"
+#include "ZoppoMetadataModels.h"
+#include "ZoppoModelCreator.h"
+
+using namespace GryGlobal;
+
+namespace DTavorinMessages {
+
+QString ERR_BASE_CLASSE_FIGLIA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("ERR_BASE_CLASSE_FIGLIA"),
+                               QStringLiteral("La classe \"%s\" non può derivare da \"%s\", classe figlia del suo "
+                                              "stesso modulo"),
+                               QStringLiteral("Class \"%s\" cannot derive from \"%s\", a child class of its own "
+                                              "module"));
+}
+
+} // namespace DTavorinMessages
+
+namespace {
+
+const char* const DatabaseLanguageCodes[] = {"ITA", "ENG", "DEU", "ESP", "FRA", "PTG"};
+
+// The attribute kind of a field type that names no referenced class.
+TPOAttributeType AttributeTypeOf(int fieldType)
+{
+    switch (fieldType) {
+    case 1: case 13: case 17: case 19: case 23: case 24: case 27: case 30: case 31: case 35: case 38:
+        return TPOAttributeType::atString;
+    case 2: case 3: case 4: case 14: case 25: case 42: case 43: case 44:
+        return TPOAttributeType::atInteger;
+    case 6: case 8: case 37: case 45:
+        return TPOAttributeType::atFloat;
+    case 7:
+        return TPOAttributeType::atCurrency;
+    case 5:
+        return TPOAttributeType::atBoolean;
+    case 9: case 10: case 11: case 36: case 40: case 41:
+        return TPOAttributeType::atDateTime;
+    case 15:
+        return TPOAttributeType::atBlob;
+    case 16: case 18: case 39:
+        return TPOAttributeType::atMemo;
+    default:
+        return TPOAttributeType::atUnknown;
+    }
+}
+
+bool InDisplayWidthSet(int fieldType)
+{
+    switch (fieldType) {
+    case 1: case 2: case 3: case 4: case 6: case 13: case 15: case 16: case 17: case 18: case 23: case 25: case 27:
+    case 30: case 31: case 39:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InUseNullSet(int fieldType)
+{
+    return fieldType == 9 || fieldType == 10 || fieldType == 11 || fieldType == 36;
+}
+
+std::unique_ptr<TStringList> LinesOf(const QString& text)
+{
+    auto list = std::make_unique<TStringList>();
+    list->SetText(text);
+    return list;
+}
+
+void CheckUnitName(const QString& name)
+{
+    if (name.isEmpty() || !IsValidObjectName(name) || name.contains(u'$'))
+        RaiseDictionaryErrorFmt(ERR_NOME_NON_DELPHI(), {name});
+}
+
+} // namespace
+
+QString TdmTavorin::ModuleUnitFileName(const QString& dictionaryDir, const QString& sourcePath,
+                                       const QString& moduleName)
+{
+    CheckUnitName(moduleName);
+    const QString dir = dictionaryDir.isEmpty() ? QString() : IncludeTrailingPathDelimiter(dictionaryDir);
+    // Paths written on Windows arrive with backslashes; a folder without a
+    // closing delimiter is still a folder, never the start of the file name.
+    const QString path = sourcePath.isEmpty() ? QString()
+                                              : IncludeTrailingPathDelimiter(NormalizePathDelimiters(sourcePath));
+    const QString file = moduleName + QStringLiteral(".pas");
+    if (path.isEmpty())
+        return dir + file;
+    if (path.startsWith(u'.'))
+        return dir + path + file;
+    return path + file;
+}
+
+bool TdmTavorin::GeneraPOUnits(const TPzProgressEvent& progressEvent, const QString& poChildClassPrefix,
+                               const QString& dictionaryDir, const QString& dbLanguages)
+{
+    FullDisableControls();
+    try {
+        tbModels->First();
+        ClearLogMessages();
+        while (!tbModels->Eof()) {
+            TDictModule* module = CurrentModule();
+            if (module) {
+                const QString outputFile =
+                    ModuleUnitFileName(dictionaryDir, module->SourcePath(), module->ModName());
+                if (!GenerateModuleUnit(progressEvent, module->ModName(), outputFile, module->ChildUnitPrefix(),
+                                        poChildClassPrefix, dbLanguages)) {
+                    FullEnableControls();
+                    return false;
+                }
+            }
+            tbModels->Next();
+        }
+    } catch (...) {
+        FullEnableControls();
+        throw;
+    }
+    FullEnableControls();
+    return true;
+}
+
+bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const QString& moduleName,
+                                    const QString& outputFile, const QString& moduleChildUnitPrefix,
+                                    const QString& childClassPrefix, const QString& dbLanguages)
+{
+    TDictModule* module = CurrentModule();
+    std::unique_ptr<TPzUnitMaker> maker(TPzUnitMaker::CreateMaker(nullptr, Support64Bit));
+    maker->ClearAll();
+    maker->SetChildPrefix(childClassPrefix);
+    maker->SetOutUnitName(ExtractFileName(outputFile));
+    maker->SetPathName(ExtractFilePath(outputFile));
+    maker->SetNeonSupport(NeonSupport);
+    maker->SetNeonAttributeString(NeonAttributeString);
+    maker->SetNeonAttributeDate(NeonAttributeDate);
+    maker->SetNeonAttributeNumber(NeonAttributeNumber);
+    const TAppLanguage second = SecondDescriptionLanguage();
+    if (!SecondDescriptionLanguageCode().isEmpty() && int(second) >= 2 && int(second) <= 5)
+        maker->SetMsgMultilangSuffix(QString::fromLatin1(DatabaseLanguageCodes[int(second)]));
+    if (IsMultiLanguageDictionary()) {
+        maker->SetAppMultiLanguageUnit(QStringLiteral("PzMultiLanguage"));
+        maker->SetAppDefaultLanguage(IsFirstDescriptionItalian() ? TAppLanguage::mlItalian : TAppLanguage::mlEnglish);
+    }
+    if (module) {
+        maker->SetInterfaceUses(LinesOf(module->InterfUses()).get());
+        maker->SetInterfaceConsts(LinesOf(module->InterfConsts()).get());
+        maker->SetImplementationUses(LinesOf(module->ImplemUses()).get());
+        maker->SetResourceStrings(LinesOf(module->ResStrings()).get());
+    }
+    const bool multiLanguageFields = DataLanguages.contains(u';');
+
+    // The classes of this module, for the base-class check below.
+    QStringList moduleClasses;
+    tbTables->DisableControls();
+    auto finish = [&] {
+        tbTables->EnableControls();
+        tbTables->First();
+    };
+    try {
+        tbTables->First();
+        while (!tbTables->Eof()) {
+            auto* table = dynamic_cast<TDictTable*>(tbTables->CurrentObject());
+            if (table && SameText(table->ModuleName(), moduleName)) {
+                if (progressEvent && !progressEvent(table->TabLgName(), 1)) {
+                    maker.reset();
+                    finish();
+                    return false;
+                }
+                if (!IsFrameworkBaseClass(table->TabLgName())) {
+                    moduleClasses << table->TabLgName();
+                    TPzPOClass* poClass = maker->Classes()->Add();
+                    poClass->SetPOClassName(table->TabLgName());
+                    poClass->SetPOClassDesc(table->Description());
+                    poClass->SetPOClassDesc2(table->Description2());
+                    poClass->SetChildUnitPrefix(moduleChildUnitPrefix);
+                    poClass->SetBaseClass(IsFrameworkBaseClass(table->ParentClassName())
+                                              ? table->ParentClassName()
+                                              : AddPOClassPrefix(table->ParentClassName()));
+                    poClass->SetHelpContext(table->Id_help() * 10000);
+                    poClass->SetStorageName(table->TabCache() ? QString() : table->TabPhName());
+                    if (table->TabReadonly())
+                        poClass->SetConstValues(table->TimRecords());
+                    if (!childClassPrefix.isEmpty())
+                        CheckUnitName(poClass->ChildUnitName());
+
+                    for (int f = 0; f < table->DictFieldCount(); ++f) {
+                        TDictField* field = table->GetDictFields(f);
+                        if (field->FldSkipBuild())
+                            continue;
+                        try {
+                            const bool localized = multiLanguageFields && field->FldLocalized();
+                            const TAttributeTranslate role =
+                                localized ? TAttributeTranslate::atMasterField : TAttributeTranslate::atNone;
+                            const bool defaultTrx = localized && field->FieldType() != DictFieldTypes::PictureLink;
+                            if (localized) {
+                                poClass->SetHasMultiLangAttr(true);
+                                if (field->FldPhName() == QLatin1String("DX"))
+                                    poClass->SetHasDescriptionLocalized(true);
+                            }
+                            AddAttributeDescriptor(poClass, table, field, field->FldPhName(), field->FldLgName(),
+                                                   field->FldInherited(), field->FldHidden(), field->FldRqd(),
+                                                   field->FieldKind() == 1, field->FldRdOnly(), field->Id_help(),
+                                                   int(role), defaultTrx, 0);
+                            if (localized)
+                                for (int lang = 0; lang < 6; ++lang) {
+                                    const QString code = QString::fromLatin1(DatabaseLanguageCodes[lang]);
+                                    if (!dbLanguages.contains(code))
+                                        continue;
+                                    AddAttributeDescriptor(poClass, table, field, code + u'_' + field->FldPhName(),
+                                                           code + u'_' + field->FldLgName(), false, true, false,
+                                                           false, false, field->Id_help(),
+                                                           int(TAttributeTranslate::atTranslateField), defaultTrx,
+                                                           lang);
+                                }
+                        } catch (const EDictionaryError& e) {
+                            AddLogError(Format(ERR_GENERAZIONE_ATTRIBUTO_FALLITA(),
+                                               {field->FldLgName(), poClass->POClassName(), e.Message()}));
+                        }
+                    }
+                }
+            }
+            tbTables->Next();
+        }
+        // A class of the module derived from the child class of another of
+        // its classes would make the model unit use its own child unit.
+        if (!childClassPrefix.isEmpty())
+            for (int i = 0; i < maker->Classes()->Count(); ++i) {
+                TPzPOClass* poClass = maker->Classes()->Items(i);
+                for (const QString& other : moduleClasses)
+                    if (SameText(poClass->BaseClass(), InsertChildPrefix(other, childClassPrefix)))
+                        RaiseDictionaryErrorFmt(DTavorinMessages::ERR_BASE_CLASSE_FIGLIA(),
+                                                {poClass->POClassName(), poClass->BaseClass()});
+            }
+        // The module's source folder is made when it does not exist yet.
+        if (!maker->PathName().isEmpty() && !DirectoryExists(maker->PathName()))
+            ForceDirectories(maker->PathName());
+        maker->CreateUnit(true, StorageNameForBaseClasses);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    maker.reset();
+    finish();
+    return true;
+}
+
+void TdmTavorin::AddAttributeDescriptor(TPzPOClass* poClass, TDictTable* table, TDictField* field,
+                                        const QString& physicalName, const QString& attributeName,
+                                        bool isInherited, bool hidden, bool required, bool getOnly, bool readOnly,
+                                        int helpContext, int translate, bool defaultTrx, int trxLang)
+{
+    TPzPOAttributes* list = poClass->AttributeList();
+    TPzPOAttribute* attribute = list->Add();
+    try {
+        const int type = field->FieldType();
+        attribute->SetAttributeInherited(isInherited);
+        attribute->SetAttributeNoSerialize(field->FldNoSerialize());
+        attribute->SetAttributeJSONName(field->FldJSONName());
+
+        QString refClass;
+        bool refEmbedded = false;
+        if (!field->FldLkClass().isEmpty() && type != DictFieldTypes::MultiValue) {
+            int idHelp = 0;
+            QString description;
+            GetTableInfo(icDictXML, field->FldLkClass(), idHelp, description, refClass, refEmbedded, false);
+        }
+        TPOAttributeType attributeType = AttributeTypeOf(type);
+        if (!refClass.isEmpty()) {
+            if (refEmbedded) {
+                if (type == DictFieldTypes::Reference)
+                    attributeType = TPOAttributeType::atPart;
+                else if (type == DictFieldTypes::Container)
+                    attributeType = TPOAttributeType::atParts;
+            } else if (type == DictFieldTypes::Reference) {
+                attributeType = TPOAttributeType::atReference;
+                if (!field->FldContainer().isEmpty()) {
+                    const QString container = TDictTable::GetReferenceFieldLgName(
+                        icDictXML, field->FldLkClass(), field->FldContainer(), field->FldLgTab());
+                    if (container.isEmpty())
+                        RaiseDictionaryErrorFmt(ERR_RIFERIMENTO_CONTENITORE(),
+                                                {field->FldLgTab(), physicalName, field->FldContainer(),
+                                                 field->FldLkClass()});
+                    attribute->SetReferenceContainer(container);
+                }
+            } else if (type == DictFieldTypes::Container) {
+                attributeType = TPOAttributeType::atReferences;
+            }
+        }
+        if (attributeType == TPOAttributeType::atUnknown)
+            RaiseDictionaryError(QStringLiteral("Unknown attribute type."));
+        attribute->SetAttributeType(attributeType);
+        if (type == DictFieldTypes::PictureLink) {
+            attribute->SetAttributeSize(100);
+            attribute->SetAttributeDisplaySize(100);
+        }
+        // AttributeName carries an equal storage name along: it goes first.
+        attribute->SetAttributeName(attributeName);
+        const bool isContainer =
+            attributeType == TPOAttributeType::atParts || attributeType == TPOAttributeType::atReferences;
+        QString storageName;
+        if (isContainer) {
+            if (UseBlobStorageNames) {
+                if (StorageUpperCase) {
+                    if (!SameText(physicalName, attributeName))
+                        storageName = UpperCase(physicalName);
+                    else if (physicalName != attributeName)
+                        storageName = physicalName;
+                } else if (physicalName != attributeName) {
+                    storageName = physicalName;
+                }
+            }
+            QString masterLg, masterPh;
+            TDictTable::FindMasterReferenceField(icDictXML, table->TabLgName(), field->FldLkClass(),
+                                                 field->FldLgName(), masterLg, masterPh);
+            attribute->SetAttributeMasterAttr(masterLg);
+            attribute->SetAttributeMasterField(masterPh);
+            attribute->SetAttributeContainer(field->FldLkTable());
+        } else if (!table->TabCache()) {
+            storageName = physicalName;
+        }
+        attribute->SetStorageName(storageName);
+
+        attribute->SetAttributeDesc(field->Description().isEmpty() ? field->Description2() : field->Description());
+        attribute->SetAttributeDesc2(field->Description2());
+        attribute->SetAttributeGetOnly(getOnly);
+        if (!refClass.isEmpty()) {
+            attribute->SetReferenceReadOnly(readOnly);
+            attribute->SetAttributeDisplaySize(field->FldLen());
+        } else {
+            attribute->SetAttributeReadOnly(readOnly);
+            if (type != DictFieldTypes::PictureLink)
+                attribute->SetAttributeSize(field->FldLen());
+            attribute->SetAttributePrecision(field->FldPrcsn());
+        }
+        if (attribute->AttributeDisplaySize() == 0)
+            attribute->SetAttributeDisplaySize(InDisplayWidthSet(type)
+                                                   ? field->FldDispWidth()
+                                                   : GetDefaultFieldWidth(TFieldType(type), field->FldLen()));
+        attribute->SetAttributeRequired(required);
+        attribute->SetAttributeUseNull(!required && InUseNullSet(type));
+        attribute->SetAttributeHidden(hidden);
+        attribute->SetAttributeTranslate(TAttributeTranslate(translate));
+        attribute->SetAttributeDefaultTrx(defaultTrx);
+        attribute->SetAttributeTrxLang(TAppLanguage(trxLang));
+        attribute->SetAttributeHelpContext(helpContext);
+        if (type == DictFieldTypes::Date)
+            attribute->SetAttributeEditMask(QStringLiteral("!99/99/9999;1; "));
+        else if (type == DictFieldTypes::Time)
+            attribute->SetAttributeEditMask(QStringLiteral("!99:99;1; "));
+        else if (type == DictFieldTypes::DateTime)
+            attribute->SetAttributeEditMask(QStringLiteral("!99/99/9999 99:99;1; "));
+        else
+            attribute->SetAttributeEditMask(field->FldEdtMask());
+        attribute->SetAttributeValidChars(field->FldDspFmt());
+        const QString editCaption = field->FldEditCap().isEmpty() ? field->FldEditCap2() : field->FldEditCap();
+        const QString columnTitle = field->FldColTit().isEmpty() ? field->FldColTit2() : field->FldColTit();
+        attribute->SetAttributeEditCaption(editCaption);
+        attribute->SetAttributeEditCaption2(field->FldEditCap2());
+        attribute->SetAttributeColumnTitle(columnTitle);
+        attribute->SetAttributeColumnTitle2(field->FldColTit2());
+        const QString defValue = field->FldDflVal();
+        attribute->SetAttributeDefValue(defValue.startsWith(u'=') || type == DictFieldTypes::Reference ? QString()
+                                                                                                      : defValue);
+        attribute->SetAttributeMinValue(field->FldMinVal());
+        attribute->SetAttributeMaxValue(field->FldMaxVal());
+        attribute->SetAttributeCharCase(TPzCharCase(field->FldCharCase()));
+        attribute->SetAttributeIsPrimaryKey(field->IsPrimaryKey());
+        attribute->SetAttributeIsDescription(field->IsDescription());
+        attribute->SetAttributeForeignKeys(field->ForeignKeys());
+        attribute->SetReferenceClass(refClass);
+    } catch (...) {
+        // A descriptor filled half-way is not generated.
+        list->Delete(attribute->Index());
+        throw;
+    }
+}
+
+void TdmTavorin::AllowModel(const QString& tableName, bool& allow)
+{
+    TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(tableName, false, false, icDictXML));
+    allow = !table || (!table->TabCache() && !table->TabInMem());
+}
+
+bool TdmTavorin::GeneraModelsZoppo(const TPzProgressEvent& progressEvent, const QString& zoppoDirectory)
+{
+    TModelUpdateOptions options;
+    options.AddModels = true;
+    options.ModelNameFilter = QStringLiteral("*");
+    options.UpdateModels = true;
+    options.DeleteModels = false;
+    options.DeleteFields = false;
+    options.DeleteReferences = false;
+    options.AddDetails = false;
+    options.DetailNameFilter = QStringLiteral("*");
+    options.DeleteDetails = false;
+    options.UseViews = true;
+    options.AutoClassDefine = true;
+    options.PreservePhisicalNames = true;
+    options.FOnAllowedModel = [this](const QString& name, bool& allow) { AllowModel(name, allow); };
+    options.FConnector = icDictXML;
+
+    TZConfig::SetAppHomePath(IncludeTrailingPathDelimiter(NormalizePathDelimiters(zoppoDirectory)));
+    TModelCreator creator;
+    TZConfig config;
+    TZModels* models = config.Models();
+    auto pass = [&](const QString& format) {
+        tbModels->First();
+        while (!tbModels->Eof()) {
+            TDictModule* module = CurrentModule();
+            if (module) {
+                if (progressEvent && !progressEvent(Format(format, {module->Description()}), 1))
+                    return false;
+                std::unique_ptr<TModelUpdateList> list =
+                    creator.CreateModelUpdateList(icDictXML, models, module, options);
+                list->Execute();
+            }
+            tbModels->Next();
+        }
+        return true;
+    };
+    if (!pass(MSG_PROGRESS_CREAZIONE()))
+        return false;
+    models->SaveAll();
+    options.AddModels = false;
+    options.AddDetails = true;
+    if (!pass(MSG_PROGRESS_DETTAGLI()))
+        return false;
+    models->SaveAll();
+    return true;
+}

@@ -1,0 +1,38 @@
+unit MOrderLine;
+
+interface
+
+{$I CVFLib.inc}
+
+uses
+  MOrders, PersaPersistence
+  , PersaTypes
+  , PersaClasses
+  , PzClasses
+  , Classes
+  , PzPersaPersistence
+  , PzPersaAttributes
+  ;
+
+type
+  TCVOrderLine = class;
+
+  TCVOrderLine = class(TOrderLine)
+  {POMETADATA stored 'ORDERLINE'; }
+  end;
+
+implementation
+
+uses
+  SysUtils
+  , TypInfo
+  , PzMultiLanguage
+  ;
+
+{ TCVOrderLine}
+
+initialization
+  PersaRegisterClasses([
+    TCVOrderLine
+  ]);
+end.

@@ -1,0 +1,38 @@
+unit MShipment;
+
+interface
+
+{$I CVFLib.inc}
+
+uses
+  MOrders, PersaPersistence
+  , PersaTypes
+  , PersaClasses
+  , PzClasses
+  , Classes
+  , PzPersaPersistence
+  , PzPersaAttributes
+  ;
+
+type
+  TCVShipment = class;
+
+  TCVShipment = class(TShipment)
+  {POMETADATA stored 'SHIPMENT'; }
+  end;
+
+implementation
+
+uses
+  SysUtils
+  , TypInfo
+  , PzMultiLanguage
+  ;
+
+{ TCVShipment}
+
+initialization
+  PersaRegisterClasses([
+    TCVShipment
+  ]);
+end.

@@ -1,0 +1,226 @@
+#include "WorkspaceTestSupport.h"
+
+#include "DataSet.h"
+#include "DictModel.h"
+#include "Exceptions.h"
+#include "Fields.h"
+
+namespace {
+
+class DTavorinEditTest : public WorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        // The sample's own language: opening rewrites no lookup.
+        SetCurrentLanguage(TAppLanguage::mlItalian);
+        openSample();
+    }
+    QStringList membersOf(const QString& moduleId)
+    {
+        TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleId, false, true, dm->icDictXML));
+        QStringList ids;
+        if (module)
+            for (int i = 0; i < module->DictClassListCount(); ++i)
+                ids << module->GetDictClassList(i)->Id();
+        return ids;
+    }
+};
+
+TEST_F(DTavorinEditTest, AFieldPostedThroughTheExposerRewritesExactlyItsTablesFile)
+{
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml");
+    const QStringList before = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    ASSERT_TRUE(dm->tbFields->Locate(QStringLiteral("FldPhName"), Variant(QStringLiteral("COUNTRYNAME")), {}));
+    dm->tbFields->Edit();
+    dm->tbFields->FieldByName(QStringLiteral("FldColTit"))->SetAsString(QStringLiteral("Country name"));
+    dm->tbFields->Post();
+    EXPECT_EQ(FileBytes(file),
+              FileBytes(QStringLiteral(TAVORIN_TEST_DATA "/src/Workspace/TDictTable.TCOUNTRY.edited.xml")));
+    // Nothing else of the folder was written.
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TCUSTOMER.1.xml")),
+              FileBytes(QStringLiteral(TAVORIN_SAMPLES "/Orders/XMLClasses/TDictTable.TCUSTOMER.1.xml")));
+}
+
+TEST_F(DTavorinEditTest, AModuleMoveStoresTheObjectOnceInTheNewModulesFolder)
+{
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    ASSERT_TRUE(membersOf(QStringLiteral("MCUSTOMERS")).contains(QStringLiteral("TCOUNTRY")));
+    dm->ChangeModuleOfCurrentTable(QStringLiteral("MBILLING"));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml")));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("Billing/XMLClasses/TDictTable.TCOUNTRY.1.xml")));
+    EXPECT_FALSE(membersOf(QStringLiteral("MCUSTOMERS")).contains(QStringLiteral("TCOUNTRY")));
+    EXPECT_EQ(membersOf(QStringLiteral("MBILLING")).count(QStringLiteral("TCOUNTRY")), 1);
+    TPersaObjectPtr<TDictTable> moved(TDictTable::Retrieve(QStringLiteral("TCOUNTRY"), false, true, dm->icDictXML));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->ModuleName(), QStringLiteral("MBILLING"));
+    EXPECT_EQ(moved->DictFieldCount(), 4);
+
+    // A view moves the same way, back into the root folder.
+    ASSERT_TRUE(locateModule(QStringLiteral("MBilling")));
+    ASSERT_TRUE(dm->tbViews->Locate(QStringLiteral("ViLgName"), Variant(QStringLiteral("V_OPEN_INVOICES")), {}));
+    dm->ChangeModuleOfCurrentViste(QStringLiteral("MORDERS"));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("XMLViews/TDictView.V_OPEN_INVOICES.1.xml")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("Billing/XMLViews/TDictView.V_OPEN_INVOICES.1.xml")));
+    EXPECT_TRUE(membersOf(QStringLiteral("MORDERS")).contains(QStringLiteral("V_OPEN_INVOICES")));
+}
+
+TEST_F(DTavorinEditTest, AFailedModuleMoveKeepsTheOldFileAndMembership)
+{
+    const QString oldFile = root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml");
+    const QByteArray oldBytes = FileBytes(oldFile);
+    const QByteArray customers = FileBytes(root + QStringLiteral("XMLModules/TDictModule.MCUSTOMERS.1.xml"));
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+
+    // A module that does not exist.
+    ExpectRaisesWith<EDictionaryError>([&] { dm->ChangeModuleOfCurrentTable(QStringLiteral("MNOWHERE")); },
+                                       {QStringLiteral("MNOWHERE")});
+    EXPECT_EQ(FileBytes(oldFile), oldBytes);
+    EXPECT_EQ(FileBytes(root + QStringLiteral("XMLModules/TDictModule.MCUSTOMERS.1.xml")), customers);
+
+    // A module whose folder cannot be made: a file stands in its way.
+    TPersaObjectPtr<TDictModule> blocked(TPersaObject::Create<TDictModule>(dm->icDictXML));
+    blocked->SetModName(QStringLiteral("MBlocked"));
+    blocked->SetRepositoryPath(QStringLiteral("Blocked/"));
+    blocked->Store();
+    QFile blocker(root + QStringLiteral("Blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_ANY_THROW(dm->ChangeModuleOfCurrentTable(QStringLiteral("MBLOCKED")));
+    EXPECT_EQ(FileBytes(oldFile), oldBytes);
+    EXPECT_TRUE(membersOf(QStringLiteral("MCUSTOMERS")).contains(QStringLiteral("TCOUNTRY")));
+    EXPECT_FALSE(membersOf(QStringLiteral("MBLOCKED")).contains(QStringLiteral("TCOUNTRY")));
+    EXPECT_EQ(dm->CurrentTable()->ModuleName(), QStringLiteral("MCUSTOMERS"));
+}
+
+TEST_F(DTavorinEditTest, RecordMovesSwapHelpNumbersAndFieldPositions)
+{
+    dm->SetCurrentTableIndexField(QStringLiteral("Id_Help"));
+    dm->tbTables->First();
+    const QString firstId = dm->CurrentTable()->Id();
+    const int firstNumber = dm->CurrentTable()->Id_help();
+    // The first table moved up swaps with itself.
+    dm->RecordMove(true, dm->tbTables);
+    EXPECT_EQ(dm->CurrentTable()->Id(), firstId);
+    EXPECT_EQ(dm->CurrentTable()->Id_help(), firstNumber);
+
+    dm->tbTables->First();
+    dm->RecordMove(false, dm->tbTables);
+    const QString secondId = dm->CurrentTable()->Id();
+    ASSERT_NE(secondId, firstId);
+    TPersaObjectPtr<TDictTable> first(TDictTable::Retrieve(firstId, false, false, dm->icDictXML));
+    TPersaObjectPtr<TDictTable> second(TDictTable::Retrieve(secondId, false, false, dm->icDictXML));
+    EXPECT_EQ(second->Id_help(), firstNumber);
+    EXPECT_NE(first->Id_help(), firstNumber);
+    EXPECT_TRUE(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.") + firstId + QStringLiteral(".1.xml"))
+                    .contains("<Id_help>" + QByteArray::number(first->Id_help()) + "</Id_help>"));
+
+    // A field moves one place down within its table, and is stored so.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    EXPECT_EQ(column(dm->tbFields, "FldPhName"), QStringLiteral("ID,DX,CODE,COUNTRYNAME"));
+    dm->tbFields->First();
+    dm->RecordMove(false, dm->tbFields);
+    EXPECT_EQ(column(dm->tbFields, "FldPhName"), QStringLiteral("DX,ID,CODE,COUNTRYNAME"));
+    const QByteArray stored = FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml"));
+    EXPECT_LT(stored.indexOf("<FldPhName>DX<"), stored.indexOf("<FldPhName>ID<"));
+}
+
+TEST_F(DTavorinEditTest, FiltersFollowTheModuleAndTheTableName)
+{
+    ASSERT_TRUE(locateModule(QStringLiteral("MCustomers")));
+    dm->SetModuleFilterEnabled(true);
+    EXPECT_EQ(visible(dm->tbTables), 4);
+    EXPECT_EQ(visible(dm->tbViews), 0);
+    ASSERT_TRUE(locateModule(QStringLiteral("MBilling")));
+    QStringList billing = column(dm->tbTables, "TabLgName").split(u',');
+    billing.sort();
+    EXPECT_EQ(billing.join(u','), QStringLiteral("TCreditNote,TInvoice"));
+    EXPECT_EQ(visible(dm->tbViews), 1);
+    EXPECT_EQ(visible(dm->tbStoredProc), 1);
+    // A table filter within the module; outside it, none.
+    dm->SetTableFilter(QStringLiteral("invoice"));
+    EXPECT_EQ(column(dm->tbTables, "TabLgName"), QStringLiteral("TInvoice"));
+    dm->SetTableFilter(QStringLiteral("country"));
+    EXPECT_EQ(visible(dm->tbTables), 0);
+    // Without the module filter the table filter works on its own.
+    dm->SetModuleFilterEnabled(false);
+    EXPECT_EQ(column(dm->tbTables, "TabLgName"), QStringLiteral("TCountry"));
+    EXPECT_EQ(visible(dm->tbViews), 2);
+    dm->SetTableFilter(QString());
+    EXPECT_EQ(visible(dm->tbTables), 12);
+}
+
+TEST_F(DTavorinEditTest, TablesAreSortedOnlyByAComparableProperty)
+{
+    dm->SetCurrentTableIndexField(QStringLiteral("TabPhName"));
+    EXPECT_TRUE(dm->tbTables->Active());
+    const QStringList names = column(dm->tbTables, "TabPhName").split(u',');
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a < b; });
+    EXPECT_EQ(names, sorted);
+    dm->SetCurrentTableIndexField(QStringLiteral("Id_Help"));
+    EXPECT_EQ(dm->tbTables->RecordCount(), 12);
+}
+
+TEST_F(DTavorinEditTest, InsertAndPostDefaults)
+{
+    const int last = dm->LastTableNumber();
+    EXPECT_GT(last, 0);
+    ASSERT_TRUE(locateModule(QStringLiteral("MProducts")));
+    QString asked;
+    dm->OnSelectModule = [&](QString& name) {
+        asked = name;
+        name = QStringLiteral("MPRODUCTS");
+        return true;
+    };
+    dm->tbTables->Append();
+    EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("Id_help"))->AsInteger(), last + 1);
+    dm->tbTables->FieldByName(QStringLiteral("TabLgName"))->SetAsString(QStringLiteral("TWarehouse"));
+    dm->tbTables->Post();
+    EXPECT_EQ(asked, QStringLiteral("MProducts"));
+    TPersaObjectPtr<TDictTable> added(TDictTable::Retrieve(QStringLiteral("TWAREHOUSE"), false, false, dm->icDictXML));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->ModuleName(), QStringLiteral("MPRODUCTS"));
+    EXPECT_EQ(added->Id_help(), last + 1);
+
+    // With the module filter on, the current module is taken without asking.
+    asked.clear();
+    dm->SetModuleFilterEnabled(true);
+    dm->Inserting = true;
+    dm->tbTables->Append();
+    EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("Id_help"))->AsInteger(), 1);
+    dm->tbTables->FieldByName(QStringLiteral("TabLgName"))->SetAsString(QStringLiteral("TShelf"));
+    dm->tbTables->Post();
+    dm->Inserting = false;
+    EXPECT_TRUE(asked.isEmpty());
+    TPersaObjectPtr<TDictTable> shelf(TDictTable::Retrieve(QStringLiteral("TSHELF"), false, false, dm->icDictXML));
+    ASSERT_TRUE(shelf);
+    EXPECT_EQ(shelf->ModuleName(), QStringLiteral("MPRODUCTS"));
+
+    // A new layout is a list layout of the edit form.
+    dm->tbLayouts->Append();
+    EXPECT_EQ(dm->tbLayouts->FieldByName(QStringLiteral("LayStdType"))->AsString(), QStringLiteral("L"));
+    EXPECT_EQ(dm->tbLayouts->FieldByName(QStringLiteral("LayObject"))->AsString(), QStringLiteral("M"));
+    dm->tbLayouts->Cancel();
+}
+
+TEST_F(DTavorinEditTest, JumpToClassFindsModuleAndTableOrNamesWhatIsMissing)
+{
+    EXPECT_TRUE(dm->JumpToClass(QStringLiteral("TINVOICE")));
+    EXPECT_EQ(dm->CurrentModule()->ModName(), QStringLiteral("MBilling"));
+    EXPECT_EQ(dm->CurrentTable()->TabLgName(), QStringLiteral("TInvoice"));
+    ExpectRaisesWith<EDatabaseError>([&] { dm->JumpToClass(QStringLiteral("TNOTHING")); },
+                                     {QStringLiteral("TNOTHING")});
+    // A table whose module is gone.
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("XMLModules/TDictModule.MFRAMEWORK.1.xml")));
+    dm->tbModels->Close();
+    dm->tbModels->Open();
+    ASSERT_FALSE(locateModule(QStringLiteral("MFramework")));
+    ExpectRaisesWith<EDatabaseError>([&] { dm->JumpToClass(QStringLiteral("TPZPERSAOBJECT")); },
+                                     {QStringLiteral("MFRAMEWORK")});
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "WorkspaceTestSupport.h"
+
+#include "DictModel.h"
+#include "Exceptions.h"
+#include "ZoppoConfig.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+const QString ExpectedRoot = QStringLiteral(TAVORIN_TEST_DATA "/src/Workspace");
+
+// Every file below `folder`, relative, sorted.
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Compares the produced tree with the expected one; with
+// WORKSPACE_UPDATE_EXPECTED set the expected tree is rewritten instead.
+void ExpectSameTree(const QString& produced, const QString& expectedName)
+{
+    const QString expected = ExpectedRoot + u'/' + expectedName;
+    if (qEnvironmentVariableIsSet("WORKSPACE_UPDATE_EXPECTED")) {
+        QDir(expected).removeRecursively();
+        ASSERT_TRUE(CopyTree(produced, expected));
+    }
+    const QStringList files = FilesBelow(produced);
+    EXPECT_EQ(files, FilesBelow(expected));
+    for (const QString& file : files)
+        EXPECT_EQ(FileBytes(produced + u'/' + file), FileBytes(expected + u'/' + file)) << file.toStdString();
+}
+
+class DTavorinGenerateTest : public WorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        SetCurrentLanguage(TAppLanguage::mlItalian);
+        openSample();
+    }
+    void TearDown() override
+    {
+        TZConfig::DestroyInstance();
+        TZConfig::SetAppHomePath(QString());
+        WorkspaceTest::TearDown();
+    }
+    bool generate(const TPzProgressEvent& progress = {})
+    {
+        return dm->GeneraPOUnits(progress, ChildPrefix, root, DataLanguages);
+    }
+    TPersaObjectPtr<TDictTable> table(const QString& id)
+    {
+        return TPersaObjectPtr<TDictTable>(TDictTable::Retrieve(id, false, false, dm->icDictXML));
+    }
+    TDictField* addField(TDictTable* t, const QString& name, int type)
+    {
+        TPersaObjectPtr<TDictField> field(TPersaObject::Create<TDictField>(dm->icDictXML));
+        t->_DictFields->Add(field.get());
+        TDictField* f = field.release();
+        f->SetFldLgName(name);
+        if (type) {
+            TPersaObjectPtr<TDictFieldType> fieldType(
+                TDictFieldType::Retrieve(QString::number(type), false, false, dm->icDictXML));
+            f->SetFldType(fieldType.get());
+        } else {
+            f->SetFldType(nullptr);
+        }
+        return f;
+    }
+};
+
+TEST(DTavorinUnitFileTest, OutputPathRules)
+{
+    struct Case
+    {
+        const char* sourcePath;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "/dict/MOrders.pas"},
+        {".\\src\\", "/dict/./src/MOrders.pas"},
+        {"..\\src\\", "/dict/../src/MOrders.pas"},
+        {"./src", "/dict/./src/MOrders.pas"},
+        {"/out/", "/out/MOrders.pas"},
+        // A folder written without its closing delimiter stays a folder.
+        {"/out", "/out/MOrders.pas"},
+        {"C:\\out", "C:/out/MOrders.pas"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TdmTavorin::ModuleUnitFileName(QStringLiteral("/dict/"), QString::fromUtf8(c.sourcePath),
+                                                 QStringLiteral("MOrders")),
+                  QString::fromUtf8(c.expected))
+            << c.sourcePath;
+    for (const char* name : {"", "M Orders", "../MOrders", "MOrders.x", "1Orders"})
+        EXPECT_THROW(TdmTavorin::ModuleUnitFileName(QStringLiteral("/dict/"), QString(), QString::fromUtf8(name)),
+                     EDictionaryError)
+            << name;
+}
+
+TEST_F(DTavorinGenerateTest, TheSampleModulesGiveTheExpectedUnits)
+{
+    QStringList steps;
+    EXPECT_TRUE(generate([&](const QString& text, int) {
+        steps << text;
+        return true;
+    }));
+    EXPECT_TRUE(dm->LogMessages()->Text().isEmpty()) << dm->LogMessages()->Text().toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("TOrder")));
+    // Every module of the sample writes under "..\src\" of the dictionary.
+    ExpectSameTree(temp.path() + QStringLiteral("/src"), QStringLiteral("units"));
+    EXPECT_FALSE(QFile::exists(temp.path() + QStringLiteral("/src/MFramework.pas")) &&
+                 FileBytes(temp.path() + QStringLiteral("/src/MFramework.pas")).contains("TPzPersaObject = class"));
+}
+
+TEST_F(DTavorinGenerateTest, AGeneratedUnitCompilesWithFreePascal)
+{
+    ASSERT_TRUE(generate());
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    ASSERT_FALSE(fpc.isEmpty()) << "Free Pascal (fpc) is not installed: scripts/install-deps installs fp-compiler";
+    QTemporaryDir out;
+    const QString stubs = QStringLiteral(TAVORIN_TEST_DATA "/unitgen/stubs");
+    const QString src = temp.path() + QStringLiteral("/src");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-vew"), QStringLiteral("-Fu") + stubs,
+                  QStringLiteral("-Fi") + stubs, QStringLiteral("-Fu") + src, QStringLiteral("-FU") + out.path(),
+                  src + QStringLiteral("/MCustomers.pas")});
+    ASSERT_TRUE(p.waitForFinished(-1));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+TEST_F(DTavorinGenerateTest, AttributeErrorsAreLogLinesAndTheUnitIsWrittenWithoutThem)
+{
+    auto country = table(QStringLiteral("TCOUNTRY"));
+    ASSERT_TRUE(country);
+    addField(country.get(), QStringLiteral("Nothing"), 0);
+    TDictField* link = addField(country.get(), QStringLiteral("Customer"), DictFieldTypes::Reference);
+    link->SetFldLkClass(QStringLiteral("TCustomer"));
+    link->SetFldContainer(QStringLiteral("NOSUCHCONTAINER"));
+    country->Store();
+    ASSERT_TRUE(generate());
+    const QString log = dm->LogMessages()->Text();
+    EXPECT_EQ(dm->LogMessages()->Count(), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\"Nothing\"")) && log.contains(QStringLiteral("Unknown attribute type.")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("NOSUCHCONTAINER"))) << log.toStdString();
+    // The two refused attributes leave no trace: the unit is the one of the
+    // unchanged sample.
+    EXPECT_EQ(FileBytes(temp.path() + QStringLiteral("/src/MCustomers.pas")),
+              FileBytes(ExpectedRoot + QStringLiteral("/units/MCustomers.pas")));
+}
+
+TEST_F(DTavorinGenerateTest, AStopWritesNothingMore)
+{
+    int calls = 0;
+    EXPECT_FALSE(generate([&](const QString&, int) { return ++calls < 2; }));
+    EXPECT_FALSE(QDir(temp.path() + QStringLiteral("/src")).exists() &&
+                 !QDir(temp.path() + QStringLiteral("/src")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DTavorinGenerateTest, AClassDerivedFromAChildClassOfItsModuleIsRefused)
+{
+    // With the product prefix the sample's credit note would derive from the
+    // invoice's child class, which lives in a unit that uses this one.
+    auto creditNote = table(QStringLiteral("TCREDITNOTE"));
+    ASSERT_TRUE(creditNote);
+    ASSERT_EQ(creditNote->ParentClassName(), QStringLiteral("TInvoice"));
+    POClassPrefix = ChildPrefix;
+    try {
+        generate();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EDictionaryError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("TCreditNote"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("TCVInvoice"))) << e.Message().toStdString();
+    }
+    POClassPrefix.clear();
+    EXPECT_FALSE(QFile::exists(temp.path() + QStringLiteral("/src/MBilling.pas")));
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DTavorinGenerateTest, TheSampleGivesTheExpectedModels)
+{
+    const QString home = temp.path() + QStringLiteral("/Web/");
+    TZConfig::SetAppHomePath(home);
+    QDir().mkpath(TZConfig::GetMetadataPath() + QStringLiteral("Models/"));
+    QStringList steps;
+    EXPECT_TRUE(dm->GeneraModelsZoppo([&](const QString& text, int) {
+        steps << text;
+        return true;
+    }, home));
+    EXPECT_EQ(steps.size(), 2 * dm->tbModels->RecordCount());
+    ExpectSameTree(home + QStringLiteral("Metadata"), QStringLiteral("models"));
+    // A stop in the first pass ends the run.
+    EXPECT_FALSE(dm->GeneraModelsZoppo([](const QString&, int) { return false; }, home));
+}
+
+} // namespace
