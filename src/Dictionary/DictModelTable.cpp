@@ -331,7 +331,7 @@ QString TDictTable::GetReferenceFieldLgName(TPersaConnector* connector, const QS
 bool TDictTable::NeedsAutoClassFieldsTrigger() const
 {
     for (int i = 0; i < DictFieldCount(); ++i)
-        if (TDictField* field = GetDictFields(i); field && field->IsReferenceToStoredClass() && !field->FldRqd())
+        if (TDictField* field = GetDictFields(i); field && !field->FldInherited() && field->IsReferenceToStoredClass() && !field->FldRqd())
             return true;
     return false;
 }
@@ -339,7 +339,7 @@ bool TDictTable::NeedsAutoClassFieldsTrigger() const
 bool TDictTable::NeedsAutoContainersTrigger() const
 {
     for (int i = 0; i < DictFieldCount(); ++i)
-        if (TDictField* field = GetDictFields(i); field && field->IsAutoContainerReference())
+        if (TDictField* field = GetDictFields(i); field && !field->FldInherited() && field->IsAutoContainerReference())
             return true;
     return false;
 }

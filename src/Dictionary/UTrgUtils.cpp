@@ -47,7 +47,7 @@ QString buildAutoContainerBodies(const TDictTable* table, const QString& piece)
     QString body;
     for (int i = 0; i < table->DictFieldCount(); ++i) {
         const TDictField* field = table->GetDictFields(i);
-        if (field && field->IsAutoContainerReference())
+        if (field && !field->FldInherited() && field->IsAutoContainerReference())
             body += SubstituteAutoContainerField(piece, field->FldPhName(), field->FldLkTable(),
                                                  field->FldContainer());
     }
@@ -106,7 +106,7 @@ QString BuildAutoClassFieldsTrigger(TSQLType dialect, const TDictTable* table, i
     QString body;
     for (int i = 0; i < table->DictFieldCount(); ++i) {
         const TDictField* field = table->GetDictFields(i);
-        if (field && field->IsReferenceToStoredClass() && !field->FldRqd())
+        if (field && !field->FldInherited() && field->IsReferenceToStoredClass() && !field->FldRqd())
             body += SubstituteAutoClassField(piece, field->FldPhName(), field->FldLkClass());
     }
     if (body.isEmpty())

@@ -234,7 +234,6 @@ private:
         categories->SetFldLkClass(QStringLiteral("TCategory"));
         field(product, "Seasons", FT::MultiValue, {"Stagioni", "Seasons"}, 50)->SetFldContentType(1);
         index(product, "IX_PRODUCT_CODE", "CODE", true);
-        relation(product, "CATEGORIES", "CATEGORY", "CODE");
         store(product);
     }
 
@@ -282,10 +281,9 @@ private:
         shipments->SetFldLkClass(QStringLiteral("TShipment"));
         TPersaObjectPtr<TDictFieldKind> readOnly(TDictFieldKind::Retrieve(QStringLiteral("1"), false, false, FConnector));
         shipments->SetFldKind(readOnly.get());
-        relation(order, "CUSTOMER", "CUSTOMER", "CODE");
         trigger(order, "ACF");
         trigger(order, "GEN", "ORDERS_NUMBER_BI",
-                "CREATE TRIGGER ORDERS_NUMBER_BI FOR ORDERS\nACTIVE BEFORE INSERT POSITION 0\nAS\nBEGIN\n"
+                "ACTIVE BEFORE INSERT POSITION 0\nAS\nBEGIN\n"
                 "  IF (NEW.NUMBER IS NULL) THEN\n    NEW.NUMBER = GEN_ID(GEN_ORDERS_NUMBER, 1);\nEND");
         store(order);
     }
@@ -327,7 +325,7 @@ private:
         balance->SetSpLgName(QStringLiteral("SP_CUSTOMER_BALANCE"));
         balance->SetModuleName(QStringLiteral("MBilling"));
         balance->SetDescription(QStringLiteral("Saldo del cliente"));
-        balance->SetSpIB(QStringLiteral("CREATE PROCEDURE SP_CUSTOMER_BALANCE (CUSTOMERID VARCHAR(32))\n"
+        balance->SetSpIB(QStringLiteral("(CUSTOMERID VARCHAR(32))\n"
                                         "RETURNS (BALANCE NUMERIC(18,2))\nAS\nBEGIN\n  BALANCE = 0;\n  SUSPEND;\nEND"));
         balance->Store();
 
@@ -339,10 +337,15 @@ private:
             const char* Text;
         };
         const TScriptRow scripts[] = {
-            {"BCD", "SC_BEFORE_DATABASE", nullptr, "CREATE GENERATOR GEN_ORDERS_NUMBER;"},
+            {"BCD", "SC_BEFORE_DATABASE", nullptr,
+             "SET TERM ^ ;\nEXECUTE BLOCK AS\nBEGIN\n  IF (NOT EXISTS(SELECT 1 FROM RDB$GENERATORS WHERE "
+             "RDB$GENERATOR_NAME = 'GEN_ORDERS_NUMBER')) THEN\n    EXECUTE STATEMENT 'CREATE GENERATOR "
+             "GEN_ORDERS_NUMBER';\nEND^\nSET TERM ; ^\n"},
             {"ACD", "SC_AFTER_DATABASE", nullptr, "SET GENERATOR GEN_ORDERS_NUMBER TO 1000;"},
-            {"BCT", nullptr, "COUNTRY", "DELETE FROM COUNTRY;"},
-            {"ACT", nullptr, "COUNTRY", "INSERT INTO COUNTRY (CLASS, ID, CODE) VALUES ('TCVCountry', 'IT', 'IT');"},
+            {"BCT", nullptr, "COUNTRY",
+             "SET TERM ^ ;\nEXECUTE BLOCK AS\nBEGIN\n  IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+             "'COUNTRY')) THEN\n    EXECUTE STATEMENT 'DELETE FROM COUNTRY';\nEND^\nSET TERM ; ^\n"},
+            {"ACT", nullptr, "COUNTRY", "UPDATE COUNTRY SET COUNTRYNAME = 'Italia' WHERE CODE = 'IT';"},
         };
         for (const TScriptRow& row : scripts) {
             TPersaObjectPtr<TDictScript> script = make<TDictScript>();

@@ -17,6 +17,16 @@ protected:
         OpenDictionary();
         Open();
     }
+    // The error lines of the log.
+    QStringList Errors() const
+    {
+        QStringList out;
+        const TStringList& log = FManager->LogResult();
+        for (int i = 0; i < log.Count(); ++i)
+            if (log[i].startsWith(ERROR_PREFIX() + QStringLiteral(": ")))
+                out << log[i];
+        return out;
+    }
 };
 
 TEST_F(DbManagerOrders, CreatedFromTheSampleTheDatabaseVerifiesClean)
@@ -34,4 +44,12 @@ TEST_F(DbManagerOrders, CreatedFromTheSampleTheDatabaseVerifiesClean)
     // The persistence keys point only at tables of the database.
     EXPECT_FALSE(log.contains(u"FK_CUSTOMER_ADDRESS")) << log.toStdString();
     EXPECT_FALSE(log.contains(u"FK_CUSTOMER_AGENT")) << log.toStdString();
+
+    // Applied again, the views, procedures, triggers and scripts of the
+    // sample are made without an error (dropping what a pass did not make
+    // may fail).
+    Create();
+    QStringList errors = Errors();
+    errors.removeIf([](const QString& line) { return line.contains(QStringLiteral("Delet")); });
+    EXPECT_EQ(errors.join(u'\n').toStdString(), "") << Log().toStdString();
 }
