@@ -18,6 +18,7 @@
 #include "Object.h"
 
 void RegisterPzXButtonClasses();
+void RegisterPzXDBControlClasses();
 
 void RegisterPzLibVclClasses()
 {
@@ -37,4 +38,5 @@ void RegisterPzLibVclClasses()
     RegisterPzXActnListClasses();
     RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();
+    RegisterPzXDBControlClasses();
 }
