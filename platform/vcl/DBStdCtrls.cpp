@@ -3,8 +3,10 @@
 #include "DataSet.h"
 #include "Fields.h"
 #include "Reflection.h"
+#include "RichText.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -454,10 +456,398 @@ void TDBRadioGroup::DoExit()
     TCustomRadioGroup::DoExit();
 }
 
+// --- TDBRichEdit -----------------------------------------------------------
+
+const TClassInfo& TDBRichEdit::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TDBRichEdit>("TDBRichEdit")
+                                     .Parent<TCustomRichEdit>()
+                                     .Factory<TComponent*>() TAVORIN_DB_LINK_PROPERTIES(TDBRichEdit)
+                                     .Property("ReadOnly", &TDBRichEdit::ReadOnly, &TDBRichEdit::SetReadOnly)
+                                     .Default(false));
+    return info;
+}
+
+TDBRichEdit::TDBRichEdit(TComponent* owner) : TDBLinked(owner)
+{
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    FDataLink->OnEditingChange = [this](TObject*) { EditingChange(); };
+    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
+    TCustomRichEdit::SetReadOnly(true);
+}
+
+void TDBRichEdit::SetReadOnly(bool value)
+{
+    FDataLink->SetReadOnly(value);
+    TCustomRichEdit::SetReadOnly(value || !FDataLink->Editing());
+}
+
+void TDBRichEdit::DataChange()
+{
+    FShowingField = true;
+    try {
+        if (TField* field = Field()) {
+            try {
+                SetRichTextString(field->AsString());
+            } catch (const ERichTextError&) {
+                SetText(field->AsString());
+            }
+        } else {
+            SetText(Designing() ? Name() : QString());
+        }
+    } catch (...) {
+        FShowingField = false;
+        throw;
+    }
+    FShowingField = false;
+}
+
+void TDBRichEdit::EditingChange()
+{
+    TCustomRichEdit::SetReadOnly(!FDataLink->Editing());
+}
+
+void TDBRichEdit::UpdateData()
+{
+    if (TField* field = Field())
+        field->SetAsString(RichTextString());
+}
+
+void TDBRichEdit::Change()
+{
+    if (!FShowingField && FDataLink && FDataLink->Editing())
+        FDataLink->Modified();
+    TCustomRichEdit::Change();
+}
+
+void TDBRichEdit::DoExit()
+{
+    FDataLink->UpdateRecord();
+    TCustomRichEdit::DoExit();
+}
+
+void TDBRichEdit::KeyPress(QChar& key)
+{
+    if (IsEditingKey(key) && !FDataLink->Edit()) {
+        key = QChar();
+        return;
+    }
+    if (key.unicode() == 27) {
+        FDataLink->Reset();
+        key = QChar();
+        return;
+    }
+    TCustomRichEdit::KeyPress(key);
+}
+
+// --- TDBImage --------------------------------------------------------------
+
+const TClassInfo& TDBImage::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TDBImage>("TDBImage")
+                                     .Parent<TImage>()
+                                     .Factory<TComponent*>() TAVORIN_DB_LINK_PROPERTIES(TDBImage));
+    return info;
+}
+
+TDBImage::TDBImage(TComponent* owner) : TDBLinked(owner)
+{
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+}
+
+void TDBImage::DataChange()
+{
+    QImage image;
+    if (TField* field = Field(); field && !field->IsNull())
+        if (!image.loadFromData(field->AsBytes()))
+            image = QImage();
+    SetImage(image);
+}
+
+// --- TDBLookupList ---------------------------------------------------------
+
+class TDBLookupList::TListLink : public TDataLink
+{
+public:
+    explicit TListLink(TDBLookupList* owner) : FOwner(owner) {}
+
+protected:
+    void ActiveChanged() override { FOwner->Reload(); }
+    void DataSetChanged() override { FOwner->Reload(); }
+    void DataSetScrolled(int) override {}
+    void LayoutChanged() override { FOwner->Reload(); }
+
+private:
+    TDBLookupList* FOwner;
+};
+
+TDBLookupList::TDBLookupList(std::function<void()> changed)
+    : FLink(std::make_unique<TListLink>(this)), FChanged(std::move(changed))
+{
+}
+
+TDBLookupList::~TDBLookupList()
+{
+    FChanged = nullptr;
+    FLink->SetDataSource(nullptr);
+}
+
+TDataSource* TDBLookupList::ListSource() const
+{
+    return FLink->DataSource();
+}
+
+void TDBLookupList::SetListSource(TDataSource* value)
+{
+    FLink->SetDataSource(value);
+    Reload();
+}
+
+void TDBLookupList::SetKeyField(const QString& value)
+{
+    FKeyField = value;
+    Reload();
+}
+
+void TDBLookupList::SetListField(const QString& value)
+{
+    FListField = value;
+    Reload();
+}
+
+void TDBLookupList::Reload()
+{
+    static thread_local bool reloading = false;
+    if (reloading)
+        return;
+    FKeys.clear();
+    FTexts.clear();
+    TDataSet* ds = FLink->DataSet();
+    const QString listName = FListField.section(QLatin1Char(';'), 0, 0).trimmed();
+    if (ds && ds->Active() && !FKeyField.isEmpty()) {
+        TField* key = ds->FieldByName(FKeyField);
+        TField* list = listName.isEmpty() ? key : ds->FieldByName(listName);
+        reloading = true;
+        const TBookmark mark = ds->Bookmark();
+        ds->DisableControls();
+        try {
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                FKeys << key->AsString();
+                FTexts << list->DisplayText();
+            }
+            if (!mark.isEmpty() && ds->BookmarkValid(mark))
+                ds->GotoBookmark(mark);
+        } catch (...) {
+            ds->EnableControls();
+            reloading = false;
+            throw;
+        }
+        ds->EnableControls();
+        reloading = false;
+    }
+    if (FChanged)
+        FChanged();
+}
+
+namespace {
+
+void SetListSourceOf(TComponent* control, TDBLookupList* lookup, TDataSource* value)
+{
+    if (lookup->ListSource())
+        lookup->ListSource()->RemoveFreeNotification(control);
+    lookup->SetListSource(value);
+    if (value)
+        value->FreeNotification(control);
+}
+
+} // namespace
+
+// --- TDBLookupListBox ------------------------------------------------------
+
+const TClassInfo& TDBLookupListBox::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TDBLookupListBox>("TDBLookupListBox")
+            .Parent<TCustomListBox>()
+            .Factory<TComponent*>() TAVORIN_DB_LINK_PROPERTIES(TDBLookupListBox)
+            .Property("ReadOnly", &TDBLookupListBox::ReadOnly, &TDBLookupListBox::SetReadOnly)
+            .Default(false)
+            .Property("ListSource", [](const TDBLookupListBox& c) { return c.Lookup()->ListSource(); },
+                      [](TDBLookupListBox& c, TDataSource* v) { SetListSourceOf(&c, c.Lookup(), v); })
+            .Property("KeyField", [](const TDBLookupListBox& c) { return c.Lookup()->KeyField(); },
+                      [](TDBLookupListBox& c, const QString& v) { c.Lookup()->SetKeyField(v); })
+            .Property("ListField", [](const TDBLookupListBox& c) { return c.Lookup()->ListField(); },
+                      [](TDBLookupListBox& c, const QString& v) { c.Lookup()->SetListField(v); }));
+    return info;
+}
+
+TDBLookupListBox::TDBLookupListBox(TComponent* owner)
+    : TDBLinked(owner), FLookup(std::make_unique<TDBLookupList>([this] { ListChanged(); }))
+{
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
+}
+
+QString TDBLookupListBox::KeyValue() const
+{
+    const int i = ItemIndex();
+    return i >= 0 && i < FLookup->Keys().size() ? FLookup->Keys().at(i) : QString();
+}
+
+void TDBLookupListBox::ListChanged()
+{
+    FShowingField = true;
+    Items()->SetText(FLookup->Texts().join(QLatin1Char('\n')));
+    FShowingField = false;
+    DataChange();
+}
+
+void TDBLookupListBox::DataChange()
+{
+    FShowingField = true;
+    SetItemIndex(Field() ? FLookup->IndexOfKey(Field()->AsString()) : -1);
+    FShowingField = false;
+}
+
+void TDBLookupListBox::UpdateData()
+{
+    if (TField* field = Field()) {
+        const QString key = KeyValue();
+        if (key.isEmpty() && ItemIndex() < 0)
+            field->Clear();
+        else
+            field->SetAsString(key);
+    }
+}
+
+void TDBLookupListBox::Click()
+{
+    if (!FShowingField) {
+        const int chosen = ItemIndex();
+        if (!FDataLink->Edit()) {
+            FDataLink->Reset();
+            return;
+        }
+        if (ItemIndex() != chosen) {
+            FShowingField = true;
+            SetItemIndex(chosen);
+            FShowingField = false;
+        }
+        FDataLink->Modified();
+    }
+    TCustomListBox::Click();
+}
+
+void TDBLookupListBox::DoExit()
+{
+    FDataLink->UpdateRecord();
+    TCustomListBox::DoExit();
+}
+
+void TDBLookupListBox::Notification(TComponent* component, TOperation operation)
+{
+    TDBLinked::Notification(component, operation);
+    if (operation == TOperation::opRemove && FLookup && component == FLookup->ListSource())
+        FLookup->SetListSource(nullptr);
+}
+
+// --- TDBLookupComboBox -----------------------------------------------------
+
+const TClassInfo& TDBLookupComboBox::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TDBLookupComboBox>("TDBLookupComboBox")
+            .Parent<TCustomComboBox>()
+            .Factory<TComponent*>() TAVORIN_DB_LINK_PROPERTIES(TDBLookupComboBox)
+            .Property("ReadOnly", &TDBLookupComboBox::ReadOnly, &TDBLookupComboBox::SetReadOnly)
+            .Default(false)
+            .Property("DropDownRows", &TDBLookupComboBox::DropDownRows, &TDBLookupComboBox::SetDropDownRows)
+            .Property("ListSource", [](const TDBLookupComboBox& c) { return c.Lookup()->ListSource(); },
+                      [](TDBLookupComboBox& c, TDataSource* v) { SetListSourceOf(&c, c.Lookup(), v); })
+            .Property("KeyField", [](const TDBLookupComboBox& c) { return c.Lookup()->KeyField(); },
+                      [](TDBLookupComboBox& c, const QString& v) { c.Lookup()->SetKeyField(v); })
+            .Property("ListField", [](const TDBLookupComboBox& c) { return c.Lookup()->ListField(); },
+                      [](TDBLookupComboBox& c, const QString& v) { c.Lookup()->SetListField(v); }));
+    return info;
+}
+
+TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
+    : TDBLinked(owner), FLookup(std::make_unique<TDBLookupList>([this] { ListChanged(); }))
+{
+    SetStyle(TComboBoxStyle::csDropDownList);
+    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
+    QObject::connect(ComboWidget(), QOverload<int>::of(&QComboBox::activated), ComboWidget(),
+                     [this](int) { GuardedCall([this] { UserChoice(); }); });
+}
+
+QString TDBLookupComboBox::KeyValue() const
+{
+    const int i = ItemIndex();
+    return i >= 0 && i < FLookup->Keys().size() ? FLookup->Keys().at(i) : QString();
+}
+
+void TDBLookupComboBox::ListChanged()
+{
+    FShowingField = true;
+    Items()->SetText(FLookup->Texts().join(QLatin1Char('\n')));
+    FShowingField = false;
+    DataChange();
+}
+
+void TDBLookupComboBox::DataChange()
+{
+    FShowingField = true;
+    SetItemIndex(Field() ? FLookup->IndexOfKey(Field()->AsString()) : -1);
+    FShowingField = false;
+}
+
+void TDBLookupComboBox::UpdateData()
+{
+    if (TField* field = Field()) {
+        if (ItemIndex() < 0)
+            field->Clear();
+        else
+            field->SetAsString(KeyValue());
+    }
+}
+
+void TDBLookupComboBox::UserChoice()
+{
+    if (FShowingField)
+        return;
+    const int chosen = ItemIndex();
+    if (!FDataLink->Edit()) {
+        FDataLink->Reset();
+        return;
+    }
+    if (ItemIndex() != chosen) {
+        FShowingField = true;
+        SetItemIndex(chosen);
+        FShowingField = false;
+    }
+    FDataLink->Modified();
+}
+
+void TDBLookupComboBox::DoExit()
+{
+    FDataLink->UpdateRecord();
+    TCustomComboBox::DoExit();
+}
+
+void TDBLookupComboBox::Notification(TComponent* component, TOperation operation)
+{
+    TDBLinked::Notification(component, operation);
+    if (operation == TOperation::opRemove && FLookup && component == FLookup->ListSource())
+        FLookup->SetListSource(nullptr);
+}
+
 void RegisterPlatformVclDBClasses()
 {
     for (const TClassInfo* info : {&TDBComboBox::ClassInfo(), &TDBListBox::ClassInfo(), &TDBMemo::ClassInfo(),
-                                   &TDBText::ClassInfo(), &TDBCheckBox::ClassInfo(), &TDBRadioGroup::ClassInfo()})
+                                   &TDBText::ClassInfo(), &TDBCheckBox::ClassInfo(), &TDBRadioGroup::ClassInfo(),
+                                   &TDBRichEdit::ClassInfo(), &TDBImage::ClassInfo(), &TDBLookupListBox::ClassInfo(),
+                                   &TDBLookupComboBox::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExtCtrls.h"
+#include "RichEdit.h"
 #include "StdCtrls.h"
 
 #include "DataSource.h"
@@ -196,6 +197,130 @@ private:
     QString ItemValue(int index) const;
 
     std::unique_ptr<TStringList> FValues;
+};
+
+// The data-aware rich edit: the field holds the rich text; typing puts the
+// data set into edit mode, leaving writes the rich text to the record. A
+// field whose text is no readable rich text is shown as plain text.
+class TDBRichEdit : public TDBLinked<TCustomRichEdit>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TDBRichEdit(TComponent* owner);
+
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool value) override;
+
+protected:
+    virtual void DataChange();
+    virtual void EditingChange();
+    virtual void UpdateData();
+    void Change() override;
+    void DoExit() override;
+    void KeyPress(QChar& key) override;
+
+    bool FShowingField = false;
+};
+
+// The data-aware image: the picture the field's bytes hold; bytes no
+// reader decodes show nothing.
+class TDBImage : public TDBLinked<TImage>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TDBImage(TComponent* owner);
+
+protected:
+    virtual void DataChange();
+};
+
+// What the two lookup controls share: the list data source, the key field
+// (stored into the data field) and the list field (shown; the first of a
+// ";"-separated list). The list is read again when the list data set opens,
+// closes or changes, keeping its current record.
+class TDBLookupList
+{
+public:
+    explicit TDBLookupList(std::function<void()> changed);
+    ~TDBLookupList();
+
+    TDataSource* ListSource() const;
+    void SetListSource(TDataSource* value);
+    const QString& KeyField() const { return FKeyField; }
+    void SetKeyField(const QString& value);
+    const QString& ListField() const { return FListField; }
+    void SetListField(const QString& value);
+    const QStringList& Keys() const { return FKeys; }
+    const QStringList& Texts() const { return FTexts; }
+    // The row of a key, -1 when absent.
+    int IndexOfKey(const QString& key) const { return int(FKeys.indexOf(key)); }
+    void Reload();
+
+private:
+    class TListLink;
+    std::unique_ptr<TListLink> FLink;
+    std::function<void()> FChanged;
+    QString FKeyField;
+    QString FListField;
+    QStringList FKeys;
+    QStringList FTexts;
+};
+
+class TDBLookupListBox : public TDBLinked<TCustomListBox>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TDBLookupListBox(TComponent* owner);
+
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
+    TDBLookupList* Lookup() const { return FLookup.get(); }
+    // The key of the chosen row ("" without one).
+    QString KeyValue() const;
+
+protected:
+    virtual void DataChange();
+    virtual void UpdateData();
+    void Click() override;
+    void DoExit() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    bool FShowingField = false;
+
+private:
+    void ListChanged();
+    std::unique_ptr<TDBLookupList> FLookup;
+};
+
+class TDBLookupComboBox : public TDBLinked<TCustomComboBox>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TDBLookupComboBox(TComponent* owner);
+
+    bool ReadOnly() const { return FDataLink->ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
+    TDBLookupList* Lookup() const { return FLookup.get(); }
+    int DropDownRows() const { return DropDownCount(); }
+    void SetDropDownRows(int value) { SetDropDownCount(value); }
+    QString KeyValue() const;
+
+protected:
+    virtual void DataChange();
+    virtual void UpdateData();
+    void DoExit() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    bool FShowingField = false;
+
+private:
+    void ListChanged();
+    void UserChoice();
+    std::unique_ptr<TDBLookupList> FLookup;
 };
 
 void RegisterPlatformVclDBClasses();

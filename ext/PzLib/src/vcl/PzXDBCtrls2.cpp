@@ -1,6 +1,7 @@
 #include "PzXDBCtrls2.h"
 
 #include "DPzXActionResourcesVCL.h"
+#include "FRichEditor.h"
 #include "FTextEditor.h"
 #include "PzCommonMessages.h"
 #include "PzLibMessages.h"
@@ -23,6 +24,60 @@ using namespace PzCommonMessages;
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+
+namespace {
+
+// Loading a file into a field: refused before any dialog for a read-only
+// control or a data set that cannot edit; the file's text (a byte-order mark
+// skipped, bytes that are not UTF-8 read as Windows-1252) becomes the field's.
+void LoadFieldFromFile(TFieldDataLink* link, bool readOnly, const TOpenOptions& options, const QString& filters,
+                       const QString& initialDir)
+{
+    if (readOnly)
+        DatabaseError(PzLibMessages::ERR_READONLY_FIELD());
+    if (!link->Edit())
+        DatabaseError(PzLibMessages::ERR_NO_EDITING_DATASET());
+    TOpenDialog dialog(nullptr);
+    if (!options.IsEmpty())
+        dialog.Options = options;
+    if (!filters.isEmpty())
+        dialog.Filter = filters;
+    dialog.InitialDir = initialDir;
+    if (!dialog.Execute())
+        return;
+    const QString text = DecodeText(LoadBytesFromFile(dialog.FileName));
+    if (TField* field = link->Field())
+        field->SetAsString(text);
+}
+
+// The name the user chose to save to; empty when cancelled.
+QString AskSaveFileName(const TOpenOptions& options, const QString& defaultExt, const QString& filters,
+                        const QString& initialDir)
+{
+    TSaveDialog dialog(nullptr);
+    if (!options.IsEmpty())
+        dialog.Options = options;
+    dialog.DefaultExt = defaultExt;
+    dialog.Filter = filters;
+    dialog.InitialDir = initialDir;
+    return dialog.Execute() ? dialog.FileName : QString();
+}
+
+// Writes an edited text back when the field's data set can change.
+void StoreEditedText(TField* field, const QString& text)
+{
+    if (!field || !field->DataSet() || !field->DataSet()->CanModify())
+        return;
+    field->DataSet()->Edit();
+    field->SetAsString(text);
+}
+
+const TOpenOptions DefaultOpenOptions{TOpenOption::ofHideReadOnly, TOpenOption::ofPathMustExist,
+                                      TOpenOption::ofFileMustExist, TOpenOption::ofEnableSizing};
+const TOpenOptions DefaultSaveOptions{TOpenOption::ofOverwritePrompt, TOpenOption::ofHideReadOnly,
+                                      TOpenOption::ofPathMustExist, TOpenOption::ofEnableSizing};
+
+} // namespace
 
 // --- TPzXEditorPopUpMenu ---------------------------------------------------
 
@@ -233,10 +288,8 @@ const TClassInfo& TPzXDBMemo::ClassInfo()
 TPzXDBMemo::TPzXDBMemo(TComponent* owner) : TPzXBoundWinHost(owner)
 {
     ApplyStyleAttributes(this);
-    FOpenDialogOptions = TOpenOptions{TOpenOption::ofHideReadOnly, TOpenOption::ofPathMustExist,
-                                      TOpenOption::ofFileMustExist, TOpenOption::ofEnableSizing};
-    FSaveDialogOptions = TOpenOptions{TOpenOption::ofOverwritePrompt, TOpenOption::ofHideReadOnly,
-                                      TOpenOption::ofPathMustExist, TOpenOption::ofEnableSizing};
+    FOpenDialogOptions = DefaultOpenOptions;
+    FSaveDialogOptions = DefaultSaveOptions;
     FDialogFilters = TEXT_FILTER() + QLatin1Char('|') + ALL_FILES_FILTER();
     if (!PopupMenu()) {
         FEditorPopUpMenu = new TPzXEditorPopUpMenu(this);
@@ -265,47 +318,25 @@ QString TPzXDBMemo::InitialDir() const
 
 void TPzXDBMemo::LoadFromFile()
 {
-    if (ReadOnly())
-        DatabaseError(PzLibMessages::ERR_READONLY_FIELD());
-    if (!DataLink()->Edit())
-        DatabaseError(PzLibMessages::ERR_NO_EDITING_DATASET());
-    TOpenDialog dialog(nullptr);
-    if (!FOpenDialogOptions.IsEmpty())
-        dialog.Options = FOpenDialogOptions;
-    if (!FDialogFilters.isEmpty())
-        dialog.Filter = FDialogFilters;
-    dialog.InitialDir = InitialDir();
-    if (!dialog.Execute())
-        return;
-    // A byte-order mark is skipped; bytes that are not UTF-8 are Windows-1252.
-    const QString text = DecodeText(LoadBytesFromFile(dialog.FileName));
-    if (TField* field = Field())
-        field->SetAsString(text);
+    LoadFieldFromFile(DataLink(), ReadOnly(), FOpenDialogOptions, FDialogFilters, InitialDir());
 }
 
 void TPzXDBMemo::SaveToFile()
 {
-    TSaveDialog dialog(nullptr);
-    if (!FSaveDialogOptions.IsEmpty())
-        dialog.Options = FSaveDialogOptions;
-    dialog.DefaultExt = OnGetTextFileExt ? OnGetTextFileExt(Field()) : QStringLiteral(".txt");
-    dialog.Filter = FDialogFilters;
-    dialog.InitialDir = InitialDir();
-    if (dialog.Execute())
-        Lines()->SaveToFile(dialog.FileName);
+    const QString name = AskSaveFileName(
+        FSaveDialogOptions, OnGetTextFileExt ? OnGetTextFileExt(Field()) : QStringLiteral(".txt"), FDialogFilters,
+        InitialDir());
+    if (!name.isEmpty())
+        Lines()->SaveToFile(name);
 }
 
 void TPzXDBMemo::ShowContent()
 {
     TField* field = Field();
     QString text = Text();
-    if (!EditTextContent(text, Font(), field ? field->DisplayLabel() : QString(), FDialogFilters,
-                         FOpenDialogOptions, FSaveDialogOptions))
-        return;
-    if (!field || !field->DataSet() || !field->DataSet()->CanModify())
-        return;
-    field->DataSet()->Edit();
-    field->SetAsString(text);
+    if (EditTextContent(text, Font(), field ? field->DisplayLabel() : QString(), FDialogFilters, FOpenDialogOptions,
+                        FSaveDialogOptions))
+        StoreEditedText(field, text);
 }
 
 void TPzXDBMemo::DeleteContent()
@@ -331,6 +362,179 @@ TNotifyEvent TPzXDBMemo::GetShowContentEvent()
 TNotifyEvent TPzXDBMemo::GetDeleteContentEvent()
 {
     return [this](TObject*) { DeleteContent(); };
+}
+
+// --- TPzXDBRichEdit --------------------------------------------------------
+
+const TClassInfo& TPzXDBRichEdit::ClassInfo()
+{
+    static const TClassInfo info([] {
+        TClassInfoBuilder<TPzXDBRichEdit> b("TPzXDBRichEdit");
+        b.Parent<TDBRichEdit>().Factory<TComponent*>();
+        b.Property("IsEmpty", [](const TPzXDBRichEdit& c) { return c.IsEmpty(); }).Stored(false);
+        b.Property("InitialDir", [](const TPzXDBRichEdit& c) { return c.InitialDir(); },
+                   [](TPzXDBRichEdit& c, const QString& v) { c.SetInitialDir(v); });
+        b.Property("OpenDialogOptions", [](const TPzXDBRichEdit& c) { return c.OpenDialogOptions(); },
+                   [](TPzXDBRichEdit& c, const TOpenOptions& v) { c.SetOpenDialogOptions(v); });
+        b.Property("SaveDialogOptions", [](const TPzXDBRichEdit& c) { return c.SaveDialogOptions(); },
+                   [](TPzXDBRichEdit& c, const TOpenOptions& v) { c.SetSaveDialogOptions(v); });
+        b.Property("BoundCaption", [](const TPzXDBRichEdit& c) { return c.BoundCaption(); },
+                   [](TPzXDBRichEdit& c, const QString& v) { c.SetBoundCaption(v); });
+        b.Property("BoundLabel", [](const TPzXDBRichEdit& c) { return c.BoundLabel(); });
+        return b;
+    }());
+    return info;
+}
+
+TPzXDBRichEdit::TPzXDBRichEdit(TComponent* owner) : TPzXBoundWinHost(owner)
+{
+    ApplyStyleAttributes(this);
+    FOpenDialogOptions = DefaultOpenOptions;
+    FSaveDialogOptions = DefaultSaveOptions;
+    FDialogFilters = RTF_FILTER() + QLatin1Char('|') + ALL_FILES_FILTER();
+    SetScrollBars(TScrollStyle::ssBoth);
+    if (!PopupMenu()) {
+        FEditorPopUpMenu = new TPzXEditorPopUpMenu(this);
+        SetPopupMenu(FEditorPopUpMenu);
+    }
+    if (!OnDblClick)
+        OnDblClick = [this](TObject* sender) { EditorDblClick(sender); };
+}
+
+void TPzXDBRichEdit::Notification(TComponent* component, TOperation operation)
+{
+    TPzXBoundWinHost::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FEditorPopUpMenu)
+        FEditorPopUpMenu = nullptr;
+}
+
+bool TPzXDBRichEdit::IsEmpty() const
+{
+    return Lines()->Text().trimmed().isEmpty();
+}
+
+QString TPzXDBRichEdit::InitialDir() const
+{
+    return FInitialDir.isEmpty() ? GetDefaultInitialDir() : FInitialDir;
+}
+
+void TPzXDBRichEdit::LoadFromFile()
+{
+    LoadFieldFromFile(DataLink(), ReadOnly(), FOpenDialogOptions, FDialogFilters, InitialDir());
+}
+
+void TPzXDBRichEdit::SaveToFile()
+{
+    const QString name = AskSaveFileName(
+        FSaveDialogOptions, OnGetTextFileExt ? OnGetTextFileExt(Field()) : QStringLiteral(".rtf"), FDialogFilters,
+        InitialDir());
+    if (!name.isEmpty())
+        SaveBytesToFile(name, RichText());
+}
+
+void TPzXDBRichEdit::ShowContent()
+{
+    TField* field = Field();
+    QString text = RichTextString();
+    if (EditRichTextContent(text, field ? field->DisplayLabel() : QString(), FDialogFilters, FOpenDialogOptions,
+                            FSaveDialogOptions))
+        StoreEditedText(field, text);
+}
+
+void TPzXDBRichEdit::DeleteContent()
+{
+    Lines()->Clear();
+}
+
+TNotifyEvent TPzXDBRichEdit::GetLoadFromFileEvent()
+{
+    return [this](TObject*) { LoadFromFile(); };
+}
+
+TNotifyEvent TPzXDBRichEdit::GetSaveToFileEvent()
+{
+    return [this](TObject*) { SaveToFile(); };
+}
+
+TNotifyEvent TPzXDBRichEdit::GetShowContentEvent()
+{
+    return [this](TObject*) { ShowContent(); };
+}
+
+TNotifyEvent TPzXDBRichEdit::GetDeleteContentEvent()
+{
+    return [this](TObject*) { DeleteContent(); };
+}
+
+// --- TPzXDBImage, lookup controls ------------------------------------------
+
+const TClassInfo& TPzXDBImage::ClassInfo()
+{
+    static const TClassInfo info([] {
+        TClassInfoBuilder<TPzXDBImage> b("TPzXDBImage");
+        b.Parent<TDBImage>().Factory<TComponent*>();
+        b.Property("BoundCaption", [](const TPzXDBImage& c) { return c.BoundCaption(); },
+                   [](TPzXDBImage& c, const QString& v) { c.SetBoundCaption(v); });
+        b.Property("BoundLabel", [](const TPzXDBImage& c) { return c.BoundLabel(); });
+        return b;
+    }());
+    return info;
+}
+
+TPzXDBImage::TPzXDBImage(TComponent* owner) : TPzXBoundHost(owner)
+{
+    SetStretch(true);
+}
+
+const TClassInfo& TPzXDBLookupListBox::ClassInfo()
+{
+    static const TClassInfo info([] {
+        TClassInfoBuilder<TPzXDBLookupListBox> b("TPzXDBLookupListBox");
+        b.Parent<TDBLookupListBox>().Factory<TComponent*>();
+        b.Property("IsEmpty", [](const TPzXDBLookupListBox& c) { return c.IsEmpty(); }).Stored(false);
+        b.Property("BoundCaption", [](const TPzXDBLookupListBox& c) { return c.BoundCaption(); },
+                   [](TPzXDBLookupListBox& c, const QString& v) { c.SetBoundCaption(v); });
+        b.Property("BoundLabel", [](const TPzXDBLookupListBox& c) { return c.BoundLabel(); });
+        return b;
+    }());
+    return info;
+}
+
+TPzXDBLookupListBox::TPzXDBLookupListBox(TComponent* owner) : TPzXBoundWinHost(owner)
+{
+    ApplyStyleAttributes(this);
+}
+
+bool TPzXDBLookupListBox::IsEmpty() const
+{
+    return !Field() || Field()->AsString().isEmpty();
+}
+
+const TClassInfo& TPzXDBLookupComboBox::ClassInfo()
+{
+    static const TClassInfo info([] {
+        TClassInfoBuilder<TPzXDBLookupComboBox> b("TPzXDBLookupComboBox");
+        b.Parent<TDBLookupComboBox>().Factory<TComponent*>();
+        b.Property("IsEmpty", [](const TPzXDBLookupComboBox& c) { return c.IsEmpty(); }).Stored(false);
+        b.Property("DropDownRows", &TPzXDBLookupComboBox::DropDownRows, &TPzXDBLookupComboBox::SetDropDownRows)
+            .Default(15);
+        b.Property("BoundCaption", [](const TPzXDBLookupComboBox& c) { return c.BoundCaption(); },
+                   [](TPzXDBLookupComboBox& c, const QString& v) { c.SetBoundCaption(v); });
+        b.Property("BoundLabel", [](const TPzXDBLookupComboBox& c) { return c.BoundLabel(); });
+        return b;
+    }());
+    return info;
+}
+
+TPzXDBLookupComboBox::TPzXDBLookupComboBox(TComponent* owner) : TPzXBoundWinHost(owner)
+{
+    ApplyStyleAttributes(this);
+    SetDropDownRows(15);
+}
+
+bool TPzXDBLookupComboBox::IsEmpty() const
+{
+    return !Field() || Field()->AsString().isEmpty();
 }
 
 // --- TPzXDBText, TPzXDBLabel -----------------------------------------------
@@ -518,7 +722,8 @@ void RegisterPzXDBControlClasses()
     for (const TClassInfo* info :
          {&TPzXEditorPopUpMenu::ClassInfo(), &TPzXDBComboBox::ClassInfo(), &TPzXDBListBox::ClassInfo(),
           &TPzXDBMemo::ClassInfo(), &TPzXDBText::ClassInfo(), &TPzXDBLabel::ClassInfo(),
-          &TPzXDBCheckBox::ClassInfo(), &TPzXDBRadioGroup::ClassInfo()})
+          &TPzXDBCheckBox::ClassInfo(), &TPzXDBRadioGroup::ClassInfo(), &TPzXDBRichEdit::ClassInfo(),
+          &TPzXDBImage::ClassInfo(), &TPzXDBLookupListBox::ClassInfo(), &TPzXDBLookupComboBox::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

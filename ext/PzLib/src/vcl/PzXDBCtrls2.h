@@ -125,6 +125,78 @@ private:
     TPzXEditorPopUpMenu* FEditorPopUpMenu = nullptr;
 };
 
+// A rich edit that loads its field from a file, saves its rich text, edits
+// it in the rich-text editor window and clears it, from its pop-up menu.
+class TPzXDBRichEdit : public TPzXBoundWinHost<TDBRichEdit, true, false>, public IEditorContentOperations
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXDBRichEdit(TComponent* owner);
+
+    // The text of the lines, trimmed, is empty (formatting alone is empty).
+    bool IsEmpty() const;
+    QString InitialDir() const;
+    void SetInitialDir(const QString& value) { FInitialDir = value; }
+    const TOpenOptions& OpenDialogOptions() const { return FOpenDialogOptions; }
+    void SetOpenDialogOptions(const TOpenOptions& value) { FOpenDialogOptions = value; }
+    const TOpenOptions& SaveDialogOptions() const { return FSaveDialogOptions; }
+    void SetSaveDialogOptions(const TOpenOptions& value) { FSaveDialogOptions = value; }
+    const QString& DialogFilters() const { return FDialogFilters; }
+    TPzXEditorPopUpMenu* EditorPopUpMenu() const { return FEditorPopUpMenu; }
+    TGetTextFileExt OnGetTextFileExt;
+
+    void LoadFromFile();
+    // Writes the rich text, so that loading the file gives the same content.
+    void SaveToFile();
+    void ShowContent();
+    void DeleteContent();
+    void EditorDblClick(TObject* sender) { ShowContent(); }
+
+    TNotifyEvent GetLoadFromFileEvent() override;
+    TNotifyEvent GetSaveToFileEvent() override;
+    TNotifyEvent GetShowContentEvent() override;
+    TNotifyEvent GetDeleteContentEvent() override;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    QString FInitialDir;
+    TOpenOptions FOpenDialogOptions;
+    TOpenOptions FSaveDialogOptions;
+    QString FDialogFilters;
+    TPzXEditorPopUpMenu* FEditorPopUpMenu = nullptr;
+};
+
+// A data-aware image with a bound label; the picture is stretched.
+class TPzXDBImage : public TPzXBoundHost<TDBImage, true, false>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXDBImage(TComponent* owner);
+};
+
+class TPzXDBLookupListBox : public TPzXBoundWinHost<TDBLookupListBox, true, false>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXDBLookupListBox(TComponent* owner);
+    bool IsEmpty() const;
+};
+
+// A lookup combo with a bound label that shows 15 rows when dropped down.
+class TPzXDBLookupComboBox : public TPzXBoundWinHost<TDBLookupComboBox, false, false>
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXDBLookupComboBox(TComponent* owner);
+    bool IsEmpty() const;
+};
+
 class TPzXDBText : public TDBText
 {
     TAVORIN_CLASS_INFO

@@ -11,6 +11,7 @@
 #include "Reflection.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -375,6 +376,107 @@ TEST_F(DBControlsFixture, ARadioClickWritesTheFieldAtOnceAndFailureRestores)
     EXPECT_EQ(group->ItemIndex(), 2);
     F("KIND")->OnValidate = nullptr;
     Data.Cancel();
+}
+
+TEST_F(DBControlsFixture, TheRichEditKeepsItsRichTextThroughFieldAndFile)
+{
+    FileAnswers answers;
+    auto* rich = Make<TPzXDBRichEdit>("TPzXDBRichEdit", "NOTES", 20, 120);
+    EXPECT_EQ(rich->ScrollBars(), TScrollStyle::ssBoth);
+    EXPECT_EQ(rich->DialogFilters(), PzCommonMessages::RTF_FILTER() + u'|' + PzCommonMessages::ALL_FILES_FILTER());
+    ASSERT_NE(rich->EditorPopUpMenu(), nullptr);
+    EXPECT_EQ(rich->EditorPopUpMenu()->Items()->Count(), 4);
+    // A field that is no rich text shows as plain text.
+    EXPECT_EQ(rich->Lines()->Get(0), QStringLiteral("old"));
+
+    // Blanks and line breaks under formatting are empty.
+    const QString blank = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b   \\par  \\par}");
+    Data.Edit();
+    F("NOTES")->SetAsString(blank);
+    EXPECT_TRUE(rich->IsEmpty());
+    EXPECT_FALSE(F("NOTES")->AsString().isEmpty());
+    const QString bold = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold\\b0\\par}");
+    F("NOTES")->SetAsString(bold);
+    EXPECT_FALSE(rich->IsEmpty());
+    Data.Post();
+
+    // Saving writes the rich text; loading it back gives the same content.
+    answers.Files << Path("out.rtf");
+    rich->SaveToFile();
+    EXPECT_EQ(answers.LastDefaultExt, QStringLiteral(".rtf"));
+    const QByteArray saved = ReadAll(Path("out.rtf"));
+    EXPECT_TRUE(saved.startsWith("{\\rtf")) << saved.toStdString();
+    EXPECT_EQ(saved, rich->RichText());
+    const QString shown = rich->RichTextString();
+    Data.Edit();
+    F("NOTES")->SetAsString(QStringLiteral("gone"));
+    answers.Files << Path("out.rtf");
+    rich->LoadFromFile();
+    EXPECT_EQ(rich->RichTextString(), shown);
+    EXPECT_EQ(rich->Lines()->Get(0), QStringLiteral("plain bold"));
+    Data.Post();
+}
+
+TEST_F(DBControlsFixture, TheLookupComboShowsTheListAndStoresTheKey)
+{
+    TClientDataSet kinds;
+    kinds.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftString, 5, false);
+    kinds.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20, false);
+    kinds.CreateDataSet();
+    for (const auto& [id, name] : {std::pair{"T", "Table"}, std::pair{"V", "View"}, std::pair{"P", "Procedure"}}) {
+        kinds.Append();
+        kinds.FieldByName(QStringLiteral("ID"))->SetAsString(QString::fromLatin1(id));
+        kinds.FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromLatin1(name));
+        kinds.Post();
+    }
+    kinds.First();
+    kinds.Next();
+    TDataSource kindSource;
+    kindSource.SetDataSet(&kinds);
+    auto* combo = Make<TPzXDBLookupComboBox>("TPzXDBLookupComboBox", "KIND", 20);
+    EXPECT_EQ(combo->DropDownRows(), 15);
+    combo->Lookup()->SetKeyField(QStringLiteral("ID"));
+    combo->Lookup()->SetListField(QStringLiteral("NAME"));
+    combo->Lookup()->SetListSource(&kindSource);
+    // Reading the list keeps the list's current record.
+    EXPECT_EQ(kinds.FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("V"));
+    EXPECT_EQ(combo->Items()->Count(), 3);
+    EXPECT_EQ(combo->Text(), QStringLiteral("Table"));
+    Focus(combo);
+    combo->ComboWidget()->setCurrentIndex(2);
+    emit combo->ComboWidget()->activated(2);
+    Leave();
+    EXPECT_EQ(F("KIND")->AsString(), QStringLiteral("P"));
+    EXPECT_FALSE(combo->IsEmpty());
+    Data.Post();
+    combo->Lookup()->SetListSource(nullptr);
+    EXPECT_EQ(combo->Items()->Count(), 0);
+}
+
+TEST_F(DBControlsFixture, TheImageShowsDecodablePicturesOnly)
+{
+    TClientDataSet pictures;
+    pictures.FieldDefs().Add(QStringLiteral("PIC"), TFieldType::ftBlob, 0, false);
+    pictures.CreateDataSet();
+    TDataSource pictureSource;
+    pictureSource.SetDataSet(&pictures);
+    auto* image = Make<TPzXDBImage>("TPzXDBImage", "", 20, 80);
+    EXPECT_TRUE(image->Stretch());
+    image->SetDataSource(&pictureSource);
+    image->SetDataField(QStringLiteral("PIC"));
+    QImage red(4, 3, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    pictures.Append();
+    pictures.FieldByName(QStringLiteral("PIC"))->SetAsBytes(png);
+    EXPECT_EQ(image->Image().size(), QSize(4, 3));
+    pictures.FieldByName(QStringLiteral("PIC"))->SetAsBytes(png.left(20));
+    EXPECT_TRUE(image->Image().isNull());
+    pictures.Cancel();
+    image->SetDataSource(nullptr);
 }
 
 } // namespace
