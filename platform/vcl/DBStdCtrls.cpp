@@ -842,8 +842,11 @@ void TDBLookupComboBox::Notification(TComponent* component, TOperation operation
         FLookup->SetListSource(nullptr);
 }
 
+void RegisterPlatformVclNavigatorClass();
+
 void RegisterPlatformVclDBClasses()
 {
+    RegisterPlatformVclNavigatorClass();
     for (const TClassInfo* info : {&TDBComboBox::ClassInfo(), &TDBListBox::ClassInfo(), &TDBMemo::ClassInfo(),
                                    &TDBText::ClassInfo(), &TDBCheckBox::ClassInfo(), &TDBRadioGroup::ClassInfo(),
                                    &TDBRichEdit::ClassInfo(), &TDBImage::ClassInfo(), &TDBLookupListBox::ClassInfo(),

@@ -5,6 +5,7 @@
 #include "FTextEditor.h"
 #include "PzCommonMessages.h"
 #include "PzLibMessages.h"
+#include "PzLibVclResources.h"
 #include "PzWin32.h"
 
 #include "Canvas.h"
@@ -717,13 +718,85 @@ void TPzXDBRadioGroup::Click()
     }
 }
 
+// --- TPzXDBNavigator -------------------------------------------------------
+
+static void InitNavigatorResourcesOutsideNamespace()
+{
+    Q_INIT_RESOURCE(PzLibVclNavigator);
+}
+
+const TClassInfo& TPzXDBNavigator::ClassInfo()
+{
+    static const TClassInfo info([] {
+        TClassInfoBuilder<TPzXDBNavigator> b("TPzXDBNavigator");
+        b.Parent<TDBNavigator>().Factory<TComponent*>();
+        // Always stored.
+        b.Property("ButtonsStyle", &TPzXDBNavigator::ButtonsStyle, &TPzXDBNavigator::SetButtonsStyle);
+        b.Property("InsertMode", &TPzXDBNavigator::InsertMode, &TPzXDBNavigator::SetInsertMode)
+            .Default(TNavInsMode::imInsert);
+        return b;
+    }());
+    return info;
+}
+
+TPzXDBNavigator::TPzXDBNavigator(TComponent* owner) : TDBNavigator(owner)
+{
+    static const bool done = (InitNavigatorResourcesOutsideNamespace(), true);
+    Q_UNUSED(done);
+    LoadGlyphs(TButtonsStyle::bsDefault);
+}
+
+QString TPzXDBNavigator::GlyphResourceName(TButtonsStyle style, TNavigateBtn button)
+{
+    // The image names; the last two have no blank in the resource name and
+    // no image of their own in the LINUX set, which takes the default ones.
+    static const char* const names[ButtonCount] = {"FIRST", "PRIOR",  "NEXT",    "LAST",         "INSERT",
+                                                   "DELETE", "EDIT",  "POST",    "CANCEL",       "REFRESH",
+                                                   "APPLYUPDATES", "CANCELUPDATES"};
+    const QString name = QString::fromLatin1(names[int(button)]);
+    if (style == TButtonsStyle::bsLinux && button < TNavigateBtn::nbApplyUpdates)
+        return QStringLiteral("LINUX_") + name;
+    return QStringLiteral("dbn_") + name;
+}
+
+void TPzXDBNavigator::LoadGlyphs(TButtonsStyle style)
+{
+    for (int i = 0; i < ButtonCount; ++i)
+        SetGlyph(TNavigateBtn(i), LoadBitmapResource(GlyphResourceName(style, TNavigateBtn(i))));
+}
+
+void TPzXDBNavigator::SetButtonsStyle(TButtonsStyle value)
+{
+    if (value == FButtonsStyle)
+        return;
+    LoadGlyphs(value);
+    FButtonsStyle = value;
+}
+
+void TPzXDBNavigator::BtnClick(TNavigateBtn index)
+{
+    if (FInsertMode != TNavInsMode::imAppend || index != TNavigateBtn::nbInsert) {
+        TDBNavigator::BtnClick(index);
+        return;
+    }
+    TDataSource* source = DataSource();
+    if (source && source->State() != TDataSetState::dsInactive && source->DataSet()) {
+        if (BeforeAction && !Designing())
+            BeforeAction(this, index);
+        source->DataSet()->Append();
+    }
+    if (OnNavClick && !Designing())
+        OnNavClick(this, index);
+}
+
 void RegisterPzXDBControlClasses()
 {
     for (const TClassInfo* info :
          {&TPzXEditorPopUpMenu::ClassInfo(), &TPzXDBComboBox::ClassInfo(), &TPzXDBListBox::ClassInfo(),
           &TPzXDBMemo::ClassInfo(), &TPzXDBText::ClassInfo(), &TPzXDBLabel::ClassInfo(),
           &TPzXDBCheckBox::ClassInfo(), &TPzXDBRadioGroup::ClassInfo(), &TPzXDBRichEdit::ClassInfo(),
-          &TPzXDBImage::ClassInfo(), &TPzXDBLookupListBox::ClassInfo(), &TPzXDBLookupComboBox::ClassInfo()})
+          &TPzXDBImage::ClassInfo(), &TPzXDBLookupListBox::ClassInfo(), &TPzXDBLookupComboBox::ClassInfo(),
+          &TPzXDBNavigator::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
 }

@@ -3,6 +3,7 @@
 #include "PzXBoundHost.h"
 #include "PzXCtrls.h"
 
+#include "DBNavigator.h"
 #include "DBStdCtrls.h"
 #include "Dialogs.h"
 #include "Menus.h"
@@ -273,6 +274,39 @@ protected:
 
 private:
     bool FImmediateUpdate = true;
+};
+
+enum class TButtonsStyle { bsDefault, bsLinux };
+TAVORIN_ENUM_NAMES(TButtonsStyle, "bsDefault", "bsLinux");
+enum class TNavInsMode { imInsert, imAppend };
+TAVORIN_ENUM_NAMES(TNavInsMode, "imInsert", "imAppend");
+
+// A record navigator that can append instead of insert and can take a
+// second set of button images.
+class TPzXDBNavigator : public TDBNavigator
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPzXDBNavigator(TComponent* owner);
+
+    TButtonsStyle ButtonsStyle() const { return FButtonsStyle; }
+    // Loads the twelve images of the style; a missing one raises
+    // EResNotFound, keeping the images already loaded and the old style.
+    void SetButtonsStyle(TButtonsStyle value);
+    TNavInsMode InsertMode() const { return FInsertMode; }
+    void SetInsertMode(TNavInsMode value) { FInsertMode = value; }
+    QToolButton* GetButton(TNavigateBtn index) const { return Button(index); }
+    // The resource name of a button's image in a style.
+    static QString GlyphResourceName(TButtonsStyle style, TNavigateBtn button);
+
+    void BtnClick(TNavigateBtn index) override;
+
+private:
+    void LoadGlyphs(TButtonsStyle style);
+
+    TButtonsStyle FButtonsStyle = TButtonsStyle::bsDefault;
+    TNavInsMode FInsertMode = TNavInsMode::imInsert;
 };
 
 void RegisterPzXDBControlClasses();

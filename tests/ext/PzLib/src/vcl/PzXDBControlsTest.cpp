@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -477,6 +478,58 @@ TEST_F(DBControlsFixture, TheImageShowsDecodablePicturesOnly)
     EXPECT_TRUE(image->Image().isNull());
     pictures.Cancel();
     image->SetDataSource(nullptr);
+}
+
+TEST_F(DBControlsFixture, TheNavigatorAppendsAndTakesTheSecondImageSet)
+{
+    auto* nav = dynamic_cast<TPzXDBNavigator*>(FindClass(QStringLiteral("TPzXDBNavigator"))->CreateWith<TComponent*>(Form.get()));
+    ASSERT_NE(nav, nullptr);
+    nav->SetParent(Form.get());
+    nav->SetBounds(20, 20, 300, 25);
+    nav->SetDataSource(&Source);
+    EXPECT_EQ(nav->ButtonsStyle(), TButtonsStyle::bsDefault);
+    QList<QImage> defaults;
+    for (int i = 0; i < TDBNavigator::ButtonCount; ++i) {
+        defaults << nav->Glyph(TNavigateBtn(i));
+        EXPECT_EQ(defaults.last().size(), QSize(32, 16)) << i;
+    }
+    nav->SetButtonsStyle(TButtonsStyle::bsLinux);
+    EXPECT_EQ(nav->ButtonsStyle(), TButtonsStyle::bsLinux);
+    for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
+        EXPECT_EQ(nav->Glyph(TNavigateBtn(i)) == defaults.at(i), i >= int(TNavigateBtn::nbApplyUpdates)) << i;
+    EXPECT_EQ(TPzXDBNavigator::GlyphResourceName(TButtonsStyle::bsDefault, TNavigateBtn::nbApplyUpdates),
+              QStringLiteral("dbn_APPLYUPDATES"));
+
+    QStringList events;
+    nav->BeforeAction = [&](TObject*, TNavigateBtn b) { events << QStringLiteral("before %1").arg(int(b)); };
+    nav->OnNavClick = [&](TObject*, TNavigateBtn b) { events << QStringLiteral("click %1").arg(int(b)); };
+    // At the first record: no moves back.
+    Data.First();
+    EXPECT_FALSE(nav->GetButton(TNavigateBtn::nbFirst)->isEnabled());
+    EXPECT_FALSE(nav->GetButton(TNavigateBtn::nbPost)->isEnabled());
+    EXPECT_TRUE(nav->GetButton(TNavigateBtn::nbInsert)->isEnabled());
+
+    // Append mode adds the record at the end.
+    nav->SetInsertMode(TNavInsMode::imAppend);
+    Data.Append();
+    F("CODE")->SetAsString(QStringLiteral("9"));
+    Data.Post();
+    Data.First();
+    nav->GetButton(TNavigateBtn::nbInsert)->click();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before 4"), QStringLiteral("click 4")}));
+    EXPECT_EQ(Data.State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(nav->GetButton(TNavigateBtn::nbPost)->isEnabled());
+    F("CODE")->SetAsString(QStringLiteral("last"));
+    nav->GetButton(TNavigateBtn::nbPost)->click();
+    Data.Last();
+    EXPECT_EQ(F("CODE")->AsString(), QStringLiteral("last"));
+    EXPECT_EQ(Data.RecordCount(), 3);
+
+    // On a closed data source only the click event fires.
+    events.clear();
+    Data.Close();
+    nav->BtnClick(TNavigateBtn::nbInsert);
+    EXPECT_EQ(events, QStringList{QStringLiteral("click 4")});
 }
 
 } // namespace
