@@ -789,8 +789,11 @@ void TPzXDBNavigator::BtnClick(TNavigateBtn index)
         OnNavClick(this, index);
 }
 
+void RegisterPzXDbImageClasses();
+
 void RegisterPzXDBControlClasses()
 {
+    RegisterPzXDbImageClasses();
     for (const TClassInfo* info :
          {&TPzXEditorPopUpMenu::ClassInfo(), &TPzXDBComboBox::ClassInfo(), &TPzXDBListBox::ClassInfo(),
           &TPzXDBMemo::ClassInfo(), &TPzXDBText::ClassInfo(), &TPzXDBLabel::ClassInfo(),
