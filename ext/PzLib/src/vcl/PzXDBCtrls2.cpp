@@ -272,6 +272,9 @@ const TClassInfo& TPzXDBMemo::ClassInfo()
         TClassInfoBuilder<TPzXDBMemo> b("TPzXDBMemo");
         b.Parent<TDBMemo>().Factory<TComponent*>();
         b.Property("IsEmpty", [](const TPzXDBMemo& c) { return c.IsEmpty(); }).Stored(false);
+        b.Property("CharCase", [](const TPzXDBMemo& c) { return c.CharCase(); },
+                   [](TPzXDBMemo& c, TEditCharCase v) { c.SetCharCase(v); })
+            .Default(TEditCharCase::ecNormal);
         b.Property("InitialDir", [](const TPzXDBMemo& c) { return c.InitialDir(); },
                    [](TPzXDBMemo& c, const QString& v) { c.SetInitialDir(v); });
         b.Property("OpenDialogOptions", [](const TPzXDBMemo& c) { return c.OpenDialogOptions(); },

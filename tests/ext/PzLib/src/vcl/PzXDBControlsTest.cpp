@@ -532,4 +532,32 @@ TEST_F(DBControlsFixture, TheNavigatorAppendsAndTakesTheSecondImageSet)
     EXPECT_EQ(events, QStringList{QStringLiteral("click 4")});
 }
 
+TEST_F(DBControlsFixture, ControlsForgetASourceThatIsFreed)
+{
+    auto source = std::make_unique<TDataSource>();
+    source->SetDataSet(&Data);
+    auto list = std::make_unique<TDataSource>();
+    list->SetDataSet(&Data);
+    QList<TComponent*> made;
+    for (const char* name : {"TPzXDBComboBox", "TPzXDBListBox", "TPzXDBMemo", "TPzXDBRichEdit", "TPzXDBLabel",
+                             "TPzXDBImage", "TPzXDBCheckBox", "TPzXDBRadioGroup", "TPzXDBLookupListBox",
+                             "TPzXDBLookupComboBox", "TPzXDBNavigator", "TPzXDbImageLink"}) {
+        auto* c = dynamic_cast<TComponent*>(FindClass(QString::fromLatin1(name))->CreateWith<TComponent*>(Form.get()));
+        ASSERT_NE(c, nullptr) << name;
+        SetObjectProp(*c, QStringLiteral("DataSource"), source.get());
+        if (IsPublishedProp(c, QStringLiteral("ListSource")))
+            SetObjectProp(*c, QStringLiteral("ListSource"), list.get());
+        EXPECT_EQ(GetObjectProp(*c, QStringLiteral("DataSource")), source.get()) << name;
+        made << c;
+    }
+    source.reset();
+    list.reset();
+    for (TComponent* c : made) {
+        EXPECT_EQ(GetObjectProp(*c, QStringLiteral("DataSource")), nullptr);
+        if (IsPublishedProp(c, QStringLiteral("ListSource"))) {
+            EXPECT_EQ(GetObjectProp(*c, QStringLiteral("ListSource")), nullptr);
+        }
+    }
+}
+
 } // namespace
