@@ -1,3 +1,4 @@
+#include "FTextEditor.h"
 #include "PzXDBCtrls2.h"
 
 #include "PzCommonMessages.h"
@@ -17,9 +18,11 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -558,6 +561,39 @@ TEST_F(DBControlsFixture, ControlsForgetASourceThatIsFreed)
             EXPECT_EQ(GetObjectProp(*c, QStringLiteral("ListSource")), nullptr);
         }
     }
+}
+
+TEST_F(DBControlsFixture, ShowingTheMemoContentWritesTheEditedTextOnlyWhenSaved)
+{
+    auto* memo = Make<TPzXDBMemo>("TPzXDBMemo", "NOTES", 20, 80);
+    F("NOTES")->SetDisplayLabel(QStringLiteral("Note"));
+    for (const bool save : {false, true}) {
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            TfmTextEditor* shown = nullptr;
+            for (int i = 0; i < Application->ComponentCount(); ++i)
+                if (auto* form = dynamic_cast<TfmTextEditor*>(Application->Components(i)))
+                    shown = form;
+            ASSERT_NE(shown, nullptr);
+            caption = shown->Caption();
+            shown->Editor->SetText(QStringLiteral("edited"));
+            shown->Editor->SetModified(true);
+            TDialogTestHook::QueueAnswers({mrNo});
+            (save ? shown->btGetContent : shown->btClose)->ButtonWidget()->click();
+        });
+        // A double click shows the content.
+        memo->OnDblClick(memo);
+        EXPECT_EQ(caption, QStringLiteral("Note"));
+        if (save) {
+            EXPECT_EQ(Data.State(), TDataSetState::dsEdit);
+            EXPECT_EQ(F("NOTES")->AsString().trimmed(), QStringLiteral("edited"));
+        } else {
+            EXPECT_EQ(Data.State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(F("NOTES")->AsString(), QStringLiteral("old"));
+        }
+        TDialogTestHook::Reset();
+    }
+    Data.Cancel();
 }
 
 } // namespace
