@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <any>
@@ -96,6 +97,8 @@ private:
     QList<const TPropInfo*> FAllProperties;
     QList<const TFieldInfo*> FAllFields;
     QList<const TMethodInfo*> FAllMethods;
+    // FAllFields by upper-cased name, the most derived field of a name.
+    QHash<QString, const TFieldInfo*> FFieldsByName;
 };
 
 // Declares the reflection hooks of a class derived from TObject; the matching

@@ -119,6 +119,9 @@ void TClassInfo::LinkMembers()
     }
     for (const auto& method : FOwnClassMethods)
         method->FDeclaringClass = this;
+    FFieldsByName.clear();
+    for (const TFieldInfo* field : FAllFields)
+        FFieldsByName.insert(UpperCase(field->Name()), field);
 }
 
 QList<const TPropInfo*> TClassInfo::OwnProperties() const
@@ -139,11 +142,9 @@ const TPropInfo* TClassInfo::FindProperty(const QString& name) const
 
 const TFieldInfo* TClassInfo::FindField(const QString& name) const
 {
-    // The most derived class first, as a descendant's member hides its ancestor's.
-    for (auto it = FAllFields.crbegin(); it != FAllFields.crend(); ++it)
-        if (SameText((*it)->Name(), name))
-            return *it;
-    return nullptr;
+    // A descendant's member hides its ancestor's: the index keeps the most
+    // derived field of each name.
+    return FFieldsByName.value(UpperCase(name), nullptr);
 }
 
 const TMethodInfo* TClassInfo::FindMethod(const QString& name) const

@@ -622,7 +622,10 @@ bool isUnder(const QString& path, const QString& folder)
     if (folder.isEmpty())
         return false;
     const QString base = resolvedPath(folder);
-    return path.startsWith(base + QLatin1Char('/')) || (base == QLatin1String("/") && path.startsWith(base));
+    // A cleared folder setting reads "/": it allows nothing.
+    if (base == QLatin1String("/"))
+        return false;
+    return path.startsWith(base + QLatin1Char('/'));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "ExtDictRegistration.h"
 
+#include "BvDictStoredProc.h"
 #include "BvDictTable.h"
 #include "PersaPersistence.h"
 #include "Reflection.h"
@@ -14,9 +15,11 @@ namespace {
 const std::initializer_list<const TClassInfo*>& extDictClasses()
 {
     static const std::initializer_list<const TClassInfo*> classes = {
-        &TBvPersaObject::ClassInfo(),   &TBvDictField::ClassInfo(),    &TBvDictFieldKind::ClassInfo(),
-        &TBvDictFieldType::ClassInfo(), &TBvDictIndex::ClassInfo(),    &TBvDictRelation::ClassInfo(),
-        &TBvDictTable::ClassInfo(),     &TBvDictTrigger::ClassInfo(),  &TBvDictTriggerType::ClassInfo()};
+        &TBvPersaObject::ClassInfo(),    &TBvDictField::ClassInfo(),      &TBvDictFieldKind::ClassInfo(),
+        &TBvDictFieldType::ClassInfo(),  &TBvDictFunction::ClassInfo(),   &TBvDictIndex::ClassInfo(),
+        &TBvDictPackage::ClassInfo(),    &TBvDictRelation::ClassInfo(),   &TBvDictScript::ClassInfo(),
+        &TBvDictScriptType::ClassInfo(), &TBvDictStoredProc::ClassInfo(), &TBvDictTable::ClassInfo(),
+        &TBvDictTrigger::ClassInfo(),    &TBvDictTriggerType::ClassInfo()};
     return classes;
 }
 

@@ -356,6 +356,12 @@ void TPersaXMLProcessor::RaiseInvalidToken(TPersaXMLToken found)
 QString TPersaXMLProcessor::ReadTag()
 {
     const int64_t position = Position();
+    if (FPeekValid && FPeekPosition == position) {
+        FPeekValid = false;
+        SetPosition(FPeekEnd);
+        FTokenStart = FPeekTokenStart;
+        return FPeekTag;
+    }
     SkipBlanks();
     FTokenStart = Position();
     const TPersaXMLToken token = Token();
@@ -407,7 +413,16 @@ QString TPersaXMLProcessor::ReadTagName()
 QString TPersaXMLProcessor::PeekTag()
 {
     const int64_t position = Position();
+    if (FPeekValid && FPeekPosition == position) {
+        FTokenStart = FPeekTokenStart;
+        return FPeekTag;
+    }
     const QString tag = ReadTag();
+    FPeekEnd = Position();
+    FPeekTokenStart = FTokenStart;
+    FPeekTag = tag;
+    FPeekPosition = position;
+    FPeekValid = true;
     SetPosition(position);
     return tag;
 }

@@ -118,6 +118,13 @@ private:
     TStream& FStream;
     std::unique_ptr<TAbstractReader> FReader;
     int64_t FTokenStart = 0;
+    // The tag last peeked: a read from the same place takes it instead of
+    // parsing the tag again (the text does not change while it is read).
+    bool FPeekValid = false;
+    int64_t FPeekPosition = 0;
+    int64_t FPeekEnd = 0;
+    int64_t FPeekTokenStart = 0;
+    QString FPeekTag;
 };
 
 // Base of both converters: the stack of the classes being converted.

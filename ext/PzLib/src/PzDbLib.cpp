@@ -772,6 +772,11 @@ void SplitSQLScript(const QString& script, const QString& terminator, TStrings& 
                     continue;
                 if (!std::all_of(line.Code.begin() + i, line.Code.begin() + i + size, [](bool code) { return code; }))
                     continue;
+                // A terminator made of a word ends no identifier it is part of.
+                auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+                if ((wordChar(current.front()) && i > 0 && wordChar(line.Text[i - 1])) ||
+                    (wordChar(current.back()) && i + size < line.Text.size() && wordChar(line.Text[i + size])))
+                    continue;
                 addStatement(pending + line.Text.mid(start, i - start));
                 pending.clear();
                 start = i + size;

@@ -133,7 +133,7 @@ protected:
     {
         QStringList out;
         const TStringList& script = FManager->SQLScript();
-        for (int i = 0; i + 2 < script.Count() + 1; i += 3)
+        for (int i = 0; i < script.Count(); i += 3)
             out << script[i];
         return out;
     }

@@ -287,6 +287,9 @@ TEST_F(PzDbLibTest, SplitSQLScriptWithSetTerm)
         // From "GO" to an inline terminator and back to lines of "GO".
         {"SELECT 1\nGO\nSET TERM ^ GO\nSELECT 2 ^ SELECT 3^\nSET TERM GO ^\nSELECT 4\nGO", "GO",
          {"SELECT 1", "SELECT 2", "SELECT 3", "SELECT 4"}},
+        // A terminator made of a word ends no identifier holding it.
+        {"SET TERM GO ;\nSELECT CATEGORY FROM T GO SELECT 2 go\nSET TERM ; GO\nSELECT 3;", ";",
+         {"SELECT CATEGORY FROM T", "SELECT 2", "SELECT 3"}},
         // Not directives: a closing terminator other than the current one,
         // a quote or comment mark, text inside a literal or a comment.
         {"SET TERM ^ ^;\nSELECT 1;", ";", {"SET TERM ^ ^", "SELECT 1"}},
