@@ -684,6 +684,9 @@ void TBvDictTable::BeforeStore()
     CheckPKFieldsAsRequired();
     UpdatePKOrder();
     CalcIdHelp();
+    // The mirrored tables are asked about here and brought in line once this
+    // table's own store succeeded.
+    CheckMirroredTables();
     // The triggers' external files are written before the table's file.
     for (int i = 0; i < DictTriggerCount(); ++i)
         if (TBvDictTrigger* trigger = GeTBvDictTriggers(i)) {
