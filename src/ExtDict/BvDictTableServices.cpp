@@ -471,7 +471,12 @@ void TBvDictTable::GetFields(TDBType dbType, TFieldDefs& fieldDefs, TStrings* de
             continue;
         const QString name = UpperCase(field->FldLgName());
         CheckSQLName(name);
-        items.push_back({field, name, GetDefaultValueSQL(dbType, field->FldDflVal(), definitionType(field, dbType), name)});
+        // A Boolean kept in another column type (SMALLINT, NUMBER(1,0))
+        // still takes its default as a Boolean: "T" and "F" become numbers.
+        int defaultType = definitionType(field, dbType);
+        if (field->FieldType() == ftBoolean)
+            defaultType = ftBoolean;
+        items.push_back({field, name, GetDefaultValueSQL(dbType, field->FldDflVal(), defaultType, name)});
     }
     for (const TItem& item : items) {
         GeTBvDictFieldDef(item.Field, dbType, fieldDefs.AddFieldDef(), item.Name);
