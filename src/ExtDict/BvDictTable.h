@@ -192,6 +192,16 @@ public:
     bool IsCampoChiave(const QString& fieldName) const;
     static QString GetCampiChiave(const QString& tableName, TPersaConnector* connector = nullptr);
     bool IsRelatedWith(const TBvDictTable* externalTable) const;
+    // Whether a history trigger of a stored table copies into this table;
+    // sourceDictTable gets that trigger's table (the caller owns the
+    // reference), nullptr when none.
+    bool IsTabellaStorica(TBvDictTable*& sourceDictTable) const;
+
+    // Passes over every stored table of the connector.
+    static void VerificaRelazioni(TPersaConnector* connector);
+    static void VerificaTriggers(TPersaConnector* connector);
+    static void AggiornaTriggers(TPersaConnector* connector);
+    static void SetCDCMPANYAtFirstPos(TPersaConnector* connector);
 
     void GetFieldsDescription(TStrings* fieldsDescription) const;
     void CheckPKFieldsAsRequired();
