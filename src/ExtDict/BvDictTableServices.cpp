@@ -77,10 +77,23 @@ bool isKeyword(const QString& value)
     return keywords.contains(UpperCase(value));
 }
 
-// "=" followed by names, numbers, blanks, dots, commas and brackets only.
+// "=" followed by names, numbers, blanks, dots, commas and brackets only;
+// the brackets balanced and the commas inside them, so that the expression
+// cannot close the clause it is put in or start another one.
 bool isExpression(const QString& value)
 {
-    return matches(value, QStringLiteral("=[A-Za-z0-9_ .,()]*[A-Za-z0-9_)][A-Za-z0-9_ .,()]*"));
+    if (!matches(value, QStringLiteral("=[A-Za-z0-9_ .,()]*[A-Za-z0-9_)][A-Za-z0-9_ .,()]*")))
+        return false;
+    int depth = 0;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return false;
+        else if (c == QLatin1Char(',') && depth == 0)
+            return false;
+    }
+    return depth == 0;
 }
 
 QString checkedValue(const QString& value, const QString& fieldName)

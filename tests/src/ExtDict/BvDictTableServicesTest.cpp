@@ -173,7 +173,9 @@ TEST_F(ExtDictTableServices, DefaultValuesAsSQL)
     } bad[] = {{ms, "=1); DROP TABLE X; --", ftString}, {ora, "2024/01/31') FROM DUAL; --", ftDate},
                {fb, "SELECT 1", ftDate},          {fb, "1 OR 1=1", ftInteger},
                {ms, "T; DROP TABLE X", ftBoolean}, {db2, "=A'B", ftMemo},
-               {ms, "=", ftString},               {ora, "1e", ftFloat}};
+               {ms, "=", ftString},               {ora, "1e", ftFloat},
+               {fb, "=A), EXTRA INT, (B", ftString}, {fb, "=A, EXTRA INT", ftString},
+               {ms, "=COALESCE(A", ftString}};
     for (const Bad& b : bad)
         ExpectRaises<EBvPersaError>([&] { GetDefaultValueSQL(b.db, QLatin1String(b.value), b.type, QStringLiteral("QTY")); },
                                     QStringLiteral("Il valore predefinito \"%1\" del campo QTY non è ammesso.")
