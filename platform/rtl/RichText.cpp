@@ -118,8 +118,13 @@ private:
 
     static QChar DecodeByte(uint8_t byte)
     {
-        const QString decoded = DecodeCp1252(QByteArray(1, char(byte)));
-        return decoded.isEmpty() ? QChar(QChar::ReplacementCharacter) : decoded.at(0);
+        static const QString table = [] {
+            QByteArray all(256, 0);
+            for (int i = 0; i < 256; ++i)
+                all[i] = char(i);
+            return DecodeCp1252(all);
+        }();
+        return table.size() == 256 ? table.at(byte) : QChar(QChar::ReplacementCharacter);
     }
 
     TState& Top() { return FStack.last(); }

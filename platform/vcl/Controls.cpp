@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -682,18 +683,43 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
             }
             break;
         }
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
             result = base(e);
             handled = true;
-            if (TCustomForm* form = GetParentForm(); form && form != this)
+            // As on the platform, enter and exit follow the focus inside the
+            // form: getting it back from another window or a pop-up is no
+            // new entry, and leaving for one is no exit.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            const bool regained = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+            TCustomForm* form = GetParentForm();
+            if (form && form != this) {
                 form->FActiveControl = this;
+                TControl* entered = form->FEnteredWidget ? form->FEnteredControl : nullptr;
+                if (entered == this && regained)
+                    return;
+                form->FEnteredControl = this;
+                form->FEnteredWidget = FWidget.data();
+                if (entered && entered != this && form->ContainsControl(entered))
+                    entered->DoExit();
+            }
             DoEnter();
             return;
-        case QEvent::FocusOut:
+        }
+        case QEvent::FocusOut: {
             result = base(e);
             handled = true;
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            TCustomForm* form = GetParentForm();
+            if (form && form != this && (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) &&
+                form->FEnteredWidget && form->FEnteredControl == this)
+                return;
+            if (form && form->FEnteredControl == this) {
+                form->FEnteredControl = nullptr;
+                form->FEnteredWidget = nullptr;
+            }
             DoExit();
             return;
+        }
         case QEvent::Move:
         case QEvent::Resize: {
             result = base(e);

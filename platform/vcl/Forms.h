@@ -138,6 +138,10 @@ private:
     bool CloseModal();
 
     TControl* FActiveControl = nullptr;
+    // The control that was entered last and has not been exited; a window
+    // switch or a pop-up keeps it (its widget tells whether it still lives).
+    TControl* FEnteredControl = nullptr;
+    QPointer<QWidget> FEnteredWidget;
     bool FKeyPreview = false;
     TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
     TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};

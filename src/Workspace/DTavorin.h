@@ -250,4 +250,6 @@ void RegisterWorkspaceClasses();
 namespace DTavorinMessages {
 // A module class derived from a child class of its own module.
 QString ERR_BASE_CLASSE_FIGLIA();
+// A module or child unit whose name is no identifier.
+QString ERR_NOME_UNIT_NON_VALIDO();
 } // namespace DTavorinMessages

@@ -34,6 +34,13 @@ QString ERR_BASE_CLASSE_FIGLIA()
                                               "module"));
 }
 
+QString ERR_NOME_UNIT_NON_VALIDO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("ERR_NOME_UNIT_NON_VALIDO"),
+                               QStringLiteral("Il nome di unit \"%s\" non è un identificatore Object Pascal valido"),
+                               QStringLiteral("Unit name \"%s\" is not a valid Object Pascal identifier"));
+}
+
 } // namespace DTavorinMessages
 
 namespace {
@@ -91,7 +98,7 @@ std::unique_ptr<TStringList> LinesOf(const QString& text)
 void CheckUnitName(const QString& name)
 {
     if (name.isEmpty() || !IsValidObjectName(name) || name.contains(u'$'))
-        RaiseDictionaryErrorFmt(ERR_NOME_NON_DELPHI(), {name});
+        RaiseDictionaryErrorFmt(DTavorinMessages::ERR_NOME_UNIT_NON_VALIDO(), {name});
 }
 
 } // namespace

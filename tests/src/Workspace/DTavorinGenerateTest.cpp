@@ -188,6 +188,16 @@ TEST_F(DTavorinGenerateTest, AClassDerivedFromAChildClassOfItsModuleIsRefused)
     EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
 }
 
+TEST_F(DTavorinGenerateTest, AChildUnitNameThatIsNoIdentifierIsRefused)
+{
+    ASSERT_TRUE(locateModule(QStringLiteral("MBilling")));
+    dm->tbModels->Edit();
+    dm->tbModels->FieldByName(QStringLiteral("ChildUnitPrefix"))->SetAsString(QStringLiteral("-"));
+    dm->tbModels->Post();
+    ExpectRaisesWith<EDictionaryError>([&] { generate(); }, {QStringLiteral("\"-CreditNote\"")});
+    EXPECT_FALSE(QFile::exists(temp.path() + QStringLiteral("/src/MBilling.pas")));
+}
+
 TEST_F(DTavorinGenerateTest, TheSampleGivesTheExpectedModels)
 {
     const QString home = temp.path() + QStringLiteral("/Web/");

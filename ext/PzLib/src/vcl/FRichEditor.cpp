@@ -81,6 +81,9 @@ TToolButton* NewCheckButton(TToolBar* bar, const QString& name, const QString& h
     TToolButton* button = NewToolButton(bar, nullptr, TToolButtonStyle::tbsCheck);
     button->SetName(name);
     button->SetHint(hint);
+    // An icon the shared collection lacks is added to it (as its badge).
+    if (auto* images = dynamic_cast<TSvgIconImageList*>(bar->Images()); images && images->IndexOfName(image) < 0)
+        images->AddIcon(image);
     if (bar->Images())
         button->SetImageIndex(bar->Images()->IndexOfName(image));
     button->OnClick = std::move(onClick);
@@ -216,6 +219,8 @@ TfmRichEditor::TfmRichEditor(TComponent* owner) : TForm(owner)
     FontToolBar->SetName(QStringLiteral("FontToolBar"));
     FontToolBar->SetParent(FontPanel);
     FontToolBar->SetImages(images);
+    // Beside the font boxes, not over them.
+    FontToolBar->SetAlign(TAlign::alNone);
     FontToolBar->SetBounds(248, 2, 300, 24);
     BoldButton = NewCheckButton(FontToolBar, QStringLiteral("BoldButton"), QStringLiteral("Bold"),
                                 QStringLiteral("format-bold"), bind(&TfmRichEditor::BoldButtonClick));

@@ -227,6 +227,8 @@ TfmTextEditor::TfmTextEditor(TComponent* owner) : TForm(owner)
     FontToolBar->SetName(QStringLiteral("FontToolBar"));
     FontToolBar->SetParent(FontPanel);
     FontToolBar->SetImages(images);
+    // Beside the font boxes, not over them.
+    FontToolBar->SetAlign(TAlign::alNone);
     FontToolBar->SetBounds(248, 2, 300, 24);
 
     StatusBar = new TStatusBar(this);

@@ -1,6 +1,8 @@
 #include "CDSTranslatorVCL.h"
 #include "FRichEditor.h"
 #include "FTextEditor.h"
+#include "PzDbMultiValue.h"
+#include "PzDbReferenceButtons.h"
 #include "DPzXActionResourcesVCL.h"
 #include "fmTrxBase.h"
 #include "PzXActnList.h"
@@ -31,9 +33,14 @@ void RegisterPzLibVclClasses()
                                    &TPzXMaskEdit::ClassInfo(), &TPzXSpinEdit::ClassInfo(), &TPzXColorBox::ClassInfo(), &TPzXColorGrid::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
-    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo()})
+    for (const TClassInfo* info : {&TPzXRichEdit::ClassInfo(), &TfmTextEditor::ClassInfo(), &TfmRichEditor::ClassInfo(),
+                                   &TPzGlyphButton::ClassInfo(), &TReferenceButtonsPopUpMenu::ClassInfo(),
+                                   &TPzDbReferenceButtons::ClassInfo(), &TMultiValueViewerPopUpMenu::ClassInfo(),
+                                   &TPzDbMultiValue::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    // The bound-label font list knows the multi-value editor by another name.
+    AcceptEditControlFontClass(QStringLiteral("TPzDbMultiValue"));
     RegisterPzXActnListClasses();
     RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();

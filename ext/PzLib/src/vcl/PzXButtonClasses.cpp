@@ -1,4 +1,5 @@
 #include "FPzSelectOptions.h"
+#include "FPzXInputValueVCL.h"
 #include "FPzXAboutVCL.h"
 #include "FPzXRicercaVCL.h"
 #include "FPzXSelectFont.h"
@@ -27,7 +28,7 @@ void RegisterPzXButtonClasses()
           &TPzXTabControl::ClassInfo(), &TPzHintBalloonWindow::ClassInfo(),
           &TfmRicerca::ClassInfo(), &TPzVclStylesPreview::ClassInfo(), &TPzVCLPreviewForm::ClassInfo(),
           &TVCLThemeSelectorForm::ClassInfo(), &TfmSelectOption::ClassInfo(), &TfmSelectFont::ClassInfo(),
-          &TfmPzAbout::ClassInfo(), &TSplashForm::ClassInfo()})
+          &TfmPzAbout::ClassInfo(), &TSplashForm::ClassInfo(), &TfmInputValue::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     InstallPzSearchDialog();

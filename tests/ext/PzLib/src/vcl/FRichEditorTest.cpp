@@ -269,6 +269,15 @@ TEST_F(RichEditorFixture, ContentEditingReturnsRichTextOnSaveOnly)
     }
 }
 
+TEST_F(RichEditorFixture, BrokenRichTextIsRefusedBeforeAnythingShows)
+{
+    QString text = QStringLiteral("{\\rtf1 {\\b aperto");
+    EXPECT_THROW(EditRichTextContent(text, QStringLiteral("Descrizione"), QString(), {}, {}), ERichTextError);
+    EXPECT_EQ(text, QStringLiteral("{\\rtf1 {\\b aperto"));
+    for (int i = 0; i < Application->ComponentCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TfmRichEditor*>(Application->Components(i)), nullptr) << "the form is freed";
+}
+
 TEST_F(RichEditorFixture, FileModeOnlyOpensTheCommandLineFileAndNewAsksFirst)
 {
     SaveBytesToFile(Path("riga.rtf"), "{\\rtf1 dal comando}");

@@ -208,3 +208,70 @@ TEST_F(NumberBoxFixture, TheLabelledPlainBoxIsRightAlignedWithTheCurrencyAfterTh
 }
 
 } // namespace
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Number boxes over a data set read from an XML packet: the values typed
+// are posted and saved, and the saved packet is the expected one.
+TEST(NumberBoxPacket, TypedValuesArePostedAndSaved)
+{
+    TFormatSettings s = TFormatSettings::Invariant();
+    ScopedFormatSettings settings(s);
+    const QString data = QStringLiteral(TAVORIN_TEST_DATA "/ext/PzLib/vcl/");
+    TClientDataSet packet;
+    packet.LoadFromFile(data + QStringLiteral("NumberBoxes.xml"));
+    TDataSource source;
+    source.SetDataSet(&packet);
+    std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+    form->SetBounds(0, 0, 400, 200);
+    auto* other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(10, 150, 100, 23);
+    auto box = [&](const char* field, int top) {
+        auto* b = new TPzDBNumberBox(form.get());
+        b->SetParent(form.get());
+        b->SetBounds(60, top, 150, 23);
+        b->SetDataSource(&source);
+        b->SetDataField(QString::fromLatin1(field));
+        return b;
+    };
+    TPzDBNumberBox* qty = box("QTY", 10);
+    TPzDBNumberBox* price = box("PRICE", 50);
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    auto type = [&](TPzDBNumberBox* b, const char* keys) {
+        b->SetFocus();
+        QCoreApplication::processEvents();
+        b->SelectAll();
+        QTest::keyClicks(b->EditWidget(), QString::fromLatin1(keys));
+        other->SetFocus();
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(price->Mode(), TNumberBoxMode::nbmCurrency);
+    type(qty, "12");
+    type(price, "99.75");
+    packet.Post();
+    packet.Next();
+    type(qty, "-4");
+    packet.Post();
+    EXPECT_EQ(packet.FieldByName(QStringLiteral("QTY"))->AsInteger(), -4);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("saved.xml"));
+    packet.SaveToFile(saved);
+    const QByteArray expected = ReadAll(data + QStringLiteral("NumberBoxesEdited.xml"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(ReadAll(saved), expected);
+}
+
+} // namespace
