@@ -646,10 +646,16 @@ QString TBvDictTable::GetCampiChiaveAsString(TDBType dbType, const QString& tabl
             pieces.append(QStringLiteral("CAST(") + x + QStringLiteral(" AS CHAR(") + QString::number(field->FldLen()) +
                           QStringLiteral("))"));
             break;
+        case ftTime:
+            // Firebird writes a time with its fractions: 13 characters.
+            if (dbType == TDBType::TDbINTERBASE) {
+                pieces.append(QStringLiteral("CAST(") + x + QStringLiteral(" AS CHAR(13))"));
+                break;
+            }
+            [[fallthrough]];
         case ftSmallint:
         case ftInteger:
-        case ftWord:
-        case ftTime: pieces.append(QStringLiteral("CAST(") + x + QStringLiteral(" AS CHAR(10))")); break;
+        case ftWord: pieces.append(QStringLiteral("CAST(") + x + QStringLiteral(" AS CHAR(10))")); break;
         case ftBoolean: pieces.append(QStringLiteral("CAST(") + x + QStringLiteral(" AS CHAR(1))")); break;
         case ftDate:
         case ftDateTime:

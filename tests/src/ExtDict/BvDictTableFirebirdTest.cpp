@@ -95,19 +95,24 @@ TEST_F(ExtDictTableFirebird, TheKeyExpressionRunsInASelect)
         dataField(table.get(), "YR", "SmallInt", "");
         dataField(table.get(), "CODE", "String", "");
         dataField(table.get(), "ACTIVE", "Boolean", "");
+        // Columns kept as Firebird's own TIME and DOUBLE PRECISION.
+        TBvDictField* at = dataField(table.get(), "HOUR_AT", "Time", "");
+        at->SetFirebirdDefault(false);
+        at->SetDialectType(TDBType::TDbINTERBASE, type(QStringLiteral("Time")).get());
+        dataField(table.get(), "RATE", "Float", "");
         TPersaObjectPtr<TBvDictIndex> key(TPersaObject::Create<TBvDictIndex>(connector.get()));
         key->SetKeyLgName(QStringLiteral("PK_SPANS"));
-        key->SetKeyFlds(QStringLiteral("FIRSTDAY;STAMP;YR;CODE;ACTIVE"));
+        key->SetKeyFlds(QStringLiteral("FIRSTDAY;STAMP;YR;CODE;ACTIVE;HOUR_AT;RATE"));
         key->SetKeyPrimary(true);
         table->AddDictIndex(key.release());
         table->Store(TPersaConflictAction::caFail);
         FbTestDatabase db;
         db.Execute(createTable(*table));
-        db.Execute(QStringLiteral("INSERT INTO SPANS VALUES ('2024-01-31', '2024-02-01 10:30:00', 2024, 'AB', 1)"));
+        db.Execute(QStringLiteral("INSERT INTO SPANS VALUES ('2024-01-31', '2024-02-01 10:30:00', 2024, 'AB', 1, '10:30:15.1234', -1.25e300)"));
         const QString expression = TBvDictTable::GetCampiChiaveAsString(
             TDBType::TDbINTERBASE, QStringLiteral("SPANS"), QStringLiteral("s."), QStringLiteral("||"), connector.get());
         const QString value = db.Scalar(QStringLiteral("SELECT ") + expression + QStringLiteral(" FROM SPANS S"));
-        EXPECT_EQ(value.toStdString(), "2024-01-312024-02-012024      AB        1         ") << expression.toStdString();
+        EXPECT_EQ(value.toStdString(), "2024-01-312024-02-012024      AB        1         10:30:15.1234-1.250000000000e+300") << expression.toStdString();
     }
 }
 
