@@ -39,6 +39,54 @@ int Mod(int a, int b)
     return a % b;
 }
 
+// One key on the text of a currency edit: `t` and the caret's distance `d`
+// from its right end change as the key asks. `decimalKey` moves the caret
+// to the decimals, `resetKey` back before them.
+void applyCurrencyKey(QString& t, int& d, QChar key, int dec, int o, int maxLength, const TNumberValues& values,
+                      bool decimalKey, bool resetKey)
+{
+    const int len = int(t.size());
+    if (key >= u'0' && key <= u'9') {
+        if (d >= dec + o) {
+            if (len < maxLength)
+                InsertAt(t, len - d + 1, key);
+        } else if (d >= 1) {
+            t[len - d] = key;
+            --d;
+        }
+    } else if (key == u'\b') {
+        int e = d;
+        if (d > dec) {
+            if (dec == 0)
+                ++e;
+            if (Mod(e - dec, 4) == 0)
+                ++e;
+            if (dec == 0)
+                --e;
+            DeleteAt(t, len - e);
+        } else {
+            if (e == dec && dec > 0)
+                ++e;
+            DeleteAt(t, len - e);
+            if (e <= dec && dec > 0) {
+                InsertAt(t, int(t.size()) - e + 1, u'0');
+                ++e;
+            }
+        }
+        d = e;
+    } else if (key == u'-') {
+        if (values.Contains(TNumberValue::nvNegative) && !t.contains(u'-') && len < maxLength)
+            t.prepend(u'-');
+    } else if (key == u'+') {
+        if (values.Contains(TNumberValue::nvPositive) && t.contains(u'-'))
+            t.remove(u'-');
+    } else if (decimalKey) {
+        d = dec;
+    } else if (resetKey) {
+        d = dec + o;
+    }
+}
+
 } // namespace
 
 QString FilterNumberText(const QString& text)
@@ -343,46 +391,8 @@ void TPzXCurrencyEdit::KeyPress(QChar& key)
     const int dec = FDecimals;
     const int o = FDecimalOffset;
 
-    if (key >= u'0' && key <= u'9') {
-        if (d >= dec + o) {
-            if (len < FMaxLength)
-                InsertAt(t, len - d + 1, key);
-        } else if (d >= 1) {
-            t[len - d] = key;
-            --d;
-        }
-    } else if (key == u'\b') {
-        int e = d;
-        if (d > dec) {
-            if (dec == 0)
-                ++e;
-            if (Mod(e - dec, 4) == 0)
-                ++e;
-            if (dec == 0)
-                --e;
-            DeleteAt(t, len - e);
-        } else {
-            if (e == dec && dec > 0)
-                ++e;
-            DeleteAt(t, len - e);
-            if (e <= dec && dec > 0) {
-                InsertAt(t, int(t.size()) - e + 1, u'0');
-                ++e;
-            }
-        }
-        d = e;
-    } else if (key == u'-') {
-        if (FNumberValues.Contains(TNumberValue::nvNegative) && !t.contains(u'-') && len < FMaxLength)
-            t.prepend(u'-');
-    } else if (key == u'+') {
-        if (FNumberValues.Contains(TNumberValue::nvPositive) && t.contains(u'-'))
-            t.remove(u'-');
-    } else if (key == FormatSettings.DecimalSeparator
-               && (key == u',' || key == u'.')) {
-        d = dec;
-    } else if (key == QChar(27)) {
-        d = dec + o;
-    }
+    applyCurrencyKey(t, d, key, dec, o, FMaxLength, FNumberValues,
+                     key == FormatSettings.DecimalSeparator && (key == u',' || key == u'.'), key == QChar(27));
     key = QChar();
     SetText(t);
     Reformat();
@@ -688,45 +698,8 @@ void TPzXDBCurrencyEdit::KeyPress(QChar& key)
     const int dec = FDecimals;
     const int o = FDecimalOffset;
 
-    if (key >= u'0' && key <= u'9') {
-        if (d >= dec + o) {
-            if (len < FMaxLength)
-                InsertAt(t, len - d + 1, key);
-        } else if (d >= 1) {
-            t[len - d] = key;
-            --d;
-        }
-    } else if (key == u'\b') {
-        int e = d;
-        if (d > dec) {
-            if (dec == 0)
-                ++e;
-            if (Mod(e - dec, 4) == 0)
-                ++e;
-            if (dec == 0)
-                --e;
-            DeleteAt(t, len - e);
-        } else {
-            if (e == dec && dec > 0)
-                ++e;
-            DeleteAt(t, len - e);
-            if (e <= dec && dec > 0) {
-                InsertAt(t, int(t.size()) - e + 1, u'0');
-                ++e;
-            }
-        }
-        d = e;
-    } else if (key == u'-') {
-        if (FNumberValues.Contains(TNumberValue::nvNegative) && !t.contains(u'-') && len < FMaxLength)
-            t.prepend(u'-');
-    } else if (key == u'+') {
-        if (FNumberValues.Contains(TNumberValue::nvPositive) && t.contains(u'-'))
-            t.remove(u'-');
-    } else if (key == FormatSettings.DecimalSeparator) {
-        d = dec;
-    } else if (key.isNull()) {
-        d = dec + o;
-    }
+    applyCurrencyKey(t, d, key, dec, o, FMaxLength, FNumberValues, key == FormatSettings.DecimalSeparator,
+                     key.isNull());
     key = QChar();
     SetText(t);
     Reformat();
