@@ -3,6 +3,7 @@
 // with OpenXMLRepository, which also opens every data set, compared with the
 // model's own load and with a plain read of the files. Run by hand in a
 // Release build; not a test.
+#include "BenchmarkDictionary.h"
 #include "DTavorin.h"
 #include "DictModel.h"
 #include "GryGlobal.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,34 +38,9 @@ void RegisterPzLibVclClasses();
 
 namespace {
 
-constexpr int Tables = 1000;
-constexpr int FieldsPerTable = 20;
-constexpr int Modules = 10;
+using TStore = TBenchmarkStore;
 
-struct TStore
-{
-    std::unique_ptr<TPersaXMLConnector> Connector = std::make_unique<TPersaXMLConnector>();
-
-    explicit TStore(const QString& root)
-    {
-        auto* accessor = new TPzXMLFilesAccessor(Connector.get());
-        accessor->SetRootFolder(root);
-        TPersaConnector* c = Connector.get();
-        accessor->XMLStorageInfo = [c](const QString& className, const QString& id, QString& storageName) {
-            DictXMLStorageInfo(c, className, id, storageName);
-        };
-        Connector->SetAccessor(accessor);
-    }
-};
-
-QString moduleName(int i)
-{
-    return QStringLiteral("MMODULE%1").arg(i);
-}
-
-// The dictionary is written once per run. Table and part names are set
-// directly: the writers' dictionary-wide name checks would make the writing,
-// which is not measured, quadratic.
+// The dictionary is written once per run.
 const QString& dictionaryFolder()
 {
     static QTemporaryDir temp;
@@ -71,55 +48,11 @@ const QString& dictionaryFolder()
         const QString folder = temp.path() + QStringLiteral("/Dict/");
         DictionaryDir = folder;
         TStore store(folder);
-        TPersaConnector* c = store.Connector.get();
-        InitDictionaryLookupTables(c);
         QFile ini(folder + QStringLiteral("Tavorin.ini"));
+        QDir().mkpath(folder);
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[GRYPHELX]\r\nNAME=Benchmark\r\n");
-        for (int m = 0; m < Modules; ++m) {
-            TPersaObjectPtr<TDictModule> module(TPersaObject::Create<TDictModule>(c));
-            module->SetModName(moduleName(m));
-            module->Store();
-        }
-        TPersaObjectPtr<TDictFieldType> integer(TDictFieldType::Retrieve(QStringLiteral("3"), false, false, c));
-        TPersaObjectPtr<TDictTriggerType> generic(TDictTriggerType::Retrieve(QStringLiteral("GEN"), false, false, c));
-        for (int t = 0; t < Tables; ++t) {
-            const QString name = QStringLiteral("TTable%1").arg(t, 4, 10, QChar(u'0'));
-            const QString phName = name.mid(1).toUpper();
-            TPersaObjectPtr<TDictTable> table(TPersaObject::Create<TDictTable>(c));
-            table->_TabLgName->SetValue(name);
-            table->_TabPhName->SetValue(phName);
-            table->SetId(name);
-            table->SetDescription(name.mid(1));
-            table->SetModuleName(moduleName(t % Modules));
-            table->SetId_help(t + 1);
-            for (int f = 0; f < FieldsPerTable; ++f) {
-                TPersaObjectPtr<TDictField> field(TPersaObject::Create<TDictField>(c));
-                table->_DictFields->Add(field.get());
-                TDictField* own = field.release();
-                own->SetFldLgName(QStringLiteral("Field%1").arg(f));
-                if (f % 2)
-                    own->SetFldType(integer.get());
-                else
-                    own->SetFldLen(40);
-            }
-            TPersaObjectPtr<TDictIndex> index(TPersaObject::Create<TDictIndex>(c));
-            table->_DictIndexes->Add(index.get());
-            index.release()->_KeyLgName->SetValue(QStringLiteral("IX_") + phName);
-            TPersaObjectPtr<TDictRelation> relation(TPersaObject::Create<TDictRelation>(c));
-            table->_DictRelations->Add(relation.get());
-            TDictRelation* rel = relation.release();
-            rel->_RelName->SetValue(QStringLiteral("REL_") + phName);
-            rel->_RelLgTFlds->SetValue(QStringLiteral("FIELD0"));
-            TPersaObjectPtr<TDictTrigger> trigger(TPersaObject::Create<TDictTrigger>(c));
-            table->_DictTriggers->Add(trigger.get());
-            TDictTrigger* trg = trigger.release();
-            trg->_TrgName->SetValue(QStringLiteral("TRG_") + phName);
-            trg->_TrgAuto->SetValue(generic.get());
-            trg->SetTrgIb(QStringLiteral("AS BEGIN END"));
-            table->CalcIdHelp();
-            table->Store();
-        }
+        WriteBenchmarkDictionary(store.Connector.get());
         return folder;
     }();
     return root;

@@ -1,0 +1,108 @@
+#pragma once
+
+// The large dictionary the benchmarks open: tables of plain and integer
+// fields in a few modules, written through the model and the file store.
+// Table and part names are set directly: the writers' dictionary-wide name
+// checks would make the writing, which is not measured, quadratic.
+
+#include "DictModel.h"
+#include "GryGlobal.h"
+#include "PersaObjectReference.h"
+#include "PersaXML.h"
+#include "PzPersaXML.h"
+
+#include <QString>
+#include <memory>
+
+// A file store on a dictionary folder, with the dictionary's storage-folder
+// rule.
+struct TBenchmarkStore
+{
+    std::unique_ptr<TPersaXMLConnector> Connector = std::make_unique<TPersaXMLConnector>();
+
+    explicit TBenchmarkStore(const QString& root)
+    {
+        auto* accessor = new TPzXMLFilesAccessor(Connector.get());
+        accessor->SetRootFolder(root);
+        TPersaConnector* c = Connector.get();
+        accessor->XMLStorageInfo = [c](const QString& className, const QString& id, QString& storageName) {
+            DictXMLStorageInfo(c, className, id, storageName);
+        };
+        Connector->SetAccessor(accessor);
+    }
+};
+
+struct TBenchmarkDictionaryShape
+{
+    int Tables = 1000;
+    int FieldsPerTable = 20;
+    int Modules = 10;
+    int IndexesPerTable = 1;
+    // A relation and a trigger inside each table's file.
+    bool RelationAndTrigger = true;
+    // Italian and English descriptions of tables and fields.
+    bool Descriptions = false;
+};
+
+inline void WriteBenchmarkDictionary(TPersaConnector* c, const TBenchmarkDictionaryShape& shape = {})
+{
+    InitDictionaryLookupTables(c);
+    for (int m = 0; m < shape.Modules; ++m) {
+        TPersaObjectPtr<TDictModule> module(TPersaObject::Create<TDictModule>(c));
+        module->SetModName(QStringLiteral("MMODULE%1").arg(m));
+        module->Store();
+    }
+    TPersaObjectPtr<TDictFieldType> integer(TDictFieldType::Retrieve(QStringLiteral("3"), false, false, c));
+    TPersaObjectPtr<TDictTriggerType> generic(TDictTriggerType::Retrieve(QStringLiteral("GEN"), false, false, c));
+    for (int t = 0; t < shape.Tables; ++t) {
+        const QString name = QStringLiteral("TTable%1").arg(t, 4, 10, QChar(u'0'));
+        const QString phName = name.mid(1).toUpper();
+        TPersaObjectPtr<TDictTable> table(TPersaObject::Create<TDictTable>(c));
+        table->_TabLgName->SetValue(name);
+        table->_TabPhName->SetValue(phName);
+        table->SetId(name);
+        if (shape.Descriptions) {
+            table->SetDescription(QStringLiteral("Tabella %1").arg(t));
+            table->SetDescription2(QStringLiteral("Table %1").arg(t));
+        } else {
+            table->SetDescription(name.mid(1));
+        }
+        table->SetModuleName(QStringLiteral("MMODULE%1").arg(t % shape.Modules));
+        table->SetId_help(t + 1);
+        for (int f = 0; f < shape.FieldsPerTable; ++f) {
+            TPersaObjectPtr<TDictField> field(TPersaObject::Create<TDictField>(c));
+            table->_DictFields->Add(field.get());
+            TDictField* own = field.release();
+            own->SetFldLgName(QStringLiteral("Field%1").arg(f));
+            if (shape.Descriptions)
+                own->SetDescription(QStringLiteral("Campo %1 | descrizione").arg(f));
+            if (f % 2)
+                own->SetFldType(integer.get());
+            else
+                own->SetFldLen(40);
+        }
+        for (int i = 0; i < shape.IndexesPerTable; ++i) {
+            TPersaObjectPtr<TDictIndex> index(TPersaObject::Create<TDictIndex>(c));
+            table->_DictIndexes->Add(index.get());
+            TDictIndex* own = index.release();
+            own->_KeyLgName->SetValue((i == 0 ? QStringLiteral("IX_") : QStringLiteral("IX%1_").arg(i)) + phName);
+            if (shape.IndexesPerTable > 1)
+                own->SetKeyFlds(QStringLiteral("FIELD%1").arg(i));
+        }
+        if (shape.RelationAndTrigger) {
+            TPersaObjectPtr<TDictRelation> relation(TPersaObject::Create<TDictRelation>(c));
+            table->_DictRelations->Add(relation.get());
+            TDictRelation* rel = relation.release();
+            rel->_RelName->SetValue(QStringLiteral("REL_") + phName);
+            rel->_RelLgTFlds->SetValue(QStringLiteral("FIELD0"));
+            TPersaObjectPtr<TDictTrigger> trigger(TPersaObject::Create<TDictTrigger>(c));
+            table->_DictTriggers->Add(trigger.get());
+            TDictTrigger* trg = trigger.release();
+            trg->_TrgName->SetValue(QStringLiteral("TRG_") + phName);
+            trg->_TrgAuto->SetValue(generic.get());
+            trg->SetTrgIb(QStringLiteral("AS BEGIN END"));
+        }
+        table->CalcIdHelp();
+        table->Store();
+    }
+}
