@@ -448,11 +448,12 @@ protected:
     {
         TComponent::Notification(component, operation);
         if (operation == TOperation::opRemove)
-            FEntries.remove(static_cast<TPersaConnector*>(component));
+            FEntries.remove(component);
     }
 
 private:
-    QHash<TPersaConnector*, TEntry> FEntries;
+    // Keyed by the component: a connector being freed is no connector any more.
+    QHash<TComponent*, TEntry> FEntries;
 };
 
 TModuleIndexes& moduleIndexes()
