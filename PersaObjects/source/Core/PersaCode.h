@@ -5,6 +5,7 @@
 // for every position, so that objects know where their text lies and the
 // modifier can edit the unit in place.
 
+#include "CodePage1252.h"
 #include "Exceptions.h"
 #include "Format.h"
 #include "PersaTextFiler.h"
@@ -153,3 +154,16 @@ private:
     int FMargin = 0;
     TPersaTextPos FOrigin;
 };
+
+// Unit files. The text of a unit file: UTF-8 or UTF-16 by its byte-order
+// mark, else valid UTF-8 as UTF-8, else code page 1252; `encoding` receives
+// the encoding found (teUtf8Bom for UTF-8 with a mark). Line breaks stay as
+// they are. A missing file raises the platform's file-open error; bytes that
+// would not be written back the same (a stray byte of UTF-16) raise
+// EPersaCodeError naming the file.
+QString PersaCodeLoadUnitText(const QString& fileName, TTextEncoding* encoding = nullptr);
+// Writes `text` in `encoding` (with its mark where it has one) as a whole:
+// a failed write leaves the old file. Text that code page 1252 cannot hold
+// raises EPersaCodeError naming the file instead of being written with
+// characters lost.
+void PersaCodeSaveUnitText(const QString& fileName, const QString& text, TTextEncoding encoding);
