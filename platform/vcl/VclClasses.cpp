@@ -21,6 +21,7 @@
 #include <QApplication>
 
 void RegisterPlatformVclButtonClasses();
+void RegisterPlatformVclDBClasses();
 
 void RegisterPlatformVclClasses()
 {
@@ -60,6 +61,7 @@ void RegisterPlatformVclClasses()
             RegisterClass(*info);
     RegisterPlatformVclButtonClasses();
     RegisterPlatformVclEditClasses();
+    RegisterPlatformVclDBClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();

@@ -610,6 +610,98 @@ bool TBvDictTable::IsRelatedWith(const TBvDictTable* externalTable) const
     return false;
 }
 
+bool TBvDictTable::IsTabellaStorica(TBvDictTable*& sourceDictTable) const
+{
+    sourceDictTable = nullptr;
+    const QString name = TabLgName();
+    ForEachBvObject(Connector(), QStringLiteral("TBvDictTable"), [&](TPersaObject* object) {
+        auto* table = dynamic_cast<TBvDictTable*>(object);
+        if (!table)
+            return true;
+        for (int i = 0; i < table->DictTriggerCount(); ++i)
+            if (const TBvDictTrigger* trigger = table->GeTBvDictTriggers(i);
+                trigger && trigger->isTriggerStoricizza() && trigger->TrgStLgTab() == name) {
+                table->AddRef();
+                sourceDictTable = table;
+                return false;
+            }
+        return true;
+    });
+    return sourceDictTable != nullptr;
+}
+
+namespace {
+
+// Every stored table of the connector in query order, one reference each:
+// the passes that store tables do not store while the query runs.
+std::vector<TPersaObjectPtr<TBvDictTable>> allTables(TPersaConnector* connector)
+{
+    std::vector<TPersaObjectPtr<TBvDictTable>> tables;
+    ForEachBvObject(connector, QStringLiteral("TBvDictTable"), [&](TPersaObject* object) {
+        if (auto* table = dynamic_cast<TBvDictTable*>(object)) {
+            table->AddRef();
+            tables.emplace_back(table);
+        }
+        return true;
+    });
+    return tables;
+}
+
+} // namespace
+
+void TBvDictTable::VerificaRelazioni(TPersaConnector* connector)
+{
+    for (auto& table : allTables(connector))
+        for (int i = 0; i < table->DictRelationCount(); ++i)
+            if (TBvDictRelation* relation = table->GeTBvDictRelations(i))
+                relation->VerificaRelazione();
+}
+
+void TBvDictTable::VerificaTriggers(TPersaConnector* connector)
+{
+    for (auto& table : allTables(connector))
+        for (int i = 0; i < table->DictTriggerCount(); ++i)
+            if (TBvDictTrigger* trigger = table->GeTBvDictTriggers(i))
+                for (TDBType dbType :
+                     {TDBType::TDbMSSQL, TDBType::TDbOracle, TDBType::TDbDB2, TDBType::TDbINTERBASE})
+                    trigger->VerificaTrigger(dbType);
+}
+
+void TBvDictTable::AggiornaTriggers(TPersaConnector* connector)
+{
+    for (auto& table : allTables(connector)) {
+        for (int i = 0; i < table->DictTriggerCount(); ++i)
+            if (TBvDictTrigger* trigger = table->GeTBvDictTriggers(i))
+                trigger->AggiornaTrigger(true);
+        if (table->DictTriggerCount() > 0)
+            table->Store(TPersaConflictAction::caFail);
+    }
+}
+
+void TBvDictTable::SetCDCMPANYAtFirstPos(TPersaConnector* connector)
+{
+    const QString company = QStringLiteral("CDCMPANY");
+    for (auto& table : allTables(connector))
+        for (int i = 0; i < table->DictIndexesCount(); ++i) {
+            TBvDictIndex* index = table->GeTBvDictIndexes(i);
+            if (!index)
+                continue;
+            const QStringList names = index->GetIndexFieldNames();
+            bool holds = false;
+            QStringList fields{company};
+            for (const QString& name : names) {
+                if (SameText(name, company))
+                    holds = true;
+                else if (!name.isEmpty())
+                    fields.append(name);
+            }
+            if (!holds)
+                continue;
+            index->_KeyFlds->SetValue(fields.join(QLatin1Char(';')));
+            table->Store(TPersaConflictAction::caFail);
+        }
+}
+
 // ---- Other operations --------------------------------------------------------------------------------------
 
 void TBvDictTable::GetFieldsDescription(TStrings* fieldsDescription) const
@@ -684,6 +776,9 @@ void TBvDictTable::BeforeStore()
     CheckPKFieldsAsRequired();
     UpdatePKOrder();
     CalcIdHelp();
+    // The mirrored tables are asked about here and brought in line once this
+    // table's own store succeeded.
+    CheckMirroredTables();
     // The triggers' external files are written before the table's file.
     for (int i = 0; i < DictTriggerCount(); ++i)
         if (TBvDictTrigger* trigger = GeTBvDictTriggers(i)) {

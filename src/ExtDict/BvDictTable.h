@@ -10,8 +10,30 @@
 #include "PersaContainer.h"
 
 #include <functional>
+#include <vector>
 
+class TClientDataSet;
+class TFieldDefs;
+class TIndexDef;
+class TIndexDefs;
 class TStrings;
+
+// A list of column descriptions, one per field in the table's order.
+using TBvDictFieldDefList = std::vector<TBvDictFieldDef>;
+
+// The question the store of a table asks when a mirrored table is out of
+// line with it (answer true for Yes). Without a hook the answer is No.
+using TBvQuestionHook = std::function<bool(const QString& message)>;
+void SetExtDictQuestionHook(TBvQuestionHook hook);
+bool AskExtDictQuestion(const QString& message);
+
+// The SQL text of a default value for a column of that type and dialect.
+// Accepted are values the rules quote, a number, a recognised keyword, an
+// SQL string literal and an "=" expression of names, numbers, blanks, dots,
+// commas and brackets; any other value raises EBvPersaError naming the
+// field and the value.
+QString GetDefaultValueSQL(TDBType dbType, const QString& defaultValue, int dataType,
+                           const QString& fieldName = QString());
 
 // With the setting CleanComments on: quotes become blanks and, when asked,
 // lines (after the first) that are only the marker go. Whether Dest differs.
@@ -170,6 +192,16 @@ public:
     bool IsCampoChiave(const QString& fieldName) const;
     static QString GetCampiChiave(const QString& tableName, TPersaConnector* connector = nullptr);
     bool IsRelatedWith(const TBvDictTable* externalTable) const;
+    // Whether a history trigger of a stored table copies into this table;
+    // sourceDictTable gets that trigger's table (the caller owns the
+    // reference), nullptr when none.
+    bool IsTabellaStorica(TBvDictTable*& sourceDictTable) const;
+
+    // Passes over every stored table of the connector.
+    static void VerificaRelazioni(TPersaConnector* connector);
+    static void VerificaTriggers(TPersaConnector* connector);
+    static void AggiornaTriggers(TPersaConnector* connector);
+    static void SetCDCMPANYAtFirstPos(TPersaConnector* connector);
 
     void GetFieldsDescription(TStrings* fieldsDescription) const;
     void CheckPKFieldsAsRequired();
@@ -186,9 +218,62 @@ public:
 
     QString GetCaption() const override;
 
+    // ---- Structure services ----
+
+    // The columns of the table named (upper-cased) for the dialect, blobs
+    // and memos left out without getBlobs; TABELLA_NON_ESISTE when there
+    // is no such table.
+    static void GetCampiTabella(TDBType dbType, const QString& tableName, TBvDictFieldDefList& campiTabella,
+                                bool getBlobs, TPersaConnector* connector = nullptr);
+    // The same from this table's fields as they are in memory.
+    void FillCampiTabella(TDBType dbType, TBvDictFieldDefList& campiTabella, bool getBlobs) const;
+    static QString GetCampiTabellaStr(const TBvDictFieldDefList& campiTabella);
+    static bool CheckStruttureIdentiche(const TBvDictFieldDefList& fieldDefs1, const TBvDictFieldDefList& fieldDefs2,
+                                        QString& errorString, bool isTable2TemporaryTable);
+    static bool CheckFieldDefIdentico(const TBvDictFieldDef& fieldDef1, const TBvDictFieldDef& fieldDef2,
+                                      QString& errorString);
+
+    bool CheckTabellaTemporaneaCongruente(QString& errorString) const;
+    bool CheckTabellaFreezeCongruente(QString& errorString) const;
+    bool CheckTabellaFeCongruente(QString& errorString) const;
+    // Copies the source's fields into the table in the source's order; the
+    // table's own fields past the source's count stay after them. Stores
+    // the table.
+    static void ClonaStrutturaTabella(TBvDictTable* table, const TBvDictTable* sourceTable);
+    QString GetFieldNamesText() const;
+
+    void GeTBvDictTableDefinition(TDBType dbType, TClientDataSet* cdsToStoreDefs, TStrings* defaultValues,
+                                  TStrings* autoIncFields, std::vector<TIndexDef*>& clusteredIndexes,
+                                  const QString& tableSuffix, bool isSingleModuleWithRowGuid) const;
+    void GetFields(TDBType dbType, TFieldDefs& fieldDefs, TStrings* defaultValues, TStrings* autoIncFields,
+                   bool isSingleModuleWithRowGuid) const;
+    void GetIndexes(TFieldDefs& fieldDefs, TIndexDefs& indexDefs, std::vector<TIndexDef*>& clusteredIndexes,
+                    const QString& tableSuffix, bool isSingleModuleWithRowGuid) const;
+    static void GeTBvDictFieldDef(const TBvDictField* dictField, TDBType dbType, TFieldDef* fieldDef,
+                                  const QString& name);
+
+    // The used fields (names on lines or separated by ";" or ",") formatted
+    // with their SQL types; the model is left as it is.
+    QString BuildFieldListAndTypes(const QString& fieldUsed, const QString& formatStr, const QString& separator,
+                                   TDBType dbType, bool formParams, bool includeSizePrecision,
+                                   bool forceTableFieldType, bool excludeCdCmpany) const;
+    static QString GetCampiChiaveAsString(TDBType dbType, const QString& tableName, const QString& tableAlias,
+                                          const QString& operatoreConcatenazione,
+                                          TPersaConnector* connector = nullptr);
+
+    // EBvPersaError naming the name and the table unless the name may go
+    // into generated SQL.
+    void CheckSQLName(const QString& name) const;
+
 protected:
     void BeforeStore() override;
+    void AfterStore() override;
 
 private:
+    // The congruence step of the store: asks and collects the mirrored
+    // tables to bring in line once this table is stored.
+    void CheckMirroredTables();
+
     bool FPartlyLoaded = false;
+    std::vector<TPersaObjectPtr<TBvDictTable>> FPendingMirrors;
 };

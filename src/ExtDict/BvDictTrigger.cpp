@@ -218,6 +218,41 @@ TAVORIN_BV_TRIGGER_FILE_SETTER(TrgDB2FileName)
 
 // ---- Generated values --------------------------------------------------------------------------------------
 
+void TBvDictTrigger::VerificaTrigger(TDBType dbType)
+{
+    if (const TBvDictTable* table = OwnerTable())
+        for (const QString& name : GetTriggerStoricoFieldNames())
+            if (!name.isEmpty() && !table->GetFieldByName(name))
+                RaiseBvErrorFmt(CAMPO_DEL_TRIGGER_NON_ESISTE(), {name, TrgName(), table->TabLgName()});
+    if (isTriggerStoricizza() && !TrgStLgTab().isEmpty())
+        checkHistoryTable(dbType);
+}
+
+void TBvDictTrigger::CheckTriggerStorico()
+{
+    if (!SkipDictChecks && isTriggerStoricizza() && OwnerTable() && !TrgStLgTab().isEmpty())
+        checkHistoryTable(TDBType::TDbMSSQL);
+}
+
+void TBvDictTrigger::checkHistoryTable(TDBType dbType)
+{
+    TPersaObjectPtr<TBvDictTable> history(TBvDictTable::Retrieve(TrgStLgTab(), false, false, Connector()));
+    if (!history)
+        RaiseBvErrorFmt(TABELLA_TRIGGER_STORICO_NON_ESISTE(), {TrgStLgTab(), TrgName()});
+    TBvDictFieldDefList own;
+    if (const TBvDictTable* table = OwnerTable())
+        table->FillCampiTabella(dbType, own, false);
+    else
+        TBvDictTable::GetCampiTabella(dbType, TrgLgTab(), own, false, Connector());
+    TBvDictFieldDefList copied;
+    history->FillCampiTabella(dbType, copied, false);
+    QString differences;
+    if (!TBvDictTable::CheckStruttureIdentiche(own, copied, differences, false))
+        // Formatted first: a "%" among the differences stays as it is.
+        RaiseBvError(Format(ERR_STORICO_DISALLINEATO(), {TrgName(), TrgStLgTab(), TrgLgTab()}) +
+                     QStringLiteral("\r\n") + differences);
+}
+
 void TBvDictTrigger::CalcTrgValues()
 {
     if (isTriggerStoricizza()) {

@@ -103,6 +103,13 @@ public:
     QString GetTabellaTrigger() const;
     QStringList GetTriggerStoricoFieldNames() const;
 
+    // The fields of a history trigger must be fields of its table, and its
+    // history table must exist with the same columns (no blobs) for the
+    // dialect.
+    void VerificaTrigger(TDBType dbType);
+    // The history table check alone, for SQL Server, unless SkipDictChecks.
+    void CheckTriggerStorico();
+
     void CalcTrgValues();
     void CalcIdHelp(int trgNum);
     void AggiornaTrigger(bool autoStore);
@@ -132,4 +139,5 @@ protected:
 
 private:
     QString triggerTypeId() const;
+    void checkHistoryTable(TDBType dbType);
 };

@@ -1,6 +1,7 @@
 #include "FPzXInputValueVCL.h"
 
 #include "PzCommonMessages.h"
+#include "PzDbMultiValue.h"
 
 #include "DateUtils.h"
 #include "Reflection.h"
@@ -165,4 +166,45 @@ bool InputDateValue(const QString& caption, const QString& prompt, TDateTime& va
         return false;
     value = StrToDateTime(edit->Text());
     return true;
+}
+
+bool InputMultiValue(TMultiValueContentType contentType, const QString& caption, const QString& prompt,
+                     Variant& value)
+{
+    switch (contentType) {
+    case TMultiValueContentType::mcReference:
+    case TMultiValueContentType::mcString: {
+        QString text = value.IsNull() ? QString() : value.ToString();
+        if (!InputStringValue(caption, prompt, text, QString(),
+                              contentType == TMultiValueContentType::mcReference))
+            return false;
+        value = Variant(text);
+        return true;
+    }
+    case TMultiValueContentType::mcDate: {
+        TDateTime date = value.IsNull() ? TDateTime(std::trunc(double(Now()))) : value.ToDateTime();
+        if (!InputDateValue(caption, prompt, date))
+            return false;
+        value = VarFromDateTime(date);
+        return true;
+    }
+    case TMultiValueContentType::mcInteger: {
+        int number = value.IsNull() ? 0 : value.ToInteger();
+        if (!InputIntegerValue(caption, prompt, number))
+            return false;
+        value = Variant(number);
+        return true;
+    }
+    case TMultiValueContentType::mcCurrency:
+    case TMultiValueContentType::mcFloat: {
+        const int decimals = contentType == TMultiValueContentType::mcCurrency ? 2 : 4;
+        double number = value.IsNull() ? 0.0 : value.ToDouble();
+        if (!InputFloatValue(caption, prompt, number, decimals))
+            return false;
+        const double scale = std::pow(10.0, decimals);
+        value = Variant(std::round(number * scale) / scale);
+        return true;
+    }
+    }
+    return false;
 }

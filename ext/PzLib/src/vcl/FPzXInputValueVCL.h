@@ -1,6 +1,8 @@
 #pragma once
 
+#include "PzClasses.h"
 #include "PzXButtonEdit.h"
+#include "Variant.h"
 #include "PzXCtrls.h"
 #include "PzXCurrencyEdit.h"
 #include "PzXExtCtrls.h"
@@ -39,3 +41,8 @@ bool InputFloatValue(const QString& caption, const QString& prompt, double& valu
 // The edit's text read as a date-time by the locale settings; a text that
 // is no date raises the conversion error after OK, the value unchanged.
 bool InputDateValue(const QString& caption, const QString& prompt, TDateTime& value);
+// The multi-value editor's Add: the dialog that fits the kind of value (text
+// upper-cased for a reference, a date, an integer, a number of 2 decimals
+// for currency and 4 for a float, a text).
+bool InputMultiValue(TMultiValueContentType contentType, const QString& caption, const QString& prompt,
+                     Variant& value);

@@ -20,6 +20,7 @@
 #include "Object.h"
 
 void RegisterPzXButtonClasses();
+void RegisterPzXDBControlClasses();
 
 void RegisterPzLibVclClasses()
 {
@@ -44,4 +45,5 @@ void RegisterPzLibVclClasses()
     RegisterPzXActnListClasses();
     RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();
+    RegisterPzXDBControlClasses();
 }

@@ -2,6 +2,7 @@
 #include "FPzXInputValueVCL.h"
 #include "FPzXAboutVCL.h"
 #include "FPzXRicercaVCL.h"
+#include "PzDbMultiValue.h"
 #include "FPzXSelectFont.h"
 #include "FSplash.h"
 #include "FVCLThemeSelector.h"
@@ -32,4 +33,6 @@ void RegisterPzXButtonClasses()
         if (!FindClass(info->Name()))
             RegisterClass(*info);
     InstallPzSearchDialog();
+    if (!MultiValueInput())
+        SetMultiValueInput(InputMultiValue);
 }

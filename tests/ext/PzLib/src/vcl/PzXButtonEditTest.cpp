@@ -240,7 +240,11 @@ TEST_F(ButtonEditFixture, ColourAndFileDialogsWriteBackTheirPick)
     Edit->SetButtonEditStyle(TButtonEditStyle::besFile);
     Edit->SetText(QStringLiteral("{app}/old.txt"));
     Edit->ButtonEditClick();
-    EXPECT_EQ(Edit->Text(), QStringLiteral("{app}/sub/scelta.txt"));
+    // The pick is kept with a folder macro in front (which one depends on
+    // where the program lies) and expands back to the file picked.
+    EXPECT_TRUE(Edit->Text().startsWith(QLatin1Char('{'))) << Edit->Text().toStdString();
+    EXPECT_EQ(ExpandPathMacros(0, Edit->Text()),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/sub/scelta.txt"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("TColorDialog"), QStringLiteral("TOpenDialog")}));
 }
 
