@@ -33,9 +33,10 @@ bool IsNumberText(const QString& text)
 
 void PersaUpdateTextPos(TPersaTextPos& pos, QChar ch)
 {
-    if (ch == u'\n')
+    if (ch == u'\n') {
         ++pos.Line;
-    else if (ch == u'\r')
+        pos.Column = 1;
+    } else if (ch == u'\r')
         pos.Column = 1;
     else
         ++pos.Column;
@@ -164,7 +165,8 @@ bool TPersaTextReader::GetEof()
 QChar TPersaTextReader::ReadChar()
 {
     unsigned char bytes[2];
-    if (FStream->Read(bytes, 2) != 2)
+    FReadPastEnd = FStream->Read(bytes, 2) != 2;
+    if (FReadPastEnd)
         return QChar(0);
     const QChar ch(char16_t(bytes[0] | (bytes[1] << 8)));
     PersaUpdateTextPos(FPosition, ch);
@@ -202,8 +204,11 @@ bool TPersaTextReader::AtSpace()
 bool TPersaTextReader::SkipSpace()
 {
     while (!Eof()) {
-        if (!IsSpace(ReadChar())) {
-            BackChar();
+        const QChar ch = ReadChar();
+        if (!IsSpace(ch)) {
+            // Nothing to step back over when only a skipped comment was left.
+            if (!FReadPastEnd)
+                BackChar();
             break;
         }
     }
@@ -224,6 +229,11 @@ QString TPersaTextReader::ReadToken()
         FTokenPos = Position();
         ch = ReadChar();
     }
+    if (FReadPastEnd)
+        return QString();
+    // The token begins at ch itself, after whatever a descendant skipped.
+    FTokenPos = Position();
+    PersaRevertTextPos(FTokenPos, ch);
     if (IsQuoteChar(ch)) {
         SetPosition(FTokenPos);
         return ReadString();
@@ -238,7 +248,7 @@ QString TPersaTextReader::ReadToken()
     while (!Eof()) {
         const TPersaTextPos before = Position();
         ch = ReadChar();
-        if (!IsTokenChar(ch)) {
+        if (FReadPastEnd || !IsTokenChar(ch) || Position().Offset != before.Offset + 1) {
             SetPosition(before);
             break;
         }
@@ -285,15 +295,17 @@ QString TPersaTextReader::ReadIdent(bool allowDots)
         FTokenPos = Position();
         ch = ReadChar();
     }
-    if (!IsIdentStartChar(ch)) {
+    if (FReadPastEnd || !IsIdentStartChar(ch)) {
         SetPosition(FTokenPos);
         return QString();
     }
+    FTokenPos = Position();
+    PersaRevertTextPos(FTokenPos, ch);
     QString result(ch);
     while (!Eof()) {
         const TPersaTextPos before = Position();
         ch = ReadChar();
-        if (!IsIdentChar(ch, allowDots)) {
+        if (FReadPastEnd || !IsIdentChar(ch, allowDots) || Position().Offset != before.Offset + 1) {
             SetPosition(before);
             break;
         }

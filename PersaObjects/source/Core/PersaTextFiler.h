@@ -26,9 +26,9 @@ struct TPersaTextPos
     friend bool operator==(const TPersaTextPos&, const TPersaTextPos&) = default;
 };
 
-// A line feed moves to the next line and keeps the column (the carriage
-// return before it has already set column 1); a carriage return sets column 1;
-// anything else moves one column on. Offset always moves by one.
+// A line feed moves to the next line, column 1 (so texts with bare line
+// feeds count columns right too); a carriage return sets column 1; anything
+// else moves one column on. Offset always moves by one.
 void PersaUpdateTextPos(TPersaTextPos& pos, QChar ch);
 // The mirror of PersaUpdateTextPos for a character stepped back over.
 void PersaRevertTextPos(TPersaTextPos& pos, QChar ch);
@@ -91,6 +91,7 @@ public:
     const TPersaTextPos& TokenPos() const { return FTokenPos; }
 
     // One code unit, consumed. At the end of the text: QChar(0), nothing moves.
+    // Tokens and identifiers end where a descendant's ReadChar skips text.
     virtual QChar ReadChar();
     // The next code unit, not consumed (QChar(0) at the end).
     QChar NextChar();
@@ -140,6 +141,9 @@ protected:
     void Initialize() override;
 
     bool FConstAware = false;
+    // Set by every ReadChar: true when it met the end of the text. A
+    // descendant that skips text (comments) may meet it after moving on.
+    bool FReadPastEnd = false;
     TPersaTextPos FTokenPos;
 };
 

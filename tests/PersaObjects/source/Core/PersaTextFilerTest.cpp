@@ -232,3 +232,17 @@ TEST(PersaTextFiler, NextTokenAtTheEndStaysThere)
     EXPECT_EQ(reader.NextToken(), QString());
     EXPECT_TRUE(reader.Eof());
 }
+
+TEST(PersaTextFiler, BareLineFeedStartsColumnOne)
+{
+    TPersaTextReader reader(QStringLiteral("ab\n  cd\r\nef"));
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("ab"));
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("cd"));
+    EXPECT_EQ(reader.TokenPos(), (TPersaTextPos{3, 2, 5}));
+    EXPECT_EQ(reader.ReadToken(), QStringLiteral("ef"));
+    EXPECT_EQ(reader.TokenPos(), (TPersaTextPos{1, 3, 9}));
+    TStringStream stream(QString(), TTextEncoding::teUtf16LE);
+    TPersaTextWriter writer(&stream);
+    writer.WriteString(QStringLiteral("x\ny"));
+    EXPECT_EQ(writer.Position(), (TPersaTextPos{2, 2, 3}));
+}
