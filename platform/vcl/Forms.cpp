@@ -139,6 +139,10 @@ TCustomForm::~TCustomForm()
         Application->FMainForm = nullptr;
     if (FMenu)
         FMenu->RemoveFreeNotification(this);
+    // From here on the object is no form any more: events the widget gets
+    // while the controls below free their children go to the widget itself.
+    if (auto* forwarding = dynamic_cast<IControlWidget*>(Widget()))
+        forwarding->DetachControl();
 }
 
 void TCustomForm::ReadState(const QString& name)
