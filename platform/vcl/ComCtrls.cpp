@@ -178,6 +178,9 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new TControlW
 TPageControl::~TPageControl()
 {
     Destroying();
+    // Freeing the pages below moves the current tab: no handler of this
+    // control may run for it.
+    TabWidget()->disconnect(TabWidget());
     for (TTabSheet* page : FPages)
         page->FPageControl = nullptr;
 }

@@ -134,6 +134,9 @@ public:
     {
     }
     void DetachControl() override { FControl = nullptr; }
+    // For a widget that makes children in its constructor, while its
+    // control is not made yet: detach first, attach when done.
+    void AttachControl(TControl* control) { FControl = control; }
     bool BaseEvent(QEvent* e) { return W::event(e); }
 
 protected:

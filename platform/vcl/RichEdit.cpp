@@ -51,8 +51,12 @@ class TRichTextWidget : public TControlWidget<QTextEdit>
 public:
     explicit TRichTextWidget(TControl* control) : TControlWidget<QTextEdit>(control)
     {
+        // The control is still being made: the document's child event must
+        // not reach it.
+        DetachControl();
         setDocument(new TClosedTextDocument(this));
         setAcceptRichText(false);
+        AttachControl(control);
     }
 
 protected:

@@ -1,5 +1,7 @@
 #include "PzDbMultiValue.h"
 
+#include <functional>
+
 #include "ClientDataSet.h"
 #include "DataSource.h"
 #include "Fields.h"
@@ -164,10 +166,13 @@ TEST_F(MultiValueFixture, EditingNeedsADataSetThatCanEdit)
     Source.SetAutoEdit(false);
     Answer = Variant(QStringLiteral("c"));
     Editor->ListBox()->SetItemIndex(0);
-    for (auto command : {&TPzDbMultiValue::AddValueClick, &TPzDbMultiValue::DeleteValueClick,
-                         &TPzDbMultiValue::DeleteAllClick}) {
+    TPzDbMultiValue* editor = Editor;
+    const std::function<void()> commands[] = {[editor] { editor->AddValueClick(); },
+                                              [editor] { editor->DeleteValueClick(); },
+                                              [editor] { editor->DeleteAllClick(); }};
+    for (const auto& command : commands) {
         try {
-            (Editor->*command)();
+            command();
             ADD_FAILURE() << "edited without edit state";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.Message(), PzLibMessages::ERR_NO_EDITING_DATASET());
