@@ -7,10 +7,14 @@
 
 #include "DictModel.h"
 #include "GryGlobal.h"
+#include "List.h"
 #include "PersaObjectReference.h"
 #include "PersaXML.h"
 #include "PzPersaXML.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QString>
 #include <memory>
 
@@ -105,4 +109,35 @@ inline void WriteBenchmarkDictionary(TPersaConnector* c, const TBenchmarkDiction
         table->CalcIdHelp();
         table->Store();
     }
+}
+
+// Opens the dictionary as the workbench does (connect, load the objects,
+// seed the lookups) and lets it go; the number of objects loaded.
+inline int OpenBenchmarkDictionary(const QString& root)
+{
+    TBenchmarkStore store(root);
+    TObjectList objects(false);
+    LoadDictionaryObjects(store.Connector.get(), &objects, true);
+    InitDictionaryLookupTables(store.Connector.get());
+    const int count = objects.Count();
+    ClearDictionaryObjects(&objects);
+    return count;
+}
+
+// Reads every object file of the folder with nothing made of it; the bytes
+// read, and the files in `files`.
+inline qint64 ReadBenchmarkDictionaryFiles(const QString& root, int* files = nullptr)
+{
+    qint64 bytes = 0;
+    int count = 0;
+    QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll().size();
+        ++count;
+    }
+    if (files)
+        *files = count;
+    return bytes;
 }

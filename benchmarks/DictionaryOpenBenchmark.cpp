@@ -60,12 +60,7 @@ void OpenDictionary(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        TStore store(root);
-        TObjectList objects(false);
-        LoadDictionaryObjects(store.Connector.get(), &objects, true);
-        InitDictionaryLookupTables(store.Connector.get());
-        benchmark::DoNotOptimize(objects.Count());
-        ClearDictionaryObjects(&objects);
+        benchmark::DoNotOptimize(OpenBenchmarkDictionary(root));
         nanoseconds += timer.nsecsElapsed();
     }
     openSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
@@ -79,16 +74,7 @@ void ReadEveryFile(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        files = 0;
-        qint64 bytes = 0;
-        QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly))
-                bytes += file.readAll().size();
-            ++files;
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(ReadBenchmarkDictionaryFiles(root, &files));
         nanoseconds += timer.nsecsElapsed();
     }
     state.counters["files"] = files;

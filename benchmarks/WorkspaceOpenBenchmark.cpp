@@ -88,12 +88,7 @@ void OpenModel(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        TStore store(root);
-        TObjectList objects(false);
-        LoadDictionaryObjects(store.Connector.get(), &objects, true);
-        InitDictionaryLookupTables(store.Connector.get());
-        benchmark::DoNotOptimize(objects.Count());
-        ClearDictionaryObjects(&objects);
+        benchmark::DoNotOptimize(OpenBenchmarkDictionary(root));
         nanoseconds += timer.nsecsElapsed();
     }
     modelSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
@@ -106,14 +101,7 @@ void ReadEveryFile(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        qint64 bytes = 0;
-        QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly))
-                bytes += file.readAll().size();
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(ReadBenchmarkDictionaryFiles(root));
         nanoseconds += timer.nsecsElapsed();
     }
     readSeconds = double(nanoseconds) / 1e9 / double(state.iterations());

@@ -493,9 +493,9 @@ void TBvDictPackage::SetBodyFileName(const QString& value)
     _SpecFileName->SetValue(ChangeFileExt(BodyFileName(), QStringLiteral(".pks")));
 }
 
-void TBvDictPackage::GetFileContent(bool specification, QString& fileContent) const
+void TBvDictPackage::GetFileContent(bool header, QString& fileContent) const
 {
-    const QString stored = specification ? SpecFileName() : BodyFileName();
+    const QString stored = header ? SpecFileName() : BodyFileName();
     fileContent = stored.isEmpty() ? QString() : externalText(stored, false);
 }
 

@@ -277,7 +277,7 @@ public:
     QString GetFnFileName(TDBType dbType) const { return GetFileName(dbType); }
 };
 
-// An Oracle-style package: a specification file (".pks") and a body file
+// An Oracle-style package: a package header file (".pks") and a body file
 // (".pkb") named together.
 class TBvDictPackage : public TBvPersaObject
 {
@@ -309,12 +309,12 @@ public:
     QString BodyFileName() const { return _BodyFileName->GetValue(); }
     void SetBodyFileName(const QString& value);
 
-    // The text of the specification and body files (EInOutError
+    // The text of the header and body files (EInOutError
     // FILE_NOT_FOUND with the expanded name when a named file is missing);
     // empty without a file name.
     QString GetSpecContent() const;
     QString GetBodyContent() const;
-    void GetFileContent(bool specification, QString& fileContent) const;
+    void GetFileContent(bool header, QString& fileContent) const;
 
     TDateTime GetObjectFileAge(TXMLFilesAccessor* accessor, TDBType dbType) override;
 

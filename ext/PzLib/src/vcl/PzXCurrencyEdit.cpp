@@ -39,6 +39,33 @@ int Mod(int a, int b)
     return a % b;
 }
 
+// The Delete key on the text of a currency edit: the digit right of the
+// caret goes (a decimal becomes 0); `d` is the caret's distance from the
+// right end.
+void applyCurrencyDelete(QString& t, int& d, int dec, int o)
+{
+    const int len = int(t.size());
+    if (d > dec + o) {
+        int e = d;
+        if (dec == 0)
+            ++e;
+        if (Mod(e - dec - 1, 4) == 0)
+            --e;
+        if (dec == 0)
+            --e;
+        DeleteAt(t, len - e + 1);
+        d = e - 1;
+    } else {
+        if (d == dec + o)
+            --d;
+        if (d > 0) {
+            DeleteAt(t, len - d + o);
+            InsertAt(t, int(t.size()) - d + o + 1, u'0');
+            --d;
+        }
+    }
+}
+
 // One key on the text of a currency edit: `t` and the caret's distance `d`
 // from its right end change as the key asks. `decimalKey` moves the caret
 // to the decimals, `resetKey` back before them.
@@ -350,25 +377,7 @@ void TPzXCurrencyEdit::KeyDown(TWord& key, const TShiftState& shift)
     if (key == VK_DELETE) {
         QString t = Text();
         int d = len - ss - sl;
-        if (d > dec + o) {
-            int e = d;
-            if (dec == 0)
-                ++e;
-            if (Mod(e - dec - 1, 4) == 0)
-                --e;
-            if (dec == 0)
-                --e;
-            DeleteAt(t, len - e + 1);
-            d = e - 1;
-        } else {
-            if (d == dec + o)
-                --d;
-            if (d > 0) {
-                DeleteAt(t, len - d + o);
-                InsertAt(t, int(t.size()) - d + o + 1, u'0');
-                --d;
-            }
-        }
+        applyCurrencyDelete(t, d, dec, o);
         key = 0;
         SetText(t);
         Reformat();
@@ -652,25 +661,7 @@ void TPzXDBCurrencyEdit::KeyDown(TWord& key, const TShiftState& shift)
     if (key == VK_DELETE && DataLink()->Edit()) {
         QString t = Text();
         int d = len - ss - sl;
-        if (d > dec + o) {
-            int e = d;
-            if (dec == 0)
-                ++e;
-            if (Mod(e - dec - 1, 4) == 0)
-                --e;
-            if (dec == 0)
-                --e;
-            DeleteAt(t, len - e + 1);
-            d = e - 1;
-        } else {
-            if (d == dec + o)
-                --d;
-            if (d > 0) {
-                DeleteAt(t, len - d + o);
-                InsertAt(t, int(t.size()) - d + o + 1, u'0');
-                --d;
-            }
-        }
+        applyCurrencyDelete(t, d, dec, o);
         key = 0;
         SetText(t);
         Reformat();
