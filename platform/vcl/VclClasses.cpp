@@ -3,6 +3,7 @@
 #include "DBActns.h"
 #include "ExtCtrls.h"
 #include "StdActns.h"
+#include "TreeView.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "ImgList.h"
@@ -62,6 +63,7 @@ void RegisterPlatformVclClasses()
     RegisterPlatformVclButtonClasses();
     RegisterPlatformVclEditClasses();
     RegisterPlatformVclDBClasses();
+    RegisterPlatformVclTreeViewClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();
