@@ -22,6 +22,7 @@
 
 void RegisterPlatformVclButtonClasses();
 void RegisterPlatformVclDBClasses();
+void RegisterPlatformVclGridClasses();
 
 void RegisterPlatformVclClasses()
 {
@@ -62,6 +63,7 @@ void RegisterPlatformVclClasses()
     RegisterPlatformVclButtonClasses();
     RegisterPlatformVclEditClasses();
     RegisterPlatformVclDBClasses();
+    RegisterPlatformVclGridClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();
