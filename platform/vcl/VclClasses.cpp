@@ -23,6 +23,7 @@
 
 void RegisterPlatformVclButtonClasses();
 void RegisterPlatformVclDBClasses();
+void RegisterPlatformVclGridClasses();
 
 void RegisterPlatformVclClasses()
 {
@@ -64,6 +65,7 @@ void RegisterPlatformVclClasses()
     RegisterPlatformVclEditClasses();
     RegisterPlatformVclDBClasses();
     RegisterPlatformVclTreeViewClasses();
+    RegisterPlatformVclGridClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();
