@@ -6,6 +6,7 @@
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
+#include "BvDictUpdater.h"
 #include "PersaPersistence.h"
 #include "Reflection.h"
 
@@ -32,6 +33,8 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
         &TBvDictTable::ClassInfo(),
         &TBvDictTrigger::ClassInfo(),
         &TBvDictTriggerType::ClassInfo(),
+        &TBvDictUpdater::ClassInfo(),
+        &TBvDictUpdaterDetails::ClassInfo(),
     };
     return classes;
 }

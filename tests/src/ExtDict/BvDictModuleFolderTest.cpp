@@ -2,6 +2,8 @@
 
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
+#include "BvDictUpdater.h"
+#include "PersaXML.h"
 #include "PzWin32.h"
 #include "Reflection.h"
 #include "TestEnvironment.h"
@@ -48,13 +50,14 @@ protected:
     void retrieveAll()
     {
         for (const QString& name : files) {
-            const QStringList parts = name.section(QLatin1Char('/'), 1).split(QLatin1Char('.'));
-            ASSERT_EQ(parts.size(), 4) << name.toStdString();
-            const QString className = QStringLiteral("TBv") + parts[0].mid(1);
+            QString fileClass, id;
+            int updateCount = 0;
+            ASSERT_TRUE(PersaXMLSplitFileName(name.section(QLatin1Char('/'), 1), fileClass, id, updateCount))
+                << name.toStdString();
+            const QString className = QStringLiteral("TBv") + fileClass.mid(1);
             const TClassInfo* info = FindClass(className);
             ASSERT_TRUE(info) << className.toStdString();
-            TPersaObjectPtr<TBvPersaObject> object(
-                TBvPersaObject::Retrieve(*info, parts[1], false, false, connector.get()));
+            TPersaObjectPtr<TBvPersaObject> object(TBvPersaObject::Retrieve(*info, id, false, false, connector.get()));
             ASSERT_TRUE(object) << name.toStdString();
             EXPECT_EQ(object->ClassName(), className);
             objects.push_back({name, std::move(object)});
@@ -101,6 +104,18 @@ TEST_F(ExtDictModuleFolder, EveryClassReadsItsObjects)
     ASSERT_TRUE(anag);
     EXPECT_EQ(anag->Note(), QStringLiteral("Registry\r\nCustomers and suppliers"));
     EXPECT_EQ(object<TBvDictGroup>(QStringLiteral("SALES"))->Name(), QStringLiteral("Sales"));
+
+    // The class names of an updater's entries are data: they stay as written.
+    TBvDictUpdater* step = object<TBvDictUpdater>(QStringLiteral("8.6-8.7"));
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->RepositoryVersion(), QStringLiteral("8.6"));
+    EXPECT_EQ(step->DatabaseVersion(), QStringLiteral("8.7"));
+    ASSERT_EQ(step->DetailCount(), 2);
+    EXPECT_EQ(step->GetDetails(0)->ObjectClassName(), QStringLiteral("TDictTable"));
+    EXPECT_TRUE(step->OperationExists(QStringLiteral("TDictTable"), QStringLiteral("ORDERS"),
+                                      TUpdateOperation::uoUpgrade));
+    EXPECT_TRUE(step->OperationExists(QStringLiteral("tdictstoredproc"), QStringLiteral("SP_TOTAL"),
+                                      TUpdateOperation::uoNew));
 }
 
 // Each object, its file taken away, stored again: the fixture's bytes.
