@@ -21,6 +21,7 @@
 
 void RegisterPzXButtonClasses();
 void RegisterPzXDBControlClasses();
+void RegisterPzXDbGridClasses();
 
 void RegisterPzLibVclClasses()
 {
@@ -46,4 +47,5 @@ void RegisterPzLibVclClasses()
     RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();
     RegisterPzXDBControlClasses();
+    RegisterPzXDbGridClasses();
 }
