@@ -1,6 +1,7 @@
 #include "PzDbBlob.h"
 
 #include "PzCommonMessages.h"
+#include "PzFields.h"
 #include "PzLibMessages.h"
 #include "PzMultiLanguage.h"
 #include "PzWin32.h"
@@ -339,6 +340,20 @@ TEST_F(BlobPanelFixture, ANullBlobShowsTheGenericViewerWithOnlyLoad)
     Data.SetReadOnly(true);
     Blob->RefreshViewers();
     EXPECT_FALSE(generic->LoadButton()->Enabled());
+    Data.SetReadOnly(false);
+
+    // The pop-up menu offers the same four operations.
+    TBlobViewerPopUpMenu* menu = Blob->BlobViewerPopUpMenu();
+    ASSERT_EQ(menu->Items()->Count(), 4);
+    EXPECT_EQ(Blob->PopupMenu(), menu);
+    EXPECT_EQ(menu->Items()->Items(0)->Caption(), PzCommonMessages::LOAD_FROM_FILE());
+    EXPECT_EQ(menu->Items()->Items(3)->Caption(), PzCommonMessages::DELETE_CONTENT());
+    SaveBytesToFile(P(QStringLiteral("menu.bin")), QByteArray("from the menu"));
+    Files << P(QStringLiteral("menu.bin"));
+    menu->LoadItem->Click();
+    EXPECT_EQ(F()->AsBytes(), QByteArray("from the menu"));
+    menu->DeleteItem->Click();
+    EXPECT_TRUE(F()->IsNull());
 }
 
 TEST_F(BlobPanelFixture, WithoutViewerClassesTheCaptionTellsNullFromFilled)
@@ -671,6 +686,37 @@ TEST_F(BlobPanelFixture, MemoFieldsShowInTheTextViewerAndKeepTheTextRule)
     EXPECT_EQ(LoadBytesFromFile(P(QStringLiteral("out.txt"))), QStringLiteral("café €").toUtf8());
 }
 
+TEST_F(BlobPanelFixture, MemoFieldsOfTheLibraryTakeTheHTMLViewersWhileThereAreAny)
+{
+    TClientDataSet memos;
+    auto* html = new TPzMemoField;
+    html->SetFieldName(QStringLiteral("PAGE"));
+    html->SetExtMemoFieldType(TExtMemoFieldType::mftHTML);
+    html->SetDataSet(&memos);
+    auto* plain = new TPzMemoField;
+    plain->SetFieldName(QStringLiteral("NOTE"));
+    plain->SetDataSet(&memos);
+    memos.CreateDataSet();
+    TDataSource source;
+    source.SetDataSet(&memos);
+    auto viewers = [&](const QString& field) {
+        TPzDbBlob blob(nullptr);
+        blob.SetParent(Form.get());
+        blob.SetDataSource(&source);
+        blob.SetDataField(field);
+        QStringList names;
+        for (int i = 0; i < blob.ViewerCount(); ++i)
+            names << blob.Viewers(i)->ClassName();
+        return names;
+    };
+    EXPECT_EQ(viewers(QStringLiteral("PAGE")), QStringList({QStringLiteral("TPzDbBlobTextViewer")}));
+    TPzDbBlob::RegisterHTMLViewerClass(TTestPrefixViewer::ClassInfo());
+    EXPECT_EQ(viewers(QStringLiteral("PAGE")), QStringList({QStringLiteral("TTestPrefixViewer")}));
+    EXPECT_EQ(viewers(QStringLiteral("NOTE")),
+              QStringList({QStringLiteral("TPzDbBlobTextViewer"), QStringLiteral("TTestPrefixViewer")}));
+    TPzDbBlob::UnRegisterHTMLViewerClass(TTestPrefixViewer::ClassInfo());
+}
+
 TEST_F(BlobPanelFixture, ImageListsAreForgottenWhenFreed)
 {
     auto* list = new TSvgIconImageList(nullptr);
@@ -698,6 +744,14 @@ TEST_F(BlobPanelFixture, APanelFreedWhileItsDataSetIsOpenHearsNoMore)
     for (int i = 0; i < blob->ViewerCount(); ++i)
         EXPECT_EQ(blob->Viewers(i)->Viewer()->Cursor(), crArrow);
     delete blob;
+    // A freed data source is forgotten as well.
+    auto* source = new TDataSource(nullptr);
+    source->SetDataSet(&Data);
+    TPzDbBlob* other = NewPanel();
+    other->SetDataSource(source);
+    delete source;
+    EXPECT_EQ(other->DataSource(), nullptr);
+    EXPECT_EQ(other->CurrentViewer(), nullptr);
     Data.Edit();
     F()->SetAsBytes(Encoded("bmp"));
     Data.Post();
