@@ -22,6 +22,8 @@
 void RegisterPzXButtonClasses();
 void RegisterPzXDBControlClasses();
 void RegisterPzXDbGridClasses();
+void RegisterPzDbBlobClasses();
+void StartPzDbBlob();
 
 void RegisterPzLibVclClasses()
 {
@@ -48,4 +50,7 @@ void RegisterPzLibVclClasses()
     RegisterPzXEditControlsClasses();
     RegisterPzXDBControlClasses();
     RegisterPzXDbGridClasses();
+    // The blob panel's viewer lists and its PDF file opener.
+    RegisterPzDbBlobClasses();
+    StartPzDbBlob();
 }
