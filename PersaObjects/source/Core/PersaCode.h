@@ -9,12 +9,17 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "PersaTextFiler.h"
+#include "Persistent.h"
+#include "StringList.h"
 #include "Set.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class TPersaCodeReader;
 
@@ -155,6 +160,490 @@ private:
     TPersaTextPos FOrigin;
 };
 
+// ---- Code objects ---------------------------------------------------------------------
+//
+// A unit is a tree of code objects. Each knows the range of the text it was
+// read from or written to (StartPos..EndPos; an Offset of 0 means no
+// position yet), reads itself from a TPersaCodeReader and writes itself to a
+// TPersaCodeWriter.
+//
+// Life of an object: C++ runs no override from a constructor, so objects are
+// made through the class-level Create, which allocates through the class's
+// factory, appends the object to its owner and then runs AfterCreate, where
+// kinds register with their module, class or section. The owner frees its
+// children; a class whose children call back into it while they go (types
+// leaving the module's lists, members leaving their class) frees them in its
+// own destructor, through DestroyObjects.
+//
+// The class tests (Identifier, IsIdentifier, AtIdentifier, AtInstance) are
+// virtual class methods: they run on a class reference, the class's
+// TClassInfo, and find the most derived implementation through it.
+
+class TPersaCodeObject;
+class TPersaCodeModule;
+class TPersaCodeProject;
+class TPersaCodeType;
+class TPersaCodeClass;
+
+using TPersaCodeObjectClass = const TClassInfo*;
+using TPersaCodeObjectClasses = QList<TPersaCodeObjectClass>;
+// May clear `accept` to leave `item` out of a neighbour search.
+using TPersaCodeFilterEvent = std::function<void(TPersaCodeObject* item, bool& accept, void* data)>;
+
+class TPersaCodeObject : public TPersistent
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    // Allocates only; objects are made through Create.
+    TPersaCodeObject() = default;
+    ~TPersaCodeObject() override;
+    TPersaCodeObject(const TPersaCodeObject&) = delete;
+    TPersaCodeObject& operator=(const TPersaCodeObject&) = delete;
+
+    // A new object of `objectClass` (a descendant of TPersaCodeObject),
+    // appended to `owner` when one is given. Raises EInvalidCast for any
+    // other class.
+    static TPersaCodeObject* Create(const TClassInfo& objectClass, TPersaCodeObject* owner = nullptr);
+    template <class T>
+    static T* Create(TPersaCodeObject* owner = nullptr)
+    {
+        return static_cast<T*>(Create(T::ClassInfo(), owner));
+    }
+
+    QString Name() const { return GetName(); }
+    virtual void SetName(const QString& value) { FName = value; }
+    TPersaCodeObject* Owner() const { return FOwner; }
+    TPersaCodeModule* Module() const { return GetModule(); }
+    TPersaCodeProject* Project() const;
+    int ObjectCount() const { return int(FObjectList.size()); }
+    // EListError for an index outside the list.
+    TPersaCodeObject* Objects(int index) const;
+    const QList<TPersaCodeObject*>& ObjectList() const { return FObjectList; }
+    const TPersaTextPos& StartPos() const { return FStartPos; }
+    void SetStartPos(const TPersaTextPos& value) { FStartPos = value; }
+    const TPersaTextPos& EndPos() const { return FEndPos; }
+    void SetEndPos(const TPersaTextPos& value) { FEndPos = value; }
+    bool IsEmpty() const { return GetIsEmpty(); }
+    bool IsFiled() const { return FStartPos.Offset != 0; }
+    QString AsString();
+    void SetAsString(const QString& value);
+
+    // -1, nothing done, for nullptr.
+    int AddObject(TPersaCodeObject* object);
+    void InsertObject(int index, TPersaCodeObject* object);
+    // Takes the child out without freeing it.
+    void RemoveObject(TPersaCodeObject* object);
+    // Runs the object's Delete and frees it.
+    void DeleteObject(TPersaCodeObject* object);
+    void Changed();
+    void Clear();
+    // The first child of that name (ignoring case).
+    TPersaCodeObject* Find(const QString& name) const;
+    // The first or last child of exactly that class (descendants do not match).
+    TPersaCodeObject* FindFirst(const TClassInfo& objectClass) const;
+    TPersaCodeObject* FindLast(const TClassInfo& objectClass) const;
+
+    void Read(TPersaCodeReader& reader);
+    void Write(TPersaCodeWriter& writer);
+    // Reads children for as long as the text is at one of `classes` (the
+    // first that holds, in array order, is made).
+    void ReadObjects(TPersaCodeReader& reader, const TPersaCodeObjectClasses& classes);
+    void WriteObjects(TPersaCodeWriter& writer);
+
+    // The neighbours `instance` has, or would have, among the items of
+    // `list` sorted by name (ignoring case) or by `compare`; true when it has
+    // at least one.
+    static bool FindNearest(const QList<TPersaCodeObject*>& list, TPersaCodeObject* instance,
+                            TPersaCodeObject*& prior, TPersaCodeObject*& next,
+                            const TPersaCodeFilterEvent& filter = {}, void* data = nullptr,
+                            const TStringListSortCompare& compare = {});
+    template <class T>
+    static bool FindNearest(const QList<T*>& list, TPersaCodeObject* instance, TPersaCodeObject*& prior,
+                            TPersaCodeObject*& next, const TPersaCodeFilterEvent& filter = {},
+                            void* data = nullptr, const TStringListSortCompare& compare = {})
+    {
+        const QList<TPersaCodeObject*> objects(list.begin(), list.end());
+        return FindNearest(objects, instance, prior, next, filter, data, compare);
+    }
+
+    // Shifts the positions after an edit of the text at `origin`: those
+    // beyond it, and those at it when `moveOrigin`. A locked object stays
+    // where it is, and so do its children.
+    virtual void Move(const TPersaTextPos& origin, const TPersaTextPos& delta, bool moveOrigin);
+    void Lock();
+    void Unlock();
+    bool IsLocked() const { return FLockCount > 0; }
+
+    virtual void Sort();
+    // By name, ignoring case.
+    template <class T>
+    static void SortObjects(QList<T*>& list)
+    {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const T* a, const T* b) { return CompareNames(a, b) < 0; });
+    }
+
+    virtual void Fixup();
+    virtual void Organize();
+    virtual void Reset();
+    // Run before the object is freed through DeleteObject: kinds remove the
+    // code that depends on them.
+    virtual void Delete() {}
+    virtual void ReadRes(TStream* stream);
+
+    // Name and positions from another code object; anything else copies nothing.
+    void Assign(const TPersistent* source) override;
+
+    // Class tests, run on a class reference.
+    static QString Identifier(const TClassInfo& objectClass);
+    static bool IsIdentifier(const TClassInfo& objectClass, const QString& str);
+    // Whether the text that follows is of the kind; the reader's position is
+    // restored, also when the test raises.
+    static bool AtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool AtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool AtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+    template <class T>
+    static bool AtInstance(TPersaCodeReader& reader)
+    {
+        return AtInstance(T::ClassInfo(), reader);
+    }
+
+protected:
+    // Runs once the object is complete and appended to its owner.
+    virtual void AfterCreate() {}
+    virtual bool GetIsEmpty() const { return false; }
+    virtual TPersaCodeModule* GetModule() const;
+    virtual QString GetName() const { return FName; }
+    virtual void DoChanged() {}
+    virtual void InternalClear() {}
+    virtual void InternalRead(TPersaCodeReader& reader);
+    virtual void InternalWrite(TPersaCodeWriter& writer);
+    virtual void WriteAsString(TPersaCodeWriter& writer) { Write(writer); }
+
+    // Frees every child; for destructors of kinds whose children call back.
+    void DestroyObjects();
+    static int CompareNames(const TPersaCodeObject* a, const TPersaCodeObject* b);
+
+    // The implementations behind the class tests; each kind registers its
+    // own in its class information under the names Identifier,
+    // IsIdentifier, InternalAtIdentifier and InternalAtInstance.
+    static QString ClassIdentifier(const TClassInfo& objectClass);
+    static bool ClassIsIdentifier(const TClassInfo& objectClass, const QString& str);
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+    // Virtual dispatch of the two inner tests.
+    static bool InternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool InternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    TPersaTextPos FEndPos;
+    int FLockCount = 0;
+    QString FName;
+    QList<TPersaCodeObject*> FObjectList;
+    TPersaCodeObject* FOwner = nullptr;
+    TPersaTextPos FStartPos;
+};
+
+// ---- Links ----------------------------------------------------------------------------
+
+// Names another object of the tree and finds it when first asked. The link
+// never owns its instance; the object holding the link owns the link.
+class TPersaCodeObjectLink : public TObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaCodeObjectLink(TPersaCodeObject* owner = nullptr) : FOwner(owner) {}
+    ~TPersaCodeObjectLink() override;
+    TPersaCodeObjectLink(const TPersaCodeObjectLink&) = delete;
+    TPersaCodeObjectLink& operator=(const TPersaCodeObjectLink&) = delete;
+
+    // Resolved from Name when none is stored yet.
+    TPersaCodeObject* Instance();
+    // nullptr also clears the name.
+    void SetInstance(TPersaCodeObject* value);
+    // The instance's name while there is one, so a rename is followed.
+    QString Name() const;
+    // Another name (ignoring case) drops the instance.
+    void SetName(const QString& value);
+    TPersaCodeObject* Owner() const { return FOwner; }
+    TPersaCodeModule* Module() const;
+    void Resolve();
+
+protected:
+    TPersaCodeObject* StoredInstance() const { return FInstance; }
+    virtual void ChangeInstance(TPersaCodeObject* value);
+    virtual void AttachInstance() {}
+    virtual void DetachInstance() {}
+    virtual TPersaCodeObject* Lookup();
+
+private:
+    TPersaCodeObject* FInstance = nullptr;
+    QString FName;
+    TPersaCodeObject* FOwner;
+};
+
+// Finds types by name in the owner's module (and through it the project).
+class TPersaCodeTypeLink : public TPersaCodeObjectLink
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaCodeObjectLink::TPersaCodeObjectLink;
+
+    TPersaCodeType* Instance();
+    void SetInstance(TPersaCodeType* value);
+
+protected:
+    TPersaCodeObject* Lookup() override;
+};
+
+// ---- Texts and uses items -------------------------------------------------------------
+
+class TPersaCodeText : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeText();
+    ~TPersaCodeText() override;
+
+    TStringList& Lines() const { return *FLines; }
+    // Every line followed by CR LF; set, split at CR, LF or CR LF.
+    QString Text() const;
+    void SetText(const QString& value);
+
+    void Assign(const TPersistent* source) override;
+    void Reset() override;
+
+protected:
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+private:
+    std::unique_ptr<TStringList> FLines;
+};
+
+// The body of a procedure.
+class TPersaCodeBody : public TPersaCodeText
+{
+    TAVORIN_CLASS_INFO
+};
+
+// One unit name of a uses clause.
+class TPersaCodeUses : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    // A unit name, dots allowed.
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+};
+
+// ---- Type declarations ----------------------------------------------------------------
+
+// A declaration "Name = definition". A type with an owner is linkable: it
+// enters its module's type lists when made and leaves them when freed.
+class TPersaCodeType : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeType() override;
+
+    bool IsLinkable() const { return GetIsLinkable(); }
+
+protected:
+    void AfterCreate() override;
+    virtual bool GetIsLinkable() const { return Owner() != nullptr; }
+    // The head: the name, then "=" (EPersaCodeError "Expected '='").
+    void InternalRead(TPersaCodeReader& reader) override;
+    // The head: the name and " = ".
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    // A name token, "=", then the kind's own test.
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    TPersaCodeModule* FRegisteredModule = nullptr;
+};
+
+// A record, "packed" or not. Nested records are counted, so the declaration
+// ends at its own "end".
+class TPersaCodeRecord : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("record"); }
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+};
+
+// An alias or any other declaration whose definition starts with "type".
+class TPersaCodeTypeDef : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    // The text after "=", up to and including the ";".
+    const QString& TypeDef() const { return FTypeDef; }
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("type"); }
+
+private:
+    QString FTypeDef;
+};
+
+// An enumeration. Its items are the elements as written (a name, or a name
+// with its value), so that writing gives the declaration back.
+class TPersaCodeEnum : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeEnum();
+    ~TPersaCodeEnum() override;
+
+    int Count() const;
+    QString Items(int index) const;
+    TStringList& ItemList() const { return *FItems; }
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    // Nothing without items; else the head and "(a, b);".
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("("); }
+
+private:
+    std::unique_ptr<TStringList> FItems;
+};
+
+class TPersaCodeSet : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("set"); }
+};
+
+// "procedure" or "function" types, "of object" or not.
+class TPersaCodeProcType : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("procedure"); }
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+};
+
+// Any other declaration; tried last.
+class TPersaCodeUnknownType : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static bool ClassInternalAtIdentifier(const TClassInfo&, TPersaCodeReader&) { return true; }
+};
+
+// A bracketed attribute in front of a type declaration; named by the word
+// after "[", keeping nothing of its text.
+class TPersaCodeClassRttiAttribute : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter&) override {}
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+};
+
+// ---- Classes --------------------------------------------------------------------------
+
+// A class declaration.
+class TPersaCodeClass : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("class"); }
+};
+
+// ---- Modules and project (type lists) -------------------------------------------------
+
+// One source file. Its linkable types register here (and with the project)
+// when made, and leave when freed.
+class TPersaCodeModule : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeModule() override;
+
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& value) { FFileName = value; }
+    int TypeCount() const { return int(FTypes.size()); }
+    TPersaCodeType* Types(int index) const;
+    int ClassCount() const { return int(FClasses.size()); }
+    TPersaCodeClass* Classes(int index) const;
+
+    // The module's own first, else the project's (nullptr without project).
+    TPersaCodeType* FindType(const QString& name) const;
+    TPersaCodeClass* FindClass(const QString& name) const;
+    void InsertType(TPersaCodeType* type);
+    void RemoveType(TPersaCodeType* type);
+
+protected:
+    TPersaCodeModule* GetModule() const override { return const_cast<TPersaCodeModule*>(this); }
+
+private:
+    QList<TPersaCodeType*> FTypes;
+    QList<TPersaCodeClass*> FClasses;
+    QString FFileName;
+};
+
+// The root: owns the modules and indexes the types and classes of all of them.
+class TPersaCodeProject : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeProject() override;
+
+    int ModuleCount() const { return ObjectCount(); }
+    TPersaCodeModule* Modules(int index) const;
+    int TypeCount() const { return int(FTypes.size()); }
+    TPersaCodeType* Types(int index) const;
+    int ClassCount() const { return int(FClasses.size()); }
+    TPersaCodeClass* Classes(int index) const;
+
+    TPersaCodeClass* FindClass(const QString& name) const;
+    TPersaCodeModule* FindModule(const QString& name) const;
+    TPersaCodeType* FindType(const QString& name) const;
+    void InsertType(TPersaCodeType* type);
+    void RemoveType(TPersaCodeType* type);
+
+protected:
+    void InternalClear() override;
+
+private:
+    QList<TPersaCodeClass*> FClasses;
+    QList<TPersaCodeType*> FTypes;
+};
+
 // Unit files. The text of a unit file: UTF-8 or UTF-16 by its byte-order
 // mark, else valid UTF-8 as UTF-8, else code page 1252; `encoding` receives
 // the encoding found (teUtf8Bom for UTF-8 with a mark). Line breaks stay as
@@ -167,3 +656,4 @@ QString PersaCodeLoadUnitText(const QString& fileName, TTextEncoding* encoding =
 // raises EPersaCodeError naming the file instead of being written with
 // characters lost.
 void PersaCodeSaveUnitText(const QString& fileName, const QString& text, TTextEncoding encoding);
+#include "PersaCodeAttribute.h"

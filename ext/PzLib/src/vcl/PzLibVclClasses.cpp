@@ -21,6 +21,8 @@
 
 void RegisterPzXButtonClasses();
 void RegisterPzXDBControlClasses();
+void RegisterPzDbBlobClasses();
+void StartPzDbBlob();
 
 void RegisterPzLibVclClasses()
 {
@@ -46,4 +48,7 @@ void RegisterPzLibVclClasses()
     RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();
     RegisterPzXDBControlClasses();
+    // The blob panel's viewer lists and its PDF file opener.
+    RegisterPzDbBlobClasses();
+    StartPzDbBlob();
 }
