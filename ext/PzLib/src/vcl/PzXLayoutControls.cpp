@@ -2,6 +2,7 @@
 
 #include "FPzXLayoutCampi.h"
 #include "PzDBNumberBox.h"
+#include "PzDbBlob.h"
 #include "PzDbMultiValue.h"
 #include "PzDbReferenceButtons.h"
 #include "PzXButtonEdit.h"
@@ -57,24 +58,14 @@ bool IsPzMemoKind(const TField* field)
     return dynamic_cast<const TPzMemoField*>(field) || dynamic_cast<const TPzWideMemoField*>(field);
 }
 
-// The blob control is built in its own unit and registers by name.
 const TClassInfo* BlobControlClass()
 {
-    return FindClass(QStringLiteral("TPzDbBlob"));
-}
-
-bool BlobHasHtmlViewer()
-{
-    const TClassInfo* blob = BlobControlClass();
-    if (!blob)
-        return false;
-    const TMethodInfo* method = blob->FindClassMethod(QStringLiteral("HasHTMLViewer"));
-    return method && method->HasSignature<bool>() && method->InvokeClass<bool>(*blob);
+    return &TPzDbBlob::ClassInfo();
 }
 
 bool IsBlobControl(const TControl* control)
 {
-    return control && control->InheritsFrom(QStringLiteral("TPzDbBlob"));
+    return dynamic_cast<const TPzDbBlob*>(control) != nullptr;
 }
 
 bool IsIntegerOption(const TField* field)
@@ -190,7 +181,7 @@ const TClassInfo* GetEditControlClass(TField* field, TPzXDBCustomMultiEdit* pane
     if (IsPzMemoKind(field)) {
         switch (GetFieldExtMemoFieldType(field)) {
         case TExtMemoFieldType::mftHTML:
-            if (BlobHasHtmlViewer())
+            if (TPzDbBlob::IsHTMLViewerRegistered())
                 return BlobControlClass();
             return &TPzXDBMemo::ClassInfo();
         case TExtMemoFieldType::mftRichText:
@@ -331,8 +322,8 @@ void TPzXDBCustomMultiEdit::SetIconFontsImageList(TCustomImageList* value)
     if (value)
         value->FreeNotification(this);
     for (TControl* control : FControlList)
-        if (IsBlobControl(control) && IsPublishedProp(control, QStringLiteral("IconFontsImageList")))
-            SetObjectProp(*control, QStringLiteral("IconFontsImageList"), value);
+        if (auto* blob = dynamic_cast<TPzDbBlob*>(control))
+            blob->SetIconFontsImageList(value);
 }
 
 void TPzXDBCustomMultiEdit::Notification(TComponent* component, TOperation operation)
@@ -343,9 +334,8 @@ void TPzXDBCustomMultiEdit::Notification(TComponent* component, TOperation opera
     if (component == FIconFontsImageList) {
         FIconFontsImageList = nullptr;
         for (TControl* control : FControlList)
-            if (IsBlobControl(control) && IsPublishedProp(control, QStringLiteral("IconFontsImageList"))
-                && GetObjectProp(*control, QStringLiteral("IconFontsImageList")) == component)
-                SetObjectProp(*control, QStringLiteral("IconFontsImageList"), nullptr);
+            if (auto* blob = dynamic_cast<TPzDbBlob*>(control); blob && blob->IconFontsImageList() == component)
+                blob->SetIconFontsImageList(nullptr);
     }
     // A control freed by someone else leaves the list.
     if (auto* control = dynamic_cast<TControl*>(component))
@@ -777,9 +767,6 @@ void TPzXDBCustomMultiEdit::CreateEditControl(TField* field, TWinControl* parent
             image->SetCenter(true);
             image->SetStretch(false);
         }
-        if (IsBlobControl(control) && FIconFontsImageList
-            && IsPublishedProp(control, QStringLiteral("IconFontsImageList")))
-            SetObjectProp(*control, QStringLiteral("IconFontsImageList"), FIconFontsImageList);
         if (OnAfterSetupControl)
             OnAfterSetupControl(this, control, field);
         FControlList.append(control);

@@ -51,8 +51,7 @@ extern TNumberBoxEditorOptions DefaultNumberBoxEditorOptions;
 class TPzXDBCustomMultiEdit;
 
 // The class of the control the panel builds for a field (the first rule
-// that matches); nullptr when none can be built (no blob control is
-// registered). `layoutItem` may be nullptr.
+// that matches); nullptr without a field. `layoutItem` may be nullptr.
 const TClassInfo* GetEditControlClass(TField* field, TPzXDBCustomMultiEdit* panel, const TPzLayoutInfo* layoutItem,
                                       const TNumberBoxEditorOptions& numberBoxEditorOptions);
 

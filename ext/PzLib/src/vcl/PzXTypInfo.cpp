@@ -1,6 +1,7 @@
 #include "PzXTypInfo.h"
 
 #include "PzDBNumberBox.h"
+#include "PzDbBlob.h"
 #include "PzDbMultiValue.h"
 #include "PzDbReferenceButtons.h"
 #include "PzXButtonEdit.h"
@@ -77,7 +78,7 @@ std::unique_ptr<IPzXEditControl> PzXEditControl(TComponent* component)
     auto result = AdaptFirst<
         // The library's controls.
         TPzXDBButtonEdit, TPzXDBCurrencyEdit, TPzXDBEdit, TPzDBNumberBox, TPzDbReferenceButtons, TPzDbMultiValue,
-        TPzXDbImageLink, TPzXDBComboBox, TPzXDBLookupComboBox, TPzXDBListBox, TPzXDBLookupListBox, TPzXDBMemo,
+        TPzXDbImageLink, TPzDbBlob, TPzXDBComboBox, TPzXDBLookupComboBox, TPzXDBListBox, TPzXDBLookupListBox, TPzXDBMemo,
         TPzXDBRichEdit, TPzXDBImage, TPzXDBLabel, TPzXDBCheckBox, TPzXDBRadioGroup, TPzXButtonEdit, TPzXMaskEdit,
         TPzXEdit, TPzXComboBox, TPzXListBox, TPzXMemo, TPzXCheckListBox, TPzXRadioGroup, TPzXImage, TPzXColorBox,
         // The platform's, for controls without a bound label.

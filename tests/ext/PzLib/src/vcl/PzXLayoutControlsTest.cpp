@@ -1,4 +1,5 @@
 #include "FPzXLayoutCampi.h"
+#include "PzDbBlob.h"
 #include "PzDbReferenceButtons.h"
 #include "PzXButtonEdit.h"
 #include "PzXDBCtrls.h"
@@ -14,6 +15,7 @@
 #include "PzLibMessages.h"
 
 #include "DataSource.h"
+#include "ImgList.h"
 #include "Exceptions.h"
 #include "Forms.h"
 #include "Reflection.h"
@@ -228,7 +230,7 @@ TEST(LayoutClassTest, FirstMatchingRuleChoosesTheControl)
     };
     const TPzLayoutInfo widthZero(1, QStringLiteral("X|0|0|0"));
     const TPzLayoutInfo twoRows(1, QStringLiteral("X|20|0|0|2"));
-    const QString blob = FindClass(QStringLiteral("TPzDbBlob")) ? QStringLiteral("TPzDbBlob") : QString();
+    const QString blob = QStringLiteral("TPzDbBlob");
 
     TField* lookup = string("LOOKUP", TExtFieldType::xftNormal);
     lookup->SetFieldKind(TFieldKind::fkLookup);
@@ -291,6 +293,13 @@ TEST(LayoutClassTest, FirstMatchingRuleChoosesTheControl)
         const TClassInfo* chosen = GetEditControlClass(c.field, &panel, c.item, c.options);
         EXPECT_EQ(chosen ? chosen->Name() : QString(), c.expected) << c.field->FieldName().toStdString();
     }
+
+    // An HTML memo gets the blob panel only while an HTML viewer is registered.
+    ASSERT_FALSE(TPzDbBlob::IsHTMLViewerRegistered());
+    TPzDbBlob::RegisterHTMLViewerClass(TPzDbBlobTextViewer::ClassInfo());
+    EXPECT_EQ(GetEditControlClass(html, &panel, nullptr, {})->Name(), blob);
+    TPzDbBlob::UnRegisterHTMLViewerClass(TPzDbBlobTextViewer::ClassInfo());
+    EXPECT_EQ(GetEditControlClass(html, &panel, nullptr, {})->Name(), "TPzXDBMemo");
 
     // The host may call any field a reference.
     panel.OnIsReferenceField = [](TObject*, TField* field, bool& flag) { flag = field->FieldName() == "TEXT"; };
@@ -517,6 +526,56 @@ TEST_F(LayoutPanelFixture, FocusLookupsAndTheWheelOfAPanelReadFromAForm)
     read->PanelMouseWheel(-120, handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(bar->value(), bar->singleStep());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutPanelFixture, ButtonClicksEnterAndExitReachTheHostWithTheField)
+{
+    static_cast<TPzStringField*>(F("NAME"))->SetKeyFields(QStringLiteral("NAME"));
+    Panel->SetLayout(TPzXMultiEditLayout::meSingleColumn);
+    Panel->SetDataSource(&Source);
+    QStringList seen;
+    Panel->SetOnButtonEditClick([&seen](TObject*, TField* field) { seen << "click " + field->FieldName(); });
+    Panel->OnControlEnter = [&seen](TObject*, TField* field) { seen << "enter " + field->FieldName(); };
+    auto* name = dynamic_cast<TPzXDBButtonEdit*>(Panel->GetEditControlByFieldName("NAME"));
+    auto* born = dynamic_cast<TPzXDBButtonEdit*>(Panel->GetEditControlByFieldName("BORN"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(born, nullptr);
+    EXPECT_EQ(name->ButtonEditStyle(), TButtonEditStyle::besEllipsis);
+    ASSERT_TRUE(bool(name->OnButtonEditClick));
+    name->OnButtonEditClick(name);
+    // A date edit keeps its own picker.
+    EXPECT_EQ(born->ButtonEditStyle(), TButtonEditStyle::besDate);
+    EXPECT_FALSE(bool(born->OnButtonEditClick));
+    Panel->SetFocusByFieldName(QStringLiteral("AMOUNT"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, QStringList({"click NAME", "enter AMOUNT"}));
+}
+
+TEST(LayoutBlobTest, BlobPanelsGetTheIconListAndLoseItWithTheList)
+{
+    TPzClientDataSet data;
+    data.FieldDefs().Add(QStringLiteral("CODE"), TFieldType::ftString, 8, false);
+    data.FieldDefs().Add(QStringLiteral("PICTURE"), TFieldType::ftBlob, 0, false);
+    data.CreateDataSet();
+    TDataSource source(nullptr);
+    source.SetDataSet(&data);
+    std::unique_ptr<TForm> form(NewForm<TForm>(nullptr));
+    auto* panel = new TPzXDBMultiEdit(form.get());
+    panel->SetParent(form.get());
+    panel->SetLayout(TPzXMultiEditLayout::meSingleColumn);
+    panel->SetDataSource(&source);
+    auto* blob = dynamic_cast<TPzDbBlob*>(panel->GetEditControlByFieldName("PICTURE"));
+    ASSERT_NE(blob, nullptr);
+    auto* icons = new TSvgIconImageList(nullptr);
+    panel->SetIconFontsImageList(icons);
+    EXPECT_EQ(blob->IconFontsImageList(), icons);
+    delete icons;
+    EXPECT_EQ(panel->IconFontsImageList(), nullptr);
+    EXPECT_EQ(blob->IconFontsImageList(), nullptr);
 }
 
 } // namespace
