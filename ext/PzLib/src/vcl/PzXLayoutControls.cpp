@@ -1110,12 +1110,14 @@ void TPzXDBCustomMultiEdit::ActiveChanged(bool active)
         ClearLayoutAndControls();
         return;
     }
-    if (UpdatingControls())
-        return;
-    if (active && FControlList.isEmpty())
-        CreateControls();
-    else if (!active && dataSet->Fields().Count() == 0)
-        DestroyControls();
+    if (!UpdatingControls()) {
+        if (active && FControlList.isEmpty())
+            CreateControls();
+        else if (!active && dataSet->Fields().Count() == 0)
+            DestroyControls();
+    }
+    // Also while a host holds the guard: the standard layout is made then,
+    // and its RecreateLayout builds the controls from it.
     if (active)
         UpdateLayout();
 }

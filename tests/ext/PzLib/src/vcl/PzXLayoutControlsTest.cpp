@@ -579,3 +579,44 @@ TEST(LayoutBlobTest, BlobPanelsGetTheIconListAndLoseItWithTheList)
 }
 
 } // namespace
+
+namespace {
+
+// The object browser's order of calls: data source and mode under the
+// guard, then one rebuild.
+TEST_F(LayoutPanelFixture, ABrowserSetsUpUnderTheGuardAndRebuildsOnce)
+{
+    int destroyed = 0;
+    Panel->BeforeDestroy = [&destroyed](TObject*) { ++destroyed; };
+    Panel->SetAlign(TAlign::alClient);
+    Panel->SetLayoutName(QStringLiteral("TCustomer_Browser"));
+    Panel->SetReadOnly(true);
+    Panel->SetUpdatingControls(true);
+    Panel->SetDataSource(&Source);
+    Panel->SetLayout(TPzXMultiEditLayout::meCustomLayout);
+    Panel->SetUpdatingControls(false);
+    EXPECT_TRUE(Panel->ControlList().isEmpty());
+    Panel->RecreateLayout();
+    ASSERT_EQ(Panel->ControlList().size(), 7);
+    EXPECT_TRUE(dynamic_cast<TPzXDBEdit*>(Panel->GetEditControlByFieldName("NAME"))->ReadOnly());
+    Form.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A picture to look at, taken by hand under a real display:
+//   LAYOUT_SCREENSHOT=/tmp/panel.png xvfb-run -a -s "-screen 0 1280x1024x24" \
+//     ext_PzLib_src_vcl_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screenshot*'
+TEST_F(LayoutPanelFixture, DISABLED_Screenshot)
+{
+    Panel->SetDataSource(&Source);
+    QCoreApplication::processEvents();
+    const QString path = qEnvironmentVariable("LAYOUT_SCREENSHOT");
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(Form->Grab().save(path));
+}
+
+} // namespace
