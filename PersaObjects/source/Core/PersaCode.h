@@ -1371,3 +1371,4 @@ QString PersaCodeLoadUnitText(const QString& fileName, TTextEncoding* encoding =
 // raises EPersaCodeError naming the file instead of being written with
 // characters lost.
 void PersaCodeSaveUnitText(const QString& fileName, const QString& text, TTextEncoding encoding);
+#include "PersaCodeAttribute.h"
