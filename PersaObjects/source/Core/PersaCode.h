@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "PersaTextFiler.h"
+#include "PersaTypes.h"
 #include "Persistent.h"
 #include "StringList.h"
 #include "Set.h"
@@ -823,6 +824,9 @@ public:
     QString TypeName() const;
     void SetTypeName(const QString& value);
     TPersaCodeType* TypeValue() const;
+    // The attribute type whose value type is TypeName; else atReference for
+    // the name of a class of the project, atString for anything else.
+    TPersaAttributeType AttributeType() const;
 
     // Deletes and frees the getter and setter found so far.
     void Delete() override;

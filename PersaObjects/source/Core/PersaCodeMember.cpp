@@ -616,6 +616,16 @@ TPersaCodeType* TPersaCodeProperty::TypeValue() const
     return FTypeLink->Instance();
 }
 
+TPersaAttributeType TPersaCodeProperty::AttributeType() const
+{
+    const TPersaAttributeType byValueType = PersaCodePropTypeNameToAttributeType(TypeName());
+    if (byValueType != TPersaAttributeType::atUnknown)
+        return byValueType;
+    TPersaCodeProject* project = Project();
+    return project && project->FindClass(TypeName()) ? TPersaAttributeType::atReference
+                                                     : TPersaAttributeType::atString;
+}
+
 void TPersaCodeProperty::Delete()
 {
     TPersaCodeMethod* getter = FGetter;
