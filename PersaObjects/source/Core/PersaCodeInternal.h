@@ -25,3 +25,22 @@ bool PersaCodeNextCharIs(TPersaCodeReader& reader, QChar ch);
 // Consumes a bracketed text from its "[" to the matching "]" (nested
 // brackets counted), or to the end of the text.
 void PersaCodeSkipBrackets(TPersaCodeReader& reader);
+
+// A type as written after ":", up to (not including) a ";", ")", "=" or
+// "end" that stands outside brackets and records; blanks and comments
+// between tokens become single blanks.
+QString PersaCodeReadTypeText(TPersaCodeReader& reader);
+
+// Reads tokens up to and including the first ";" or ")" outside brackets;
+// returns that token (empty at the end of the text).
+QString PersaCodeSkipToSeparator(TPersaCodeReader& reader);
+
+[[noreturn]] void PersaCodeListIndexError(int index);
+
+template <class T>
+T* PersaCodeListItem(const QList<T*>& list, int index)
+{
+    if (index < 0 || index >= list.size())
+        PersaCodeListIndexError(index);
+    return list[index];
+}

@@ -4,19 +4,6 @@
 
 namespace {
 
-[[noreturn]] void RaiseListIndex(int index)
-{
-    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
-template <class T>
-T* ListItem(const QList<T*>& list, int index)
-{
-    if (index < 0 || index >= list.size())
-        RaiseListIndex(index);
-    return list[index];
-}
-
 template <class T>
 T* FindByName(const QList<T*>& list, const QString& name)
 {
@@ -45,12 +32,12 @@ TPersaCodeModule::~TPersaCodeModule()
 
 TPersaCodeType* TPersaCodeModule::Types(int index) const
 {
-    return ListItem(FTypes, index);
+    return PersaCodeListItem(FTypes, index);
 }
 
 TPersaCodeClass* TPersaCodeModule::Classes(int index) const
 {
-    return ListItem(FClasses, index);
+    return PersaCodeListItem(FClasses, index);
 }
 
 TPersaCodeType* TPersaCodeModule::FindType(const QString& name) const
@@ -88,6 +75,52 @@ void TPersaCodeModule::RemoveType(TPersaCodeType* type)
         project->RemoveType(type);
 }
 
+template <class T>
+T* TPersaCodeModule::SectionOf(T*& section)
+{
+    if (!section)
+        section = Create<T>(this);
+    return section;
+}
+
+TPersaCodeInterfaceSection* TPersaCodeModule::InterfaceSection()
+{
+    return SectionOf(FInterfaceSection);
+}
+
+TPersaCodeImplementationSection* TPersaCodeModule::ImplementationSection()
+{
+    return SectionOf(FImplementationSection);
+}
+
+TPersaCodeInitializationSection* TPersaCodeModule::InitializationSection()
+{
+    return SectionOf(FInitializationSection);
+}
+
+TPersaCodeFinalizationSection* TPersaCodeModule::FinalizationSection()
+{
+    return SectionOf(FFinalizationSection);
+}
+
+TPersaCodeProgramSection* TPersaCodeModule::ProgramSection()
+{
+    return SectionOf(FProgramSection);
+}
+
+void TPersaCodeModule::ForgetSection(TPersaCodeSection* section)
+{
+    auto forget = [section](auto*& field) {
+        if (static_cast<TPersaCodeSection*>(field) == section)
+            field = nullptr;
+    };
+    forget(FInterfaceSection);
+    forget(FImplementationSection);
+    forget(FInitializationSection);
+    forget(FFinalizationSection);
+    forget(FProgramSection);
+}
+
 // ---- TPersaCodeProject -----------------------------------------------------------------
 
 TAVORIN_DEFINE_CLASS_INFO(TPersaCodeProject, TPersaCodeObject)
@@ -104,12 +137,12 @@ TPersaCodeModule* TPersaCodeProject::Modules(int index) const
 
 TPersaCodeType* TPersaCodeProject::Types(int index) const
 {
-    return ListItem(FTypes, index);
+    return PersaCodeListItem(FTypes, index);
 }
 
 TPersaCodeClass* TPersaCodeProject::Classes(int index) const
 {
-    return ListItem(FClasses, index);
+    return PersaCodeListItem(FClasses, index);
 }
 
 TPersaCodeClass* TPersaCodeProject::FindClass(const QString& name) const

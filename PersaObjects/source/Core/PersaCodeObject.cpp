@@ -19,18 +19,6 @@ private:
     TPersaTextPos FSaved;
 };
 
-[[noreturn]] void RaiseListIndex(int index)
-{
-    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
-template <class T>
-T* ListItem(const QList<T*>& list, int index)
-{
-    if (index < 0 || index >= list.size())
-        RaiseListIndex(index);
-    return list[index];
-}
 
 template <class R, class... A>
 R InvokeClassTest(const TClassInfo& objectClass, const char* name, A... args)
@@ -51,6 +39,11 @@ void ShiftPos(TPersaTextPos& pos, const TPersaTextPos& origin, const TPersaTextP
 }
 
 } // namespace
+
+void PersaCodeListIndexError(int index)
+{
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
 
 // ---- TPersaCodeObject ------------------------------------------------------------------
 
@@ -111,7 +104,7 @@ TPersaCodeProject* TPersaCodeObject::Project() const
 
 TPersaCodeObject* TPersaCodeObject::Objects(int index) const
 {
-    return ListItem(FObjectList, index);
+    return PersaCodeListItem(FObjectList, index);
 }
 
 TPersaCodeModule* TPersaCodeObject::GetModule() const
@@ -147,7 +140,7 @@ void TPersaCodeObject::InsertObject(int index, TPersaCodeObject* object)
     if (!object)
         return;
     if (index < 0 || index > FObjectList.size())
-        RaiseListIndex(index);
+        PersaCodeListIndexError(index);
     FObjectList.insert(index, object);
     object->FOwner = this;
 }
@@ -250,7 +243,9 @@ void TPersaCodeObject::ReadObjects(TPersaCodeReader& reader, const TPersaCodeObj
             reader.SetPosition(saved);
             break;
         }
-        Create(*found, this)->Read(reader);
+        TPersaCodeObject* child = Create(*found, this);
+        child->Read(reader);
+        AfterReadObject(child);
         // A kind that recognises text it then does not consume would hold
         // the reader here for ever.
         if (reader.Position().Offset == saved.Offset)
