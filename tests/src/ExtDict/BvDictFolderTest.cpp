@@ -184,7 +184,7 @@ TEST_F(ExtDictFolder, EveryClassReadsFromTheFolder)
 TEST_F(ExtDictFolder, EveryObjectStoredAgainGivesTheFolderBytes)
 {
     retrieveAll();
-    ASSERT_EQ(objects.size(), 39u);
+    ASSERT_EQ(objects.size(), 40u);
     for (auto& [name, stored] : objects) {
         ASSERT_TRUE(QFile::remove(root + name)) << name.toStdString();
         stored->SetIsChanged(true);
