@@ -124,6 +124,8 @@ public:
     QString GetContent(TDBType dbType) const;
     QString GetFileName(TDBType dbType) const;
     bool GetIsExternal() const;
+    // Whether some module lists the object (reads every module).
+    bool InModule() const;
 
     // Age of the dialect's external file (Firebird, Oracle, DB2, and the
     // MS SQL file for every other value); 0 without one.
@@ -324,6 +326,8 @@ public:
     QString GetSpecContent() const;
     QString GetBodyContent() const;
     void GetFileContent(bool header, QString& fileContent) const;
+    // Whether some module lists the package (reads every module).
+    bool InModule() const;
 
     TDateTime GetObjectFileAge(TXMLFilesAccessor* accessor, TDBType dbType) override;
 
