@@ -7,6 +7,7 @@
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
 #include "BvDictUpdater.h"
+#include "BvDictView.h"
 #include "PersaPersistence.h"
 #include "Reflection.h"
 
@@ -33,6 +34,8 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
         &TBvDictTable::ClassInfo(),
         &TBvDictTrigger::ClassInfo(),
         &TBvDictTriggerType::ClassInfo(),
+        &TBvDictView::ClassInfo(),
+        &TBvDictViewCheckStore::ClassInfo(),
         &TBvDictUpdater::ClassInfo(),
         &TBvDictUpdaterDetails::ClassInfo(),
     };
