@@ -3,6 +3,7 @@
 
 #include "ExtDictRegistration.h"
 
+#include "BvDictDbRule.h"
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
@@ -33,6 +34,10 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
         &TBvDictTable::ClassInfo(),
         &TBvDictTrigger::ClassInfo(),
         &TBvDictTriggerType::ClassInfo(),
+        &TBvDictTableSpace::ClassInfo(),
+        &TBvDictDbRule::ClassInfo(),
+        &TBvDictPartition::ClassInfo(),
+        &TBvDictPartLine::ClassInfo(),
         &TBvDictUpdater::ClassInfo(),
         &TBvDictUpdaterDetails::ClassInfo(),
     };
