@@ -3,6 +3,7 @@
 
 #include "ExtDictRegistration.h"
 
+#include "BvDictAutoView.h"
 #include "BvDictDbRule.h"
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
@@ -19,6 +20,7 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
 {
     static const std::initializer_list<const TClassInfo*> classes = {
         &TBvPersaObject::ClassInfo(),
+        &TBvDictAutoView::ClassInfo(),
         &TBvDictField::ClassInfo(),
         &TBvDictFieldKind::ClassInfo(),
         &TBvDictFieldType::ClassInfo(),

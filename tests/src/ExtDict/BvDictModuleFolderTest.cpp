@@ -1,5 +1,6 @@
 #include "ExtDictTestSupport.h"
 
+#include "BvDictAutoView.h"
 #include "BvDictDbRule.h"
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
@@ -141,6 +142,28 @@ TEST_F(ExtDictModuleFolder, EveryClassReadsItsObjects)
     EXPECT_EQ(rule->GetSQLPartitionForTable(QStringLiteral("ORDERS"), QString()),
               QStringLiteral("PARTITION BY LIST (CDCMPANY)\r\n(PARTITION P01 VALUES ('01') TABLESPACE TS_ANAG,\r\n"
                              " PARTITION P02 VALUES ('02', '03') TABLESPACE TS_SALES\r\n)\r\nENABLE ROW MOVEMENT"));
+
+    // The automatic view of three tables sharing their key: its stored
+    // texts are the expected ones, and made again they stay so.
+    TBvDictAutoView* view = object<TBvDictAutoView>(QStringLiteral("AV_ORDERS"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->DictTableCount(), 3);
+    EXPECT_EQ(view->GeTBvDictTables(2), object<TBvDictTable>(QStringLiteral("ORDERS_SHIP")));
+    EXPECT_TRUE(view->InModule());
+    EXPECT_EQ(sales->GetAutoViews(0), view);
+    const QString expected = TestDataDir() + QStringLiteral("/extdict-autoview/AV_ORDERS.");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(view->AvOracleView().toStdString(), bytesOf(expected + QStringLiteral("view.sql")).toStdString());
+        EXPECT_EQ(view->AvOracleTriggerInsert().toStdString(),
+                  bytesOf(expected + QStringLiteral("insert.sql")).toStdString());
+        EXPECT_EQ(view->AvOracleTriggerUpdate().toStdString(),
+                  bytesOf(expected + QStringLiteral("update.sql")).toStdString());
+        EXPECT_EQ(view->AvOracleTriggerDelete().toStdString(),
+                  bytesOf(expected + QStringLiteral("delete.sql")).toStdString());
+        view->SetAvOracleView(QString());
+        view->UpdateSQL();
+    }
 }
 
 // Each object, its file taken away, stored again: the fixture's bytes.
