@@ -185,6 +185,7 @@ class TPersaCodeModule;
 class TPersaCodeProject;
 class TPersaCodeType;
 class TPersaCodeClass;
+class TPersaCodeObjectLink;
 
 using TPersaCodeObjectClass = const TClassInfo*;
 using TPersaCodeObjectClasses = QList<TPersaCodeObjectClass>;
@@ -328,6 +329,10 @@ protected:
     void DestroyObjects();
     // The same children in another order.
     void ReorderObjects(const QList<TPersaCodeObject*>& objects) { FObjectList = objects; }
+    // Lets go of the links that hold this object, each keeping the name it
+    // had, so that none is left pointing at a freed object; for the
+    // destructors of the kinds links point at, while their name is whole.
+    void ReleaseLinks();
     static int CompareNames(const TPersaCodeObject* a, const TPersaCodeObject* b);
 
     // The implementations behind the class tests; each kind registers its
@@ -342,7 +347,10 @@ protected:
     static bool InternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
 
 private:
+    friend class TPersaCodeObjectLink;
+
     TPersaTextPos FEndPos;
+    QList<TPersaCodeObjectLink*> FLinks;
     int FLockCount = 0;
     QString FName;
     QList<TPersaCodeObject*> FObjectList;
@@ -377,7 +385,11 @@ public:
     void Resolve();
 
 protected:
+    friend class TPersaCodeObject;
+
     TPersaCodeObject* StoredInstance() const { return FInstance; }
+    // Stores the instance and keeps it told where it is held.
+    void StoreInstance(TPersaCodeObject* value);
     virtual void ChangeInstance(TPersaCodeObject* value);
     virtual void AttachInstance() {}
     virtual void DetachInstance() {}

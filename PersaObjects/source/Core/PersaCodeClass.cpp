@@ -216,6 +216,8 @@ TPersaCodeClass::TPersaCodeClass() : FBaseClassLink(std::make_unique<TPersaCodeB
 
 TPersaCodeClass::~TPersaCodeClass()
 {
+    // Links held elsewhere (types of symbols, results) let go when the type
+    // part goes, after the subclasses below.
     // Subclasses move to this class's base, or lose their base.
     TPersaCodeClass* base = FAttachedBase;
     for (qsizetype i = FSubClassList.size() - 1; i >= 0; --i) {

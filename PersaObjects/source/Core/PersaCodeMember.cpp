@@ -19,6 +19,7 @@ int MemberRank(const TPersaCodeObject* member)
 
 QString PersaCodeReadTypeText(TPersaCodeReader& reader)
 {
+    const TPersaTextPos start = reader.Position();
     QString text;
     // Open brackets, innermost last, and open records.
     QList<QChar> brackets;
@@ -56,6 +57,12 @@ QString PersaCodeReadTypeText(TPersaCodeReader& reader)
             text += u' ';
         text += token;
         lastEnd = reader.Position().Offset;
+    }
+    // A bracket or record left open is a broken type: none is taken, and
+    // the caller's skipping takes the text.
+    if (!brackets.isEmpty() || records != 0) {
+        reader.SetPosition(start);
+        return QString();
     }
     return text;
 }

@@ -332,6 +332,7 @@ TPersaCodeProc::TPersaCodeProc() : FBody(Create<TPersaCodeBody>()), FHeader(Crea
 
 TPersaCodeProc::~TPersaCodeProc()
 {
+    ReleaseLinks();
     if (FRegisteredSection)
         FRegisteredSection->RemoveProc(this);
 }

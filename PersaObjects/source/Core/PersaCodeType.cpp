@@ -16,6 +16,7 @@ const TClassInfo& TPersaCodeType::ClassInfo()
 
 TPersaCodeType::~TPersaCodeType()
 {
+    ReleaseLinks();
     if (FRegisteredModule)
         FRegisteredModule->RemoveType(this);
 }

@@ -287,3 +287,41 @@ TEST(PersaCodeClass, ModuleFreedBeforeAClassItLent)
     EXPECT_EQ(foo->Module(), other);
     delete other;
 }
+
+TEST(PersaCodeClass, EmptyDivisionAndClassWithoutBase)
+{
+    TProjectFixture f;
+    TPersaCodeClass* plain = f.AddClass("TPlain");
+    auto* division = TPersaCodeObject::Create<TPersaCodeDivision>(plain);
+    division->SetVisibility(TPersaCodeVisibility::viPublic);
+    EXPECT_TRUE(division->IsEmpty());
+    EXPECT_EQ(division->AsString(), QString());
+    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\nend;"));
+    division->AddField()->SetName(QStringLiteral("FX"));
+    EXPECT_EQ(plain->FindField(QStringLiteral("FX"))->Visibility(), TPersaCodeVisibility::viPublic);
+    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\npublic\r\n  FX;\r\nend;"));
+}
+
+TEST(PersaCodeClass, LinksLetGoOfFreedObjects)
+{
+    TProjectFixture f;
+    TPersaCodeClass* target = f.AddClass("TTarget");
+    TPersaCodeClass* holder = f.AddClass("THolder");
+    TPersaCodeProperty* property = holder->AddProperty(TPersaCodeVisibility::viPublic);
+    property->SetTypeName(QStringLiteral("TTarget"));
+    TPersaCodeMethod* method = holder->AddMethod(TPersaCodeVisibility::viPublic);
+    method->SetName(QStringLiteral("Run"));
+    TPersaCodeProc* proc = f.Module->ImplementationSection()->AddProc();
+    proc->SetName(QStringLiteral("THolder.Run"));
+    ASSERT_EQ(property->TypeValue(), target);
+    ASSERT_EQ(method->Proc(), proc);
+
+    delete target;
+    f.Module->ImplementationSection()->Reset();
+    // The names stay; the next use looks them up again.
+    EXPECT_EQ(property->TypeName(), QStringLiteral("TTarget"));
+    EXPECT_EQ(property->TypeValue(), nullptr);
+    EXPECT_EQ(method->Proc(), nullptr);
+    TPersaCodeClass* again = f.AddClass("TTarget");
+    EXPECT_EQ(property->TypeValue(), again);
+}
