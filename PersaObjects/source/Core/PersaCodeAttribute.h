@@ -378,21 +378,6 @@ private:
     std::unique_ptr<TPersaClassMetadata> FMetadata;
 };
 
-// Finds classes by name in the owner's module (and through it the project).
-class TPersaCodeClassLink : public TPersaCodeTypeLink
-{
-    TAVORIN_CLASS_INFO
-
-public:
-    using TPersaCodeTypeLink::TPersaCodeTypeLink;
-
-    TPersaCodeClass* Instance();
-    void SetInstance(TPersaCodeClass* value);
-
-protected:
-    TPersaCodeObject* Lookup() override;
-};
-
 // ---- Class change info ----------------------------------------------------------------
 
 enum class TPersaCodeChangeType { ctNew, ctEdit, ctDelete };

@@ -279,30 +279,6 @@ void TPersaCodeMetadataInfo::WriteAttributes(TPersaCodeWriter& writer)
     }
 }
 
-// ---- TPersaCodeClassLink -------------------------------------------------------------
-
-const TClassInfo& TPersaCodeClassLink::ClassInfo()
-{
-    static const TClassInfo info(QStringLiteral("TPersaCodeClassLink"), &TPersaCodeTypeLink::ClassInfo());
-    return info;
-}
-
-TPersaCodeClass* TPersaCodeClassLink::Instance()
-{
-    return dynamic_cast<TPersaCodeClass*>(TPersaCodeObjectLink::Instance());
-}
-
-void TPersaCodeClassLink::SetInstance(TPersaCodeClass* value)
-{
-    TPersaCodeObjectLink::SetInstance(value);
-}
-
-TPersaCodeObject* TPersaCodeClassLink::Lookup()
-{
-    TPersaCodeModule* module = Module();
-    return module ? module->FindClass(Name()) : nullptr;
-}
-
 // ---- TPersaCodeClassChangeInfo -------------------------------------------------------
 
 const TClassInfo& TPersaCodeClassChangeInfo::ClassInfo()
