@@ -40,19 +40,23 @@ bool TypeHasBody(TPersaCodeReader& reader)
 void SkipBody(TPersaCodeReader& reader)
 {
     enum class TBlock { Statement, Record, Type };
-    QList<TBlock> blocks;
+    // One entry per routine being skipped (nested routines come on top),
+    // each with the blocks open in it; kept on the heap, so that deep
+    // nesting in a broken text cannot exhaust the stack.
+    QList<QList<TBlock>> routines{QList<TBlock>()};
     QString previous;
-    while (!reader.Finished()) {
+    while (!reader.Finished() && !routines.isEmpty()) {
         const QString token = reader.ReadToken();
         if (token.isEmpty())
             break;
+        QList<TBlock>& blocks = routines.last();
         const bool afterEquals = PersaCodeIsToken(previous, "=") || PersaCodeIsKeyword(previous, "packed");
         const bool typeContext = PersaCodeIsToken(previous, "=") || PersaCodeIsToken(previous, ":")
                                  || PersaCodeIsKeyword(previous, "of") || PersaCodeIsKeyword(previous, "to");
         previous = token;
         if (blocks.isEmpty() && IsRoutineKeyword(token) && !typeContext) {
-            // A nested routine, skipped whole before the body goes on.
-            SkipBody(reader);
+            // A nested routine, skipped whole before this body goes on.
+            routines.append(QList<TBlock>());
             previous.clear();
             continue;
         }
@@ -71,12 +75,13 @@ void SkipBody(TPersaCodeReader& reader)
             if (TypeHasBody(reader))
                 blocks.append(TBlock::Type);
         } else if (PersaCodeIsKeyword(token, "end")) {
-            // The body ends with the "end" of its outermost block; a local
+            // A body ends with the "end" of its outermost block; a local
             // type closing before the body's "begin" does not end it.
             const TBlock closed = blocks.isEmpty() ? TBlock::Statement : blocks.takeLast();
             if (blocks.isEmpty() && closed == TBlock::Statement) {
                 reader.ReadStatement();
-                return;
+                routines.removeLast();
+                previous.clear();
             }
         }
     }
@@ -557,10 +562,12 @@ TPersaCodeType* TPersaCodeTypes::Items(int index) const
 const TPersaCodeObjectClasses& TPersaCodeTypes::TypeClasses()
 {
     static const TPersaCodeObjectClasses classes = {
-        &TPersaCodeRecord::ClassInfo(),      &TPersaCodeEnum::ClassInfo(),
-        &TPersaCodeSet::ClassInfo(),         &TPersaCodeTypeDef::ClassInfo(),
-        &TPersaCodeProcType::ClassInfo(),    &TPersaCodeClassRttiAttribute::ClassInfo(),
-        &TPersaCodeUnknownType::ClassInfo()};
+        &TPersaCodeRecord::ClassInfo(),     &TPersaCodeClassRef::ClassInfo(),
+        &TPersaCodeClassForward::ClassInfo(), &TPersaCodeClass::ClassInfo(),
+        &TPersaCodeInterface::ClassInfo(),  &TPersaCodeDispInterface::ClassInfo(),
+        &TPersaCodeEnum::ClassInfo(),       &TPersaCodeSet::ClassInfo(),
+        &TPersaCodeTypeDef::ClassInfo(),    &TPersaCodeProcType::ClassInfo(),
+        &TPersaCodeClassRttiAttribute::ClassInfo(), &TPersaCodeUnknownType::ClassInfo()};
     return classes;
 }
 

@@ -337,3 +337,31 @@ TEST(PersaCodeMember, MemberOutsideAMemberListIsRefused)
     EXPECT_EQ(loose->QualifiedName(), QStringLiteral("Run"));
     EXPECT_EQ(loose->AsString(), QStringLiteral("procedure Run;"));
 }
+
+TEST(PersaCodeMember, PropertyAttributeTypeFromItsType)
+{
+    auto project = Make<TPersaCodeProject>();
+    auto* module = TPersaCodeObject::Create<TPersaCodeModule>(project.get());
+    TPersaCodeClass* foo = module->InterfaceSection()->AddClass();
+    foo->SetName(QStringLiteral("TFoo"));
+    auto* members = TPersaCodeObject::Create<TPersaCodeMembers>(foo);
+    TPersaCodeReader reader(QStringLiteral("property Price: Double read FPrice;\r\n"
+                                           "property When: tdatetime read FWhen;\r\n"
+                                           "property Parent: TFoo read FParent;\r\n"
+                                           "property Tag: TSomething read FTag;\r\n"));
+    members->Read(reader);
+    struct Case {
+        const char* name;
+        TPersaAttributeType expected;
+    };
+    const Case cases[] = {{"Price", TPersaAttributeType::atFloat},
+                          {"When", TPersaAttributeType::atDateTime},
+                          {"Parent", TPersaAttributeType::atReference},
+                          {"Tag", TPersaAttributeType::atString}};
+    for (const Case& c : cases) {
+        TPersaCodeProperty* property = foo->FindProperty(QString::fromLatin1(c.name));
+        ASSERT_NE(property, nullptr) << c.name;
+        EXPECT_EQ(property->AttributeType(), c.expected) << c.name;
+    }
+    EXPECT_EQ(foo->FindProperty(QStringLiteral("Parent"))->TypeValue(), foo);
+}
