@@ -76,8 +76,11 @@ TPersaCodeMetadataInfo::~TPersaCodeMetadataInfo()
 
 TPersaClassMetadata* TPersaCodeMetadataInfo::Metadata()
 {
-    if (!FMetadata)
+    if (!FMetadata) {
         FMetadata = std::make_unique<TPersaClassMetadata>();
+        if (TPersaCodeClass* owner = Owner())
+            FMetadata->SetParentName(owner->BaseClassName());
+    }
     return FMetadata.get();
 }
 
