@@ -3,6 +3,7 @@
 #include "BvDictModule.h"
 #include "BvDictView.h"
 #include "FileUtils.h"
+#include "Reflection.h"
 #include "Format.h"
 
 #include <QDirIterator>
@@ -337,6 +338,23 @@ TEST_F(ExtDictView, UpdateObjectsChecksNamesFirstAndSkipsWhatIsNotNamed)
     EXPECT_FALSE(TPersaObjectPtr<TBvDictStoredProc>(
         TBvDictStoredProc::Retrieve(QStringLiteral("BV_CHECK_GONE"), false, false, connector.get())));
     SkipDictChecks = false;
+}
+
+// Objects of every class of the model can be made by class name, the
+// view and the check-store among them.
+TEST_F(ExtDictView, EveryClassOfTheModelIsRegistered)
+{
+    for (const char* name : {"TBvPersaObject", "TBvDictAutoView", "TBvDictField", "TBvDictFieldKind", "TBvDictFieldType",
+                             "TBvDictFunction", "TBvDictIndex", "TBvDictModule", "TBvDictGroup", "TBvDictPackage",
+                             "TBvDictRelation", "TBvDictScript", "TBvDictScriptType", "TBvDictStoredProc",
+                             "TBvDictTable", "TBvDictTrigger", "TBvDictTriggerType", "TBvDictView",
+                             "TBvDictViewCheckStore", "TBvDictTableSpace", "TBvDictDbRule", "TBvDictPartition",
+                             "TBvDictPartLine", "TBvDictUpdater", "TBvDictUpdaterDetails"}) {
+        EXPECT_TRUE(FindClass(QLatin1String(name))) << name;
+        EXPECT_TRUE(PersaFindClass(QLatin1String(name))) << name;
+    }
+    TPersaObjectPtr<TPersaObject> made(TPersaObject::Create(*PersaFindClass(QStringLiteral("TBvDictViewCheckStore")), connector.get()));
+    EXPECT_TRUE(dynamic_cast<TBvDictViewCheckStore*>(made.get()));
 }
 
 } // namespace
