@@ -134,9 +134,3 @@ void TfmLoginDB::FormShow(TObject*)
     else if (edPassword->CanFocus())
         edPassword->SetFocus();
 }
-
-void RegisterDBToolsClasses()
-{
-    if (!FindClass(TfmLoginDB::ClassInfo().Name()))
-        RegisterClass(TfmLoginDB::ClassInfo());
-}

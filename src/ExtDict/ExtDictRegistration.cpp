@@ -9,6 +9,7 @@
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
 #include "BvDictUpdater.h"
+#include "BvDictView.h"
 #include "PersaPersistence.h"
 #include "Reflection.h"
 
@@ -36,6 +37,8 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
         &TBvDictTable::ClassInfo(),
         &TBvDictTrigger::ClassInfo(),
         &TBvDictTriggerType::ClassInfo(),
+        &TBvDictView::ClassInfo(),
+        &TBvDictViewCheckStore::ClassInfo(),
         &TBvDictTableSpace::ClassInfo(),
         &TBvDictDbRule::ClassInfo(),
         &TBvDictPartition::ClassInfo(),

@@ -1,0 +1,12 @@
+#include "FLogResult.h"
+#include "FLogin.h"
+#include "FProgressForm.h"
+
+#include "Reflection.h"
+
+void RegisterDBToolsClasses()
+{
+    for (const TClassInfo* info : {&TfmLoginDB::ClassInfo(), &TfmLogResult::ClassInfo(), &TfmProgressForm::ClassInfo()})
+        if (!FindClass(info->Name()))
+            RegisterClass(*info);
+}
