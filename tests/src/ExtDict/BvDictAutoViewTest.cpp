@@ -213,6 +213,35 @@ TEST_F(ExtDictAutoViews, TheFourTextsChangeTogetherOrNotAtAll)
     EXPECT_TRUE(allEmpty(memos(w.get())));
 }
 
+// Reading a view makes no text again: a view whose table lost its key since
+// reads with its stored texts.
+TEST_F(ExtDictAutoViews, AStoredViewReadsAsItWasStored)
+{
+    auto a = table(QStringLiteral("A"), QStringLiteral("CODE"), {"CODE", "NAME"});
+    auto b = table(QStringLiteral("B"), QStringLiteral("CODE"), {"CODE", "CITY"});
+    QStringList stored;
+    {
+        auto v = view(QStringLiteral("V_AB"));
+        v->AddDictTable(a.get());
+        v->AddDictTable(b.get());
+        v->Store(TPersaConflictAction::caFail);
+        stored = memos(v.get());
+    }
+    a->DeleteDictIndex(0);
+    a->Store(TPersaConflictAction::caFail);
+    a.reset();
+    b.reset();
+    reopenStore();
+    TPersaObjectPtr<TBvPersaObject> read(TBvPersaObject::Retrieve(TBvDictAutoView::ClassInfo(), QStringLiteral("V_AB"),
+                                                                  false, false, connector.get()));
+    ASSERT_TRUE(read);
+    auto* v = static_cast<TBvDictAutoView*>(read.get());
+    EXPECT_EQ(v->DictTableCount(), 2);
+    EXPECT_EQ(memos(v), stored);
+    EXPECT_THROW(v->UpdateSQL(), Exception);
+    EXPECT_EQ(memos(v), stored);
+}
+
 TEST_F(ExtDictAutoViews, HelpNumbersModulesAndStoredNames)
 {
     auto a = table(QStringLiteral("A"), QStringLiteral("CODE"), {"CODE", "NAME"});
