@@ -364,6 +364,18 @@ int TDataSet::GetPriorRecords()
     return count;
 }
 
+void TDataSet::SetActiveRecord(int index)
+{
+    if (index == FActiveRecord)
+        return;
+    if (index < 0 || index >= FRecordCount)
+        DatabaseError(QStringLiteral("Record index %1 is outside the %2 buffered records")
+                          .arg(index)
+                          .arg(FRecordCount),
+                      this);
+    FActiveRecord = index;
+}
+
 TRecordBuffer TDataSet::ActiveBuffer() const
 {
     return FBuffers.empty() ? nullptr : FBuffers[std::size_t(FActiveRecord)];

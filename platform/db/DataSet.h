@@ -300,6 +300,11 @@ protected:
     int BufferCount() const { return FBufferCount; }
     int BufferedRecordCount() const { return FRecordCount; }
     int ActiveRecord() const { return FActiveRecord; }
+    // Points the fields at another buffered record without moving the
+    // cursor: no scroll, no events. A grid paints its rows this way and puts
+    // the index back afterwards. An index outside the buffered records
+    // raises EDatabaseError naming it.
+    void SetActiveRecord(int index);
     int CurrentRecord() const { return FCurrentRecord; }
     virtual void SetBufferCount(int value);
     // Ring maintenance: the descendants' GetNextRecords steps.

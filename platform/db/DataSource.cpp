@@ -240,8 +240,16 @@ int TDataLink::ActiveRecord() const
 
 void TDataLink::SetActiveRecord(int value)
 {
-    if (TDataSet* ds = DataSet(); ds && FActive)
-        ds->MoveBy(value - ActiveRecord());
+    TDataSet* ds = DataSet();
+    if (!ds || !FActive || FDataSource->State() == TDataSetState::dsSetKey)
+        return;
+    if (value < 0 || value >= std::max(RecordCount(), 1))
+        throw EDatabaseError(QStringLiteral("Row %1 is outside the data link's window of %2 records")
+                                 .arg(value)
+                                 .arg(RecordCount()));
+    if (ds->BufferedRecordCount() == 0)
+        return;
+    ds->SetActiveRecord(value + FFirstRecord);
 }
 
 void TDataLink::SetBufferCount(int value)

@@ -78,7 +78,11 @@ public:
     bool Editing() const { return FEditing; }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
+    // The data set's current record as a row of this link's window.
     int ActiveRecord() const;
+    // Makes row `value` of the window the record the fields read, without
+    // scrolling the data set (a grid paints each row so and restores the
+    // row afterwards). A row outside the window raises EDatabaseError.
     void SetActiveRecord(int value);
     int BufferCount() const { return FBufferCount; }
     void SetBufferCount(int value);

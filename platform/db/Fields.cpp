@@ -86,7 +86,7 @@ TField::TField(TFieldType dataType, int size) : FDataType(dataType), FSize(size)
 TField::~TField()
 {
     if (FDataSet)
-        FDataSet->FFields->Remove(this);
+        FDataSet->FFields->Detach(this);
 }
 
 void TField::SetDataSet(TDataSet* dataSet)
@@ -95,7 +95,7 @@ void TField::SetDataSet(TDataSet* dataSet)
         return;
     if (FDataSet) {
         FDataSet->CheckInactive();
-        FDataSet->FFields->Remove(this);
+        FDataSet->FFields->Detach(this);
     }
     if (dataSet) {
         dataSet->CheckInactive();
@@ -1190,6 +1190,8 @@ TIDispatchField::TIDispatchField() { SetDataType(TFieldType::ftIDispatch); }
 TFields::~TFields()
 {
     Clear();
+    while (!FRemoved.isEmpty())
+        FreeField(FRemoved.takeLast());
 }
 
 TField* TFields::Fields(int index) const
@@ -1232,13 +1234,16 @@ void TFields::GetFieldNames(QStringList& names) const
 
 void TFields::Clear()
 {
-    while (!FList.isEmpty()) {
-        TField* f = FList.takeLast();
-        if (auto* nested = dynamic_cast<TDataSetField*>(f))
-            nested->ReleaseNestedDataSet();
-        f->FDataSet = nullptr;
-        delete f;
-    }
+    while (!FList.isEmpty())
+        FreeField(FList.takeLast());
+}
+
+void TFields::FreeField(TField* field)
+{
+    if (auto* nested = dynamic_cast<TDataSetField*>(field))
+        nested->ReleaseNestedDataSet();
+    field->FDataSet = nullptr;
+    delete field;
 }
 
 void TFields::Add(TField* field)
@@ -1249,7 +1254,18 @@ void TFields::Add(TField* field)
 
 void TFields::Remove(TField* field)
 {
+    if (!field || !FList.contains(field))
+        return;
     FList.removeAll(field);
+    FRemoved.append(field);
+    if (FDataSet)
+        FDataSet->DataEvent(TDataEvent::deFieldListChange, 0);
+}
+
+void TFields::Detach(TField* field)
+{
+    FList.removeAll(field);
+    FRemoved.removeAll(field);
 }
 
 void TFields::Move(int from, int to)

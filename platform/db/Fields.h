@@ -772,6 +772,10 @@ public:
     void GetFieldNames(QStringList& names) const;
     // Frees every field.
     void Clear();
+    // Takes the field out of the list without freeing it: it still reads
+    // its data set's record, and the data set frees it when it is freed.
+    // A field of another data set is left alone.
+    void Remove(TField* field);
 
     auto begin() const { return FList.begin(); }
     auto end() const { return FList.end(); }
@@ -779,9 +783,12 @@ public:
 private:
     friend class TField;
     void Add(TField* field);
-    void Remove(TField* field);
+    // Forgets a field that is being freed or moved to another data set.
+    void Detach(TField* field);
     void Move(int from, int to);
+    static void FreeField(TField* field);
 
     TDataSet* FDataSet;
     QList<TField*> FList;
+    QList<TField*> FRemoved;
 };

@@ -3,6 +3,7 @@
 #include "DBActns.h"
 #include "ExtCtrls.h"
 #include "StdActns.h"
+#include "TreeView.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "ImgList.h"
@@ -22,6 +23,7 @@
 
 void RegisterPlatformVclButtonClasses();
 void RegisterPlatformVclDBClasses();
+void RegisterPlatformVclGridClasses();
 
 void RegisterPlatformVclClasses()
 {
@@ -62,6 +64,8 @@ void RegisterPlatformVclClasses()
     RegisterPlatformVclButtonClasses();
     RegisterPlatformVclEditClasses();
     RegisterPlatformVclDBClasses();
+    RegisterPlatformVclTreeViewClasses();
+    RegisterPlatformVclGridClasses();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!Application)
             Application = new TApplication();

@@ -120,6 +120,7 @@ TClassInfoBuilder<C>& describeFamily(TClassInfoBuilder<C>&& builder, const TBvSq
     builder.Property(ibFile, &B::IBFileName, &B::SetIBFileName);
     builder.Property(QStringLiteral("Db2FileName"), &B::Db2FileName, &B::SetDb2FileName);
     builder.Property(QStringLiteral("IsExternal"), &B::GetIsExternal);
+    builder.Property(QStringLiteral("InModule"), &B::InModule);
     return builder;
 }
 
@@ -452,7 +453,8 @@ const TClassInfo& TBvDictPackage::ClassInfo()
                                      .Property("SpecContent", &C::GetSpecContent)
                                      .Property("BodyContent", &C::GetBodyContent)
                                      .Property("SpecFileName", &C::SpecFileName, &C::SetSpecFileName)
-                                     .Property("BodyFileName", &C::BodyFileName, &C::SetBodyFileName));
+                                     .Property("BodyFileName", &C::BodyFileName, &C::SetBodyFileName)
+                                     .Property("InModule", &C::InModule));
     return info;
 }
 

@@ -17,6 +17,7 @@
 #include "PersaComplex.h"
 
 class TBvDictSqlProgram;
+class TBvDictTable;
 
 // The kinds of script; "BCT" and "ACT" bind a script to a table.
 class TBvDictScriptType : public TBvPersaObject
@@ -123,6 +124,8 @@ public:
     QString GetContent(TDBType dbType) const;
     QString GetFileName(TDBType dbType) const;
     bool GetIsExternal() const;
+    // Whether some module lists the object (reads every module).
+    bool InModule() const;
 
     // Age of the dialect's external file (Firebird, Oracle, DB2, and the
     // MS SQL file for every other value); 0 without one.
@@ -187,6 +190,14 @@ public:
 
     // Where the generated procedures were last written.
     QString LastSavedPath;
+
+    // Generates the check, store or apply procedure of `forTable` for the
+    // dialect from the SQL template `layoutName` + dialect name and places
+    // it in the dialect's file or memo (AggiornaSpStoreCheck.cpp). Whether
+    // the procedure's text or file name changed.
+    bool AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTable, const QString& tableName,
+                              const QString& fieldUsed, const QString& spName, const QString& spCheckName,
+                              const QString& layoutName, const TGetFileNameEvent& onGetSpFileName, TSpType spType);
 };
 
 class TBvDictScript : public TBvDictSqlProgram
@@ -315,6 +326,8 @@ public:
     QString GetSpecContent() const;
     QString GetBodyContent() const;
     void GetFileContent(bool header, QString& fileContent) const;
+    // Whether some module lists the package (reads every module).
+    bool InModule() const;
 
     TDateTime GetObjectFileAge(TXMLFilesAccessor* accessor, TDBType dbType) override;
 

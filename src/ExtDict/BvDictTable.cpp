@@ -117,7 +117,8 @@ const TClassInfo& TBvDictTable::ClassInfo()
                                      .Property("TemporaryTable", &C::TemporaryTable, &C::SetTemporaryTable)
                                      .Property("TemporaryTableName", &C::TemporaryTableName, &C::SetTemporaryTableName)
                                      .Property("FreezeTableName", &C::FreezeTableName, &C::SetFreezeTableName)
-                                     .Property("FeTableName", &C::FeTableName, &C::SetFeTableName));
+                                     .Property("FeTableName", &C::FeTableName, &C::SetFeTableName)
+                                     .Property("InModule", &C::InModule));
     return info;
 }
 

@@ -127,6 +127,8 @@ public:
     void SetFeTableName(const QString& value) { _FeTableName->SetValue(value); }
 
     bool HasRelationships() const { return DictRelationCount() > 0; }
+    // Whether some module lists the table (reads every module).
+    bool InModule() const;
 
     // Fields. Add takes over the caller's reference.
     int AddDictField(TBvDictField* field);

@@ -3,8 +3,11 @@
 
 #include "ExtDictRegistration.h"
 
+#include "BvDictModule.h"
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
+#include "BvDictUpdater.h"
+#include "BvDictView.h"
 #include "PersaPersistence.h"
 #include "Reflection.h"
 
@@ -15,11 +18,27 @@ namespace {
 const std::initializer_list<const TClassInfo*>& extDictClasses()
 {
     static const std::initializer_list<const TClassInfo*> classes = {
-        &TBvPersaObject::ClassInfo(),    &TBvDictField::ClassInfo(),      &TBvDictFieldKind::ClassInfo(),
-        &TBvDictFieldType::ClassInfo(),  &TBvDictFunction::ClassInfo(),   &TBvDictIndex::ClassInfo(),
-        &TBvDictPackage::ClassInfo(),    &TBvDictRelation::ClassInfo(),   &TBvDictScript::ClassInfo(),
-        &TBvDictScriptType::ClassInfo(), &TBvDictStoredProc::ClassInfo(), &TBvDictTable::ClassInfo(),
-        &TBvDictTrigger::ClassInfo(),    &TBvDictTriggerType::ClassInfo()};
+        &TBvPersaObject::ClassInfo(),
+        &TBvDictField::ClassInfo(),
+        &TBvDictFieldKind::ClassInfo(),
+        &TBvDictFieldType::ClassInfo(),
+        &TBvDictFunction::ClassInfo(),
+        &TBvDictIndex::ClassInfo(),
+        &TBvDictModule::ClassInfo(),
+        &TBvDictGroup::ClassInfo(),
+        &TBvDictPackage::ClassInfo(),
+        &TBvDictRelation::ClassInfo(),
+        &TBvDictScript::ClassInfo(),
+        &TBvDictScriptType::ClassInfo(),
+        &TBvDictStoredProc::ClassInfo(),
+        &TBvDictTable::ClassInfo(),
+        &TBvDictTrigger::ClassInfo(),
+        &TBvDictTriggerType::ClassInfo(),
+        &TBvDictView::ClassInfo(),
+        &TBvDictViewCheckStore::ClassInfo(),
+        &TBvDictUpdater::ClassInfo(),
+        &TBvDictUpdaterDetails::ClassInfo(),
+    };
     return classes;
 }
 

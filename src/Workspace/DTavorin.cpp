@@ -89,10 +89,14 @@ void RegisterWorkspaceClasses()
     RegisterClass(TdmTavorin::ClassInfo());
 }
 
+TdmTavorin* dmTavorin = nullptr;
+
 TdmTavorin::TdmTavorin(TComponent* owner) :
     TDataModule(owner), FLogMessages(std::make_unique<TStringList>()),
     FDictCacheList(std::make_unique<TObjectList>(false)), FCurrentTableIndexField(QStringLiteral("Id_Help"))
 {
+    if (!dmTavorin)
+        dmTavorin = this;
     CreateComponents();
     ConnectEvents();
     ReadState(QStringLiteral("dmTavorin"));
@@ -100,6 +104,8 @@ TdmTavorin::TdmTavorin(TComponent* owner) :
 
 TdmTavorin::~TdmTavorin()
 {
+    if (dmTavorin == this)
+        dmTavorin = nullptr;
     try {
         CloseXMLRepository();
     } catch (...) {

@@ -244,6 +244,10 @@ private:
     bool FFieldsCreated = false;
 };
 
+// The program's workspace: the first data module made, until it is freed.
+extern TdmTavorin* dmTavorin;
+
+
 void RegisterWorkspaceClasses();
 
 // Messages of the workspace's own checks.

@@ -9,12 +9,18 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "PersaTextFiler.h"
+#include "PersaTypes.h"
+#include "Persistent.h"
+#include "StringList.h"
 #include "Set.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class TPersaCodeReader;
 
@@ -155,6 +161,1208 @@ private:
     TPersaTextPos FOrigin;
 };
 
+// ---- Code objects ---------------------------------------------------------------------
+//
+// A unit is a tree of code objects. Each knows the range of the text it was
+// read from or written to (StartPos..EndPos; an Offset of 0 means no
+// position yet), reads itself from a TPersaCodeReader and writes itself to a
+// TPersaCodeWriter.
+//
+// Life of an object: C++ runs no override from a constructor, so objects are
+// made through the class-level Create, which allocates through the class's
+// factory, appends the object to its owner and then runs AfterCreate, where
+// kinds register with their module, class or section. The owner frees its
+// children; a class whose children call back into it while they go (types
+// leaving the module's lists, members leaving their class) frees them in its
+// own destructor, through DestroyObjects.
+//
+// The class tests (Identifier, IsIdentifier, AtIdentifier, AtInstance) are
+// virtual class methods: they run on a class reference, the class's
+// TClassInfo, and find the most derived implementation through it.
+
+class TPersaCodeObject;
+class TPersaCodeModule;
+class TPersaCodeProject;
+class TPersaCodeType;
+class TPersaCodeClass;
+
+using TPersaCodeObjectClass = const TClassInfo*;
+using TPersaCodeObjectClasses = QList<TPersaCodeObjectClass>;
+// May clear `accept` to leave `item` out of a neighbour search.
+using TPersaCodeFilterEvent = std::function<void(TPersaCodeObject* item, bool& accept, void* data)>;
+
+class TPersaCodeObject : public TPersistent
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    // Allocates only; objects are made through Create.
+    TPersaCodeObject() = default;
+    ~TPersaCodeObject() override;
+    TPersaCodeObject(const TPersaCodeObject&) = delete;
+    TPersaCodeObject& operator=(const TPersaCodeObject&) = delete;
+
+    // A new object of `objectClass` (a descendant of TPersaCodeObject),
+    // appended to `owner` when one is given. Raises EInvalidCast for any
+    // other class.
+    static TPersaCodeObject* Create(const TClassInfo& objectClass, TPersaCodeObject* owner = nullptr);
+    template <class T>
+    static T* Create(TPersaCodeObject* owner = nullptr)
+    {
+        return static_cast<T*>(Create(T::ClassInfo(), owner));
+    }
+
+    QString Name() const { return GetName(); }
+    virtual void SetName(const QString& value) { FName = value; }
+    TPersaCodeObject* Owner() const { return FOwner; }
+    TPersaCodeModule* Module() const { return GetModule(); }
+    TPersaCodeProject* Project() const;
+    int ObjectCount() const { return int(FObjectList.size()); }
+    // EListError for an index outside the list.
+    TPersaCodeObject* Objects(int index) const;
+    const QList<TPersaCodeObject*>& ObjectList() const { return FObjectList; }
+    const TPersaTextPos& StartPos() const { return FStartPos; }
+    void SetStartPos(const TPersaTextPos& value) { FStartPos = value; }
+    const TPersaTextPos& EndPos() const { return FEndPos; }
+    void SetEndPos(const TPersaTextPos& value) { FEndPos = value; }
+    bool IsEmpty() const { return GetIsEmpty(); }
+    bool IsFiled() const { return FStartPos.Offset != 0; }
+    QString AsString();
+    void SetAsString(const QString& value);
+
+    // -1, nothing done, for nullptr.
+    int AddObject(TPersaCodeObject* object);
+    void InsertObject(int index, TPersaCodeObject* object);
+    // Takes the child out without freeing it.
+    void RemoveObject(TPersaCodeObject* object);
+    // Runs the object's Delete and frees it.
+    void DeleteObject(TPersaCodeObject* object);
+    void Changed();
+    void Clear();
+    // The first child of that name (ignoring case).
+    TPersaCodeObject* Find(const QString& name) const;
+    // The first or last child of exactly that class (descendants do not match).
+    TPersaCodeObject* FindFirst(const TClassInfo& objectClass) const;
+    TPersaCodeObject* FindLast(const TClassInfo& objectClass) const;
+
+    void Read(TPersaCodeReader& reader);
+    void Write(TPersaCodeWriter& writer);
+    // Reads children for as long as the text is at one of `classes` (the
+    // first that holds, in array order, is made).
+    void ReadObjects(TPersaCodeReader& reader, const TPersaCodeObjectClasses& classes);
+    void WriteObjects(TPersaCodeWriter& writer);
+
+    // The neighbours `instance` has, or would have, among the items of
+    // `list` sorted by name (ignoring case) or by `compare`; true when it has
+    // at least one.
+    static bool FindNearest(const QList<TPersaCodeObject*>& list, TPersaCodeObject* instance,
+                            TPersaCodeObject*& prior, TPersaCodeObject*& next,
+                            const TPersaCodeFilterEvent& filter = {}, void* data = nullptr,
+                            const TStringListSortCompare& compare = {});
+    template <class T>
+    static bool FindNearest(const QList<T*>& list, TPersaCodeObject* instance, TPersaCodeObject*& prior,
+                            TPersaCodeObject*& next, const TPersaCodeFilterEvent& filter = {},
+                            void* data = nullptr, const TStringListSortCompare& compare = {})
+    {
+        const QList<TPersaCodeObject*> objects(list.begin(), list.end());
+        return FindNearest(objects, instance, prior, next, filter, data, compare);
+    }
+
+    // Shifts the positions after an edit of the text at `origin`: those
+    // beyond it, and those at it when `moveOrigin`. A locked object stays
+    // where it is, and so do its children.
+    virtual void Move(const TPersaTextPos& origin, const TPersaTextPos& delta, bool moveOrigin);
+    void Lock();
+    void Unlock();
+    bool IsLocked() const { return FLockCount > 0; }
+
+    virtual void Sort();
+    // By name, ignoring case.
+    template <class T>
+    static void SortObjects(QList<T*>& list)
+    {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const T* a, const T* b) { return CompareNames(a, b) < 0; });
+    }
+
+    virtual void Fixup();
+    virtual void Organize();
+    virtual void Reset();
+    // Run before the object is freed through DeleteObject: kinds remove the
+    // code that depends on them.
+    virtual void Delete() {}
+    virtual void ReadRes(TStream* stream);
+
+    // Name and positions from another code object; anything else copies nothing.
+    void Assign(const TPersistent* source) override;
+
+    // Class tests, run on a class reference.
+    static QString Identifier(const TClassInfo& objectClass);
+    static bool IsIdentifier(const TClassInfo& objectClass, const QString& str);
+    // Whether the text that follows is of the kind; the reader's position is
+    // restored, also when the test raises.
+    static bool AtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool AtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool AtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+    template <class T>
+    static bool AtInstance(TPersaCodeReader& reader)
+    {
+        return AtInstance(T::ClassInfo(), reader);
+    }
+
+protected:
+    // Runs once the object is complete and appended to its owner.
+    virtual void AfterCreate() {}
+    virtual bool GetIsEmpty() const { return false; }
+    virtual TPersaCodeModule* GetModule() const;
+    virtual QString GetName() const { return FName; }
+    virtual void DoChanged() {}
+    virtual void InternalClear() {}
+    virtual void InternalRead(TPersaCodeReader& reader);
+    virtual void InternalWrite(TPersaCodeWriter& writer);
+    virtual void WriteAsString(TPersaCodeWriter& writer) { Write(writer); }
+    // Run by ReadObjects after each child it read.
+    virtual void AfterReadObject(TPersaCodeObject*) {}
+
+    // Frees every child; for destructors of kinds whose children call back.
+    void DestroyObjects();
+    // The same children in another order.
+    void ReorderObjects(const QList<TPersaCodeObject*>& objects) { FObjectList = objects; }
+    static int CompareNames(const TPersaCodeObject* a, const TPersaCodeObject* b);
+
+    // The implementations behind the class tests; each kind registers its
+    // own in its class information under the names Identifier,
+    // IsIdentifier, InternalAtIdentifier and InternalAtInstance.
+    static QString ClassIdentifier(const TClassInfo& objectClass);
+    static bool ClassIsIdentifier(const TClassInfo& objectClass, const QString& str);
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+    // Virtual dispatch of the two inner tests.
+    static bool InternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+    static bool InternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    TPersaTextPos FEndPos;
+    int FLockCount = 0;
+    QString FName;
+    QList<TPersaCodeObject*> FObjectList;
+    TPersaCodeObject* FOwner = nullptr;
+    TPersaTextPos FStartPos;
+};
+
+// ---- Links ----------------------------------------------------------------------------
+
+// Names another object of the tree and finds it when first asked. The link
+// never owns its instance; the object holding the link owns the link.
+class TPersaCodeObjectLink : public TObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaCodeObjectLink(TPersaCodeObject* owner = nullptr) : FOwner(owner) {}
+    ~TPersaCodeObjectLink() override;
+    TPersaCodeObjectLink(const TPersaCodeObjectLink&) = delete;
+    TPersaCodeObjectLink& operator=(const TPersaCodeObjectLink&) = delete;
+
+    // Resolved from Name when none is stored yet.
+    TPersaCodeObject* Instance();
+    // nullptr also clears the name.
+    void SetInstance(TPersaCodeObject* value);
+    // The instance's name while there is one, so a rename is followed.
+    QString Name() const;
+    // Another name (ignoring case) drops the instance.
+    void SetName(const QString& value);
+    TPersaCodeObject* Owner() const { return FOwner; }
+    TPersaCodeModule* Module() const;
+    void Resolve();
+
+protected:
+    TPersaCodeObject* StoredInstance() const { return FInstance; }
+    virtual void ChangeInstance(TPersaCodeObject* value);
+    virtual void AttachInstance() {}
+    virtual void DetachInstance() {}
+    virtual TPersaCodeObject* Lookup();
+
+private:
+    TPersaCodeObject* FInstance = nullptr;
+    QString FName;
+    TPersaCodeObject* FOwner;
+};
+
+// Finds types by name in the owner's module (and through it the project).
+class TPersaCodeTypeLink : public TPersaCodeObjectLink
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaCodeObjectLink::TPersaCodeObjectLink;
+
+    TPersaCodeType* Instance();
+    void SetInstance(TPersaCodeType* value);
+
+protected:
+    TPersaCodeObject* Lookup() override;
+};
+
+// ---- Texts and uses items -------------------------------------------------------------
+
+class TPersaCodeText : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeText();
+    ~TPersaCodeText() override;
+
+    TStringList& Lines() const { return *FLines; }
+    // Every line followed by CR LF; set, split at CR, LF or CR LF.
+    QString Text() const;
+    void SetText(const QString& value);
+
+    void Assign(const TPersistent* source) override;
+    void Reset() override;
+
+protected:
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+private:
+    std::unique_ptr<TStringList> FLines;
+};
+
+// The body of a procedure.
+class TPersaCodeBody : public TPersaCodeText
+{
+    TAVORIN_CLASS_INFO
+};
+
+// One unit name of a uses clause.
+class TPersaCodeUses : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    // A unit name, dots allowed.
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+};
+
+// ---- Type declarations ----------------------------------------------------------------
+
+// A declaration "Name = definition". A type with an owner is linkable: it
+// enters its module's type lists when made and leaves them when freed.
+class TPersaCodeType : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeType() override;
+
+    bool IsLinkable() const { return GetIsLinkable(); }
+
+protected:
+    void AfterCreate() override;
+    virtual bool GetIsLinkable() const { return Owner() != nullptr; }
+    // The head: the name, then "=" (EPersaCodeError "Expected '='").
+    void InternalRead(TPersaCodeReader& reader) override;
+    // The head: the name and " = ".
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    // A name token, "=", then the kind's own test.
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    TPersaCodeModule* FRegisteredModule = nullptr;
+};
+
+// A record, "packed" or not. Nested records are counted, so the declaration
+// ends at its own "end".
+class TPersaCodeRecord : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("record"); }
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+};
+
+// An alias or any other declaration whose definition starts with "type".
+class TPersaCodeTypeDef : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    // The text after "=", up to and including the ";".
+    const QString& TypeDef() const { return FTypeDef; }
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("type"); }
+
+private:
+    QString FTypeDef;
+};
+
+// An enumeration. Its items are the elements as written (a name, or a name
+// with its value), so that writing gives the declaration back.
+class TPersaCodeEnum : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeEnum();
+    ~TPersaCodeEnum() override;
+
+    int Count() const;
+    QString Items(int index) const;
+    TStringList& ItemList() const { return *FItems; }
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    // Nothing without items; else the head and "(a, b);".
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("("); }
+
+private:
+    std::unique_ptr<TStringList> FItems;
+};
+
+class TPersaCodeSet : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("set"); }
+};
+
+// "procedure" or "function" types, "of object" or not.
+class TPersaCodeProcType : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("procedure"); }
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+};
+
+// Any other declaration; tried last.
+class TPersaCodeUnknownType : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static bool ClassInternalAtIdentifier(const TClassInfo&, TPersaCodeReader&) { return true; }
+};
+
+// A bracketed attribute in front of a type declaration; named by the word
+// after "[", keeping nothing of its text.
+class TPersaCodeClassRttiAttribute : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter&) override {}
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+};
+
+// ---- Symbols --------------------------------------------------------------------------
+
+enum class TPersaCodeVisibility { viDefault, viPrivate, viProtected, viPublic, viPublished };
+TAVORIN_ENUM_NAMES(TPersaCodeVisibility, "viDefault", "viPrivate", "viProtected", "viPublic", "viPublished");
+using TPersaCodeVisibilities = TSet<TPersaCodeVisibility>;
+
+enum class TPersaCodeParameterOption { poConst, poVar, poOut };
+TAVORIN_ENUM_NAMES(TPersaCodeParameterOption, "poConst", "poVar", "poOut");
+using TPersaCodeParameterOptions = TSet<TPersaCodeParameterOption>;
+
+class TPersaCodeParameters;
+class TPersaCodeMembers;
+class TPersaCodeMethod;
+class TPersaCodePrototype;
+class TPersaCodeProc;
+class TPersaCodeProcLink;
+class TPersaCodeSection;
+
+// A name with a type: "Name: Type". The type is kept as written (comments
+// left out, blanks made single), so "array of string" or "TList<TItem>"
+// write back whole. A declaration of several names ("A, B: Integer") gives
+// one symbol per name, each with the type and the range of the whole
+// declaration; DeclarationNames lists them all.
+class TPersaCodeSymbol : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeSymbol();
+    ~TPersaCodeSymbol() override;
+
+    QString TypeName() const;
+    void SetTypeName(const QString& value);
+    TPersaCodeType* TypeValue() const;
+    void SetTypeValue(TPersaCodeType* value);
+    // Every name of the declaration the symbol was read from, its own
+    // included; a single name for a symbol declared alone or made in code.
+    QStringList DeclarationNames() const;
+    void SetDeclarationNames(const QStringList& value) { FDeclarationNames = value; }
+
+    void Assign(const TPersistent* source) override;
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    // "Name: Type", or the name alone for a symbol without type.
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    // A token, then "," or ":".
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    std::unique_ptr<TPersaCodeTypeLink> FTypeLink;
+    QStringList FDeclarationNames;
+};
+
+// A variable declaration; reading takes the whole statement.
+class TPersaCodeVar : public TPersaCodeSymbol
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+};
+
+class TPersaCodeParameter : public TPersaCodeSymbol
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeParameterOptions Options() const { return FOptions; }
+    void SetOptions(TPersaCodeParameterOptions value) { FOptions = value; }
+    // EInvalidCast when the owner is no parameter list.
+    TPersaCodeParameters* Owner() const;
+
+    void Assign(const TPersistent* source) override;
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+private:
+    TPersaCodeParameterOptions FOptions;
+};
+
+// ---- Class members --------------------------------------------------------------------
+
+class TPersaCodeMember : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeMember() override;
+
+    TPersaCodeVisibility Visibility() const { return FVisibility; }
+    void SetVisibility(TPersaCodeVisibility value) { FVisibility = value; }
+    // EInvalidCast when the owner is no member list.
+    TPersaCodeMembers* Owner() const;
+    // The class of the member list, nullptr without one.
+    TPersaCodeClass* HostClass() const;
+
+    void Assign(const TPersistent* source) override;
+
+protected:
+    void AfterCreate() override;
+
+    // The kind's keyword, then the name.
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    TPersaCodeVisibility FVisibility = TPersaCodeVisibility::viPrivate;
+    TPersaCodeClass* FRegisteredClass = nullptr;
+};
+
+// A run of members (fields, methods, properties, bracketed attributes).
+class TPersaCodeMembers : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeMembers() override;
+
+    int Count() const { return ObjectCount(); }
+    TPersaCodeMember* Items(int index) const;
+    // The class the list belongs to; nullptr when it belongs to none.
+    TPersaCodeClass* Owner() const;
+
+    void Sort() override;
+    // Fields, then methods, then properties (anything else counts as a
+    // field), each by name ignoring case.
+    static int CompareMembers(const TPersaCodeObject* a, const TPersaCodeObject* b);
+    // The same order over the objects of a string list.
+    static int CompareMemberItems(TStringList& list, int index1, int index2);
+    static const TPersaCodeObjectClasses& MemberClasses();
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    // One member a line.
+    void InternalWrite(TPersaCodeWriter& writer) override;
+    // Gives each further name of a field declaration a field of its own.
+    void AfterReadObject(TPersaCodeObject* child) override;
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+};
+
+class TPersaCodeField : public TPersaCodeMember
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeField();
+    ~TPersaCodeField() override;
+
+    TPersaCodeVar* Variable() const { return FVariable.get(); }
+    QString TypeName() const;
+    void SetTypeName(const QString& value);
+    void SetName(const QString& value) override;
+
+    void Assign(const TPersistent* source) override;
+
+protected:
+    QString GetName() const override;
+    void InternalRead(TPersaCodeReader& reader) override;
+    // "Name: Type;".
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    std::unique_ptr<TPersaCodeVar> FVariable;
+};
+
+class TPersaCodeMethod : public TPersaCodeMember
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeMethod();
+    ~TPersaCodeMethod() override;
+
+    TPersaCodePrototype* Prototype() const { return FPrototype.get(); }
+    // The implementing procedure, looked up in the module's implementation.
+    TPersaCodeProc* Proc() const;
+    void SetProc(TPersaCodeProc* value);
+    // The prototype takes the name, the procedure link "Class.Name".
+    void SetName(const QString& value) override;
+    QString QualifiedName() const;
+    void UpdateProcName();
+    // The prototype as the implementing procedure's header has it, under
+    // the method's own name.
+    void UpdatePrototype();
+    // Deletes and frees the implementing procedure.
+    void Delete() override;
+
+    void Assign(const TPersistent* source) override;
+
+protected:
+    QString GetName() const override;
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    std::unique_ptr<TPersaCodePrototype> FPrototype;
+    std::unique_ptr<TPersaCodeProcLink> FProcLink;
+};
+
+// "property Name[Params]: Type index I read Getter write Setter stored S
+// default V; default;". What was read is written back: the index
+// parameters as written, the index specifier, "stored", the default value
+// and the default directive.
+class TPersaCodeProperty : public TPersaCodeMember
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeProperty();
+    ~TPersaCodeProperty() override;
+
+    bool ReadOnly() const { return SetterName().isEmpty(); }
+    // The text after "default", up to the ";".
+    const QString& DefaultValue() const { return FDefaultValue; }
+    void SetDefaultValue(const QString& value) { FDefaultValue = value; }
+    // The host class's method named GetterName, looked up once.
+    TPersaCodeMethod* Getter();
+    void SetGetter(TPersaCodeMethod* value);
+    QString GetterName() const;
+    // A getter found already is renamed too.
+    void SetGetterName(const QString& value);
+    bool IsArray() const { return FIsArray; }
+    void SetIsArray(bool value) { FIsArray = value; }
+    // The index parameters between the brackets, as written.
+    const QString& ArrayParams() const { return FArrayParams; }
+    void SetArrayParams(const QString& value) { FArrayParams = value; }
+    // The token after "index".
+    const QString& IndexSpecifier() const { return FIndexSpecifier; }
+    void SetIndexSpecifier(const QString& value) { FIndexSpecifier = value; }
+    bool IsDefault() const { return FIsDefault; }
+    void SetIsDefault(bool value) { FIsDefault = value; }
+    TPersaCodeMethod* Setter();
+    void SetSetter(TPersaCodeMethod* value);
+    QString SetterName() const;
+    void SetSetterName(const QString& value);
+    const QString& Stored() const { return FStored; }
+    void SetStored(const QString& value) { FStored = value; }
+    QString TypeName() const;
+    void SetTypeName(const QString& value);
+    TPersaCodeType* TypeValue() const;
+    // The attribute type whose value type is TypeName; else atReference for
+    // the name of a class of the project, atString for anything else.
+    TPersaAttributeType AttributeType() const;
+
+    // Deletes and frees the getter and setter found so far.
+    void Delete() override;
+    void Assign(const TPersistent* source) override;
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("property"); }
+
+private:
+    QString FDefaultValue;
+    TPersaCodeMethod* FGetter = nullptr;
+    QString FGetterName;
+    bool FIsArray = false;
+    bool FIsDefault = false;
+    TPersaCodeMethod* FSetter = nullptr;
+    QString FSetterName;
+    QString FStored;
+    std::unique_ptr<TPersaCodeTypeLink> FTypeLink;
+    QString FArrayParams;
+    QString FIndexSpecifier;
+};
+
+// A bracketed attribute in front of a member; keeps nothing of its text.
+class TPersaCodeMemberRttiAttribute : public TPersaCodeMember
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+};
+
+// ---- Procedures -----------------------------------------------------------------------
+
+enum class TPersaCodeProcOption { poClass, poConstructor, poDestructor };
+TAVORIN_ENUM_NAMES(TPersaCodeProcOption, "poClass", "poConstructor", "poDestructor");
+using TPersaCodeProcOptions = TSet<TPersaCodeProcOption>;
+
+enum class TPersaCodeProcFlag {
+    pfVirtual,
+    pfDynamic,
+    pfAbstract,
+    pfOverride,
+    pfReintroduce,
+    pfOverload,
+    pfStdCall,
+    pfSafeCall,
+    pfForward
+};
+TAVORIN_ENUM_NAMES(TPersaCodeProcFlag, "pfVirtual", "pfDynamic", "pfAbstract", "pfOverride", "pfReintroduce",
+                   "pfOverload", "pfStdCall", "pfSafeCall", "pfForward");
+using TPersaCodeProcFlags = TSet<TPersaCodeProcFlag>;
+
+class TPersaCodeParameters : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    int Count() const { return ObjectCount(); }
+    TPersaCodeParameter* Items(int index) const;
+    TPersaCodeParameter* Add();
+    TPersaCodeParameter* AddParameter(const QString& name, const QString& typeName,
+                                      TPersaCodeParameterOptions options = {});
+    // Copies of the source list's parameters in place of the own.
+    void Assign(const TPersistent* source) override;
+
+protected:
+    // "(...)" when the text continues with "("; nothing otherwise.
+    void InternalRead(TPersaCodeReader& reader) override;
+    // The parameters separated by "; ".
+    void InternalWrite(TPersaCodeWriter& writer) override;
+};
+
+// The header of a routine: "class function Name(Params): Result; flags".
+class TPersaCodePrototype : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodePrototype();
+    ~TPersaCodePrototype() override;
+
+    TPersaCodeProcFlags Flags() const { return FFlags; }
+    void SetFlags(TPersaCodeProcFlags value) { FFlags = value; }
+    TPersaCodeProcOptions Options() const { return FOptions; }
+    void SetOptions(TPersaCodeProcOptions value) { FOptions = value; }
+    // Created on first use, as a child.
+    TPersaCodeParameters* Parameters();
+    int ParameterCount() const { return FParameters ? FParameters->Count() : 0; }
+    QString ResultTypeName() const;
+    void SetResultTypeName(const QString& value);
+    TPersaCodeType* ResultType() const;
+    bool IsFunction() const { return !ResultTypeName().isEmpty(); }
+
+    TPersaCodeParameter* AddParameter();
+    // Name, positions, options, parameters and result type; not the flags.
+    void Assign(const TPersistent* source) override;
+    // Under the method's name when one is given (the own name comes back
+    // afterwards).
+    void Write(TPersaCodeWriter& writer, TPersaCodeMethod* method);
+    using TPersaCodeObject::Write;
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    // ["class"] procedure, function, constructor or destructor, then the name.
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    TPersaCodeProcFlags FFlags;
+    TPersaCodeProcOptions FOptions;
+    TPersaCodeParameters* FParameters = nullptr;
+    std::unique_ptr<TPersaCodeTypeLink> FResultTypeLink;
+};
+
+class TPersaCodeProcs;
+
+// A routine of a section: its header and, in an implementation section,
+// its body (skipped when read, not kept).
+class TPersaCodeProc : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeProc();
+    ~TPersaCodeProc() override;
+
+    TPersaCodeBody* Body() const { return FBody.get(); }
+    // Copies the given body's lines.
+    void SetBody(TPersaCodeBody* value);
+    TPersaCodePrototype* Header() const { return FHeader.get(); }
+    TPersaCodeParameters* Parameters() const { return FHeader->Parameters(); }
+    QString ResultTypeName() const { return FHeader->ResultTypeName(); }
+    void SetResultTypeName(const QString& value) { FHeader->SetResultTypeName(value); }
+    void SetName(const QString& value) override;
+    // EInvalidCast when the owner is no procedure paragraph.
+    TPersaCodeProcs* Owner() const;
+    TPersaCodeSection* Section() const;
+    // In an implementation section and not declared forward.
+    bool HasBody() const;
+
+    void Assign(const TPersistent* source) override;
+
+protected:
+    void AfterCreate() override;
+    QString GetName() const override;
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    std::unique_ptr<TPersaCodeBody> FBody;
+    std::unique_ptr<TPersaCodePrototype> FHeader;
+    TPersaCodeSection* FRegisteredSection = nullptr;
+};
+
+// From a method to the procedure implementing it.
+class TPersaCodeProcLink : public TPersaCodeObjectLink
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaCodeObjectLink::TPersaCodeObjectLink;
+
+    TPersaCodeProc* Instance();
+    void SetInstance(TPersaCodeProc* value);
+
+protected:
+    TPersaCodeObject* Lookup() override;
+};
+
+// Skips the body of a routine from behind its header up to and including
+// the ";" after its final "end". Nested routines, blocks (begin, try, case,
+// asm) and local types that close with "end" (record, class, object,
+// interface) are counted; a variant part of a record adds nothing.
+void PersaCodeSkipBody(TPersaCodeReader& reader);
+
+// ---- Paragraphs -----------------------------------------------------------------------
+
+// A paragraph of a section: a uses clause, a type, const, resourcestring or
+// var paragraph, or a run of procedures.
+class TPersaCodeParagraph : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeParagraph() override;
+
+    TPersaCodeSection* Section() const;
+    // Resets the children, then frees them.
+    void Reset() override;
+
+protected:
+    // The keyword, then spaces.
+    void InternalRead(TPersaCodeReader& reader) override;
+};
+
+class TPersaCodeUsesClause : public TPersaCodeParagraph
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeUses* Add();
+    TPersaCodeUses* Find(const QString& name) const;
+    int Count() const { return ObjectCount(); }
+    TPersaCodeUses* Items(int index) const;
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    // "uses", then the names on one line one level deeper, then ";".
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("uses"); }
+};
+
+class TPersaCodeTypes : public TPersaCodeParagraph
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    // A new class for nullptr; else the given class, moved here.
+    TPersaCodeClass* AddClass(TPersaCodeClass* aClass = nullptr);
+    TPersaCodeEnum* AddEnum();
+    int Count() const { return ObjectCount(); }
+    TPersaCodeType* Items(int index) const;
+    // The kinds a type paragraph recognises, in the order they are tried.
+    static const TPersaCodeObjectClasses& TypeClasses();
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("type"); }
+};
+
+// A constant: "Name = value;" or "Name: Type = value;". The value is not
+// kept by reading.
+class TPersaCodeConst : public TPersaCodeSymbol
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    const QString& Value() const { return FValue; }
+    void SetValue(const QString& value) { FValue = value; }
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+private:
+    QString FValue;
+};
+
+class TPersaCodeResString : public TPersaCodeConst
+{
+    TAVORIN_CLASS_INFO
+};
+
+// A paragraph of symbols, each made by CreateSymbol.
+class TPersaCodeSymbols : public TPersaCodeParagraph
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    int Count() const { return ObjectCount(); }
+    TPersaCodeSymbol* Items(int index) const;
+    virtual TPersaCodeSymbol* CreateSymbol();
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    // After spaces, a token followed by ":" or "=" (or "," in a list of names).
+    bool AtSymbol(TPersaCodeReader& reader);
+};
+
+class TPersaCodeConsts : public TPersaCodeSymbols
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeConst* Items(int index) const;
+    TPersaCodeSymbol* CreateSymbol() override;
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("const"); }
+};
+
+class TPersaCodeResStrings : public TPersaCodeSymbols
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeResString* Items(int index) const;
+    TPersaCodeSymbol* CreateSymbol() override;
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("resourcestring"); }
+};
+
+class TPersaCodeVars : public TPersaCodeSymbols
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeVar* Items(int index) const;
+    TPersaCodeSymbol* CreateSymbol() override;
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("var"); }
+};
+
+// Consecutive procedures.
+class TPersaCodeProcs : public TPersaCodeParagraph
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeProc* Add();
+    TPersaCodeProc* Find(const QString& name) const;
+    int Count() const { return ObjectCount(); }
+    TPersaCodeProc* Items(int index) const;
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    // Each procedure followed by a line break.
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+};
+
+// ---- Sections -------------------------------------------------------------------------
+
+class TPersaCodeSection : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeSection() override;
+
+    int ProcCount() const { return int(FProcs.size()); }
+    TPersaCodeProc* Procs(int index) const;
+
+    // To the first type paragraph, made when there is none.
+    TPersaCodeClass* AddClass(TPersaCodeClass* aClass = nullptr);
+    // In the first procedure paragraph, made when there is none.
+    TPersaCodeProc* AddProc();
+    bool FindNearestProcs(TPersaCodeProc* proc, TPersaCodeObject*& prior, TPersaCodeObject*& next) const;
+    TPersaCodeProc* FindProc(const QString& name) const;
+    TPersaCodeProcs* FindProcs() const;
+    TPersaCodeTypes* FindTypes() const;
+    TPersaCodeUsesClause* FindUsesClause() const;
+    void InsertProc(TPersaCodeProc* proc);
+    void RemoveProc(TPersaCodeProc* proc);
+    // Frees the paragraphs.
+    void Reset() override;
+
+    // The section that follows this kind in a unit; nullptr for the last.
+    static const TClassInfo* NextSectionClass(const TClassInfo& sectionClass);
+    static const TPersaCodeObjectClasses& ParagraphClasses();
+
+protected:
+    // The next section's keyword, or "end", follows.
+    virtual bool AtEnd(TPersaCodeReader& reader);
+    void InternalRead(TPersaCodeReader& reader) override;
+    // The keyword, an empty line, the paragraphs.
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static const TClassInfo* ClassNextSectionClass(const TClassInfo&) { return nullptr; }
+
+private:
+    QList<TPersaCodeProc*> FProcs;
+};
+
+class TPersaCodeInterfaceSection : public TPersaCodeSection
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("interface"); }
+    static const TClassInfo* ClassNextSectionClass(const TClassInfo&);
+};
+
+class TPersaCodeImplementationSection : public TPersaCodeSection
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("implementation"); }
+    static const TClassInfo* ClassNextSectionClass(const TClassInfo&);
+};
+
+class TPersaCodeInitializationSection : public TPersaCodeSection
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("initialization"); }
+    static const TClassInfo* ClassNextSectionClass(const TClassInfo&);
+};
+
+class TPersaCodeFinalizationSection : public TPersaCodeSection
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("finalization"); }
+};
+
+// The single section of a program; it reads no keyword.
+class TPersaCodeProgramSection : public TPersaCodeSection
+{
+    TAVORIN_CLASS_INFO
+};
+
+// ---- Classes --------------------------------------------------------------------------
+
+// A class declaration. Its members register here when made (every member,
+// and fields, methods and properties also by kind) and leave when freed.
+class TPersaCodeClass : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeClass() override;
+
+    int MemberCount() const { return int(FMembers.size()); }
+    TPersaCodeMember* Members(int index) const;
+    int FieldCount() const { return int(FFields.size()); }
+    TPersaCodeField* Fields(int index) const;
+    int MethodCount() const { return int(FMethods.size()); }
+    TPersaCodeMethod* Methods(int index) const;
+    int PropertyCount() const { return int(FProperties.size()); }
+    TPersaCodeProperty* Properties(int index) const;
+
+    TPersaCodeField* FindField(const QString& name) const;
+    TPersaCodeMethod* FindMethod(const QString& name) const;
+    TPersaCodeProperty* FindProperty(const QString& name) const;
+    // Exactly that class (descendants do not match) and that name.
+    TPersaCodeMember* FindMember(const TClassInfo& memberClass, const QString& name) const;
+    void InsertMember(TPersaCodeMember* member);
+    void RemoveMember(TPersaCodeMember* member);
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("class"); }
+
+private:
+    QList<TPersaCodeField*> FFields;
+    QList<TPersaCodeMember*> FMembers;
+    QList<TPersaCodeMethod*> FMethods;
+    QList<TPersaCodeProperty*> FProperties;
+};
+
+// ---- Modules and project (type lists) -------------------------------------------------
+
+// One source file. Its linkable types register here (and with the project)
+// when made, and leave when freed.
+class TPersaCodeModule : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeModule() override;
+
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& value) { FFileName = value; }
+    int TypeCount() const { return int(FTypes.size()); }
+    TPersaCodeType* Types(int index) const;
+    int ClassCount() const { return int(FClasses.size()); }
+    TPersaCodeClass* Classes(int index) const;
+
+    // The module's own first, else the project's (nullptr without project).
+    TPersaCodeType* FindType(const QString& name) const;
+    TPersaCodeClass* FindClass(const QString& name) const;
+    void InsertType(TPersaCodeType* type);
+    void RemoveType(TPersaCodeType* type);
+
+    // Each made on first use, as a child of the module.
+    TPersaCodeInterfaceSection* InterfaceSection();
+    TPersaCodeImplementationSection* ImplementationSection();
+    TPersaCodeInitializationSection* InitializationSection();
+    TPersaCodeFinalizationSection* FinalizationSection();
+    TPersaCodeProgramSection* ProgramSection();
+    // The implementation section when there is one, nothing made.
+    TPersaCodeImplementationSection* ExistingImplementationSection() const { return FImplementationSection; }
+    // Called by a section being freed.
+    void ForgetSection(TPersaCodeSection* section);
+
+protected:
+    TPersaCodeModule* GetModule() const override { return const_cast<TPersaCodeModule*>(this); }
+
+private:
+    template <class T>
+    T* SectionOf(T*& section);
+
+    QList<TPersaCodeType*> FTypes;
+    QList<TPersaCodeClass*> FClasses;
+    QString FFileName;
+    TPersaCodeFinalizationSection* FFinalizationSection = nullptr;
+    TPersaCodeInitializationSection* FInitializationSection = nullptr;
+    TPersaCodeInterfaceSection* FInterfaceSection = nullptr;
+    TPersaCodeImplementationSection* FImplementationSection = nullptr;
+    TPersaCodeProgramSection* FProgramSection = nullptr;
+};
+
+// The root: owns the modules and indexes the types and classes of all of them.
+class TPersaCodeProject : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeProject() override;
+
+    int ModuleCount() const { return ObjectCount(); }
+    TPersaCodeModule* Modules(int index) const;
+    int TypeCount() const { return int(FTypes.size()); }
+    TPersaCodeType* Types(int index) const;
+    int ClassCount() const { return int(FClasses.size()); }
+    TPersaCodeClass* Classes(int index) const;
+
+    TPersaCodeClass* FindClass(const QString& name) const;
+    TPersaCodeModule* FindModule(const QString& name) const;
+    TPersaCodeType* FindType(const QString& name) const;
+    void InsertType(TPersaCodeType* type);
+    void RemoveType(TPersaCodeType* type);
+
+protected:
+    void InternalClear() override;
+
+private:
+    QList<TPersaCodeClass*> FClasses;
+    QList<TPersaCodeType*> FTypes;
+};
+
 // Unit files. The text of a unit file: UTF-8 or UTF-16 by its byte-order
 // mark, else valid UTF-8 as UTF-8, else code page 1252; `encoding` receives
 // the encoding found (teUtf8Bom for UTF-8 with a mark). Line breaks stay as
@@ -167,3 +1375,4 @@ QString PersaCodeLoadUnitText(const QString& fileName, TTextEncoding* encoding =
 // raises EPersaCodeError naming the file instead of being written with
 // characters lost.
 void PersaCodeSaveUnitText(const QString& fileName, const QString& text, TTextEncoding encoding);
+#include "PersaCodeAttribute.h"

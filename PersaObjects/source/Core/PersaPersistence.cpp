@@ -4,6 +4,7 @@
 #include "Graphics.h"
 #include "PersaObjectReference.h"
 #include "PersaAttribute.h"
+#include "PersaCode.h"
 #include "PersaComplex.h"
 #include "PersaConnector.h"
 #include "PersaStandardValidators.h"
@@ -376,10 +377,12 @@ void PersaPersistenceStartup()
     PersaLoadModelResource();
     PersaCreateObjectNotifiers();
     PersaStandardValidatorsStartup();
+    PersaCodeStartup();
 }
 
 void PersaPersistenceShutdown()
 {
+    PersaCodeShutdown();
     PersaStandardValidatorsShutdown();
     PersistenceState& s = state();
     s.registeredClasses.reset();

@@ -1,0 +1,80 @@
+// The sections of a unit read from arbitrary text. Whatever reads without a
+// syntax error gives objects whose ranges lie inside the text, and every
+// object that writes text of its own (uses clauses, procedure headers, type
+// declarations) writes a text that reads back to an object writing the same.
+#include "PersaCode.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+void checkRanges(const TPersaCodeObject* object, int64_t size)
+{
+    if (object->IsFiled()) {
+        const int64_t start = object->StartPos().Offset;
+        const int64_t end = object->EndPos().Offset;
+        if (start < 0 || start > end || end > size)
+            abort();
+    }
+    for (const TPersaCodeObject* child : object->ObjectList())
+        checkRanges(child, size);
+}
+
+// Reads `written` into a fresh object of the same class and checks that it
+// writes the same text again.
+void checkRewrite(TPersaCodeObject* object, TPersaCodeObject* owner)
+{
+    const QString written = object->AsString();
+    if (written.isEmpty())
+        return;
+    TPersaCodeObject* again = TPersaCodeObject::Create(object->ClassType(), owner);
+    std::unique_ptr<TPersaCodeObject> guard(again);
+    again->SetAsString(written);
+    if (again->AsString() != written)
+        abort();
+}
+
+void checkSection(TPersaCodeSection* section, TPersaCodeObject* scratch)
+{
+    for (TPersaCodeObject* paragraph : section->ObjectList()) {
+        if (auto* uses = dynamic_cast<TPersaCodeUsesClause*>(paragraph))
+            checkRewrite(uses, scratch);
+        else if (auto* types = dynamic_cast<TPersaCodeTypes*>(paragraph))
+            for (TPersaCodeObject* type : types->ObjectList())
+                checkRewrite(type, nullptr);
+    }
+    for (int i = 0; i < section->ProcCount(); ++i)
+        checkRewrite(section->Procs(i)->Header(), nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 8192)
+        return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
+    auto project = std::unique_ptr<TPersaCodeProject>(TPersaCodeObject::Create<TPersaCodeProject>());
+    auto* module = TPersaCodeObject::Create<TPersaCodeModule>(project.get());
+    auto* scratch = TPersaCodeObject::Create<TPersaCodeObject>(module);
+    TPersaCodeReader reader(text);
+    try {
+        module->InterfaceSection()->Read(reader);
+        reader.SkipSpace();
+        if (TPersaCodeObject::AtInstance<TPersaCodeImplementationSection>(reader))
+            module->ImplementationSection()->Read(reader);
+        reader.SkipSpace();
+        if (TPersaCodeObject::AtInstance<TPersaCodeInitializationSection>(reader))
+            module->InitializationSection()->Read(reader);
+    } catch (const EPersaCodeError&) {
+        return 0;
+    }
+    checkRanges(module, text.size());
+    checkSection(module->InterfaceSection(), scratch);
+    checkSection(module->ImplementationSection(), scratch);
+    return 0;
+}
