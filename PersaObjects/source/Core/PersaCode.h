@@ -1633,6 +1633,118 @@ extern TPersaCodeProject** PersaCodeDesignModel;
 // holds one.
 TPersaCodeProject* PersaCodeDesignProject();
 
+// ---- Source modifier ------------------------------------------------------------------
+
+// What happens to a model position that equals the edit position: with
+// imBefore the new text goes in front of the object standing there (the
+// position moves), with imAfter behind it (the position stays).
+enum class TPersaCodeInsertMode { imBefore, imAfter };
+TAVORIN_ENUM_NAMES(TPersaCodeInsertMode, "imBefore", "imAfter");
+
+// Edits the text of a unit in place. It holds the caller's string and
+// changes it with every edit, keeps a private project with the unit parsed
+// into a module whose object positions follow every edit (offsets shifted,
+// line and column recomputed from the text), and a reader over the current
+// text that serves as the cursor. New line breaks follow the text's own:
+// line feeds in a text whose lines end in line feeds alone, else CR LF.
+class TPersaCodeModifier : public TObject
+{
+public:
+    // The unit is read whole; a unit that does not parse raises its
+    // EPersaCodeError and no modifier results.
+    TPersaCodeModifier(QString& code, TPersaCodeProject* baseProject);
+    ~TPersaCodeModifier() override;
+    TPersaCodeModifier(const TPersaCodeModifier&) = delete;
+    TPersaCodeModifier& operator=(const TPersaCodeModifier&) = delete;
+
+    TPersaCodeProject* BaseProject() const { return FBaseProject; }
+    const QString& Code() const { return *FCode; }
+    TPersaCodeInsertMode InsertMode() const { return FInsertMode; }
+    void SetInsertMode(TPersaCodeInsertMode value) { FInsertMode = value; }
+    TPersaCodeModule* Module() const { return FModule; }
+    TPersaCodeProject* Project() const { return FProject.get(); }
+    TPersaCodeReader* Reader() const { return FReader.get(); }
+    // The line break new lines get.
+    const QString& LineBreak() const { return FLineBreak; }
+
+    // ---- Cursor ----
+    TPersaTextPos CursorPos() const;
+    // Column and line are taken from the text at the offset.
+    void SetCursorPos(const TPersaTextPos& value);
+    // Forward `count` characters, comments read as text; back for a
+    // negative count (never before the start of the text).
+    void MoveCursor(int count);
+    QChar NextChar();
+    // Comments ignored.
+    QString ReadToken();
+    // Up to and including the next occurrence of `str`; false, cursor
+    // unchanged, when there is none.
+    bool Skip(const QString& str);
+    // To the start of the next line (after its line feed).
+    void SkipLine();
+    void SkipSpace();
+    // Characters, comments read as text, up to the next space character,
+    // which is left unread.
+    void SkipText();
+    // Forward: onto the first character of the next occurrence (literals and
+    // comments skipped). Backward: onto the first character of the nearest
+    // occurrence that ends at or before the cursor, compared ignoring case.
+    // False, cursor unchanged, when there is none.
+    bool FindText(const QString& text, bool back = false);
+    // Forward: into a "{" comment that follows. Backward: over spaces into
+    // the "{" comment that ends there, right after its "{"; false, cursor
+    // unchanged, when none ends there.
+    bool EnterComment(bool back = false);
+
+    // ---- Insertion ----
+    // At the cursor, which ends after the text. With `wrap`, lines are kept
+    // within 80 minus the cursor's column, broken after a blank or a comma
+    // outside quotes, each new line indented as the cursor's line.
+    void InsertText(const QString& str, bool wrap = false);
+    void InsertNewLine(int count = 1);
+    // A line break and Column - 1 spaces (none for a column below 1 or above 80).
+    void InsertNewLine(const TPersaTextPos& indentPos);
+    // The object written at the cursor, indented `indentLevel` times; its
+    // positions and its children's are then its true ones in the text.
+    void InsertObjectText(TPersaCodeObject* object, int indentLevel = 0);
+
+    // ---- Replacement and deletion ----
+    void ReplaceText(int len, const QString& str);
+    // The object's text written anew in its place (filed objects only).
+    void ReplaceObjectText(TPersaCodeObject* object);
+    // At most what the text holds; the cursor stays.
+    void DeleteText(int len);
+    void DeleteTo(const TPersaTextPos& pos);
+    // From `pos` up to the cursor, which ends at `pos`.
+    void DeleteFrom(const TPersaTextPos& pos);
+    // The object's text (filed objects only); the object stays.
+    void EraseObject(TPersaCodeObject* object);
+    // The object's text, then the object.
+    void DeleteObject(TPersaCodeObject* object);
+    // Removes the cursor's line, with its line break, when only blanks are
+    // left on it; the cursor then stands at the start of the next line.
+    // Anything else leaves text and cursor as they are.
+    void CloseGap();
+
+private:
+    TPersaTextPos PosAt(int64_t offset) const;
+    void RefreshReader(const TPersaTextPos& cursor);
+    // Shifts the model after the text at `origin` changed by `delta`
+    // characters and gives every position its line and column again.
+    void ShiftModel(int64_t origin, int64_t delta);
+    void RecomputePositions();
+    QString Wrapped(const QString& str) const;
+    QString IndentOfCursorLine() const;
+
+    TPersaCodeProject* FBaseProject = nullptr;
+    QString* FCode = nullptr;
+    TPersaCodeInsertMode FInsertMode = TPersaCodeInsertMode::imBefore;
+    TPersaCodeModule* FModule = nullptr;
+    std::unique_ptr<TPersaCodeProject> FProject;
+    std::unique_ptr<TPersaCodeReader> FReader;
+    QString FLineBreak;
+};
+
 // Unit files. The text of a unit file: UTF-8 or UTF-16 by its byte-order
 // mark, else valid UTF-8 as UTF-8, else code page 1252; `encoding` receives
 // the encoding found (teUtf8Bom for UTF-8 with a mark). Line breaks stay as
