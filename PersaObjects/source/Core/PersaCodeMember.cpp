@@ -724,7 +724,12 @@ void TPersaCodeProperty::InternalWrite(TPersaCodeWriter& writer)
     QString name = Name();
     if (FIsArray)
         name += u'[' + (FArrayParams.isEmpty() ? QStringLiteral("Index: Integer") : FArrayParams) + u']';
-    writer.WriteFmt(QStringLiteral("%s %s: %s"), {Identifier(ClassInfo()), name, TypeName()});
+    // A property declared again without its type ("property Name read
+    // GetName;") is written so too.
+    if (TypeName().isEmpty())
+        writer.WriteFmt(QStringLiteral("%s %s"), {Identifier(ClassInfo()), name});
+    else
+        writer.WriteFmt(QStringLiteral("%s %s: %s"), {Identifier(ClassInfo()), name, TypeName()});
     if (!FIndexSpecifier.isEmpty())
         writer.Write(QStringLiteral(" index ") + FIndexSpecifier);
     if (!GetterName().isEmpty())

@@ -157,6 +157,7 @@ TEST(PersaCodeMember, PropertyDeclarations)
          " 10", "property Size: Integer read FSize write FSize default 10;"},
         {"property Cells[ACol, ARow: Integer]: string read GetCell;", "string", "GetCell", "", true, false, "",
          "property Cells[ACol, ARow: Integer]: string read GetCell;"},
+        {"property Tag stored False;", "", "", "", false, false, "", "property Tag stored False;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
