@@ -369,6 +369,7 @@ TDBGrid::TDBGrid(TComponent* owner)
 TDBGrid::~TDBGrid()
 {
     DetachWidget();
+    FDataLink->Detach();
     FDataLink->SetDataSource(nullptr);
     FColumns.reset();
 }

@@ -13,8 +13,8 @@
 #include "BvDictTable.h"
 #include "FileUtils.h"
 #include "Format.h"
-#include "PzPersaXML.h"
 #include "PzMultiLanguage.h"
+#include "PzPersaXML.h"
 #include "PzStrUtils.h"
 #include "PzWin32.h"
 #include "Strings.h"
@@ -31,26 +31,29 @@ const QString Section = QStringLiteral("AggiornaSpStoreCheck");
 
 QString ERR_NOME_NON_VALIDO_SQL_SP()
 {
-    return GetMsgMultiLanguage(Section, QStringLiteral("ERR_NOME_NON_VALIDO_SQL_SP"),
-                               QStringLiteral("Il nome \"%s\" non è un nome valido per l'SQL della procedura %s "
-                                              "della tabella %s."),
-                               QStringLiteral("The name \"%s\" is not a valid SQL name for procedure %s of table %s."));
+    return GetMsgMultiLanguage(
+        Section, QStringLiteral("ERR_NOME_NON_VALIDO_SQL_SP"),
+        QStringLiteral("Il nome \"%s\" non è un nome valido per l'SQL della procedura %s "
+                       "della tabella %s."),
+        QStringLiteral("The name \"%s\" is not a valid SQL name for procedure %s of table %s."));
 }
 
 QString ERR_CARTELLA_SCRIPT_SCONOSCIUTA()
 {
-    return GetMsgMultiLanguage(Section, QStringLiteral("ERR_CARTELLA_SCRIPT_SCONOSCIUTA"),
-                               QStringLiteral("Nessuna cartella per il file della procedura %s: la cartella del "
-                                              "dizionario non è nota e ScriptsBaseFolder è vuoto."),
-                               QStringLiteral("No folder for the file of procedure %s: the dictionary folder is not "
-                                              "known and ScriptsBaseFolder is empty."));
+    return GetMsgMultiLanguage(
+        Section, QStringLiteral("ERR_CARTELLA_SCRIPT_SCONOSCIUTA"),
+        QStringLiteral("Nessuna cartella per il file della procedura %s: la cartella del "
+                       "dizionario non è nota e ScriptsBaseFolder è vuoto."),
+        QStringLiteral("No folder for the file of procedure %s: the dictionary folder is not "
+                       "known and ScriptsBaseFolder is empty."));
 }
 
 QString ERR_CARTELLA_NON_CREATA()
 {
-    return GetMsgMultiLanguage(Section, QStringLiteral("ERR_CARTELLA_NON_CREATA"),
-                               QStringLiteral("Impossibile creare la cartella \"%s\" per la procedura %s."),
-                               QStringLiteral("Cannot create the folder \"%s\" for procedure %s."));
+    return GetMsgMultiLanguage(
+        Section, QStringLiteral("ERR_CARTELLA_NON_CREATA"),
+        QStringLiteral("Impossibile creare la cartella \"%s\" per la procedura %s."),
+        QStringLiteral("Cannot create the folder \"%s\" for procedure %s."));
 }
 
 const char* dialectFolder(TDBType dbType)
@@ -95,29 +98,34 @@ bool isSetFolder(const QString& folder)
 QString dictionaryFolder(TPersaConnector* connector)
 {
     if (auto* xml = dynamic_cast<TPersaXMLConnector*>(connector))
-        if (TXMLFilesAccessor* accessor = xml->Accessor(); accessor && isSetFolder(accessor->RootFolder()))
+        if (TXMLFilesAccessor* accessor = xml->Accessor();
+            accessor && isSetFolder(accessor->RootFolder()))
             return accessor->RootFolder();
     return isSetFolder(GetDictionaryPath()) ? GetDictionaryPath() : QString();
 }
 
 } // namespace
 
-QString SpScriptsDefaultFolder(TDBType dbType, TPersaConnector* connector, const QString& objectName)
+QString SpScriptsDefaultFolder(TDBType dbType, TPersaConnector* connector,
+                               const QString& objectName)
 {
     const char* folder = dialectFolder(dbType);
     if (!folder)
         return QString();
-    QString base = ScriptsBaseFolder.isEmpty() ? dictionaryFolder(connector) : ExpandPathMacros(0, ScriptsBaseFolder);
+    QString base = ScriptsBaseFolder.isEmpty() ? dictionaryFolder(connector)
+                                               : ExpandPathMacros(0, ScriptsBaseFolder);
     if (base.isEmpty())
         RaiseBvErrorFmt(ERR_CARTELLA_SCRIPT_SCONOSCIUTA(), {objectName});
-    return IncludeTrailingPathDelimiter(NormalizePathDelimiters(base)) + QString::fromLatin1(folder) +
-           QLatin1Char('/');
+    return IncludeTrailingPathDelimiter(NormalizePathDelimiters(base)) +
+           QString::fromLatin1(folder) + QLatin1Char('/');
 }
 
-bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTable, const QString& tableName,
-                                             const QString& fieldUsed, const QString& spName,
-                                             const QString& spCheckName, const QString& layoutName,
-                                             const TGetFileNameEvent& onGetSpFileName, TSpType spType)
+bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTable,
+                                             const QString& tableName, const QString& fieldUsed,
+                                             const QString& spName, const QString& spCheckName,
+                                             const QString& layoutName,
+                                             const TGetFileNameEvent& onGetSpFileName,
+                                             TSpType spType)
 {
     // 1. The dialect's file name and memo.
     TPersaString* fileNameAttr = nullptr;
@@ -145,7 +153,8 @@ bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTa
     const QString t = forTable->TabLgName();
     auto checkName = [&](const QString& name) {
         if (!IsValidDictName(name))
-            RaiseBvErrorFmt(ERR_NOME_NON_VALIDO_SQL_SP(), {name, spName, t.isEmpty() ? tableName : t});
+            RaiseBvErrorFmt(ERR_NOME_NON_VALIDO_SQL_SP(),
+                            {name, spName, t.isEmpty() ? tableName : t});
     };
     checkName(t);
     checkName(spName);
@@ -161,14 +170,17 @@ bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTa
     auto ffl = [&](const QString& mask, const QString& separator) {
         return FormatFieldLines(fieldUsed, mask, separator, false);
     };
-    auto bflt = [&](const QString& list, const QString& mask, const QString& separator, bool sizes, bool forced) {
-        return forTable->BuildFieldListAndTypes(list, mask, separator, dbType, false, sizes, forced, forced);
+    auto bflt = [&](const QString& list, const QString& mask, const QString& separator, bool sizes,
+                    bool forced) {
+        return forTable->BuildFieldListAndTypes(list, mask, separator, dbType, false, sizes, forced,
+                                                forced);
     };
 
     // 2. The lists of the used fields.
     const QString fieldList = ffl(QStringLiteral("  %s"), QStringLiteral(","));
     const QString setFieldList = ffl(QStringLiteral("  %s = @%s"), QStringLiteral(","));
-    const QString fieldParamListType = bflt(fieldUsed, QStringLiteral("  @%s %s"), QLatin1Char(',') + crlf, true, false);
+    const QString fieldParamListType =
+        bflt(fieldUsed, QStringLiteral("  @%s %s"), QLatin1Char(',') + crlf, true, false);
     const QString fieldParamListTypeOutput =
         bflt(fieldUsed, QStringLiteral("  @%s %s OUTPUT"), QLatin1Char(',') + crlf, true, false);
     const QString fieldParamList = ffl(QStringLiteral("  @%s"), QStringLiteral(","));
@@ -208,8 +220,10 @@ bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTa
         {QStringLiteral("<FIELDLIST>"), fieldList},
         {QStringLiteral("<PKPARAMLIST>"), bifn(QStringLiteral("  @PK_%s"), commaCrlf)},
         {QStringLiteral("<PKPARAMLISTOUTPUT>"), bifn(QStringLiteral("  @PK_%s OUTPUT"), commaCrlf)},
-        {QStringLiteral("<PKFIELDLIST>"), bifn(QStringLiteral("  ") + t + QStringLiteral(".%s"), commaCrlf)},
-        {QStringLiteral("<PKPARAMLISTTYPE>"), bflt(keyFlds, QStringLiteral("  @PK_%s %s"), commaCrlf, true, false)},
+        {QStringLiteral("<PKFIELDLIST>"),
+         bifn(QStringLiteral("  ") + t + QStringLiteral(".%s"), commaCrlf)},
+        {QStringLiteral("<PKPARAMLISTTYPE>"),
+         bflt(keyFlds, QStringLiteral("  @PK_%s %s"), commaCrlf, true, false)},
         {QStringLiteral("<PKPARAMLISTTYPEOUTPUT>"),
          bflt(keyFlds, QStringLiteral("  @PK_%s %s OUTPUT"), commaCrlf, true, false)},
         {QStringLiteral("<FIELDPARAMLISTTYPE>"), fieldParamListType},
@@ -218,43 +232,64 @@ bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTa
         {QStringLiteral("<FIELDPARAMLISTOUTPUT>"), fieldParamListOutput},
         {QStringLiteral("<PKWHERECOND>"), bifn(QStringLiteral("  %s = @PK_%s"), andCrlf)},
         {QStringLiteral("<SETFIELDLIST>"), setFieldList},
-        {QStringLiteral("<V_SETFIELDLISTREC>"), ffl(QStringLiteral("  %s = v_tbMaster.%s"), QStringLiteral(","))},
-        {QStringLiteral("<P_SETFIELDLISTREC>"), ffl(QStringLiteral("  %s = p_tbMaster.%s"), QStringLiteral(","))},
+        {QStringLiteral("<V_SETFIELDLISTREC>"),
+         ffl(QStringLiteral("  %s = v_tbMaster.%s"), QStringLiteral(","))},
+        {QStringLiteral("<P_SETFIELDLISTREC>"),
+         ffl(QStringLiteral("  %s = p_tbMaster.%s"), QStringLiteral(","))},
         {QStringLiteral("<V_TABLENAMEREC>"), QStringLiteral("v_") + t + QStringLiteral("REC")},
         {QStringLiteral("<P_TABLENAMEREC>"), QStringLiteral("p_") + t + QStringLiteral("REC")},
-        {QStringLiteral("<V_FIELDPARAMLISTREC>"), ffl(QStringLiteral("  v_tbMaster.%s"), QStringLiteral(","))},
-        {QStringLiteral("<P_FIELDPARAMLISTREC>"), ffl(QStringLiteral("  p_tbMaster.%s"), QStringLiteral(","))},
-        {QStringLiteral("<V_OLDPKWHERECONDREC>"), bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = v_OLD%s"), andCrlf)},
-        {QStringLiteral("<P_OLDPKWHERECONDREC>"), bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = p_OLD%s"), andCrlf)},
-        {QStringLiteral("<V_KEYVALUE>"), bflt(keyFlds, QStringLiteral("  v_%s %s"), semicolonCrlf, false, true)},
-        {QStringLiteral("<P_KEYVALUE>"), bflt(keyFlds, QStringLiteral("  p_%s %s"), commaCrlf, false, true)},
+        {QStringLiteral("<V_FIELDPARAMLISTREC>"),
+         ffl(QStringLiteral("  v_tbMaster.%s"), QStringLiteral(","))},
+        {QStringLiteral("<P_FIELDPARAMLISTREC>"),
+         ffl(QStringLiteral("  p_tbMaster.%s"), QStringLiteral(","))},
+        {QStringLiteral("<V_OLDPKWHERECONDREC>"),
+         bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = v_OLD%s"), andCrlf)},
+        {QStringLiteral("<P_OLDPKWHERECONDREC>"),
+         bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = p_OLD%s"), andCrlf)},
+        {QStringLiteral("<V_KEYVALUE>"),
+         bflt(keyFlds, QStringLiteral("  v_%s %s"), semicolonCrlf, false, true)},
+        {QStringLiteral("<P_KEYVALUE>"),
+         bflt(keyFlds, QStringLiteral("  p_%s %s"), commaCrlf, false, true)},
         {QStringLiteral("<V_SETKEYVALUE>"), bifn(QStringLiteral("  v_%s := p_%s"), semicolonCrlf)},
-        {QStringLiteral("<V_OLDKEYVALUE>"), bflt(keyFlds, QStringLiteral("  v_Old%s %s"), commaCrlf, true, true)},
-        {QStringLiteral("<P_OLDKEYVALUE>"), bflt(keyFlds, QStringLiteral("  p_Old%s %s"), commaCrlf, false, true)},
-        {QStringLiteral("<V_SETOLDKEYVALUE>"), bifn(QStringLiteral("  v_Old%s := p_Old%s"), semicolonCrlf)},
-        {QStringLiteral("<FIELDLISTNAMEANDTYPE>"), bflt(fieldList, QStringLiteral("  %s %s"), commaCrlf, true, true)},
-        {QStringLiteral("<V_PKWHERECONDREC>"), bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = v_%s"), andCrlf)},
-        {QStringLiteral("<P_PKWHERECONDREC>"), bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = p_%s"), andCrlf)},
+        {QStringLiteral("<V_OLDKEYVALUE>"),
+         bflt(keyFlds, QStringLiteral("  v_Old%s %s"), commaCrlf, true, true)},
+        {QStringLiteral("<P_OLDKEYVALUE>"),
+         bflt(keyFlds, QStringLiteral("  p_Old%s %s"), commaCrlf, false, true)},
+        {QStringLiteral("<V_SETOLDKEYVALUE>"),
+         bifn(QStringLiteral("  v_Old%s := p_Old%s"), semicolonCrlf)},
+        {QStringLiteral("<FIELDLISTNAMEANDTYPE>"),
+         bflt(fieldList, QStringLiteral("  %s %s"), commaCrlf, true, true)},
+        {QStringLiteral("<V_PKWHERECONDREC>"),
+         bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = v_%s"), andCrlf)},
+        {QStringLiteral("<P_PKWHERECONDREC>"),
+         bifn(QStringLiteral("  ") + t + QStringLiteral(".%s = p_%s"), andCrlf)},
         {QStringLiteral("<CHECKOLDKEYVALUE>"),
          bifn(QStringLiteral("BvGeneric.CheckParam(p_OLD%s, '%s')"), QStringLiteral(";"), true)},
-        {QStringLiteral("<CHECKKEYVALUE>"), bifn(QStringLiteral("BvGeneric.CheckParam(p_%s, '%s')"), QStringLiteral(";"), true)},
-        {QStringLiteral("<MSGERRORKEYLIST>"), bifn(QStringLiteral("p_%s"), QStringLiteral("||'-'||"), true)},
-        {QStringLiteral("<PKFIELDLIST_NOCDCMPANY>"), bifn(QStringLiteral("p_%s"), QStringLiteral(","), true)},
-        {QStringLiteral("<PKFIELDLIST_ISNULL>"), bifn(QStringLiteral("p_%s IS NULL"), QStringLiteral(" OR "), true)},
-        {QStringLiteral("<PKFIELDLIST_ASNULL>"), bifn(QStringLiteral("NULL"), QStringLiteral(","), true)},
-        {QStringLiteral("<OLDPKFIELDLIST>"), bifn(QStringLiteral("p_Old%s"), QStringLiteral(","), true)},
+        {QStringLiteral("<CHECKKEYVALUE>"),
+         bifn(QStringLiteral("BvGeneric.CheckParam(p_%s, '%s')"), QStringLiteral(";"), true)},
+        {QStringLiteral("<MSGERRORKEYLIST>"),
+         bifn(QStringLiteral("p_%s"), QStringLiteral("||'-'||"), true)},
+        {QStringLiteral("<PKFIELDLIST_NOCDCMPANY>"),
+         bifn(QStringLiteral("p_%s"), QStringLiteral(","), true)},
+        {QStringLiteral("<PKFIELDLIST_ISNULL>"),
+         bifn(QStringLiteral("p_%s IS NULL"), QStringLiteral(" OR "), true)},
+        {QStringLiteral("<PKFIELDLIST_ASNULL>"),
+         bifn(QStringLiteral("NULL"), QStringLiteral(","), true)},
+        {QStringLiteral("<OLDPKFIELDLIST>"),
+         bifn(QStringLiteral("p_Old%s"), QStringLiteral(","), true)},
     };
     values.insert(values.end(), common.begin(), common.end());
 
     // 5. and 6. The template with every placeholder replaced, in order.
-    QString text = LoadSQLTemplate(layoutName + UpperCase(QString::fromLatin1(DialectNames[std::size_t(dbType)])));
+    QString text = LoadSQLTemplate(
+        layoutName + UpperCase(QString::fromLatin1(DialectNames[std::size_t(dbType)])));
     for (const auto& [placeholder, value] : values)
         text.replace(placeholder, value, Qt::CaseInsensitive);
 
     // 7. The description, set once the placement below cannot fail any more.
     const bool setsDescription = spType != TSpType::spApply;
     const QString description = spType == TSpType::spCheck ? Format(DESC_SP_CHECK(), {tableName})
-                                                            : Format(DESC_SP_STORE(), {tableName});
+                                                           : Format(DESC_SP_STORE(), {tableName});
     auto describe = [&] {
         if (setsDescription)
             SetSpDesc(description);
@@ -274,7 +309,8 @@ bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTa
         return false;
     }
 
-    QString path = (LastSavedPath.isEmpty() ? SpScriptsDefaultFolder(dbType, Connector(), spName) : LastSavedPath) +
+    QString path = (LastSavedPath.isEmpty() ? SpScriptsDefaultFolder(dbType, Connector(), spName)
+                                            : LastSavedPath) +
                    spName + QStringLiteral(".sql");
     if (onGetSpFileName)
         onGetSpFileName(dbType, this, path);

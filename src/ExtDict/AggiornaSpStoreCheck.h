@@ -11,4 +11,5 @@ class TPersaConnector;
 // none: "Scripts/<dialect>/StoredProcedures" under ScriptsBaseFolder, or
 // under the external dictionary's folder while that setting is empty.
 // EBvPersaError naming `objectName` when there is no such folder at all.
-QString SpScriptsDefaultFolder(TDBType dbType, TPersaConnector* connector, const QString& objectName);
+QString SpScriptsDefaultFolder(TDBType dbType, TPersaConnector* connector,
+                               const QString& objectName);

@@ -119,8 +119,13 @@ public:
     void SetViews(int index, TBvDictView* item);
     int ViewCount() const { return _Views->Count(); }
 
-    // Automatic views: the typed operations come with the automatic view class.
+    int AddAutoView(TBvDictAutoView* item);
+    void InsertAutoView(int index, TBvDictAutoView* item);
     void DeleteAutoView(int index);
+    int RemoveAutoView(TBvDictAutoView* item);
+    int IndexOfAutoView(TBvDictAutoView* item) const;
+    TBvDictAutoView* GetAutoViews(int index) const;
+    void SetAutoViews(int index, TBvDictAutoView* item);
     void ClearAutoViews();
     int AutoViewCount() const { return _AutoViews->Count(); }
 

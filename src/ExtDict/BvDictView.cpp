@@ -18,16 +18,18 @@ const QString Section = QStringLiteral("BvDictView");
 
 QString ERR_NOME_NON_VALIDO_SQL_VISTA()
 {
-    return GetMsgMultiLanguage(Section, QStringLiteral("ERR_NOME_NON_VALIDO_SQL_VISTA"),
-                               QStringLiteral("Il nome \"%s\" di %s non è un nome valido per l'SQL."),
-                               QStringLiteral("The name \"%s\" of %s is not a valid SQL name."));
+    return GetMsgMultiLanguage(
+        Section, QStringLiteral("ERR_NOME_NON_VALIDO_SQL_VISTA"),
+        QStringLiteral("Il nome \"%s\" di %s non è un nome valido per l'SQL."),
+        QStringLiteral("The name \"%s\" of %s is not a valid SQL name."));
 }
 
 QString ERR_NOME_TABELLA_TROPPO_LUNGO()
 {
-    return GetMsgMultiLanguage(Section, QStringLiteral("ERR_NOME_TABELLA_TROPPO_LUNGO"),
-                               QStringLiteral("Il nome della tabella %s supera i %d caratteri della vista %s."),
-                               QStringLiteral("The table name %s is longer than the %d characters of view %s."));
+    return GetMsgMultiLanguage(
+        Section, QStringLiteral("ERR_NOME_TABELLA_TROPPO_LUNGO"),
+        QStringLiteral("Il nome della tabella %s supera i %d caratteri della vista %s."),
+        QStringLiteral("The table name %s is longer than the %d characters of view %s."));
 }
 
 template <class T>
@@ -53,7 +55,8 @@ QStringList namesOf(const QString& lines)
 
 } // namespace
 
-// ---- Views -------------------------------------------------------------------------------------------------
+// ---- Views
+// -------------------------------------------------------------------------------------------------
 
 const TClassInfo& TBvDictView::ClassInfo()
 {
@@ -85,8 +88,8 @@ const TClassInfo& TBvDictView::ClassInfo()
 TBvDictView* TBvDictView::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
                                    TPersaConnector* connector, TPersaAbstractObjectData* objectData)
 {
-    return static_cast<TBvDictView*>(
-        TBvPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
+    return static_cast<TBvDictView*>(TBvPersaObject::Retrieve(
+        ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
 }
 
 void TBvDictView::SetViLgName(const QString& value)
@@ -167,7 +170,8 @@ int TBvDictView::DictTriggerCount() const
 TBvDictTrigger* TBvDictView::GetTriggerByName(const QString& triggerName) const
 {
     for (int i = 0; i < DictTriggerCount(); ++i)
-        if (TBvDictTrigger* trigger = GeTBvDictTriggers(i); trigger && SameText(trigger->TrgName(), triggerName))
+        if (TBvDictTrigger* trigger = GeTBvDictTriggers(i);
+            trigger && SameText(trigger->TrgName(), triggerName))
             return trigger;
     return nullptr;
 }
@@ -257,7 +261,8 @@ void TBvDictView::BeforeStore()
     ClearComments();
 }
 
-bool TBvDictView::ApplyTableViewTemplate(TDBType dbType, const QString& tableName, const QString& fieldList)
+bool TBvDictView::ApplyTableViewTemplate(TDBType dbType, const QString& tableName,
+                                         const QString& fieldList)
 {
     const QString view = ViLgName().isEmpty() ? Id() : ViLgName();
     auto check = [&](const QString& name) {
@@ -270,21 +275,26 @@ bool TBvDictView::ApplyTableViewTemplate(TDBType dbType, const QString& tableNam
         check(name);
 
     // The text is whole before the view changes.
-    const QString lines = FormatFieldLines(fieldList, QStringLiteral("  %s"), QStringLiteral(","), false);
-    QString text = LoadSQLTemplate(QStringLiteral("VIEW_TABLE_") + QString::fromLatin1(DialectNames[std::size_t(dbType)]));
+    const QString lines =
+        FormatFieldLines(fieldList, QStringLiteral("  %s"), QStringLiteral(","), false);
+    QString text = LoadSQLTemplate(QStringLiteral("VIEW_TABLE_") +
+                                   QString::fromLatin1(DialectNames[std::size_t(dbType)]));
     text.replace(QStringLiteral("<TABLENAME>"), tableName, Qt::CaseInsensitive);
     text.replace(QStringLiteral("<VIEWNAME>"), ViLgName(), Qt::CaseInsensitive);
     text.replace(QStringLiteral("<FIELDLIST>"), lines, Qt::CaseInsensitive);
 
     SetViDesc(Format(DESC_VISTA_FOR_TABLE(), {tableName}));
-    TPersaMemo* memo = dbType == TDBType::TDbMSSQL ? _ViMsSql : dbType == TDBType::TDbOracle ? _ViOracle : nullptr;
+    TPersaMemo* memo = dbType == TDBType::TDbMSSQL    ? _ViMsSql
+                       : dbType == TDBType::TDbOracle ? _ViOracle
+                                                      : nullptr;
     if (!memo || memo->GetValue() == text)
         return false;
     memo->SetValue(text);
     return true;
 }
 
-// ---- The views of a module ---------------------------------------------------------------------------------
+// ---- The views of a module
+// ---------------------------------------------------------------------------------
 
 int TBvDictModule::AddView(TBvDictView* item)
 {
@@ -316,34 +326,36 @@ void TBvDictModule::SetViews(int index, TBvDictView* item)
     _Views->SetItems(index, item);
 }
 
-// ---- Check-store layers ------------------------------------------------------------------------------------
+// ---- Check-store layers
+// ------------------------------------------------------------------------------------
 
 const TClassInfo& TBvDictViewCheckStore::ClassInfo()
 {
     using C = TBvDictViewCheckStore;
-    static const TClassInfo info(TClassInfoBuilder<C>("TBvDictViewCheckStore")
-                                     .Parent<TBvPersaObject>()
-                                     .Factory<TPersaConnector*>()
-                                     .Field("_ViewName", &C::_ViewName)
-                                     .Field("_TableName", &C::_TableName)
-                                     .Field("_Id_Help", &C::_Id_Help)
-                                     .Field("_Trigger_Insert", &C::_Trigger_Insert)
-                                     .Field("_Trigger_Update", &C::_Trigger_Update)
-                                     .Field("_Trigger_Delete", &C::_Trigger_Delete)
-                                     .Field("_StoredProc_Check", &C::_StoredProc_Check)
-                                     .Field("_StoredProc_Store", &C::_StoredProc_Store)
-                                     .Field("_StoredProc_Apply", &C::_StoredProc_Apply)
-                                     .Field("_FieldsUsed", &C::_FieldsUsed)
-                                     .Property("ViewName", &C::ViewName, &C::SetViewName)
-                                     .Property("TableName", &C::TableName, &C::SetTableName)
-                                     .Property("Id_Help", &C::Id_Help, &C::SetId_Help)
-                                     .Property("Trigger_Insert", &C::Trigger_Insert, &C::SetTrigger_Insert)
-                                     .Property("Trigger_Update", &C::Trigger_Update, &C::SetTrigger_Update)
-                                     .Property("Trigger_Delete", &C::Trigger_Delete, &C::SetTrigger_Delete)
-                                     .Property("StoredProc_Check", &C::StoredProc_Check, &C::SetStoredProc_Check)
-                                     .Property("StoredProc_Store", &C::StoredProc_Store, &C::SetStoredProc_Store)
-                                     .Property("StoredProc_Apply", &C::StoredProc_Apply, &C::SetStoredProc_Apply)
-                                     .Property("FieldsUsed", &C::FieldsUsed, &C::SetFieldsUsed));
+    static const TClassInfo info(
+        TClassInfoBuilder<C>("TBvDictViewCheckStore")
+            .Parent<TBvPersaObject>()
+            .Factory<TPersaConnector*>()
+            .Field("_ViewName", &C::_ViewName)
+            .Field("_TableName", &C::_TableName)
+            .Field("_Id_Help", &C::_Id_Help)
+            .Field("_Trigger_Insert", &C::_Trigger_Insert)
+            .Field("_Trigger_Update", &C::_Trigger_Update)
+            .Field("_Trigger_Delete", &C::_Trigger_Delete)
+            .Field("_StoredProc_Check", &C::_StoredProc_Check)
+            .Field("_StoredProc_Store", &C::_StoredProc_Store)
+            .Field("_StoredProc_Apply", &C::_StoredProc_Apply)
+            .Field("_FieldsUsed", &C::_FieldsUsed)
+            .Property("ViewName", &C::ViewName, &C::SetViewName)
+            .Property("TableName", &C::TableName, &C::SetTableName)
+            .Property("Id_Help", &C::Id_Help, &C::SetId_Help)
+            .Property("Trigger_Insert", &C::Trigger_Insert, &C::SetTrigger_Insert)
+            .Property("Trigger_Update", &C::Trigger_Update, &C::SetTrigger_Update)
+            .Property("Trigger_Delete", &C::Trigger_Delete, &C::SetTrigger_Delete)
+            .Property("StoredProc_Check", &C::StoredProc_Check, &C::SetStoredProc_Check)
+            .Property("StoredProc_Store", &C::StoredProc_Store, &C::SetStoredProc_Store)
+            .Property("StoredProc_Apply", &C::StoredProc_Apply, &C::SetStoredProc_Apply)
+            .Property("FieldsUsed", &C::FieldsUsed, &C::SetFieldsUsed));
     return info;
 }
 
@@ -366,9 +378,11 @@ void TBvDictViewCheckStore::SetTableName(const QString& value)
     const QString name = UpperCase(value);
     // A longer name would stand for another table once cut to its size.
     if (name.size() > TableNameSize)
-        RaiseBvErrorFmt(ERR_NOME_TABELLA_TROPPO_LUNGO(), {name, TableNameSize, ViewName().isEmpty() ? Id() : ViewName()});
+        RaiseBvErrorFmt(ERR_NOME_TABELLA_TROPPO_LUNGO(),
+                        {name, TableNameSize, ViewName().isEmpty() ? Id() : ViewName()});
     if (!SkipDictChecks) {
-        TPersaObjectPtr<TBvDictTable> table(TBvDictTable::Retrieve(name, false, false, Connector()));
+        TPersaObjectPtr<TBvDictTable> table(
+            TBvDictTable::Retrieve(name, false, false, Connector()));
         if (!table)
             RaiseBvErrorFmt(TABELLA_NON_ESISTE(), {name});
     }
@@ -386,9 +400,12 @@ void TBvDictViewCheckStore::fillDefaultNames()
     if (ViewName().isEmpty())
         SetViewName(QStringLiteral("V_") + t);
     const std::pair<TPersaString*, QString> names[] = {
-        {_Trigger_Insert, QStringLiteral("INS_") + t},         {_Trigger_Update, QStringLiteral("UPD_") + t},
-        {_Trigger_Delete, QStringLiteral("DEL_") + t},         {_StoredProc_Check, QStringLiteral("Bv_Check_") + t},
-        {_StoredProc_Store, QStringLiteral("Bv_Store_") + t}, {_StoredProc_Apply, QStringLiteral("Bv_ApplyChange") + t}};
+        {_Trigger_Insert, QStringLiteral("INS_") + t},
+        {_Trigger_Update, QStringLiteral("UPD_") + t},
+        {_Trigger_Delete, QStringLiteral("DEL_") + t},
+        {_StoredProc_Check, QStringLiteral("Bv_Check_") + t},
+        {_StoredProc_Store, QStringLiteral("Bv_Store_") + t},
+        {_StoredProc_Apply, QStringLiteral("Bv_ApplyChange") + t}};
     for (const auto& [attribute, name] : names)
         if (attribute->GetValue().isEmpty())
             attribute->SetValue(name);
@@ -399,7 +416,8 @@ QString TBvDictViewCheckStore::fieldListToUse() const
 {
     if (TableName().isEmpty() || !Trim(FieldsUsed()).isEmpty())
         return FieldsUsed();
-    TPersaObjectPtr<TBvDictTable> table(TBvDictTable::Retrieve(TableName(), false, false, Connector()));
+    TPersaObjectPtr<TBvDictTable> table(
+        TBvDictTable::Retrieve(TableName(), false, false, Connector()));
     return table ? table->GetFieldNamesText() : QString();
 }
 
@@ -433,8 +451,9 @@ void TBvDictViewCheckStore::UpdateObjects(const TGetFileNameEvent& onGetSpFileNa
     const QString fields = fieldListToUse();
     const QString object = ViewName().isEmpty() ? Id() : ViewName();
     QStringList names;
-    for (const QString& name : {TableName(), ViewName(), Trigger_Insert(), Trigger_Update(), Trigger_Delete(),
-                                StoredProc_Check(), StoredProc_Store(), StoredProc_Apply()})
+    for (const QString& name :
+         {TableName(), ViewName(), Trigger_Insert(), Trigger_Update(), Trigger_Delete(),
+          StoredProc_Check(), StoredProc_Store(), StoredProc_Apply()})
         if (!name.isEmpty())
             names.append(name);
     names += namesOf(fields);
@@ -450,12 +469,12 @@ void TBvDictViewCheckStore::UpdateObjects(const TGetFileNameEvent& onGetSpFileNa
         triggerStep(QStringLiteral("1"), Trigger_Update());
         triggerStep(QStringLiteral("2"), Trigger_Delete());
     }
-    procedureStep(StoredProc_Check(), QString(), QStringLiteral("STOREDPROC_CHECK_"), onGetSpFileName,
-                  TSpType::spCheck);
-    procedureStep(StoredProc_Store(), StoredProc_Check(), QStringLiteral("STOREDPROC_STORE_"), onGetSpFileName,
-                  TSpType::spStore);
-    procedureStep(StoredProc_Apply(), QString(), QStringLiteral("STOREDPROC_APPLY_"), onGetSpFileName,
-                  TSpType::spApply);
+    procedureStep(StoredProc_Check(), QString(), QStringLiteral("STOREDPROC_CHECK_"),
+                  onGetSpFileName, TSpType::spCheck);
+    procedureStep(StoredProc_Store(), StoredProc_Check(), QStringLiteral("STOREDPROC_STORE_"),
+                  onGetSpFileName, TSpType::spStore);
+    procedureStep(StoredProc_Apply(), QString(), QStringLiteral("STOREDPROC_APPLY_"),
+                  onGetSpFileName, TSpType::spApply);
 }
 
 void TBvDictViewCheckStore::viewStep()
@@ -486,19 +505,22 @@ void TBvDictViewCheckStore::triggerStep(const QString& typeId, const QString& tr
         trigger->CalcIdHelp(position);
     }
     trigger->SetTrgName(triggerName);
-    TPersaObjectPtr<TBvDictTriggerType> type(TBvDictTriggerType::Retrieve(typeId, false, false, Connector()));
+    TPersaObjectPtr<TBvDictTriggerType> type(
+        TBvDictTriggerType::Retrieve(typeId, false, false, Connector()));
     if (trigger->TrgAuto() != type.get())
         trigger->SetTrgAuto(type.get());
     if (view->IsChanged())
         view->Store(TPersaConflictAction::caFail);
 }
 
-void TBvDictViewCheckStore::procedureStep(const QString& procName, const QString& checkName, const QString& prefix,
+void TBvDictViewCheckStore::procedureStep(const QString& procName, const QString& checkName,
+                                          const QString& prefix,
                                           const TGetFileNameEvent& onGetSpFileName, TSpType kind)
 {
     if (TableName().isEmpty() || ViewName().isEmpty() || procName.isEmpty())
         return;
-    TPersaObjectPtr<TBvDictTable> table(TBvDictTable::Retrieve(TableName(), false, false, Connector()));
+    TPersaObjectPtr<TBvDictTable> table(
+        TBvDictTable::Retrieve(TableName(), false, false, Connector()));
     if (!table)
         return;
     // Procedure Ids are upper-case names.
@@ -514,8 +536,8 @@ void TBvDictViewCheckStore::procedureStep(const QString& procName, const QString
     proc->SetSpLgName(procName);
     proc->SetSpDesc(QString());
     try {
-        proc->AggiornaSpStoreCheck(TDBType::TDbOracle, table.get(), TableName(), FieldsUsed(), procName, checkName,
-                                   prefix, onGetSpFileName, kind);
+        proc->AggiornaSpStoreCheck(TDBType::TDbOracle, table.get(), TableName(), FieldsUsed(),
+                                   procName, checkName, prefix, onGetSpFileName, kind);
     } catch (...) {
         proc->SetSpDesc(descriptionBefore);
         proc->_Id_Help->SetValue(helpBefore);

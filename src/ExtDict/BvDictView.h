@@ -17,9 +17,13 @@ public:
     static constexpr int HelpLowest = 999800000;
     static constexpr int HelpHighest = 999899999;
 
-    explicit TBvDictView(TPersaConnector* connector = nullptr) : TBvPersaObject(connector) {}
-    static TBvDictView* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
-                                 TPersaConnector* connector = nullptr, TPersaAbstractObjectData* objectData = nullptr);
+    explicit TBvDictView(TPersaConnector* connector = nullptr)
+        : TBvPersaObject(connector)
+    {
+    }
+    static TBvDictView* Retrieve(const QString& objectId, bool createIfMissing = false,
+                                 bool refresh = false, TPersaConnector* connector = nullptr,
+                                 TPersaAbstractObjectData* objectData = nullptr);
 
     TPersaString* _ViLgName = nullptr;
     TPersaInteger* _Id_Help = nullptr;
@@ -95,7 +99,10 @@ public:
     static constexpr int TableNameSize = 20;
     static constexpr int HelpFirst = 999500001;
 
-    explicit TBvDictViewCheckStore(TPersaConnector* connector = nullptr) : TBvPersaObject(connector) {}
+    explicit TBvDictViewCheckStore(TPersaConnector* connector = nullptr)
+        : TBvPersaObject(connector)
+    {
+    }
 
     TPersaString* _ViewName = nullptr;
     TPersaString* _TableName = nullptr;

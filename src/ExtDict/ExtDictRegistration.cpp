@@ -3,6 +3,8 @@
 
 #include "ExtDictRegistration.h"
 
+#include "BvDictAutoView.h"
+#include "BvDictDbRule.h"
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
@@ -19,6 +21,7 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
 {
     static const std::initializer_list<const TClassInfo*> classes = {
         &TBvPersaObject::ClassInfo(),
+        &TBvDictAutoView::ClassInfo(),
         &TBvDictField::ClassInfo(),
         &TBvDictFieldKind::ClassInfo(),
         &TBvDictFieldType::ClassInfo(),
@@ -36,6 +39,10 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
         &TBvDictTriggerType::ClassInfo(),
         &TBvDictView::ClassInfo(),
         &TBvDictViewCheckStore::ClassInfo(),
+        &TBvDictTableSpace::ClassInfo(),
+        &TBvDictDbRule::ClassInfo(),
+        &TBvDictPartition::ClassInfo(),
+        &TBvDictPartLine::ClassInfo(),
         &TBvDictUpdater::ClassInfo(),
         &TBvDictUpdaterDetails::ClassInfo(),
     };

@@ -185,6 +185,7 @@ class TPersaCodeModule;
 class TPersaCodeProject;
 class TPersaCodeType;
 class TPersaCodeClass;
+class TPersaCodeObjectLink;
 
 using TPersaCodeObjectClass = const TClassInfo*;
 using TPersaCodeObjectClasses = QList<TPersaCodeObjectClass>;
@@ -328,6 +329,10 @@ protected:
     void DestroyObjects();
     // The same children in another order.
     void ReorderObjects(const QList<TPersaCodeObject*>& objects) { FObjectList = objects; }
+    // Lets go of the links that hold this object, each keeping the name it
+    // had, so that none is left pointing at a freed object; for the
+    // destructors of the kinds links point at, while their name is whole.
+    void ReleaseLinks();
     static int CompareNames(const TPersaCodeObject* a, const TPersaCodeObject* b);
 
     // The implementations behind the class tests; each kind registers its
@@ -342,7 +347,10 @@ protected:
     static bool InternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
 
 private:
+    friend class TPersaCodeObjectLink;
+
     TPersaTextPos FEndPos;
+    QList<TPersaCodeObjectLink*> FLinks;
     int FLockCount = 0;
     QString FName;
     QList<TPersaCodeObject*> FObjectList;
@@ -377,7 +385,11 @@ public:
     void Resolve();
 
 protected:
+    friend class TPersaCodeObject;
+
     TPersaCodeObject* StoredInstance() const { return FInstance; }
+    // Stores the instance and keeps it told where it is held.
+    void StoreInstance(TPersaCodeObject* value);
     virtual void ChangeInstance(TPersaCodeObject* value);
     virtual void AttachInstance() {}
     virtual void DetachInstance() {}
@@ -458,6 +470,10 @@ public:
     ~TPersaCodeType() override;
 
     bool IsLinkable() const { return GetIsLinkable(); }
+    // The module the type registered with; called by that module when it
+    // goes while the type lives on elsewhere.
+    TPersaCodeModule* RegisteredModule() const { return FRegisteredModule; }
+    void ForgetModule() { FRegisteredModule = nullptr; }
 
 protected:
     void AfterCreate() override;
@@ -1246,15 +1262,91 @@ class TPersaCodeProgramSection : public TPersaCodeSection
 
 // ---- Classes --------------------------------------------------------------------------
 
+// Finds a class by name in the owner's module (and through it the project).
+class TPersaCodeClassLink : public TPersaCodeTypeLink
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    using TPersaCodeTypeLink::TPersaCodeTypeLink;
+
+    TPersaCodeClass* Instance();
+    void SetInstance(TPersaCodeClass* value);
+
+protected:
+    TPersaCodeObject* Lookup() override;
+};
+
+// From a class to its base class. A base that derives from the owning class
+// is refused; attaching and detaching keep the base's subclass list.
+class TPersaCodeBaseClassLink : public TPersaCodeClassLink
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TPersaCodeBaseClassLink(TPersaCodeClass* owner = nullptr);
+
+    TPersaCodeClass* Owner() const;
+
+protected:
+    void ChangeInstance(TPersaCodeObject* value) override;
+    void AttachInstance() override;
+    void DetachInstance() override;
+};
+
+// One run of members under one visibility.
+class TPersaCodeDivision : public TPersaCodeMembers
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    ~TPersaCodeDivision() override;
+
+    TPersaCodeVisibility Visibility() const { return FVisibility; }
+    void SetVisibility(TPersaCodeVisibility value) { FVisibility = value; }
+    // A new member of that kind with the division's visibility.
+    TPersaCodeMember* AddMember(const TClassInfo& memberClass);
+    TPersaCodeField* AddField();
+    TPersaCodeMethod* AddMethod();
+    TPersaCodeProperty* AddProperty();
+
+    // "default", "private", "protected", "public", "published".
+    static QString VisibilityKeyword(TPersaCodeVisibility visibility);
+
+protected:
+    void AfterCreate() override;
+    bool GetIsEmpty() const override { return ObjectCount() == 0; }
+    QString GetName() const override { return VisibilityKeyword(FVisibility); }
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    TPersaCodeVisibility FVisibility = TPersaCodeVisibility::viDefault;
+    TPersaCodeClass* FRegisteredClass = nullptr;
+};
+
 // A class declaration. Its members register here when made (every member,
-// and fields, methods and properties also by kind) and leave when freed.
+// and fields, methods and properties also by kind) and leave when freed;
+// its divisions likewise.
 class TPersaCodeClass : public TPersaCodeType
 {
     TAVORIN_CLASS_INFO
 
 public:
+    TPersaCodeClass();
     ~TPersaCodeClass() override;
 
+    QString BaseClassName() const;
+    void SetBaseClassName(const QString& value);
+    // Resolved by name through the module and the project.
+    TPersaCodeClass* BaseClass() const;
+    void SetBaseClass(TPersaCodeClass* value);
+    TPersaCodeBaseClassLink* BaseClassLink() const { return FBaseClassLink.get(); }
+
+    int DivisionCount() const { return int(FDivisions.size()); }
+    TPersaCodeDivision* Divisions(int index) const;
     int MemberCount() const { return int(FMembers.size()); }
     TPersaCodeMember* Members(int index) const;
     int FieldCount() const { return int(FFields.size()); }
@@ -1263,23 +1355,125 @@ public:
     TPersaCodeMethod* Methods(int index) const;
     int PropertyCount() const { return int(FProperties.size()); }
     TPersaCodeProperty* Properties(int index) const;
+    int SubClassCount() const { return int(FSubClassList.size()); }
+    TPersaCodeClass* SubClasses(int index) const;
+    void SetSubClass(int index, TPersaCodeClass* value);
+    void RemoveSubClass(TPersaCodeClass* aClass);
 
+    // In the first division of that visibility, made when there is none.
+    TPersaCodeMember* AddMember(const TClassInfo& memberClass, TPersaCodeVisibility visibility);
+    TPersaCodeField* AddField(TPersaCodeVisibility visibility);
+    TPersaCodeMethod* AddMethod(TPersaCodeVisibility visibility);
+    TPersaCodeProperty* AddProperty(TPersaCodeVisibility visibility);
+
+    // The class itself, or one of its bases.
+    bool DerivesFrom(const TPersaCodeClass* aClass) const;
+    // By name: the class's own, its base name (found or not), or a base's.
+    bool DerivesFrom(const QString& aClassName) const;
+
+    TPersaCodeDivision* FindDivision(TPersaCodeVisibility visibility) const;
     TPersaCodeField* FindField(const QString& name) const;
     TPersaCodeMethod* FindMethod(const QString& name) const;
     TPersaCodeProperty* FindProperty(const QString& name) const;
     // Exactly that class (descendants do not match) and that name.
     TPersaCodeMember* FindMember(const TClassInfo& memberClass, const QString& name) const;
+
+    // Neighbours in sorted order; true when a prior or a next was found.
+    bool FindNearestDivisions(TPersaCodeDivision* division, TPersaCodeObject*& prior, TPersaCodeObject*& next) const;
+    // Over `list` (all members for nullptr), those of the visibilities only,
+    // fields before methods before properties, each by name.
+    bool FindNearestMembers(const QList<TPersaCodeMember*>* list, TPersaCodeMember* instance,
+                            TPersaCodeVisibilities visibilities, TPersaCodeObject*& prior,
+                            TPersaCodeObject*& next) const;
+    bool FindNearestFields(TPersaCodeField* field, TPersaCodeObject*& prior, TPersaCodeObject*& next) const;
+    bool FindNearestMethods(TPersaCodeMethod* method, TPersaCodeObject*& prior, TPersaCodeObject*& next) const;
+    bool FindNearestProperties(TPersaCodeProperty* prop, TPersaCodeObject*& prior, TPersaCodeObject*& next) const;
+
+    // "{ TFoo }": the marker before the class's method bodies.
+    QString ImplementationComment() const;
+    // The bodies of the methods that have an implementation, each between
+    // line breaks.
+    QString ImplementationString();
+
+    QString PascalUnitName() const;
+    // Moves the class to the interface of the project's module of that name.
+    void SetPascalUnitName(const QString& value);
+
     void InsertMember(TPersaCodeMember* member);
     void RemoveMember(TPersaCodeMember* member);
+    void InsertDivision(TPersaCodeDivision* division);
+    void RemoveDivision(TPersaCodeDivision* division);
+    // Kept by the base-class link.
+    void AttachToBaseClass();
+    void DetachFromBaseClass();
+
+    void SetName(const QString& value) override;
+    void Fixup() override;
+    void Organize() override;
+    void Sort() override;
 
 protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
     static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("class"); }
+    // "class", then neither ";" nor "of".
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
 
 private:
+    std::unique_ptr<TPersaCodeBaseClassLink> FBaseClassLink;
+    QList<TPersaCodeDivision*> FDivisions;
     QList<TPersaCodeField*> FFields;
     QList<TPersaCodeMember*> FMembers;
     QList<TPersaCodeMethod*> FMethods;
     QList<TPersaCodeProperty*> FProperties;
+    QList<TPersaCodeClass*> FSubClassList;
+    TPersaCodeClass* FAttachedBase = nullptr;
+};
+
+// "TFoo = class;": never in the module's type lists.
+class TPersaCodeClassForward : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    bool GetIsLinkable() const override { return false; }
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("class"); }
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+};
+
+// "TFooClass = class of TFoo;".
+class TPersaCodeClassRef : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("class"); }
+    static bool ClassInternalAtIdentifier(const TClassInfo& objectClass, TPersaCodeReader& reader);
+};
+
+// An interface declaration, recognised and skipped.
+class TPersaCodeInterface : public TPersaCodeType
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalRead(TPersaCodeReader& reader) override;
+
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("interface"); }
+};
+
+class TPersaCodeDispInterface : public TPersaCodeInterface
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    static QString ClassIdentifier(const TClassInfo&) { return QStringLiteral("dispinterface"); }
 };
 
 // ---- Modules and project (type lists) -------------------------------------------------
@@ -1305,6 +1499,8 @@ public:
     TPersaCodeClass* FindClass(const QString& name) const;
     void InsertType(TPersaCodeType* type);
     void RemoveType(TPersaCodeType* type);
+    // The name without folder and extension.
+    QString PascalUnitName() const;
 
     // Each made on first use, as a child of the module.
     TPersaCodeInterfaceSection* InterfaceSection();

@@ -268,6 +268,47 @@ QString TPersaCodeAttribute::GetMethodName(TPersaCodeContainerMethodType methodT
     return QString();
 }
 
+TPersaCodeClass* TPersaCodeAttribute::ObjectClass()
+{
+    TPersaCodeProject* project = Project();
+    return project ? project->FindClass(ObjectClassName()) : nullptr;
+}
+
+TPersaCodeField* TPersaCodeAttribute::FindField()
+{
+    TPersaCodeClass* host = HostClass();
+    return host ? host->FindField(FieldName()) : nullptr;
+}
+
+TPersaCodeProperty* TPersaCodeAttribute::FindValueProp()
+{
+    TPersaCodeClass* host = HostClass();
+    return host ? host->FindProperty(ValuePropName()) : nullptr;
+}
+
+TPersaCodeProperty* TPersaCodeAttribute::FindCountProp()
+{
+    TPersaCodeClass* host = HostClass();
+    return host ? host->FindProperty(CountPropName()) : nullptr;
+}
+
+TPersaCodeMethod* TPersaCodeAttribute::FindMethod(TPersaCodeContainerMethodType methodType)
+{
+    TPersaCodeClass* host = HostClass();
+    return host ? host->FindMethod(GetMethodName(methodType)) : nullptr;
+}
+
+void TPersaCodeAttribute::Delete()
+{
+    TPersaCodeObject::Delete();
+    TPersaCodeClass* host = HostClass();
+    if (!host)
+        return;
+    host->DeleteObject(FindField());
+    host->DeleteObject(FindValueProp());
+    host->DeleteObject(FindCountProp());
+}
+
 bool TPersaCodeAttribute::CanHaveStorageName()
 {
     return StorageKind() == TPersaStorageKind::skEmbedded || AttributeType() == TPersaAttributeType::atPart;

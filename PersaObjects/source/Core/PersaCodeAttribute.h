@@ -265,6 +265,14 @@ public:
     QString CountPropName();
     QString GetMethodName(TPersaCodeContainerMethodType methodType);
 
+    // The project's class named ObjectClassName (nullptr when none).
+    TPersaCodeClass* ObjectClass();
+    // The host class's members of the derived names (nullptr when none).
+    TPersaCodeField* FindField();
+    TPersaCodeProperty* FindValueProp();
+    TPersaCodeProperty* FindCountProp();
+    TPersaCodeMethod* FindMethod(TPersaCodeContainerMethodType methodType);
+
     bool CanHaveStorageName();
     bool CanHaveExternalStorageName();
     bool CanHaveForeignKeyFields();
@@ -274,6 +282,8 @@ public:
     void Assign(const TPersistent* source) override;
     // A new name also renames the metadata.
     void SetName(const QString& value) override;
+    // Deletes the host class's field, value property and count property.
+    void Delete() override;
 
 protected:
     void AfterCreate() override;
@@ -366,21 +376,6 @@ private:
 
     QList<TPersaCodeAttribute*> FAttributes;
     std::unique_ptr<TPersaClassMetadata> FMetadata;
-};
-
-// Finds classes by name in the owner's module (and through it the project).
-class TPersaCodeClassLink : public TPersaCodeTypeLink
-{
-    TAVORIN_CLASS_INFO
-
-public:
-    using TPersaCodeTypeLink::TPersaCodeTypeLink;
-
-    TPersaCodeClass* Instance();
-    void SetInstance(TPersaCodeClass* value);
-
-protected:
-    TPersaCodeObject* Lookup() override;
 };
 
 // ---- Class change info ----------------------------------------------------------------

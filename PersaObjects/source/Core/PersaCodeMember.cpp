@@ -19,28 +19,50 @@ int MemberRank(const TPersaCodeObject* member)
 
 QString PersaCodeReadTypeText(TPersaCodeReader& reader)
 {
+    const TPersaTextPos start = reader.Position();
     QString text;
-    int depth = 0;
+    // Open brackets, innermost last, and open records.
+    QList<QChar> brackets;
+    int records = 0;
     int64_t lastEnd = -1;
     while (!reader.Finished()) {
         const TPersaTextPos before = reader.Position();
         const QString token = reader.ReadToken();
         if (token.isEmpty())
             break;
-        if (depth == 0
-            && (PersaCodeIsToken(token, ";") || PersaCodeIsToken(token, ")") || PersaCodeIsToken(token, "=")
-                || PersaCodeIsKeyword(token, "end"))) {
+        // Pascal quotes with apostrophes only; a double quote, or a literal
+        // left open to the end of the text, is no part of a type.
+        const bool brokenLiteral =
+            token[0] == u'"' || (token[0] == u'\'' && (token.size() < 2 || !token.endsWith(u'\'')));
+        const bool closer = PersaCodeIsToken(token, ")") || PersaCodeIsToken(token, "]");
+        // A closing bracket that closes nothing open here ends the type (it
+        // closes a parameter list, or the text is broken).
+        const bool strayCloser =
+            closer && (brackets.isEmpty() || brackets.last() != (PersaCodeIsToken(token, ")") ? u'(' : u'['));
+        if (brokenLiteral || strayCloser || (records == 0 && PersaCodeIsToken(token, ";"))
+            || (records == 0 && brackets.isEmpty()
+                && (PersaCodeIsToken(token, "=") || PersaCodeIsKeyword(token, "end")))) {
             reader.SetPosition(before);
             break;
         }
-        if (PersaCodeIsToken(token, "(") || PersaCodeIsToken(token, "[") || PersaCodeIsKeyword(token, "record"))
-            ++depth;
-        else if (PersaCodeIsToken(token, ")") || PersaCodeIsToken(token, "]") || PersaCodeIsKeyword(token, "end"))
-            --depth;
+        if (PersaCodeIsToken(token, "(") || PersaCodeIsToken(token, "["))
+            brackets.append(token[0]);
+        else if (closer)
+            brackets.removeLast();
+        else if (PersaCodeIsKeyword(token, "record"))
+            ++records;
+        else if (PersaCodeIsKeyword(token, "end"))
+            --records;
         if (lastEnd >= 0 && reader.TokenPos().Offset > lastEnd)
             text += u' ';
         text += token;
         lastEnd = reader.Position().Offset;
+    }
+    // A bracket or record left open is a broken type: none is taken, and
+    // the caller's skipping takes the text.
+    if (!brackets.isEmpty() || records != 0) {
+        reader.SetPosition(start);
+        return QString();
     }
     return text;
 }

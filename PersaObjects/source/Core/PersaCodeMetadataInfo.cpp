@@ -76,8 +76,11 @@ TPersaCodeMetadataInfo::~TPersaCodeMetadataInfo()
 
 TPersaClassMetadata* TPersaCodeMetadataInfo::Metadata()
 {
-    if (!FMetadata)
+    if (!FMetadata) {
         FMetadata = std::make_unique<TPersaClassMetadata>();
+        if (TPersaCodeClass* owner = Owner())
+            FMetadata->SetParentName(owner->BaseClassName());
+    }
     return FMetadata.get();
 }
 
@@ -277,30 +280,6 @@ void TPersaCodeMetadataInfo::WriteAttributes(TPersaCodeWriter& writer)
             WriteRaw(writer, QStringLiteral("\r\n"));
         FAttributes[i]->Write(writer);
     }
-}
-
-// ---- TPersaCodeClassLink -------------------------------------------------------------
-
-const TClassInfo& TPersaCodeClassLink::ClassInfo()
-{
-    static const TClassInfo info(QStringLiteral("TPersaCodeClassLink"), &TPersaCodeTypeLink::ClassInfo());
-    return info;
-}
-
-TPersaCodeClass* TPersaCodeClassLink::Instance()
-{
-    return dynamic_cast<TPersaCodeClass*>(TPersaCodeObjectLink::Instance());
-}
-
-void TPersaCodeClassLink::SetInstance(TPersaCodeClass* value)
-{
-    TPersaCodeObjectLink::SetInstance(value);
-}
-
-TPersaCodeObject* TPersaCodeClassLink::Lookup()
-{
-    TPersaCodeModule* module = Module();
-    return module ? module->FindClass(Name()) : nullptr;
 }
 
 // ---- TPersaCodeClassChangeInfo -------------------------------------------------------

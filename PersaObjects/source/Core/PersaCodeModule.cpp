@@ -2,6 +2,8 @@
 
 #include "Reflection.h"
 
+#include <QFileInfo>
+
 namespace {
 
 template <class T>
@@ -28,6 +30,13 @@ TPersaCodeModule::~TPersaCodeModule()
 {
     // The types leave the lists (here and in the project) as they go.
     DestroyObjects();
+    // Types moved to another module and still alive stay in no list of ours.
+    for (TPersaCodeType* type : QList<TPersaCodeType*>(FTypes)) {
+        if (TPersaCodeProject* project = Project())
+            project->RemoveType(type);
+        if (type->RegisteredModule() == this)
+            type->ForgetModule();
+    }
 }
 
 TPersaCodeType* TPersaCodeModule::Types(int index) const
@@ -73,6 +82,11 @@ void TPersaCodeModule::RemoveType(TPersaCodeType* type)
     FClasses.removeIf([type](const TPersaCodeClass* c) { return static_cast<const TPersaCodeType*>(c) == type; });
     if (TPersaCodeProject* project = Project())
         project->RemoveType(type);
+}
+
+QString TPersaCodeModule::PascalUnitName() const
+{
+    return QFileInfo(QString(Name()).replace(u'\\', u'/')).completeBaseName();
 }
 
 template <class T>

@@ -62,6 +62,7 @@ const TClassInfo& TPersaCodeObject::ClassInfo()
 
 TPersaCodeObject::~TPersaCodeObject()
 {
+    ReleaseLinks();
     DestroyObjects();
     if (FOwner)
         FOwner->RemoveObject(this);
@@ -94,6 +95,16 @@ void TPersaCodeObject::DestroyObjects()
         if (!FObjectList.isEmpty() && FObjectList.last() == child)
             FObjectList.removeLast();
     }
+}
+
+void TPersaCodeObject::ReleaseLinks()
+{
+    const QString name = Name();
+    for (TPersaCodeObjectLink* link : QList<TPersaCodeObjectLink*>(FLinks)) {
+        link->FInstance = nullptr;
+        link->FName = name;
+    }
+    FLinks.clear();
 }
 
 TPersaCodeProject* TPersaCodeObject::Project() const
@@ -422,7 +433,20 @@ bool TPersaCodeObject::ClassInternalAtInstance(const TClassInfo& objectClass, TP
 
 TAVORIN_DEFINE_CLASS_INFO(TPersaCodeObjectLink, TObject)
 
-TPersaCodeObjectLink::~TPersaCodeObjectLink() = default;
+TPersaCodeObjectLink::~TPersaCodeObjectLink()
+{
+    if (FInstance)
+        FInstance->FLinks.removeOne(this);
+}
+
+void TPersaCodeObjectLink::StoreInstance(TPersaCodeObject* value)
+{
+    if (FInstance)
+        FInstance->FLinks.removeOne(this);
+    FInstance = value;
+    if (FInstance)
+        FInstance->FLinks.append(this);
+}
 
 TPersaCodeObject* TPersaCodeObjectLink::Instance()
 {
@@ -441,7 +465,7 @@ void TPersaCodeObjectLink::ChangeInstance(TPersaCodeObject* value)
 {
     if (FInstance)
         DetachInstance();
-    FInstance = value;
+    StoreInstance(value);
     if (FInstance)
         AttachInstance();
     else

@@ -332,6 +332,7 @@ TPersaCodeProc::TPersaCodeProc() : FBody(Create<TPersaCodeBody>()), FHeader(Crea
 
 TPersaCodeProc::~TPersaCodeProc()
 {
+    ReleaseLinks();
     if (FRegisteredSection)
         FRegisteredSection->RemoveProc(this);
 }
@@ -562,10 +563,12 @@ TPersaCodeType* TPersaCodeTypes::Items(int index) const
 const TPersaCodeObjectClasses& TPersaCodeTypes::TypeClasses()
 {
     static const TPersaCodeObjectClasses classes = {
-        &TPersaCodeRecord::ClassInfo(),      &TPersaCodeEnum::ClassInfo(),
-        &TPersaCodeSet::ClassInfo(),         &TPersaCodeTypeDef::ClassInfo(),
-        &TPersaCodeProcType::ClassInfo(),    &TPersaCodeClassRttiAttribute::ClassInfo(),
-        &TPersaCodeUnknownType::ClassInfo()};
+        &TPersaCodeRecord::ClassInfo(),     &TPersaCodeClassRef::ClassInfo(),
+        &TPersaCodeClassForward::ClassInfo(), &TPersaCodeClass::ClassInfo(),
+        &TPersaCodeInterface::ClassInfo(),  &TPersaCodeDispInterface::ClassInfo(),
+        &TPersaCodeEnum::ClassInfo(),       &TPersaCodeSet::ClassInfo(),
+        &TPersaCodeTypeDef::ClassInfo(),    &TPersaCodeProcType::ClassInfo(),
+        &TPersaCodeClassRttiAttribute::ClassInfo(), &TPersaCodeUnknownType::ClassInfo()};
     return classes;
 }
 

@@ -16,6 +16,7 @@ const TClassInfo& TPersaCodeType::ClassInfo()
 
 TPersaCodeType::~TPersaCodeType()
 {
+    ReleaseLinks();
     if (FRegisteredModule)
         FRegisteredModule->RemoveType(this);
 }
@@ -149,27 +150,33 @@ void TPersaCodeEnum::InternalRead(TPersaCodeReader& reader)
     if (PersaCodeNextCharIs(reader, u'(')) {
         reader.ReadChar();
         // Elements up to the closing parenthesis of the list; an element
-        // with a value keeps it ("b = 2"), its tokens joined by blanks.
+        // with a value keeps it ("b = 2"), its tokens joined by blanks. A
+        // list left open (a ";" or the end of the text comes first) is no
+        // enumeration and keeps nothing.
+        QStringList items;
         QStringList element;
         int depth = 0;
+        bool closed = false;
         auto flush = [&] {
             if (!element.isEmpty())
-                FItems->Add(element.join(u' '));
+                items << element.join(u' ');
             element.clear();
         };
         while (!reader.Finished()) {
             const QString token = reader.ReadToken();
             if (token.isEmpty())
                 break;
-            if (depth == 0 && (PersaCodeIsToken(token, ",") || PersaCodeIsToken(token, ")"))) {
-                flush();
-                if (PersaCodeIsToken(token, ")"))
-                    break;
-                continue;
-            }
-            if (depth == 0 && PersaCodeIsToken(token, ";")) {
+            if (PersaCodeIsToken(token, ";")) {
                 statementEnded = true;
                 break;
+            }
+            if (depth == 0 && (PersaCodeIsToken(token, ",") || PersaCodeIsToken(token, ")"))) {
+                flush();
+                if (PersaCodeIsToken(token, ")")) {
+                    closed = true;
+                    break;
+                }
+                continue;
             }
             if (PersaCodeIsToken(token, "("))
                 ++depth;
@@ -177,7 +184,8 @@ void TPersaCodeEnum::InternalRead(TPersaCodeReader& reader)
                 --depth;
             element << token;
         }
-        flush();
+        if (closed)
+            FItems->AddStrings(items);
     }
     if (!statementEnded)
         reader.ReadStatement();

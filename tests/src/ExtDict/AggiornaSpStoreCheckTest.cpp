@@ -51,9 +51,12 @@ protected:
     {
         TPersaObjectPtr<TBvDictStoredProc> proc(newProc());
         QString written;
-        auto callback = [&](TDBType, TObject*, QString& path) { path = written = out + spName + QStringLiteral(".sql"); };
-        EXPECT_TRUE(proc->AggiornaSpStoreCheck(dbType, forTable, QStringLiteral("ORDERS"), fieldUsed, spName,
-                                               QStringLiteral("Bv_Check_ORDERS"), prefix, callback, kind));
+        auto callback = [&](TDBType, TObject*, QString& path) {
+            path = written = out + spName + QStringLiteral(".sql");
+        };
+        EXPECT_TRUE(proc->AggiornaSpStoreCheck(dbType, forTable, QStringLiteral("ORDERS"),
+                                               fieldUsed, spName, QStringLiteral("Bv_Check_ORDERS"),
+                                               prefix, callback, kind));
         const QString text = QString::fromUtf8(bytesOf(written));
         QFile::remove(written);
         return text;
@@ -62,8 +65,9 @@ protected:
     // Everything of the procedure that a failed or refused generation must leave alone.
     static QString snapshot(TBvDictStoredProc* proc)
     {
-        return QStringList{proc->SpDesc(), proc->SpIB(), proc->SpMsSql(), proc->SpOracle(), proc->SpDb2(),
-                           proc->IBFileName(), proc->MsSqlFileName(), proc->OracleFileName(), proc->Db2FileName(),
+        return QStringList{proc->SpDesc(),        proc->SpIB(),           proc->SpMsSql(),
+                           proc->SpOracle(),      proc->SpDb2(),          proc->IBFileName(),
+                           proc->MsSqlFileName(), proc->OracleFileName(), proc->Db2FileName(),
                            proc->LastSavedPath}
             .join(QLatin1Char('|'));
     }
@@ -79,7 +83,8 @@ TEST_F(SpGeneration, EveryKindInEveryDialectGivesTheExpectedText)
     ASSERT_TRUE(orders);
     for (const TKind& kind : Kinds)
         for (const TDialect& dialect : Dialects) {
-            const QString name = QLatin1String(kind.Name) + QLatin1Char('_') + QLatin1String(dialect.Name);
+            const QString name =
+                QLatin1String(kind.Name) + QLatin1Char('_') + QLatin1String(dialect.Name);
             const QString text = generate(dialect.Type, QLatin1String(kind.Prefix), kind.Type,
                                           QLatin1String(kind.SpName), orders.get());
             EXPECT_EQ(text.toUtf8(), expected(name + QStringLiteral(".sql"))) << name.toStdString();
@@ -94,7 +99,8 @@ TEST_F(SpGeneration, KeyListsLowerCasePlaceholdersAndPlainTemplates)
     TPersaObjectPtr<TBvDictTable> orders(table(QStringLiteral("ORDERS")));
     ASSERT_TRUE(orders);
     const QString lower = QStringLiteral("LOWER_CASE_");
-    EXPECT_EQ(generate(TDBType::TDbOracle, lower, TSpType::spCheck, QStringLiteral("Bv_Check_ORDERS"), orders.get()),
+    EXPECT_EQ(generate(TDBType::TDbOracle, lower, TSpType::spCheck,
+                       QStringLiteral("Bv_Check_ORDERS"), orders.get()),
               QStringLiteral("-- Bv_Check_ORDERS for ORDERS\r\n"
                              "select count(*) from ORDERS where\r\n"
                              "  CDCMPANY = @PK_CDCMPANY AND\r\n"
@@ -106,7 +112,8 @@ TEST_F(SpGeneration, KeyListsLowerCasePlaceholdersAndPlainTemplates)
 
     // CDCMPANY last: the lists without it leave no separator behind.
     orders->GetPrimaryKey()->SetKeyFlds(QStringLiteral("NRORD;CDCMPANY"));
-    EXPECT_EQ(generate(TDBType::TDbOracle, lower, TSpType::spCheck, QStringLiteral("Bv_Check_ORDERS"), orders.get()),
+    EXPECT_EQ(generate(TDBType::TDbOracle, lower, TSpType::spCheck,
+                       QStringLiteral("Bv_Check_ORDERS"), orders.get()),
               QStringLiteral("-- Bv_Check_ORDERS for ORDERS\r\n"
                              "select count(*) from ORDERS where\r\n"
                              "  NRORD = @PK_NRORD AND\r\n"
@@ -131,15 +138,18 @@ TEST_F(SpGeneration, TheTextGoesToTheFileOrTheMemo)
     // No file name, no callback: the default folder under the dictionary.
     TPersaObjectPtr<TBvDictStoredProc> store(newProc());
     store->SetSpLgName(QStringLiteral("SP_ORDERS"));
-    ASSERT_TRUE(store->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                            QStringLiteral("SP_ORDERS"), checkName, QStringLiteral("STOREDPROC_STORE_"),
-                                            none, TSpType::spStore));
+    ASSERT_TRUE(
+        store->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"),
+                                    OrdersFields, QStringLiteral("SP_ORDERS"), checkName,
+                                    QStringLiteral("STOREDPROC_STORE_"), none, TSpType::spStore));
     const QString spFile = folder + QStringLiteral("SP_ORDERS.sql");
     ASSERT_TRUE(QFile::exists(spFile));
     const QByteArray storeText = bytesOf(spFile);
-    EXPECT_EQ(storeText, expected(QStringLiteral("STORE_ORACLE.sql")).replace("Bv_Store_ORDERS", "SP_ORDERS"));
+    EXPECT_EQ(storeText,
+              expected(QStringLiteral("STORE_ORACLE.sql")).replace("Bv_Store_ORDERS", "SP_ORDERS"));
     EXPECT_EQ(ExpandFileNameMacros(store->OracleFileName()), spFile);
-    EXPECT_TRUE(store->OracleFileName().startsWith(QLatin1Char('{'))) << store->OracleFileName().toStdString();
+    EXPECT_TRUE(store->OracleFileName().startsWith(QLatin1Char('{')))
+        << store->OracleFileName().toStdString();
     EXPECT_EQ(store->LastSavedPath, folder);
     EXPECT_EQ(store->SpDesc(), Format(DESC_SP_STORE(), {QStringLiteral("ORDERS")}));
     EXPECT_TRUE(store->SpOracle().isEmpty());
@@ -148,49 +158,53 @@ TEST_F(SpGeneration, TheTextGoesToTheFileOrTheMemo)
     store->LastSavedPath = out;
     TPersaObjectPtr<TBvDictStoredProc> other(newProc());
     other->LastSavedPath = out;
-    ASSERT_TRUE(other->AggiornaSpStoreCheck(TDBType::TDbMSSQL, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                            checkName, QString(), QStringLiteral("STOREDPROC_CHECK_"), none,
-                                            TSpType::spCheck));
-    EXPECT_EQ(ExpandFileNameMacros(other->MsSqlFileName()), out + checkName + QStringLiteral(".sql"));
-    EXPECT_EQ(bytesOf(out + checkName + QStringLiteral(".sql")), expected(QStringLiteral("CHECK_MS-SQL.sql")));
+    ASSERT_TRUE(other->AggiornaSpStoreCheck(
+        TDBType::TDbMSSQL, orders.get(), QStringLiteral("ORDERS"), OrdersFields, checkName,
+        QString(), QStringLiteral("STOREDPROC_CHECK_"), none, TSpType::spCheck));
+    EXPECT_EQ(ExpandFileNameMacros(other->MsSqlFileName()),
+              out + checkName + QStringLiteral(".sql"));
+    EXPECT_EQ(bytesOf(out + checkName + QStringLiteral(".sql")),
+              expected(QStringLiteral("CHECK_MS-SQL.sql")));
 
     // A check file already in the default folder stays as it is, and still
     // becomes the procedure's file.
     const QString checkFile = folder + checkName + QStringLiteral(".sql");
     SaveBytesToFile(checkFile, "-- written by hand\r\n");
     TPersaObjectPtr<TBvDictStoredProc> check(newProc());
-    EXPECT_TRUE(check->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                            checkName, QString(), QStringLiteral("STOREDPROC_CHECK_"), none,
-                                            TSpType::spCheck));
+    EXPECT_TRUE(check->AggiornaSpStoreCheck(
+        TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields, checkName,
+        QString(), QStringLiteral("STOREDPROC_CHECK_"), none, TSpType::spCheck));
     EXPECT_EQ(bytesOf(checkFile), QByteArray("-- written by hand\r\n"));
     EXPECT_EQ(ExpandFileNameMacros(check->OracleFileName()), checkFile);
     EXPECT_TRUE(check->LastSavedPath.isEmpty());
     // Named now: the check file is kept again, nothing changes.
-    EXPECT_FALSE(check->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                             checkName, QString(), QStringLiteral("STOREDPROC_CHECK_"), none,
-                                             TSpType::spCheck));
+    EXPECT_FALSE(check->AggiornaSpStoreCheck(
+        TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields, checkName,
+        QString(), QStringLiteral("STOREDPROC_CHECK_"), none, TSpType::spCheck));
     EXPECT_TRUE(check->SpOracle().isEmpty());
 
     // A store file that differs: the memo takes the text, the store writes it.
     SaveBytesToFile(spFile, "-- old text\r\n");
-    EXPECT_TRUE(store->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                            QStringLiteral("SP_ORDERS"), checkName, QStringLiteral("STOREDPROC_STORE_"),
-                                            none, TSpType::spStore));
+    EXPECT_TRUE(
+        store->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"),
+                                    OrdersFields, QStringLiteral("SP_ORDERS"), checkName,
+                                    QStringLiteral("STOREDPROC_STORE_"), none, TSpType::spStore));
     EXPECT_EQ(store->SpOracle().toUtf8(), storeText);
     EXPECT_EQ(bytesOf(spFile), QByteArray("-- old text\r\n"));
     store->Store(TPersaConflictAction::caFail);
     EXPECT_EQ(bytesOf(spFile), storeText);
     EXPECT_TRUE(store->SpOracle().isEmpty());
     // Equal now: nothing to do.
-    EXPECT_FALSE(store->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                             QStringLiteral("SP_ORDERS"), checkName,
-                                             QStringLiteral("STOREDPROC_STORE_"), none, TSpType::spStore));
+    EXPECT_FALSE(
+        store->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"),
+                                    OrdersFields, QStringLiteral("SP_ORDERS"), checkName,
+                                    QStringLiteral("STOREDPROC_STORE_"), none, TSpType::spStore));
 
     // A named file that is missing differs from any text, whatever the kind.
     ASSERT_TRUE(QFile::remove(checkFile));
-    EXPECT_TRUE(check->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                            checkName, QString(), QStringLiteral("STOREDPROC_CHECK_"), none,
-                                            TSpType::spCheck));
+    EXPECT_TRUE(check->AggiornaSpStoreCheck(
+        TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"), OrdersFields, checkName,
+        QString(), QStringLiteral("STOREDPROC_CHECK_"), none, TSpType::spCheck));
     EXPECT_EQ(check->SpOracle().toUtf8(), expected(QStringLiteral("CHECK_ORACLE.sql")));
 
     // A callback that empties the path: no file, no name, no folder.
@@ -198,20 +212,21 @@ TEST_F(SpGeneration, TheTextGoesToTheFileOrTheMemo)
     auto emptying = [&](TDBType dbType, TObject* sender, QString& path) {
         EXPECT_EQ(dbType, TDBType::TDbDB2);
         EXPECT_EQ(sender, unnamed.get());
-        EXPECT_EQ(path, root + QStringLiteral("Scripts/DB2/StoredProcedures/") + checkName + QStringLiteral(".sql"));
+        EXPECT_EQ(path, root + QStringLiteral("Scripts/DB2/StoredProcedures/") + checkName +
+                            QStringLiteral(".sql"));
         path.clear();
     };
-    EXPECT_FALSE(unnamed->AggiornaSpStoreCheck(TDBType::TDbDB2, orders.get(), QStringLiteral("ORDERS"), OrdersFields,
-                                               checkName, QString(), QStringLiteral("STOREDPROC_CHECK_"), emptying,
-                                               TSpType::spCheck));
+    EXPECT_FALSE(unnamed->AggiornaSpStoreCheck(
+        TDBType::TDbDB2, orders.get(), QStringLiteral("ORDERS"), OrdersFields, checkName, QString(),
+        QStringLiteral("STOREDPROC_CHECK_"), emptying, TSpType::spCheck));
     EXPECT_TRUE(unnamed->Db2FileName().isEmpty());
     EXPECT_TRUE(unnamed->SpDb2().isEmpty());
     EXPECT_FALSE(QDir(root + QStringLiteral("Scripts/DB2")).exists());
 
     // The dialect none: nothing.
-    EXPECT_FALSE(unnamed->AggiornaSpStoreCheck(TDBType::TDbUNKNOW, orders.get(), QStringLiteral("ORDERS"),
-                                               OrdersFields, checkName, QString(),
-                                               QStringLiteral("STOREDPROC_CHECK_"), none, TSpType::spCheck));
+    EXPECT_FALSE(unnamed->AggiornaSpStoreCheck(
+        TDBType::TDbUNKNOW, orders.get(), QStringLiteral("ORDERS"), OrdersFields, checkName,
+        QString(), QStringLiteral("STOREDPROC_CHECK_"), none, TSpType::spCheck));
 }
 
 // With ScriptsBaseFolder set the default folder lies under it; without it
@@ -225,7 +240,8 @@ TEST_F(SpGeneration, TheDefaultFolderFollowsTheSetting)
               out + QStringLiteral("Scripts/MSSQL/StoredProcedures/"));
     ScriptsBaseFolder.clear();
     SetDictionaryPath(QString());
-    EXPECT_THROW(SpScriptsDefaultFolder(TDBType::TDbDB2, nullptr, QStringLiteral("P")), EBvPersaError);
+    EXPECT_THROW(SpScriptsDefaultFolder(TDBType::TDbDB2, nullptr, QStringLiteral("P")),
+                 EBvPersaError);
 }
 
 // Refusals and failures leave the procedure as it was, its description
@@ -238,10 +254,12 @@ TEST_F(SpGeneration, AFailedGenerationChangesNothing)
     proc->SetSpOracle(QStringLiteral("-- kept"));
     const QString before = snapshot(proc.get());
     const TGetFileNameEvent none;
-    auto run = [&](TBvDictTable* forTable, const QString& fieldUsed, const QString& spName, const QString& spCheckName,
-                   const QString& prefix, const TGetFileNameEvent& callback = {}) {
-        return proc->AggiornaSpStoreCheck(TDBType::TDbOracle, forTable, QStringLiteral("ORDERS"), fieldUsed, spName,
-                                          spCheckName, prefix, callback, TSpType::spStore);
+    auto run = [&](TBvDictTable* forTable, const QString& fieldUsed, const QString& spName,
+                   const QString& spCheckName, const QString& prefix,
+                   const TGetFileNameEvent& callback = {}) {
+        return proc->AggiornaSpStoreCheck(TDBType::TDbOracle, forTable, QStringLiteral("ORDERS"),
+                                          fieldUsed, spName, spCheckName, prefix, callback,
+                                          TSpType::spStore);
     };
     const QString prefix = QStringLiteral("STOREDPROC_STORE_");
     const QString check = QStringLiteral("Bv_Check_ORDERS");
@@ -254,16 +272,18 @@ TEST_F(SpGeneration, AFailedGenerationChangesNothing)
         const char* SpCheckName;
         const char* Named;
     };
-    for (const TBadName& c : {TBadName{"CDCMPANY\r\nNRORD); DROP TABLE X;--", "Bv_Store_ORDERS", "Bv_Check_ORDERS",
-                                       "NRORD); DROP TABLE X;--"},
+    for (const TBadName& c : {TBadName{"CDCMPANY\r\nNRORD); DROP TABLE X;--", "Bv_Store_ORDERS",
+                                       "Bv_Check_ORDERS", "NRORD); DROP TABLE X;--"},
                               {"CDCMPANY\r\nNRORD", "../../evil", "Bv_Check_ORDERS", "../../evil"},
                               {"CDCMPANY\r\nNRORD", "Bv_Store_ORDERS", "", ""},
                               {"CDCMPANY\r\nNRORD", "Bv_Store_ORDERS", "X Y", "X Y"}}) {
         try {
-            run(orders.get(), QLatin1String(c.FieldUsed), QLatin1String(c.SpName), QLatin1String(c.SpCheckName), prefix);
+            run(orders.get(), QLatin1String(c.FieldUsed), QLatin1String(c.SpName),
+                QLatin1String(c.SpCheckName), prefix);
             ADD_FAILURE() << "accepted " << c.Named;
         } catch (const EBvPersaError& e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1Char('"') + QLatin1String(c.Named) + QLatin1Char('"')))
+            EXPECT_TRUE(
+                e.Message().contains(QLatin1Char('"') + QLatin1String(c.Named) + QLatin1Char('"')))
                 << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(QLatin1String("ORDERS"))) << e.Message().toStdString();
         }
@@ -272,25 +292,33 @@ TEST_F(SpGeneration, AFailedGenerationChangesNothing)
 
     // A key field with a name the SQL cannot take (as read from a file).
     orders->GetPrimaryKey()->_KeyFlds->SetValue(QStringLiteral("CDCMPANY;NR ORD"));
-    EXPECT_THROW(run(orders.get(), OrdersFields, QStringLiteral("Bv_Store_ORDERS"), check, prefix), EBvPersaError);
+    EXPECT_THROW(run(orders.get(), OrdersFields, QStringLiteral("Bv_Store_ORDERS"), check, prefix),
+                 EBvPersaError);
     orders->GetPrimaryKey()->_KeyFlds->SetValue(QStringLiteral("CDCMPANY;NRORD"));
 
     // A table without a primary key: false, whatever the template.
     TPersaObjectPtr<TBvDictTable> noKey(newTable(QStringLiteral("NOKEY")));
     addField(noKey.get(), QStringLiteral("CODE"));
-    EXPECT_FALSE(run(noKey.get(), QStringLiteral("CODE"), QStringLiteral("Bv_Store_NOKEY"), check, QStringLiteral("MISSING_")));
+    EXPECT_FALSE(run(noKey.get(), QStringLiteral("CODE"), QStringLiteral("Bv_Store_NOKEY"), check,
+                     QStringLiteral("MISSING_")));
     EXPECT_EQ(snapshot(proc.get()), before);
 
     // A missing template names the full file name.
-    ExpectRaises<EInOutError>([&] { run(orders.get(), OrdersFields, QStringLiteral("Bv_Store_ORDERS"), check,
-                                        QStringLiteral("MISSING_")); },
-                              Format(FILE_NOT_FOUND(), {templates + QStringLiteral("MISSING_ORACLE.sql")}));
+    ExpectRaises<EInOutError>(
+        [&] {
+            run(orders.get(), OrdersFields, QStringLiteral("Bv_Store_ORDERS"), check,
+                QStringLiteral("MISSING_"));
+        },
+        Format(FILE_NOT_FOUND(), {templates + QStringLiteral("MISSING_ORACLE.sql")}));
     EXPECT_EQ(snapshot(proc.get()), before);
 
     // A file that cannot be written: the error, and the procedure unchanged.
     QDir().mkpath(out + QStringLiteral("taken.sql"));
-    auto intoFolder = [&](TDBType, TObject*, QString& path) { path = out + QStringLiteral("taken.sql"); };
-    EXPECT_THROW(run(orders.get(), OrdersFields, QStringLiteral("Bv_Store_ORDERS"), check, prefix, intoFolder),
+    auto intoFolder = [&](TDBType, TObject*, QString& path) {
+        path = out + QStringLiteral("taken.sql");
+    };
+    EXPECT_THROW(run(orders.get(), OrdersFields, QStringLiteral("Bv_Store_ORDERS"), check, prefix,
+                     intoFolder),
                  Exception);
     EXPECT_EQ(snapshot(proc.get()), before);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList());
@@ -311,12 +339,13 @@ TEST_F(SpGeneration, TheFirebirdProceduresRunOnTheEngine)
     for (int i = 0; i < cds.FieldDefs().Count(); ++i) {
         const TFieldDef* def = cds.FieldDefs().Items(i);
         columns << def->Name() + QLatin1Char(' ') +
-                       GetSQLFieldType(int(def->DataType()), TDBType::TDbINTERBASE, def->Size(), def->Precision(),
-                                       true, BooleanAsChar, KeepNVarChar) +
+                       GetSQLFieldType(int(def->DataType()), TDBType::TDbINTERBASE, def->Size(),
+                                       def->Precision(), true, BooleanAsChar, KeepNVarChar) +
                        (def->Required() ? QStringLiteral(" NOT NULL") : QString());
     }
     columns << QStringLiteral("PRIMARY KEY (") +
-                   orders->GetPrimaryKey()->GetIndexFieldNames().join(QStringLiteral(", ")) + QLatin1Char(')');
+                   orders->GetPrimaryKey()->GetIndexFieldNames().join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
 
     TFDConnection db;
     db.Params().Add(QStringLiteral("DriverID=FB"));
@@ -324,7 +353,8 @@ TEST_F(SpGeneration, TheFirebirdProceduresRunOnTheEngine)
     db.Params().Add(QStringLiteral("User_Name=SYSDBA"));
     db.Params().Add(QStringLiteral("CreateDatabase=Yes"));
     db.Open();
-    db.ExecSQL(QStringLiteral("CREATE TABLE ORDERS (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    db.ExecSQL(QStringLiteral("CREATE TABLE ORDERS (") + columns.join(QStringLiteral(", ")) +
+               QLatin1Char(')'));
     for (const TKind& kind : Kinds) {
         const QString text = generate(TDBType::TDbINTERBASE, QLatin1String(kind.Prefix), kind.Type,
                                       QLatin1String(kind.SpName), orders.get());
@@ -340,12 +370,16 @@ TEST_F(SpGeneration, TheFirebirdProceduresRunOnTheEngine)
         }
         return result;
     };
-    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM Bv_Store_ORDERS('ACME', 7, 'first')")), QStringList{"INSERTED"});
-    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM Bv_Store_ORDERS('ACME', 7, 'second')")), QStringList{"UPDATED"});
-    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM Bv_Store_ORDERS('ACME', 8, 'third')")), QStringList{"INSERTED"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM Bv_Store_ORDERS('ACME', 7, 'first')")),
+              QStringList{"INSERTED"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM Bv_Store_ORDERS('ACME', 7, 'second')")),
+              QStringList{"UPDATED"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM Bv_Store_ORDERS('ACME', 8, 'third')")),
+              QStringList{"INSERTED"});
     EXPECT_EQ(rows(QStringLiteral("SELECT CDCMPANY, NRORD, DESCR FROM ORDERS ORDER BY NRORD")),
               (QStringList{"ACME|7|second", "ACME|8|third"}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT FOUND, MSG FROM Bv_Check_ORDERS('ACME', 7)")), QStringList{"1|"});
+    EXPECT_EQ(rows(QStringLiteral("SELECT FOUND, MSG FROM Bv_Check_ORDERS('ACME', 7)")),
+              QStringList{"1|"});
     EXPECT_EQ(rows(QStringLiteral("SELECT FOUND, MSG FROM Bv_Check_ORDERS('ACME', NULL)")),
               QStringList{"0|Chiave incompleta per ORDERS: ?"});
     EXPECT_EQ(rows(QStringLiteral("SELECT MSG FROM Bv_Store_ORDERS('ACME', NULL, 'none')")),

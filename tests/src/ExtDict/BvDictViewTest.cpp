@@ -4,6 +4,7 @@
 #include "BvDictView.h"
 #include "FileUtils.h"
 #include "Format.h"
+#include "Reflection.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -30,16 +31,19 @@ protected:
     }
     TPersaObjectPtr<TBvDictView> view(const QString& name)
     {
-        return TPersaObjectPtr<TBvDictView>(TBvDictView::Retrieve(name, false, false, connector.get()));
+        return TPersaObjectPtr<TBvDictView>(
+            TBvDictView::Retrieve(name, false, false, connector.get()));
     }
     TPersaObjectPtr<TBvDictViewCheckStore> newCheckStore()
     {
-        return TPersaObjectPtr<TBvDictViewCheckStore>(TPersaObject::Create<TBvDictViewCheckStore>(connector.get()));
+        return TPersaObjectPtr<TBvDictViewCheckStore>(
+            TPersaObject::Create<TBvDictViewCheckStore>(connector.get()));
     }
     TPersaObjectPtr<TBvDictViewCheckStore> checkStore(const QString& id)
     {
-        return TPersaObjectPtr<TBvDictViewCheckStore>(static_cast<TBvDictViewCheckStore*>(
-            TBvPersaObject::Retrieve(TBvDictViewCheckStore::ClassInfo(), id, false, false, connector.get())));
+        return TPersaObjectPtr<TBvDictViewCheckStore>(
+            static_cast<TBvDictViewCheckStore*>(TBvPersaObject::Retrieve(
+                TBvDictViewCheckStore::ClassInfo(), id, false, false, connector.get())));
     }
     // Every file under the dictionary folder with its bytes.
     QMap<QString, QByteArray> folderBytes() const
@@ -52,7 +56,10 @@ protected:
         }
         return result;
     }
-    QString fixtureFile(const QString& relative) const { return TestDataDir() + QStringLiteral("/extdict/") + relative; }
+    QString fixtureFile(const QString& relative) const
+    {
+        return TestDataDir() + QStringLiteral("/extdict/") + relative;
+    }
 };
 
 // Names, alias, help numbers, contents per dialect and the caption.
@@ -69,11 +76,12 @@ TEST_F(ExtDictView, NamesNumbersAndContents)
         const char* Name;
         QString Message;
     };
-    for (const TNameCase& c : {TNameCase{"", CAMPO_OBBLIGATORIO()},
-                               {"1VIEW", Format(ERR_VIEW_NOME_NON_VALIDO(), {QStringLiteral("1VIEW")})},
-                               {"v-x", Format(ERR_VIEW_NOME_NON_VALIDO(), {QStringLiteral("V-X")})},
-                               {"orders", Format(NOME_TABELLA_ESISTENTE(), {QStringLiteral("ORDERS")})},
-                               {"v_orders", Format(NOME_VISTA_ESISTENTE(), {QStringLiteral("V_ORDERS")})}}) {
+    for (const TNameCase& c :
+         {TNameCase{"", CAMPO_OBBLIGATORIO()},
+          {"1VIEW", Format(ERR_VIEW_NOME_NON_VALIDO(), {QStringLiteral("1VIEW")})},
+          {"v-x", Format(ERR_VIEW_NOME_NON_VALIDO(), {QStringLiteral("V-X")})},
+          {"orders", Format(NOME_TABELLA_ESISTENTE(), {QStringLiteral("ORDERS")})},
+          {"v_orders", Format(NOME_VISTA_ESISTENTE(), {QStringLiteral("V_ORDERS")})}}) {
         ExpectRaises<EBvPersaError>([&] { v->SetViLgName(QLatin1String(c.Name)); }, c.Message);
         EXPECT_EQ(v->ViLgName(), QStringLiteral("V_CUSTOMERS")) << c.Name;
     }
@@ -81,8 +89,10 @@ TEST_F(ExtDictView, NamesNumbersAndContents)
     v->SetId_Help(TBvDictView::HelpLowest);
     EXPECT_EQ(v->Id_Help(), 999800000);
     SkipDictChecks = true;
-    ExpectRaises<EBvPersaError>([&] { v->SetId_Help(999900000); },
-                                Format(ID_HELP_FUORI_RANGE(), {999900000, QStringLiteral("V_CUSTOMERS"), 999800000, 999899999}));
+    ExpectRaises<EBvPersaError>(
+        [&] { v->SetId_Help(999900000); },
+        Format(ID_HELP_FUORI_RANGE(),
+               {999900000, QStringLiteral("V_CUSTOMERS"), 999800000, 999899999}));
     SkipDictChecks = false;
     v->SetId_Help(0);
 
@@ -110,7 +120,8 @@ TEST_F(ExtDictView, NamesNumbersAndContents)
     EXPECT_EQ(view(QStringLiteral("V_ORDERS"))->Id_Help(), 0);
     EXPECT_EQ(v->Id_Help(), 0);
     TBvDictView::CalcTuttiIdHelp(connector.get(), false);
-    EXPECT_EQ(QSet<int>({view(QStringLiteral("V_ORDERS"))->Id_Help(), v->Id_Help()}), QSet<int>({999800001, 999800002}));
+    EXPECT_EQ(QSet<int>({view(QStringLiteral("V_ORDERS"))->Id_Help(), v->Id_Help()}),
+              QSet<int>({999800001, 999800002}));
 }
 
 // The triggers of a view: found by name, named after the view, numbered
@@ -133,7 +144,8 @@ TEST_F(ExtDictView, TriggersModulesAndMembership)
     EXPECT_EQ(update->Id_Help(), 999800001 + 9902);
     // A trigger named like its view is refused with the view's name.
     ExpectRaises<EBvPersaError>([&] { update->SetTrgName(QStringLiteral("v_orders")); },
-                                Format(ERR_TABELLA_SUBNAME_UGUALE_NOME(), {QStringLiteral("V_ORDERS"), QStringLiteral("V_ORDERS")}));
+                                Format(ERR_TABELLA_SUBNAME_UGUALE_NOME(),
+                                       {QStringLiteral("V_ORDERS"), QStringLiteral("V_ORDERS")}));
     EXPECT_EQ(orders->GetTriggerByName(QStringLiteral("nothing")), nullptr);
 
     EXPECT_FALSE(orders->InModule());
@@ -159,15 +171,20 @@ TEST_F(ExtDictView, TheViewTextComesFromTheTemplate)
     const QString fields = QStringLiteral("CDCMPANY\r\nNRORD\r\nDESCR");
     TPersaObjectPtr<TBvDictView> v(newView(QStringLiteral("V_ORDERS2")));
     EXPECT_TRUE(v->ApplyTableViewTemplate(TDBType::TDbOracle, QStringLiteral("ORDERS"), fields));
-    EXPECT_EQ(v->ViOracle(), QString(OrdersOracleView).replace(QStringLiteral("V_ORDERS"), QStringLiteral("V_ORDERS2")));
+    EXPECT_EQ(
+        v->ViOracle(),
+        QString(OrdersOracleView).replace(QStringLiteral("V_ORDERS"), QStringLiteral("V_ORDERS2")));
     EXPECT_EQ(v->ViDesc(), Format(DESC_VISTA_FOR_TABLE(), {QStringLiteral("ORDERS")}));
     EXPECT_FALSE(v->ApplyTableViewTemplate(TDBType::TDbOracle, QStringLiteral("ORDERS"), fields));
     // Placeholders in any case.
-    EXPECT_TRUE(v->ApplyTableViewTemplate(TDBType::TDbMSSQL, QStringLiteral("ORDERS"), QStringLiteral("NRORD")));
-    EXPECT_EQ(v->ViMsSql(), QStringLiteral("CREATE VIEW V_ORDERS2 AS\r\nSELECT\r\n  NRORD\r\nFROM ORDERS\r\n"));
+    EXPECT_TRUE(v->ApplyTableViewTemplate(TDBType::TDbMSSQL, QStringLiteral("ORDERS"),
+                                          QStringLiteral("NRORD")));
+    EXPECT_EQ(v->ViMsSql(),
+              QStringLiteral("CREATE VIEW V_ORDERS2 AS\r\nSELECT\r\n  NRORD\r\nFROM ORDERS\r\n"));
 
     // DB2: described, no SQL stored.
-    SaveTextToFile(templates + QStringLiteral("VIEW_TABLE_IBM-DB2.sql"), QStringLiteral("CREATE VIEW <VIEWNAME>"));
+    SaveTextToFile(templates + QStringLiteral("VIEW_TABLE_IBM-DB2.sql"),
+                   QStringLiteral("CREATE VIEW <VIEWNAME>"));
     v->SetViDesc(QString());
     EXPECT_FALSE(v->ApplyTableViewTemplate(TDBType::TDbDB2, QStringLiteral("ORDERS"), fields));
     EXPECT_EQ(v->ViDesc(), Format(DESC_VISTA_FOR_TABLE(), {QStringLiteral("ORDERS")}));
@@ -175,15 +192,23 @@ TEST_F(ExtDictView, TheViewTextComesFromTheTemplate)
 
     // No template for Firebird; names that would change the SQL.
     v->SetViDesc(QStringLiteral("kept"));
-    ExpectRaises<EInOutError>([&] { v->ApplyTableViewTemplate(TDBType::TDbINTERBASE, QStringLiteral("ORDERS"), fields); },
-                              Format(FILE_NOT_FOUND(), {templates + QStringLiteral("VIEW_TABLE_Firebird.sql")}));
+    ExpectRaises<EInOutError>(
+        [&] { v->ApplyTableViewTemplate(TDBType::TDbINTERBASE, QStringLiteral("ORDERS"), fields); },
+        Format(FILE_NOT_FOUND(), {templates + QStringLiteral("VIEW_TABLE_Firebird.sql")}));
     for (const char* bad : {"ORDERS; DROP TABLE X", "ORD ERS"})
-        EXPECT_THROW(v->ApplyTableViewTemplate(TDBType::TDbOracle, QLatin1String(bad), fields), EBvPersaError) << bad;
+        EXPECT_THROW(v->ApplyTableViewTemplate(TDBType::TDbOracle, QLatin1String(bad), fields),
+                     EBvPersaError)
+            << bad;
     ExpectRaises<EBvPersaError>(
-        [&] { v->ApplyTableViewTemplate(TDBType::TDbOracle, QStringLiteral("ORDERS"), QStringLiteral("NRORD\r\nX FROM Y --")); },
+        [&] {
+            v->ApplyTableViewTemplate(TDBType::TDbOracle, QStringLiteral("ORDERS"),
+                                      QStringLiteral("NRORD\r\nX FROM Y --"));
+        },
         QStringLiteral("Il nome \"X FROM Y --\" di V_ORDERS2 non è un nome valido per l'SQL."));
     EXPECT_EQ(v->ViDesc(), QStringLiteral("kept"));
-    EXPECT_EQ(v->ViOracle(), QString(OrdersOracleView).replace(QStringLiteral("V_ORDERS"), QStringLiteral("V_ORDERS2")));
+    EXPECT_EQ(
+        v->ViOracle(),
+        QString(OrdersOracleView).replace(QStringLiteral("V_ORDERS"), QStringLiteral("V_ORDERS2")));
 }
 
 // The check-store's names: filled from the table once, kept afterwards;
@@ -220,7 +245,8 @@ TEST_F(ExtDictView, TheCheckStoreNamesItsObjectsAfterTheTable)
     try {
         cs->SetTableName(QStringLiteral("orders_of_the_compan_y"));
     } catch (const EBvPersaError& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("ORDERS_OF_THE_COMPAN_Y"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("ORDERS_OF_THE_COMPAN_Y")))
+            << e.Message().toStdString();
     }
     EXPECT_EQ(cs->TableName(), QStringLiteral("ORDINI"));
     cs->SetTableName(QStringLiteral("ORDERS_OF_THE_COMPAN"));
@@ -239,8 +265,10 @@ TEST_F(ExtDictView, TheCheckStoreNamesItsObjectsAfterTheTable)
     cs->Store(TPersaConflictAction::caFail);
     cs->SetViewName(QStringLiteral("v_orders"));
     EXPECT_THROW(cs->Store(TPersaConflictAction::caFail), EPersaError);
-    EXPECT_EQ(bytesOf(root + QStringLiteral("DICTVIEWCHECKSTORE/TDictViewCheckStore.V_ORDERS.1.xml")),
-              bytesOf(fixtureFile(QStringLiteral("DICTVIEWCHECKSTORE/TDictViewCheckStore.V_ORDERS.1.xml"))));
+    EXPECT_EQ(
+        bytesOf(root + QStringLiteral("DICTVIEWCHECKSTORE/TDictViewCheckStore.V_ORDERS.1.xml")),
+        bytesOf(
+            fixtureFile(QStringLiteral("DICTVIEWCHECKSTORE/TDictViewCheckStore.V_ORDERS.1.xml"))));
 }
 
 // On a folder without the view: the view with its three triggers (the
@@ -264,15 +292,19 @@ TEST_F(ExtDictView, UpdateObjectsCreatesTheLayerOnceAndKeepsIt)
         QString Description;
     };
     const QString folder = root + QStringLiteral("Scripts/Oracle/StoredProcedures/");
-    for (const TProc& p : {TProc{"BV_CHECK_ORDERS", "Bv_Check_ORDERS.sql", "CHECK_ORACLE.sql",
-                                 Format(DESC_SP_CHECK(), {QStringLiteral("ORDERS")})},
-                           {"BV_STORE_ORDERS", "Bv_Store_ORDERS.sql", "STORE_ORACLE.sql",
-                            Format(DESC_SP_STORE(), {QStringLiteral("ORDERS")})},
-                           {"BV_APPLYCHANGEORDERS", "Bv_ApplyChangeORDERS.sql", "APPLY_ORACLE.sql", QString()}}) {
-        EXPECT_EQ(bytesOf(folder + QLatin1String(p.File)), expected(QLatin1String(p.Expected))) << p.File;
-        EXPECT_TRUE(QFile::exists(root + QStringLiteral("STOREDPROC/TDictStoredProc.%1.1.xml").arg(QLatin1String(p.Id))))
+    for (const TProc& p :
+         {TProc{"BV_CHECK_ORDERS", "Bv_Check_ORDERS.sql", "CHECK_ORACLE.sql",
+                Format(DESC_SP_CHECK(), {QStringLiteral("ORDERS")})},
+          {"BV_STORE_ORDERS", "Bv_Store_ORDERS.sql", "STORE_ORACLE.sql",
+           Format(DESC_SP_STORE(), {QStringLiteral("ORDERS")})},
+          {"BV_APPLYCHANGEORDERS", "Bv_ApplyChangeORDERS.sql", "APPLY_ORACLE.sql", QString()}}) {
+        EXPECT_EQ(bytesOf(folder + QLatin1String(p.File)), expected(QLatin1String(p.Expected)))
+            << p.File;
+        EXPECT_TRUE(QFile::exists(
+            root + QStringLiteral("STOREDPROC/TDictStoredProc.%1.1.xml").arg(QLatin1String(p.Id))))
             << p.Id;
-        TPersaObjectPtr<TBvDictStoredProc> proc(TBvDictStoredProc::Retrieve(QLatin1String(p.Id), false, false, connector.get()));
+        TPersaObjectPtr<TBvDictStoredProc> proc(
+            TBvDictStoredProc::Retrieve(QLatin1String(p.Id), false, false, connector.get()));
         ASSERT_TRUE(proc) << p.Id;
         EXPECT_EQ(ExpandFileNameMacros(proc->OracleFileName()), folder + QLatin1String(p.File));
         EXPECT_EQ(proc->SpDesc(), p.Description) << p.Id;
@@ -307,36 +339,59 @@ TEST_F(ExtDictView, UpdateObjectsChecksNamesFirstAndSkipsWhatIsNotNamed)
         void (TBvDictViewCheckStore::*Set)(const QString&);
         const char* Name;
     };
-    for (const TBad& c : {TBad{&TBvDictViewCheckStore::SetTrigger_Insert, "INS ORDERS"},
-                          {&TBvDictViewCheckStore::SetStoredProc_Apply, "../../Bv_Apply"},
-                          {&TBvDictViewCheckStore::SetFieldsUsed, "CDCMPANY\r\nNRORD, (SELECT 1)"}}) {
+    for (const TBad& c :
+         {TBad{&TBvDictViewCheckStore::SetTrigger_Insert, "INS ORDERS"},
+          {&TBvDictViewCheckStore::SetStoredProc_Apply, "../../Bv_Apply"},
+          {&TBvDictViewCheckStore::SetFieldsUsed, "CDCMPANY\r\nNRORD, (SELECT 1)"}}) {
         TPersaObjectPtr<TBvDictViewCheckStore> bad(newCheckStore());
         bad->SetTableName(QStringLiteral("ORDERS"));
         bad->SetFieldsUsed(QStringLiteral("CDCMPANY\r\nNRORD"));
         (bad.get()->*c.Set)(QLatin1String(c.Name));
-        ExpectRaises<EBvPersaError>([&] { bad->UpdateObjects({}); },
-                                    Format(QStringLiteral("Il nome \"%s\" di V_ORDERS non è un nome valido per l'SQL."),
-                                           {QString(QLatin1String(c.Name)).section(QStringLiteral("\r\n"), -1)}));
+        ExpectRaises<EBvPersaError>(
+            [&] { bad->UpdateObjects({}); },
+            Format(QStringLiteral("Il nome \"%s\" di V_ORDERS non è un nome valido per l'SQL."),
+                   {QString(QLatin1String(c.Name)).section(QStringLiteral("\r\n"), -1)}));
         EXPECT_EQ(folderBytes(), before) << c.Name;
     }
 
     // No store procedure named: the others are made.
     cs->SetStoredProc_Store(QString());
     std::vector<QString> asked;
-    cs->UpdateObjects([&](TDBType, TObject*, QString& path) { asked.push_back(ExtractFileName(path)); });
+    cs->UpdateObjects(
+        [&](TDBType, TObject*, QString& path) { asked.push_back(ExtractFileName(path)); });
     EXPECT_EQ(asked, (std::vector<QString>{"Bv_Check_ORDERS.sql", "Bv_ApplyChangeORDERS.sql"}));
     EXPECT_TRUE(view(QStringLiteral("V_ORDERS")));
-    EXPECT_FALSE(TPersaObjectPtr<TBvDictStoredProc>(
-        TBvDictStoredProc::Retrieve(QStringLiteral("BV_STORE_ORDERS"), false, false, connector.get())));
+    EXPECT_FALSE(TPersaObjectPtr<TBvDictStoredProc>(TBvDictStoredProc::Retrieve(
+        QStringLiteral("BV_STORE_ORDERS"), false, false, connector.get())));
 
     // A table that is not there: no procedures.
     SkipDictChecks = true;
     TPersaObjectPtr<TBvDictViewCheckStore> lost(newCheckStore());
     lost->SetTableName(QStringLiteral("GONE"));
     lost->UpdateObjects({});
-    EXPECT_FALSE(TPersaObjectPtr<TBvDictStoredProc>(
-        TBvDictStoredProc::Retrieve(QStringLiteral("BV_CHECK_GONE"), false, false, connector.get())));
+    EXPECT_FALSE(TPersaObjectPtr<TBvDictStoredProc>(TBvDictStoredProc::Retrieve(
+        QStringLiteral("BV_CHECK_GONE"), false, false, connector.get())));
     SkipDictChecks = false;
+}
+
+// Objects of every class of the model can be made by class name, the
+// view and the check-store among them.
+TEST_F(ExtDictView, EveryClassOfTheModelIsRegistered)
+{
+    for (const char* name :
+         {"TBvPersaObject",       "TBvDictAutoView",   "TBvDictField",          "TBvDictFieldKind",
+          "TBvDictFieldType",     "TBvDictFunction",   "TBvDictIndex",          "TBvDictModule",
+          "TBvDictGroup",         "TBvDictPackage",    "TBvDictRelation",       "TBvDictScript",
+          "TBvDictScriptType",    "TBvDictStoredProc", "TBvDictTable",          "TBvDictTrigger",
+          "TBvDictTriggerType",   "TBvDictView",       "TBvDictViewCheckStore", "TBvDictTableSpace",
+          "TBvDictDbRule",        "TBvDictPartition",  "TBvDictPartLine",       "TBvDictUpdater",
+          "TBvDictUpdaterDetails"}) {
+        EXPECT_TRUE(FindClass(QLatin1String(name))) << name;
+        EXPECT_TRUE(PersaFindClass(QLatin1String(name))) << name;
+    }
+    TPersaObjectPtr<TPersaObject> made(TPersaObject::Create(
+        *PersaFindClass(QStringLiteral("TBvDictViewCheckStore")), connector.get()));
+    EXPECT_TRUE(dynamic_cast<TBvDictViewCheckStore*>(made.get()));
 }
 
 } // namespace

@@ -55,11 +55,13 @@ protected:
 
     TPersaObjectPtr<TBvDictTable> table(const QString& name)
     {
-        return TPersaObjectPtr<TBvDictTable>(TBvDictTable::Retrieve(name, false, false, connector.get()));
+        return TPersaObjectPtr<TBvDictTable>(
+            TBvDictTable::Retrieve(name, false, false, connector.get()));
     }
     TPersaObjectPtr<TBvDictStoredProc> newProc()
     {
-        return TPersaObjectPtr<TBvDictStoredProc>(TPersaObject::Create<TBvDictStoredProc>(connector.get()));
+        return TPersaObjectPtr<TBvDictStoredProc>(
+            TPersaObject::Create<TBvDictStoredProc>(connector.get()));
     }
 
     QString templates;

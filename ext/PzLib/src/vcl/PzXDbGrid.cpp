@@ -993,7 +993,10 @@ void TPzXDbGrid::KeyDown(TWord& key, const TShiftState& shift)
 void TPzXDbGrid::KeyPress(QChar& key)
 {
     if (key == QLatin1Char(' ') && IsCheckBoxedColumn(SelectedColumn())) {
-        ToggleField(SelectedColumn());
+        // Only where a click could toggle it: a grid without editing never
+        // changes a record from the keyboard either.
+        if (CanEditCell(SelectedColumn(), Row()))
+            ToggleField(SelectedColumn());
         key = QChar();
         return;
     }

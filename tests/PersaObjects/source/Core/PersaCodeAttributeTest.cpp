@@ -361,3 +361,54 @@ TEST_F(PersaCodeAttribute, AssignCopiesSettingsAndMetadata)
     EXPECT_EQ(PersaCodeAttributeMetadataText(*copy->Metadata()), PersaCodeAttributeMetadataText(*source->Metadata()));
     EXPECT_EQ(copy->AsString(), source->AsString());
 }
+
+TEST_F(PersaCodeAttribute, HostClassMembersAndObjectClass)
+{
+    std::unique_ptr<TPersaCodeProject> project(TPersaCodeObject::Create<TPersaCodeProject>());
+    auto* module = TPersaCodeObject::Create<TPersaCodeModule>(project.get());
+    auto* item = TPersaCodeObject::Create<TPersaCodeClass>(module);
+    item->SetName(QStringLiteral("TItem"));
+    auto* order = TPersaCodeObject::Create<TPersaCodeClass>(module);
+    order->SetName(QStringLiteral("TOrder"));
+    auto* members = TPersaCodeObject::Create<TPersaCodeMembers>(order);
+    TPersaCodeReader reader(QStringLiteral("_Items: TPzPersaParts;\r\n    _Code: TPzPersaString;\r\n"
+                                           "    function AddItem: TItem;\r\n"
+                                           "    procedure ClearItems;\r\n"
+                                           "    property Items[Index: Integer]: TItem read GetItem;\r\n"
+                                           "    property ItemCount: Integer read GetItemCount;\r\n"
+                                           "    property Code: string read GetCode;\r\n  end;"));
+    members->Read(reader);
+    ASSERT_EQ(order->MemberCount(), 7);
+
+    auto* info = TPersaCodeObject::Create<TPersaCodeMetadataInfo>(order);
+    info->SetName(QStringLiteral("TOrder"));
+    TPersaCodeAttribute* items = info->AddAttribute();
+    items->SetAsString(QStringLiteral("Items: Parts(titem);"));
+    EXPECT_EQ(items->HostClass(), order);
+    EXPECT_EQ(items->Project(), project.get());
+    EXPECT_EQ(items->ObjectClass(), item);
+    EXPECT_EQ(items->FindField(), order->FindField(QStringLiteral("_Items")));
+    EXPECT_NE(items->FindField(), nullptr);
+    EXPECT_NE(items->FindValueProp(), nullptr);
+    EXPECT_NE(items->FindCountProp(), nullptr);
+    EXPECT_NE(items->FindMethod(TPersaCodeContainerMethodType::mtAdd), nullptr);
+    EXPECT_NE(items->FindMethod(TPersaCodeContainerMethodType::mtClear), nullptr);
+    EXPECT_EQ(items->FindMethod(TPersaCodeContainerMethodType::mtRemove), nullptr);
+
+    // Deleting the attribute takes its field and its two properties along.
+    info->DeleteObject(items);
+    EXPECT_EQ(info->AttributeCount(), 0);
+    EXPECT_EQ(order->FindField(QStringLiteral("_Items")), nullptr);
+    EXPECT_EQ(order->FindProperty(QStringLiteral("Items")), nullptr);
+    EXPECT_EQ(order->FindProperty(QStringLiteral("ItemCount")), nullptr);
+    EXPECT_EQ(order->MemberCount(), 4);
+    EXPECT_NE(order->FindField(QStringLiteral("_Code")), nullptr);
+    EXPECT_NE(order->FindProperty(QStringLiteral("Code")), nullptr);
+
+    // Without host class there is nothing to find or delete.
+    std::unique_ptr<TPersaCodeAttribute> loose(TPersaCodeObject::Create<TPersaCodeAttribute>());
+    loose->SetName(QStringLiteral("Items"));
+    EXPECT_EQ(loose->FindField(), nullptr);
+    EXPECT_EQ(loose->ObjectClass(), nullptr);
+    loose->Delete();
+}

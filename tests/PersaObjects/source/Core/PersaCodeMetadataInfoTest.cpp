@@ -250,8 +250,8 @@ TEST_F(PersaCodeMetadataInfo, AttributeListOperations)
     EXPECT_EQ(prior, FInfo->Attributes(1));
     EXPECT_EQ(next, FInfo->Attributes(2));
 
-    // Clones without owner, then assigned back: new objects, same order and
-    // metadata, no item left twice in the class metadata.
+    // Clones without owner, then assigned back: same order and metadata, no
+    // item left twice in the class metadata.
     const QString before = PersaCodeClassMetadataText(*FInfo->Metadata());
     const QString writtenBefore = Write(*FInfo, 0);
     std::vector<std::unique_ptr<TPersaCodeAttribute>> clones;
@@ -262,10 +262,9 @@ TEST_F(PersaCodeMetadataInfo, AttributeListOperations)
     QList<TPersaCodeAttribute*> list;
     for (const auto& clone : clones)
         list << clone.get();
-    TPersaCodeAttribute* oldFirst = FInfo->Attributes(0);
     FInfo->AssignAttributes(list);
     ASSERT_EQ(FInfo->AttributeCount(), 4);
-    EXPECT_NE(FInfo->Attributes(0), oldFirst);
+    EXPECT_EQ(FInfo->Attributes(0)->Owner(), FInfo.get());
     EXPECT_EQ(FInfo->ObjectCount(), 4);
     EXPECT_EQ(PersaCodeClassMetadataText(*FInfo->Metadata()), before);
     EXPECT_EQ(Write(*FInfo, 0), writtenBefore);
@@ -298,8 +297,12 @@ TEST_F(PersaCodeMetadataInfo, AttributeListOperations)
 TEST_F(PersaCodeMetadataInfo, ClassChangeInfo)
 {
     std::unique_ptr<TPersaCodeClass> aClass(TPersaCodeObject::Create<TPersaCodeClass>());
+    aClass->SetName(QStringLiteral("TOrder"));
+    aClass->SetBaseClassName(QStringLiteral("TPzPersaObject"));
     auto* info = TPersaCodeObject::Create<TPersaCodeMetadataInfo>(aClass.get());
     EXPECT_EQ(info->Owner(), aClass.get());
+    // The class metadata takes the class's base as its parent.
+    EXPECT_EQ(info->Metadata()->ParentName(), QStringLiteral("TPzPersaObject"));
     TPersaCodeAttribute* renamed = info->AddAttribute();
     renamed->SetName(QStringLiteral("Title"));
     TPersaCodeAttribute* added = info->AddAttribute();

@@ -180,6 +180,7 @@ TEST(PersaCodeSection, ImplementationBodiesAreSkippedWhole)
         names << section->Procs(i)->Name();
     EXPECT_EQ(names, QStringList({"Later", "Run", "Count", "Later"}));
     EXPECT_FALSE(section->Procs(0)->HasBody());
+    EXPECT_EQ(Slice(text, section->Procs(0)), QStringLiteral("procedure Later; forward;"));
     EXPECT_TRUE(section->Procs(1)->HasBody());
     const QString run = Slice(text, section->Procs(1));
     EXPECT_TRUE(run.startsWith(QStringLiteral("procedure Run(const Args: string);\r\ntype")));

@@ -309,7 +309,8 @@ TEST(PzXDbGrid, TitleClickResortsThroughIndexFieldNames)
 }
 
 // A click inside a Boolean cell's check box, with editing on, writes the
-// negated value into that row's record; without dgEditing nothing changes.
+// negated value into that row's record, and so does Space on the selected
+// one; without dgEditing neither changes anything.
 TEST(PzXDbGrid, CheckBoxClickWritesTheBoolean)
 {
     TGridFixture<> f;
@@ -327,11 +328,25 @@ TEST(PzXDbGrid, CheckBoxClickWritesTheBoolean)
     EXPECT_EQ(f.Data->State(), TDataSetState::dsEdit);
     EXPECT_TRUE(f.Data->FieldByName(QStringLiteral("FLAG"))->AsBoolean());
     f.Data->Post();
+
+    // Space toggles the selected check box on the same terms.
+    f.Grid->SetSelectedIndex(f.Grid->ColumnIndexByFieldName(QStringLiteral("FLAG")));
+    f.Data->Last();
+    QChar space = u' ';
+    f.Grid->KeyPress(space);
+    f.Data->Post();
+    options.Exclude(TDBGridOption::dgEditing);
+    f.Grid->SetOptions(options);
+    f.Data->First();
+    space = u' ';
+    f.Grid->KeyPress(space);
+    EXPECT_EQ(f.Data->State(), TDataSetState::dsBrowse);
+
     f.Data->First();
     QStringList flags;
     for (; !f.Data->Eof(); f.Data->Next())
         flags << f.Data->FieldByName(QStringLiteral("FLAG"))->AsString();
-    EXPECT_EQ(flags, (QStringList{"False", "True", "False"}));
+    EXPECT_EQ(flags, (QStringList{"False", "True", "True"}));
 }
 
 // Check-box fields: Boolean ones, and the whole names listed in CheckBoxedFields.
