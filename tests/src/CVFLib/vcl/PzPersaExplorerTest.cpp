@@ -14,7 +14,7 @@
 
 namespace {
 
-class PzExplorerTest : public WorkspaceTest
+class DictDataSetPzExplorerTest : public WorkspaceTest
 {
 protected:
     void SetUp() override
@@ -65,7 +65,7 @@ protected:
     TPzPersaExplorer* explorer = nullptr;
 };
 
-TEST_F(PzExplorerTest, AModulesMemberListShowsItsItemsByDetailDescription)
+TEST_F(DictDataSetPzExplorerTest, AModulesMemberListShowsItsItemsByDetailDescription)
 {
     ASSERT_GT(module->DictClassListCount(), 1);
     explorer->OnGetNodeText = [](TObject*, TPersaExplorerNodeData* data, QString& text) {
@@ -82,7 +82,7 @@ TEST_F(PzExplorerTest, AModulesMemberListShowsItsItemsByDetailDescription)
     EXPECT_EQ(explorer->ObjectEditor(), nullptr);
 }
 
-TEST_F(PzExplorerTest, TheLimitEventKeepsObjectsOutOfTheTree)
+TEST_F(DictDataSetPzExplorerTest, TheLimitEventKeepsObjectsOutOfTheTree)
 {
     const QString rejected = module->GetDictClassList(0)->Id();
     explorer->SetOnLimit([&](TObject*, TObject* object, bool& accept) {
@@ -96,7 +96,7 @@ TEST_F(PzExplorerTest, TheLimitEventKeepsObjectsOutOfTheTree)
     EXPECT_EQ(int(texts().size()), all);
 }
 
-TEST_F(PzExplorerTest, CustomQueryNodesHangUnderEveryObjectOfTheClass)
+TEST_F(DictDataSetPzExplorerTest, CustomQueryNodesHangUnderEveryObjectOfTheClass)
 {
     query.reset(dm->icDictXML->CreateQuery());
     query->SetCommand(QStringLiteral("SELECT * FROM TDictModule"));
@@ -125,7 +125,7 @@ TEST_F(PzExplorerTest, CustomQueryNodesHangUnderEveryObjectOfTheClass)
     EXPECT_EQ(root->Item(root->Count() - 1)->Text(), QStringLiteral("All modules"));
 }
 
-TEST_F(PzExplorerTest, EditorsFollowTheSelectionAndTheTreeTakesAQuarter)
+TEST_F(DictDataSetPzExplorerTest, EditorsFollowTheSelectionAndTheTreeTakesAQuarter)
 {
     explorer->SetLayout(TPersaExplorerLayout::loVertical);
     explorer->SetBounds(0, 0, 400, 400);
