@@ -636,7 +636,7 @@ public:
 
 protected:
     void InternalRead(TPersaCodeReader& reader) override;
-    // "Name: Type", or the name alone for a symbol without type.
+    // "Name: Type".
     void InternalWrite(TPersaCodeWriter& writer) override;
 
     // A token, then "," or ":".
@@ -670,6 +670,7 @@ public:
 
 protected:
     void InternalRead(TPersaCodeReader& reader) override;
+    // The options, then "Name: Type", or the name alone when untyped.
     void InternalWrite(TPersaCodeWriter& writer) override;
 
 private:

@@ -170,10 +170,7 @@ void TPersaCodeSymbol::InternalRead(TPersaCodeReader& reader)
 
 void TPersaCodeSymbol::InternalWrite(TPersaCodeWriter& writer)
 {
-    if (TypeName().isEmpty())
-        writer.Write(Name());
-    else
-        writer.WriteFmt(QStringLiteral("%s: %s"), {Name(), TypeName()});
+    writer.WriteFmt(QStringLiteral("%s: %s"), {Name(), TypeName()});
 }
 
 // ---- TPersaCodeVar ---------------------------------------------------------------------
@@ -229,7 +226,11 @@ void TPersaCodeParameter::InternalWrite(TPersaCodeWriter& writer)
         writer.Write(QStringLiteral("var "));
     else if (FOptions.Contains(TPersaCodeParameterOption::poOut))
         writer.Write(QStringLiteral("out "));
-    TPersaCodeSymbol::InternalWrite(writer);
+    // An untyped parameter ("var Buffer") has no colon.
+    if (TypeName().isEmpty())
+        writer.Write(Name());
+    else
+        TPersaCodeSymbol::InternalWrite(writer);
 }
 
 // ---- TPersaCodeMember ------------------------------------------------------------------

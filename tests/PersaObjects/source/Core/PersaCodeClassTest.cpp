@@ -297,9 +297,11 @@ TEST(PersaCodeClass, EmptyDivisionAndClassWithoutBase)
     EXPECT_TRUE(division->IsEmpty());
     EXPECT_EQ(division->AsString(), QString());
     EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\nend;"));
-    division->AddField()->SetName(QStringLiteral("FX"));
+    TPersaCodeField* field = division->AddField();
+    field->SetName(QStringLiteral("FX"));
+    field->SetTypeName(QStringLiteral("Integer"));
     EXPECT_EQ(plain->FindField(QStringLiteral("FX"))->Visibility(), TPersaCodeVisibility::viPublic);
-    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\npublic\r\n  FX;\r\nend;"));
+    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\npublic\r\n  FX: Integer;\r\nend;"));
 }
 
 TEST(PersaCodeClass, LinksLetGoOfFreedObjects)
