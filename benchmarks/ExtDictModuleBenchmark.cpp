@@ -1,6 +1,7 @@
 // An external dictionary of 1,000 tables and 20 modules, each module listing
 // 50 of the tables: the InModule answer of every table, which reads all the
-// modules once per table. Run by hand in a Release build; not a test.
+// modules once per table, with the modules read each time or held by a
+// module list. Run by hand in a Release build; not a test.
 #include "BvDictModule.h"
 #include "BvDictTable.h"
 #include "ExtDictRegistration.h"
@@ -9,6 +10,7 @@
 #include "PersaXML.h"
 #include "PzMultiLanguage.h"
 #include "PzPersaXML.h"
+#include "StringList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +62,9 @@ QByteArray moduleFile(int m)
     return text + "  </Tables>\r\n</TDictModule>\r\n";
 }
 
-void InModuleOfEveryTable(benchmark::State& state)
+// With `holdModules`, a module list holds every module for the run, as a
+// window listing the modules does.
+void InModuleOfEveryTable(benchmark::State& state, bool holdModules)
 {
     QTemporaryDir temp;
     const QString root = temp.path() + QStringLiteral("/ExtDict/");
@@ -74,6 +78,9 @@ void InModuleOfEveryTable(benchmark::State& state)
     accessor->SetOriginClassNamePrefix(QStringLiteral("TBvDict"));
     accessor->SetRootFolder(root);
     connector->SetAccessor(accessor);
+    TStringList modules;
+    if (holdModules)
+        TBvDictModule::AssignModuleList(connector.get(), &modules);
     std::vector<TPersaObjectPtr<TBvDictTable>> tables;
     for (int t = 0; t < Tables; ++t)
         tables.emplace_back(TBvDictTable::Retrieve(tableName(t), false, false, connector.get()));
@@ -86,10 +93,12 @@ void InModuleOfEveryTable(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Tables);
     tables.clear();
+    ReleaseBvObjectList(&modules);
     connector.reset();
 }
 
-BENCHMARK(InModuleOfEveryTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(InModuleOfEveryTable, ModulesReadEachTime, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(InModuleOfEveryTable, ModulesHeldByAList, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

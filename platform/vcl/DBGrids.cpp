@@ -369,6 +369,7 @@ TDBGrid::TDBGrid(TComponent* owner)
 TDBGrid::~TDBGrid()
 {
     DetachWidget();
+    FDataLink->Detach();
     FDataLink->SetDataSource(nullptr);
     FColumns.reset();
 }
@@ -967,9 +968,35 @@ void TDBGrid::DefaultDrawDataCell(const QRect& rect, TField* field, const TGridD
 
 bool TDBGrid::CanEditModify()
 {
-    TField* field = SelectedField();
-    return !FReadOnly && FDataLink->Active() && !FDataLink->ReadOnly() && field && field->CanModify()
-           && FOptions.Contains(TDBGridOption::dgEditing);
+    // As the platform does: the data set goes into edit mode for the cell.
+    if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly())
+        return false;
+    if (FSelectedIndex < 0 || FSelectedIndex >= FColumns->Count())
+        return false;
+    TColumn* column = FColumns->Items(FSelectedIndex);
+    TField* field = column->Field();
+    if (column->ReadOnly() || !field || !field->CanModify())
+        return false;
+    switch (field->DataType()) {
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftParadoxOle:
+    case TFieldType::ftDBaseOle:
+    case TFieldType::ftTypedBinary:
+    case TFieldType::ftCursor:
+    case TFieldType::ftADT:
+    case TFieldType::ftArray:
+    case TFieldType::ftReference:
+    case TFieldType::ftDataSet:
+        if (!field->OnSetText)
+            return false;
+        break;
+    default:
+        break;
+    }
+    return FDataLink->Edit();
 }
 
 void TDBGrid::TitleClick(TColumn* column)

@@ -144,6 +144,8 @@ class TGridDataLink : public TDataLink
 public:
     explicit TGridDataLink(TDBGrid* grid);
     TDBGrid* Grid() const { return FGrid; }
+    // The grid is going: no more notices to it.
+    void Detach() { FGrid = nullptr; }
 
 protected:
     void ActiveChanged() override;

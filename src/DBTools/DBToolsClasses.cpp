@@ -1,3 +1,5 @@
+#include "FDBStructureNv.h"
+#include "FDbManagerFireDAC.h"
 #include "FLogResult.h"
 #include "FLogin.h"
 #include "FProgressForm.h"
@@ -6,7 +8,9 @@
 
 void RegisterDBToolsClasses()
 {
-    for (const TClassInfo* info : {&TfmLoginDB::ClassInfo(), &TfmLogResult::ClassInfo(), &TfmProgressForm::ClassInfo()})
+    for (const TClassInfo* info : {&TfmLoginDB::ClassInfo(), &TfmLogResult::ClassInfo(), &TfmProgressForm::ClassInfo(),
+                                   &TfmDbManagerFireDAC::ClassInfo(), &TfmDBStructureNv::ClassInfo()})
         if (!FindClass(info->Name()))
             RegisterClass(*info);
+    InitDBStructureUnit();
 }

@@ -10,6 +10,8 @@
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmLoginDB, TfmTrxBase)
 
+TfmLoginDB* fmLoginDB = nullptr;
+
 namespace {
 
 const QString UserNameParam = QStringLiteral("User_Name");

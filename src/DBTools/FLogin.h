@@ -38,4 +38,9 @@ public:
     TButton* btCancel;
 };
 
+// The login dialog of the program, made by program start; nullptr before.
+extern TfmLoginDB* fmLoginDB;
+
+// Registers the classes of the database windows and sets the database
+// manager class the structure window creates.
 void RegisterDBToolsClasses();

@@ -1,5 +1,6 @@
 #include "BvDictModule.h"
 
+#include "BvDictAutoView.h"
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
 #include "Reflection.h"
@@ -285,9 +286,39 @@ void TBvDictModule::ClearViews()
     _Views->Clear();
 }
 
+int TBvDictModule::AddAutoView(TBvDictAutoView* item)
+{
+    return _AutoViews->Add(item);
+}
+
+void TBvDictModule::InsertAutoView(int index, TBvDictAutoView* item)
+{
+    _AutoViews->Insert(index, item);
+}
+
 void TBvDictModule::DeleteAutoView(int index)
 {
     _AutoViews->Delete(index);
+}
+
+int TBvDictModule::RemoveAutoView(TBvDictAutoView* item)
+{
+    return _AutoViews->Remove(item);
+}
+
+int TBvDictModule::IndexOfAutoView(TBvDictAutoView* item) const
+{
+    return _AutoViews->IndexOf(item);
+}
+
+TBvDictAutoView* TBvDictModule::GetAutoViews(int index) const
+{
+    return typedReference<TBvDictAutoView>(_AutoViews, index);
+}
+
+void TBvDictModule::SetAutoViews(int index, TBvDictAutoView* item)
+{
+    _AutoViews->SetItems(index, item);
 }
 
 void TBvDictModule::ClearAutoViews()
@@ -301,8 +332,7 @@ TPersaReferences* TBvDictModule::ListOf(const TPersaObject* object) const
 {
     if (!object)
         return nullptr;
-    // The view classes are known by name, so that this unit does not
-    // depend on them.
+    // The view class is known by name, so that this unit does not depend on it.
     if (object->InheritsFrom(TBvDictTable::ClassInfo()))
         return _Tables;
     if (object->InheritsFrom(TBvDictStoredProc::ClassInfo()))
@@ -315,7 +345,7 @@ TPersaReferences* TBvDictModule::ListOf(const TPersaObject* object) const
         return _Packages;
     if (object->InheritsFrom(QStringLiteral("TBvDictView")))
         return _Views;
-    if (object->InheritsFrom(QStringLiteral("TBvDictAutoView")))
+    if (object->InheritsFrom(TBvDictAutoView::ClassInfo()))
         return _AutoViews;
     return nullptr;
 }

@@ -16,6 +16,7 @@ class TBvDictStoredProc;
 class TBvDictFunction;
 class TBvDictScript;
 class TBvDictPackage;
+class TBvDictView;
 class TBvDictAutoView;
 class TStrings;
 
@@ -107,13 +108,24 @@ public:
     void SetPackages(int index, TBvDictPackage* item);
     int PackageCount() const { return _Packages->Count(); }
 
-    // Views: the typed operations come with the view class.
+    // Views: the typed operations are defined with the view class.
+    int AddView(TBvDictView* item);
+    void InsertView(int index, TBvDictView* item);
     void DeleteView(int index);
+    int RemoveView(TBvDictView* item);
+    int IndexOfView(TBvDictView* item) const;
     void ClearViews();
+    TBvDictView* GetViews(int index) const;
+    void SetViews(int index, TBvDictView* item);
     int ViewCount() const { return _Views->Count(); }
 
-    // Automatic views: the typed operations come with the automatic view class.
+    int AddAutoView(TBvDictAutoView* item);
+    void InsertAutoView(int index, TBvDictAutoView* item);
     void DeleteAutoView(int index);
+    int RemoveAutoView(TBvDictAutoView* item);
+    int IndexOfAutoView(TBvDictAutoView* item) const;
+    TBvDictAutoView* GetAutoViews(int index) const;
+    void SetAutoViews(int index, TBvDictAutoView* item);
     void ClearAutoViews();
     int AutoViewCount() const { return _AutoViews->Count(); }
 

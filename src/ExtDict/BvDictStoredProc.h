@@ -17,6 +17,7 @@
 #include "PersaComplex.h"
 
 class TBvDictSqlProgram;
+class TBvDictTable;
 
 // The kinds of script; "BCT" and "ACT" bind a script to a table.
 class TBvDictScriptType : public TBvPersaObject
@@ -189,6 +190,14 @@ public:
 
     // Where the generated procedures were last written.
     QString LastSavedPath;
+
+    // Generates the check, store or apply procedure of `forTable` for the
+    // dialect from the SQL template `layoutName` + dialect name and places
+    // it in the dialect's file or memo (AggiornaSpStoreCheck.cpp). Whether
+    // the procedure's text or file name changed.
+    bool AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTable, const QString& tableName,
+                              const QString& fieldUsed, const QString& spName, const QString& spCheckName,
+                              const QString& layoutName, const TGetFileNameEvent& onGetSpFileName, TSpType spType);
 };
 
 class TBvDictScript : public TBvDictSqlProgram

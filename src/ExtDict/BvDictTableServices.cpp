@@ -609,8 +609,10 @@ QString TBvDictTable::BuildFieldListAndTypes(const QString& fieldUsed, const QSt
         }
         QString typeText;
         if (forceTableFieldType && dbType == TDBType::TDbOracle) {
-            CheckSQLName(field->FldLgTab());
-            typeText = field->FldLgTab() + QLatin1Char('.') + field->FldLgName() + QStringLiteral("%TYPE");
+            // Anchored on the owning table: the field's stored table name
+            // may be empty or stale in files of the older product.
+            CheckSQLName(TabLgName());
+            typeText = TabLgName() + QLatin1Char('.') + field->FldLgName() + QStringLiteral("%TYPE");
         } else {
             typeText = GetSQLFieldType(def.DataType, dbType, def.Size, def.Precision, includeSizePrecision,
                                        BooleanAsChar, KeepNVarChar);

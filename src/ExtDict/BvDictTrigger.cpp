@@ -1,6 +1,7 @@
 #include "BvDictTrigger.h"
 
 #include "BvDictTable.h"
+#include "BvDictView.h"
 #include "CodePage1252.h"
 #include "FileUtils.h"
 #include "Format.h"
@@ -93,10 +94,17 @@ TBvDictTable* TBvDictTrigger::OwnerTable() const
     return dynamic_cast<TBvDictTable*>(Owner());
 }
 
+TBvDictView* TBvDictTrigger::OwnerView() const
+{
+    return dynamic_cast<TBvDictView*>(Owner());
+}
+
 QString TBvDictTrigger::TrgLgTab() const
 {
-    const TBvDictTable* table = OwnerTable();
-    return table ? table->TabLgName() : QString();
+    if (const TBvDictTable* table = OwnerTable())
+        return table->TabLgName();
+    const TBvDictView* view = OwnerView();
+    return view ? view->ViLgName() : QString();
 }
 
 QString TBvDictTrigger::triggerTypeId() const
@@ -279,9 +287,11 @@ void TBvDictTrigger::CalcTrgValues()
 void TBvDictTrigger::CalcIdHelp(int trgNum)
 {
     const TBvDictTable* table = OwnerTable();
-    if (SkipDictChecks || !table)
+    const TBvDictView* view = OwnerView();
+    if (SkipDictChecks || (!table && !view))
         return;
-    _Id_Help->SetValue(table->Id_help() != 0 ? table->Id_help() + trgNum + 9900 : 0);
+    const int ownerHelp = table ? table->Id_help() : view->Id_Help();
+    _Id_Help->SetValue(ownerHelp != 0 ? ownerHelp + trgNum + 9900 : 0);
 }
 
 void TBvDictTrigger::AggiornaTrigger(bool)

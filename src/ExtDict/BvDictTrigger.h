@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class TBvDictTable;
+class TBvDictView;
 
 class TBvDictTriggerType : public TBvPersaObject
 {
@@ -55,7 +56,7 @@ public:
     TPersaString* _TrgDB2FileName = nullptr;
     TPersaString* _TrgStCond = nullptr;
 
-    // The owner's name (empty without owner).
+    // The owner table's name, else the owner view's (empty without owner).
     QString TrgLgTab() const;
     void SetTrgLgTab(const QString& value) { _TrgLgTab->SetValue(value); }
     QString TrgName() const { return _TrgName->GetValue(); }
@@ -94,6 +95,7 @@ public:
     TBvDictTriggerType* TrgAuto() const;
     void SetTrgAuto(TBvDictTriggerType* value);
     TBvDictTable* OwnerTable() const;
+    TBvDictView* OwnerView() const;
 
     bool isTriggerStoricizza() const;
     bool isTriggerAudit() const;

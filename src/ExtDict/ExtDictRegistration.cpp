@@ -3,10 +3,13 @@
 
 #include "ExtDictRegistration.h"
 
+#include "BvDictAutoView.h"
+#include "BvDictDbRule.h"
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
 #include "BvDictTable.h"
 #include "BvDictUpdater.h"
+#include "BvDictView.h"
 #include "PersaPersistence.h"
 #include "Reflection.h"
 
@@ -18,6 +21,7 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
 {
     static const std::initializer_list<const TClassInfo*> classes = {
         &TBvPersaObject::ClassInfo(),
+        &TBvDictAutoView::ClassInfo(),
         &TBvDictField::ClassInfo(),
         &TBvDictFieldKind::ClassInfo(),
         &TBvDictFieldType::ClassInfo(),
@@ -33,6 +37,12 @@ const std::initializer_list<const TClassInfo*>& extDictClasses()
         &TBvDictTable::ClassInfo(),
         &TBvDictTrigger::ClassInfo(),
         &TBvDictTriggerType::ClassInfo(),
+        &TBvDictView::ClassInfo(),
+        &TBvDictViewCheckStore::ClassInfo(),
+        &TBvDictTableSpace::ClassInfo(),
+        &TBvDictDbRule::ClassInfo(),
+        &TBvDictPartition::ClassInfo(),
+        &TBvDictPartLine::ClassInfo(),
         &TBvDictUpdater::ClassInfo(),
         &TBvDictUpdaterDetails::ClassInfo(),
     };

@@ -247,6 +247,11 @@ private:
 // The program's workspace: the first data module made, until it is freed.
 extern TdmTavorin* dmTavorin;
 
+// Persistent fields for `dataSet` from "Name Kind[Size] Caption" entries
+// separated by '|' (S string, I large integer, F float, B Boolean, M memo,
+// D date-time), as the workspace makes its own.
+void MakePersistentFields(TPersaCustomExposer* dataSet, const char* fields);
+
 
 void RegisterWorkspaceClasses();
 

@@ -157,6 +157,12 @@ void MakeFields(TPersaCustomExposer* dataSet, const FieldTable& table)
 
 } // namespace
 
+void MakePersistentFields(TPersaCustomExposer* dataSet, const char* fields)
+{
+    const QByteArray name = dataSet->Name().toLatin1();
+    MakeFields(dataSet, FieldTable{name.constData(), fields, false});
+}
+
 void TdmTavorin::CreatePersistentFields()
 {
     for (const FieldTable& table : Tables) {

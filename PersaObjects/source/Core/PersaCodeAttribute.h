@@ -9,6 +9,8 @@
 #include "PersaTypes.h"
 
 #include <QString>
+#include <memory>
+#include <vector>
 
 class TStringList;
 
@@ -167,3 +169,255 @@ QString PersaCodeAttributeTypeToPropTypeName(TPersaAttributeType attributeType);
 // The attribute type whose value type is `name` (ignoring case); atUnknown
 // when none. "string" gives atString.
 TPersaAttributeType PersaCodePropTypeNameToAttributeType(const QString& name);
+
+// ---- Attributes -----------------------------------------------------------------------
+
+class TPersaCodeMetadataInfo;
+class TPersaCodeModifier;
+
+// The container methods an attribute's class may carry.
+enum class TPersaCodeContainerMethodType { mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove };
+TAVORIN_ENUM_NAMES(TPersaCodeContainerMethodType, "mtAdd", "mtClear", "mtDelete", "mtIndexOf", "mtInsert", "mtRemove");
+using TPersaCodeContainerMethodTypes = TSet<TPersaCodeContainerMethodType>;
+
+// One attribute line of a class metadata comment. Its settings live in a
+// TPersaAttributeMetadata: an item of the owning metadata info's class
+// metadata, or, for an attribute without owner, one of its own. The item
+// leaves the class metadata with the attribute.
+class TPersaCodeAttribute : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeAttribute() = default;
+    ~TPersaCodeAttribute() override;
+
+    // Created on first use, of type atString and named as the attribute.
+    TPersaAttributeMetadata* Metadata();
+    // The owning metadata info (nullptr without one).
+    TPersaCodeMetadataInfo* Owner() const;
+    // The info's class (nullptr without one).
+    TPersaCodeClass* HostClass() const;
+
+    TPersaAttributeType AttributeType() { return Metadata()->AttributeType(); }
+    // Containers are public and the other attributes published, unless the
+    // visibility is private or protected.
+    void SetAttributeType(TPersaAttributeType value);
+    QString AttributeTypeName() { return Metadata()->AttributeTypeName(); }
+    void SetAttributeTypeName(const QString& value);
+    const TClassInfo* AttributeClass() { return Metadata()->AttributeClass(); }
+    void SetAttributeClass(const TClassInfo* value) { Metadata()->SetAttributeClass(value); }
+    QString AttributeClassName() { return Metadata()->AttributeClassName(); }
+    void SetAttributeClassName(const QString& value) { Metadata()->SetAttributeClassName(value); }
+    QString ExternalStorageName() { return Metadata()->ExternalStorageName(); }
+    void SetExternalStorageName(const QString& value) { Metadata()->SetExternalStorageName(value); }
+    QString ForeignKeyFields() { return Metadata()->ForeignKeyFields(); }
+    void SetForeignKeyFields(const QString& value) { Metadata()->SetForeignKeyFields(value); }
+    QString IndexName() { return Metadata()->IndexName(); }
+    void SetIndexName(const QString& value) { Metadata()->SetIndexName(value); }
+    QString ObjectClassName() { return Metadata()->ObjectClassName(); }
+    void SetObjectClassName(const QString& value) { Metadata()->SetObjectClassName(value); }
+    bool IsDescription() { return Metadata()->IsDescription(); }
+    void SetIsDescription(bool value) { Metadata()->SetIsDescription(value); }
+    bool IsIndexed() { return Metadata()->IsIndexed(); }
+    void SetIsIndexed(bool value) { Metadata()->SetIsIndexed(value); }
+    bool IsLocalized() { return Metadata()->IsLocalized(); }
+    void SetIsLocalized(bool value) { Metadata()->SetIsLocalized(value); }
+    bool IsUnique() { return Metadata()->IsUnique(); }
+    void SetIsUnique(bool value) { Metadata()->SetIsUnique(value); }
+    bool IsRequired() { return Metadata()->IsRequired(); }
+    void SetIsRequired(bool value) { Metadata()->SetIsRequired(value); }
+    bool IsPrimaryKey() { return Metadata()->IsPrimaryKey(); }
+    void SetIsPrimaryKey(bool value) { Metadata()->SetIsPrimaryKey(value); }
+    bool UseNull() { return Metadata()->UseNull(); }
+    void SetUseNull(bool value) { Metadata()->SetUseNull(value); }
+    // Whether the attribute is its class's default container; an attribute
+    // without class metadata (a copy) keeps the flag itself.
+    bool IsDefault() { return GetIsDefault(); }
+    virtual void SetIsDefault(bool value);
+    TPersaStorageKind StorageKind() { return Metadata()->StorageKind(); }
+    // A reference takes only skEmbedded or skForeignKeys: any other kind
+    // raises Exception and leaves the kind as it was.
+    void SetStorageKind(TPersaStorageKind value);
+    // The storage name, or the attribute name when none is set.
+    QString StorageName() { return Metadata()->FieldName(); }
+    void SetStorageName(const QString& value) { Metadata()->SetFieldName(value); }
+
+    TPersaCodeVisibility Visibility() const { return FVisibility; }
+    void SetVisibility(TPersaCodeVisibility value);
+    // Set explicitly, else derived from the name (Categories: Category).
+    QString SingularName() { return GetSingularName(); }
+    void SetSingularName(const QString& value);
+
+    bool IsComplex();
+    bool IsContainer();
+    bool IsEnum();
+
+    // "String(10)", "Reference(TCustomer)", "Enum(TColor)", "Integer"...;
+    // empty for atUnknown.
+    QString AttributeTypeText();
+    // The Pascal type of the value property.
+    QString PropTypeName();
+    void SetPropTypeName(const QString& value);
+    // "_" and the name.
+    QString FieldName();
+    QString ValuePropName();
+    QString CountPropName();
+    QString GetMethodName(TPersaCodeContainerMethodType methodType);
+
+    // The project's class named ObjectClassName (nullptr when none).
+    TPersaCodeClass* ObjectClass();
+    // The host class's members of the derived names (nullptr when none).
+    TPersaCodeField* FindField();
+    TPersaCodeProperty* FindValueProp();
+    TPersaCodeProperty* FindCountProp();
+    TPersaCodeMethod* FindMethod(TPersaCodeContainerMethodType methodType);
+
+    bool CanHaveStorageName();
+    bool CanHaveExternalStorageName();
+    bool CanHaveForeignKeyFields();
+    bool CanBeExternal();
+
+    // The settings and flags of another attribute, then its metadata.
+    void Assign(const TPersistent* source) override;
+    // A new name also renames the metadata.
+    void SetName(const QString& value) override;
+    // Deletes the host class's field, value property and count property.
+    void Delete() override;
+
+protected:
+    void AfterCreate() override;
+    // The attribute line, from its name to its ";" (EPersaCodeError for
+    // a missing ":", an unknown type or option).
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+
+    virtual bool GetIsDefault();
+    virtual QString GetSingularName();
+
+private:
+    // Reads the options of the line after the type; `processor` is asked
+    // for the keywords that the line itself does not know.
+    void ReadOptions(TPersaCodeReader& reader, TTypeProcessor* processor);
+
+    bool FFreeMetadata = false;
+    bool FIsDefault = false;
+    TPersaAttributeMetadata* FMetadata = nullptr;
+    QString FSingularName;
+    TPersaCodeVisibility FVisibility = TPersaCodeVisibility::viPublished;
+};
+
+// ---- Class metadata info --------------------------------------------------------------
+
+// The metadata comment of a persistent class: "{POMETADATA", the class's
+// persistence ("stored 'NAME';" or "embedded;") and one attribute per line,
+// then "}". Its settings live in a TPersaClassMetadata of its own; its name
+// is the class metadata's name.
+class TPersaCodeMetadataInfo : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    TPersaCodeMetadataInfo() = default;
+    ~TPersaCodeMetadataInfo() override;
+
+    // Created on first use.
+    TPersaClassMetadata* Metadata();
+    // The class the comment belongs to (nullptr without one).
+    TPersaCodeClass* Owner() const;
+
+    TPersaPersistence Persistence() { return Metadata()->Persistence(); }
+    void SetPersistence(TPersaPersistence value) { Metadata()->SetPersistence(value); }
+    // The table name of a stored class, else empty.
+    QString StorageName();
+    void SetStorageName(const QString& value) { Metadata()->SetTableName(value); }
+    bool IsStored() { return Metadata()->IsStored(); }
+
+    int AttributeCount() const { return int(FAttributes.size()); }
+    TPersaCodeAttribute* Attributes(int index) const;
+    const QList<TPersaCodeAttribute*>& AttributeList() const { return FAttributes; }
+
+    // A new attribute owned by the info, at the end of its list.
+    TPersaCodeAttribute* AddAttribute();
+    // Keep the attribute list; the attributes call them when made and freed.
+    void InsertAttribute(TPersaCodeAttribute* attribute);
+    void RemoveAttribute(TPersaCodeAttribute* attribute);
+    // The first of that name, ignoring case.
+    TPersaCodeAttribute* FindAttribute(const QString& name) const;
+    // The neighbours of `instance` among the attributes sorted by name.
+    bool FindNearestAttributes(TPersaCodeAttribute* instance, TPersaCodeObject*& prior, TPersaCodeObject*& next);
+    // Frees the own attributes, then makes one assigned from each of `list`.
+    void AssignAttributes(const QList<TPersaCodeAttribute*>& list);
+    // Copies of the attributes without owner, in order; `list` is cleared first.
+    void CloneAttributes(std::vector<std::unique_ptr<TPersaCodeAttribute>>& list);
+    // The other info's class metadata becomes this one's parent.
+    void AttachTo(TPersaCodeMetadataInfo* metadataInfo);
+
+    // Persistence, storage name and attributes of another info.
+    void Assign(const TPersistent* source) override;
+    void SetName(const QString& value) override;
+    // The children, then the attribute list, by name.
+    void Sort() override;
+
+protected:
+    QString GetName() const override;
+    // "{POMETADATA" through its "}"; EPersaCodeError at severity esFatal.
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
+    // "stored 'NAME';", "stored;", "embedded;" or empty.
+    QString GetPersistenceText();
+
+    // At "{POMETADATA" (no name is returned).
+    static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
+
+private:
+    // The tag, the persistence text and the attributes, without the brace.
+    void WriteAttributes(TPersaCodeWriter& writer);
+
+    QList<TPersaCodeAttribute*> FAttributes;
+    std::unique_ptr<TPersaClassMetadata> FMetadata;
+};
+
+// ---- Class change info ----------------------------------------------------------------
+
+enum class TPersaCodeChangeType { ctNew, ctEdit, ctDelete };
+TAVORIN_ENUM_NAMES(TPersaCodeChangeType, "ctNew", "ctEdit", "ctDelete");
+
+// What changed in a class, for one application of the change to a unit.
+// Owns nothing: the class, the lists and the modifier stay the caller's.
+class TPersaCodeClassChangeInfo : public TObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    // `changedAttributes` holds, for each changed attribute, its old name
+    // with the current attribute as object; `newAttributes` the attributes
+    // added. Either may be nullptr (none).
+    TPersaCodeClassChangeInfo(TPersaCodeClass* instance, TPersaCodeChangeType changeType, const QString& oldName,
+                              const TStringList* changedAttributes, const QList<TPersaCodeAttribute*>* newAttributes);
+    ~TPersaCodeClassChangeInfo() override;
+    TPersaCodeClassChangeInfo(const TPersaCodeClassChangeInfo&) = delete;
+    TPersaCodeClassChangeInfo& operator=(const TPersaCodeClassChangeInfo&) = delete;
+
+    TPersaCodeChangeType ChangeType() const { return FChangeType; }
+    const QString& OldName() const { return FOldName; }
+    TPersaCodeClass* Instance() const { return FInstance; }
+    TPersaCodeModifier* Modifier() const { return FModifier; }
+    void SetModifier(TPersaCodeModifier* value) { FModifier = value; }
+
+    // True when `attribute` is a changed one; `oldName` its old name, else empty.
+    bool IsChangedAttribute(const TPersaCodeAttribute* attribute, QString& oldName) const;
+    bool IsNewAttribute(const TPersaCodeAttribute* attribute) const;
+    // For an attribute of the class's previous version: whether it is gone.
+    // An attribute of that name in the class now is gone only when it is a
+    // new one; otherwise it is gone unless it was renamed.
+    bool IsDeletedAttribute(const TPersaCodeAttribute* attribute) const;
+
+private:
+    const TStringList* FChangedAttributes;
+    TPersaCodeChangeType FChangeType;
+    TPersaCodeClass* FInstance;
+    TPersaCodeModifier* FModifier = nullptr;
+    const QList<TPersaCodeAttribute*>* FNewAttributes;
+    QString FOldName;
+};

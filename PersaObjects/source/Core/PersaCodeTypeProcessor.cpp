@@ -108,10 +108,11 @@ void TTypeProcessor::Process()
     if (!FReader->Eof() && FReader->NextChar() == u'(') {
         FReader->ReadChar();
         int count = 0;
-        while (!FReader->Finished()) {
-            const QString token = FReader->ReadToken();
+        for (;;) {
+            const QString token = FReader->Finished() ? QString() : FReader->ReadToken();
+            // A list that the text ends in would lose its arguments unseen.
             if (token.isEmpty())
-                break;
+                FReader->ErrorExpected(QStringLiteral(")"), true);
             if (token == u')') {
                 if (count == 0)
                     ProcessArgument(1, QString());

@@ -88,7 +88,7 @@ TEST_F(ExtDictFolder, EveryClassReadsFromTheFolder)
         classes.insert(entry.second->ClassName());
     EXPECT_EQ(classes, (QSet<QString>{"TBvDictTable", "TBvDictFieldType", "TBvDictFieldKind", "TBvDictTriggerType",
                                       "TBvDictScriptType", "TBvDictStoredProc", "TBvDictScript", "TBvDictFunction",
-                                      "TBvDictPackage"}));
+                                      "TBvDictPackage", "TBvDictView", "TBvDictViewCheckStore"}));
 
     // The lookups: every field type and kind under its ordinal.
     struct TypeCase
@@ -184,7 +184,7 @@ TEST_F(ExtDictFolder, EveryClassReadsFromTheFolder)
 TEST_F(ExtDictFolder, EveryObjectStoredAgainGivesTheFolderBytes)
 {
     retrieveAll();
-    ASSERT_EQ(objects.size(), 39u);
+    ASSERT_EQ(objects.size(), 45u);
     for (auto& [name, stored] : objects) {
         ASSERT_TRUE(QFile::remove(root + name)) << name.toStdString();
         stored->SetIsChanged(true);

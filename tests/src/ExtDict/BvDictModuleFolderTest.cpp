@@ -1,5 +1,7 @@
 #include "ExtDictTestSupport.h"
 
+#include "BvDictAutoView.h"
+#include "BvDictDbRule.h"
 #include "BvDictModule.h"
 #include "BvDictStoredProc.h"
 #include "BvDictUpdater.h"
@@ -116,6 +118,52 @@ TEST_F(ExtDictModuleFolder, EveryClassReadsItsObjects)
                                       TUpdateOperation::uoUpgrade));
     EXPECT_TRUE(step->OperationExists(QStringLiteral("tdictstoredproc"), QStringLiteral("SP_TOTAL"),
                                       TUpdateOperation::uoNew));
+
+    // The rule places the partition lines of the orders.
+    TBvDictDbRule* rule = object<TBvDictDbRule>(QStringLiteral("PROD"));
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->Caption(), QStringLiteral("PROD: Production database"));
+    ASSERT_EQ(rule->DictTableSpaceCount(), 2);
+    EXPECT_TRUE(rule->GeTBvDictTableSpaces(0)->NoLogging());
+    EXPECT_FALSE(rule->GeTBvDictTableSpaces(1)->NoLogging());
+    EXPECT_TRUE(rule->Partitioning());
+    EXPECT_FALSE(rule->Parallelism());
+    QString table, indexes, lobs;
+    bool noLoggingTable = false, noLoggingIndex = false;
+    rule->GetTableSpacesForGroup(object<TBvDictTable>(QStringLiteral("ORDERS"))->TabGroup(), table, indexes, lobs,
+                                 noLoggingTable, noLoggingIndex);
+    EXPECT_EQ(table + QLatin1Char('/') + indexes + QLatin1Char('/') + lobs, QStringLiteral("TS_SALES/TS_IDX/TS_LOB"));
+    EXPECT_FALSE(noLoggingTable);
+    EXPECT_TRUE(noLoggingIndex);
+    TBvDictPartition* partition = object<TBvDictPartition>(QStringLiteral("P_ORDERS"));
+    ASSERT_TRUE(partition);
+    ASSERT_EQ(partition->DictPartLineCount(), 2);
+    EXPECT_EQ(partition->GeTBvDictPartLines(1)->SQLCond(), QStringLiteral("VALUES ('02', '03')"));
+    EXPECT_EQ(rule->GetSQLPartitionForTable(QStringLiteral("ORDERS"), QString()),
+              QStringLiteral("PARTITION BY LIST (CDCMPANY)\r\n(PARTITION P01 VALUES ('01') TABLESPACE TS_ANAG,\r\n"
+                             " PARTITION P02 VALUES ('02', '03') TABLESPACE TS_SALES\r\n)\r\nENABLE ROW MOVEMENT"));
+
+    // The automatic view of three tables sharing their key: its stored
+    // texts are the expected ones, and made again they stay so.
+    TBvDictAutoView* view = object<TBvDictAutoView>(QStringLiteral("AV_ORDERS"));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->DictTableCount(), 3);
+    EXPECT_EQ(view->GeTBvDictTables(2), object<TBvDictTable>(QStringLiteral("ORDERS_SHIP")));
+    EXPECT_TRUE(view->InModule());
+    EXPECT_EQ(sales->GetAutoViews(0), view);
+    const QString expected = TestDataDir() + QStringLiteral("/extdict-autoview/AV_ORDERS.");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(view->AvOracleView().toStdString(), bytesOf(expected + QStringLiteral("view.sql")).toStdString());
+        EXPECT_EQ(view->AvOracleTriggerInsert().toStdString(),
+                  bytesOf(expected + QStringLiteral("insert.sql")).toStdString());
+        EXPECT_EQ(view->AvOracleTriggerUpdate().toStdString(),
+                  bytesOf(expected + QStringLiteral("update.sql")).toStdString());
+        EXPECT_EQ(view->AvOracleTriggerDelete().toStdString(),
+                  bytesOf(expected + QStringLiteral("delete.sql")).toStdString());
+        view->SetAvOracleView(QString());
+        view->UpdateSQL();
+    }
 }
 
 // Each object, its file taken away, stored again: the fixture's bytes.
@@ -127,7 +175,7 @@ TEST_F(ExtDictModuleFolder, EveryObjectStoredAgainGivesTheFixtureBytes)
         ASSERT_TRUE(QFile::remove(root + name)) << name.toStdString();
         stored->SetIsChanged(true);
         ASSERT_NO_THROW(stored->Store(TPersaConflictAction::caFail)) << name.toStdString();
-        EXPECT_EQ(bytesOf(root + name), bytesOf(fixture + name)) << name.toStdString();
+        EXPECT_EQ(bytesOf(root + name).toStdString(), bytesOf(fixture + name).toStdString()) << name.toStdString();
     }
 }
 

@@ -39,6 +39,53 @@ protected:
     }
 };
 
+// Each class by its name, with its attributes in the model's order.
+TEST_F(ExtDictModules, TheClassesAreRegisteredWithTheirAttributes)
+{
+    struct Case
+    {
+        const char* ClassName;
+        QStringList Attributes;
+    };
+    const Case cases[] = {
+        {"TBvDictModule",
+         {"Name", "Note", "Tables", "StoredProcs", "DictFunctions", "Scripts", "Packages", "Views", "AutoViews",
+          "WithRowGuid", "Suffix1", "Suffix2"}},
+        {"TBvDictGroup", {"Name", "Note"}},
+        {"TBvDictAutoView",
+         {"AvLgName", "AvDesc", "Id_Help", "DictTables", "AvOracleView", "AvOracleTriggerInsert",
+          "AvOracleTriggerUpdate", "AvOracleTriggerDelete"}},
+        {"TBvDictDbRule",
+         {"Description", "IndexesTableSpace", "LobsTableSpace", "IndexesNoLogging", "Parallelism", "Partitioning",
+          "DictTableSpaces"}},
+        {"TBvDictTableSpace", {"Name", "GroupNames", "PartitionNames", "NoLogging"}},
+        {"TBvDictPartition",
+         {"PartLgName", "PartTableName", "Id_Help", "PartDesc", "PartSQL", "DictPartLines", "PartIndexName"}},
+        {"TBvDictPartLine", {"PartitionId", "SQLCond"}},
+        {"TBvDictUpdater", {"RepositoryVersion", "DatabaseVersion", "Details"}},
+        {"TBvDictUpdaterDetails", {"ObjectClassName", "ObjectId", "Operation", "Descriz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ClassName);
+        const TClassInfo* info = FindClass(QLatin1String(c.ClassName));
+        ASSERT_TRUE(info);
+        TPersaObjectPtr<TPersaObject> object(TPersaObject::Create(*info, connector.get()));
+        ASSERT_TRUE(object);
+        TStringList names;
+        TBvPersaObject::GetAttributeList(*info,
+                                         TSet<TPersaAttributeCategory>{TPersaAttributeCategory::acSimple,
+                                                                       TPersaAttributeCategory::acElement,
+                                                                       TPersaAttributeCategory::acContainer},
+                                         &names);
+        QStringList listed;
+        for (int i = 0; i < names.Count(); ++i)
+            listed << names[i];
+        EXPECT_EQ(listed, c.Attributes);
+        for (const QString& name : c.Attributes)
+            EXPECT_TRUE(object->FindAttribute(name)) << name.toStdString();
+    }
+}
+
 TEST_F(ExtDictModules, NameGivesTheIdAndGroupsKeepTheirs)
 {
     auto module = create<TBvDictModule>();

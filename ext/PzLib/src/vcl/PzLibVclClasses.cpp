@@ -21,6 +21,9 @@
 
 void RegisterPzXButtonClasses();
 void RegisterPzXDBControlClasses();
+void RegisterPzXDbGridClasses();
+void RegisterPzDbBlobClasses();
+void StartPzDbBlob();
 
 void RegisterPzLibVclClasses()
 {
@@ -46,4 +49,8 @@ void RegisterPzLibVclClasses()
     RegisterPzXButtonClasses();
     RegisterPzXEditControlsClasses();
     RegisterPzXDBControlClasses();
+    RegisterPzXDbGridClasses();
+    // The blob panel's viewer lists and its PDF file opener.
+    RegisterPzDbBlobClasses();
+    StartPzDbBlob();
 }

@@ -131,7 +131,6 @@ TEST_F(PersaCodeTypeProcessor, ArgumentListHandsTokensByIndex)
         {"(a, 'b c', 12) x", {{1, "a"}, {2, "'b c'"}, {3, "12"}}, " x"},
         {"(a,)", {{1, "a"}, {2, ""}}, ""},
         {"(a, )", {{1, "a"}, {2, ""}}, ""},
-        {"(a", {{1, "a"}}, ""},
     };
     for (const Case& c : cases) {
         TRecordingProcessor processor;
@@ -174,6 +173,10 @@ TEST_F(PersaCodeTypeProcessor, ArgumentRulesPerType)
         {"Enum", "(TColor, Other, 3);", "", ";"},
         {"Enum", "(5);", "Too many arguments", ""},
         {"Enum", "();", "Too many arguments", ""},
+        // A list the text ends in is refused, also when a comment hides its end.
+        {"String", "(10", "Expected ')'", ""},
+        {"Reference", "(TX {)}", "Expected ')'", ""},
+        {"Reference", "(", "Expected ')'", ""},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -1,0 +1,93 @@
+#include "DbToolsCommon.h"
+
+#include "Grids.h"
+#include "PzXDbGrid.h"
+
+#include "StringList.h"
+
+namespace {
+
+const QString Mask = QStringLiteral("********");
+
+// "Pwd=secret;Server=x" keeps every pair but the password's value.
+QString MaskOdbcAdvanced(const QString& value)
+{
+    QStringList parts = value.split(u';');
+    for (QString& part : parts) {
+        const int eq = part.indexOf(u'=');
+        if (eq >= 0 && part.left(eq).trimmed().compare(u"Pwd", Qt::CaseInsensitive) == 0)
+            part = part.left(eq + 1) + Mask;
+    }
+    return parts.join(u';');
+}
+
+} // namespace
+
+QString ShownParamValue(const QString& name, const QString& value)
+{
+    if (name.trimmed().compare(u"Password", Qt::CaseInsensitive) == 0)
+        return value.isEmpty() ? QString() : Mask;
+    if (name.trimmed().compare(u"ODBCAdvanced", Qt::CaseInsensitive) == 0)
+        return MaskOdbcAdvanced(value);
+    return value;
+}
+
+void FillParamsGrid(TStringGrid* grid, const TStrings& pairs, const QString& nameTitle, const QString& valueTitle)
+{
+    grid->SetColCount(2);
+    grid->SetRowCount(std::max(2, pairs.Count() + 1));
+    grid->SetFixedRows(1);
+    grid->SetCells(0, 0, nameTitle);
+    grid->SetCells(1, 0, valueTitle);
+    grid->SetCells(0, 1, QString());
+    grid->SetCells(1, 1, QString());
+    for (int i = 0; i < pairs.Count(); ++i) {
+        const QString name = pairs.Names(i);
+        grid->SetCells(0, i + 1, name);
+        grid->SetCells(1, i + 1, ShownParamValue(name, pairs.ValueFromIndex(i)));
+    }
+}
+
+QString MetadataSchemaOf(TSQLType sqlType, const TStrings& params)
+{
+    const QString user = params.Values(QStringLiteral("User_Name"));
+    switch (sqlType) {
+    case TSQLType::TSQLFirebird:
+        return QString();
+    case TSQLType::TSQLMsSQL:
+        return QStringLiteral("dbo");
+    case TSQLType::TSQLNexusDB:
+        return params.Values(QStringLiteral("Database"));
+    case TSQLType::TSQLOracle: {
+        const QString schema = params.Values(QStringLiteral("MetaDefSchema"));
+        return schema.isEmpty() ? user.toUpper() : schema.toUpper();
+    }
+    default:
+        return user;
+    }
+}
+
+QString FileSafeName(const QString& name)
+{
+    QString result;
+    for (QChar c : name)
+        if ((c.unicode() < 128 && c.isLetterOrNumber()) || c == u'_' || c == u'-' || c == u'.' || c == u'$')
+            result += c;
+    while (result.startsWith(u'.'))
+        result.remove(0, 1);
+    return result.isEmpty() ? QStringLiteral("table") : result;
+}
+
+void ShowFieldsOf(TPzXDbGrid* grid)
+{
+    if (!grid->DataSource() || !grid->DataSet() || !grid->DataSet()->Active())
+        return;
+    grid->CreateStandardLayout();
+    grid->RefreshLayout();
+}
+
+void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields)
+{
+    ShowFieldsOf(grid);
+    SetupGridColumns(grid->Columns(), maxWidth, hiddenFields);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Pieces the database windows share.
+
+#include "PzDbLib.h"
+
+#include <QString>
+
+class TPzXDbGrid;
+class TStringGrid;
+class TStrings;
+
+// What a summary grid shows of a connection parameter: secrets masked
+// ("Password", and "Pwd" inside "ODBCAdvanced"), everything else as it is.
+QString ShownParamValue(const QString& name, const QString& value);
+
+// Fills `grid` with a header row and one row per name=value pair.
+void FillParamsGrid(TStringGrid* grid, const TStrings& pairs, const QString& nameTitle, const QString& valueTitle);
+
+// The schema the catalog of a connection is read in: "dbo" on SQL Server,
+// "MetaDefSchema" (else the user) upper-cased on Oracle, the database on
+// NexusDB, the user elsewhere; none on Firebird, which has no schemas.
+QString MetadataSchemaOf(TSQLType sqlType, const TStrings& params);
+
+// A file name made of the file-safe characters of `name` (letters, digits,
+// "_", "-", "." and "$"; a leading "." dropped); "table" when none is left.
+QString FileSafeName(const QString& name);
+
+// The grid's columns made again from the fields its data set holds now.
+void ShowFieldsOf(TPzXDbGrid* grid);
+// The same, then the widths capped and the listed columns hidden.
+void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields);

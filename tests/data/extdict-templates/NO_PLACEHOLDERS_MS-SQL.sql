@@ -1,0 +1,1 @@
+SELECT 1 FROM DUAL WHERE 1 < 2 -- no <NAMES> here

@@ -1,0 +1,3 @@
+CREATE VIEW <viewname> AS
+SELECT
+<FieldList>FROM <TableName>

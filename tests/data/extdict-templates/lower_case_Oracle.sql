@@ -1,0 +1,4 @@
+-- <spcheckname> for <tablename>
+select count(*) from <tablename> where
+<pkwherecond>;
+-- <msgerrorkeylist>
