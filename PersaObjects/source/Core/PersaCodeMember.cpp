@@ -639,8 +639,16 @@ TPersaCodeType* TPersaCodeProperty::TypeValue() const
     return FTypeLink->Instance();
 }
 
+TPersaCodeAttribute* TPersaCodeProperty::FindAttribute() const
+{
+    TPersaCodeClass* host = HostClass();
+    return host ? host->FindAttribute(Name()) : nullptr;
+}
+
 TPersaAttributeType TPersaCodeProperty::AttributeType() const
 {
+    if (TPersaCodeAttribute* attribute = FindAttribute())
+        return attribute->AttributeType();
     const TPersaAttributeType byValueType = PersaCodePropTypeNameToAttributeType(TypeName());
     if (byValueType != TPersaAttributeType::atUnknown)
         return byValueType;
