@@ -876,12 +876,14 @@ private:
     QString FIndexSpecifier;
 };
 
-// A bracketed attribute in front of a member; keeps nothing of its text.
+// A bracketed attribute in front of a member; keeps nothing of its text
+// and writes nothing.
 class TPersaCodeMemberRttiAttribute : public TPersaCodeMember
 {
     TAVORIN_CLASS_INFO
 
 protected:
+    bool GetIsEmpty() const override { return true; }
     void InternalRead(TPersaCodeReader& reader) override;
 
     static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);

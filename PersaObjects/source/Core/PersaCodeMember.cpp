@@ -361,6 +361,11 @@ void TPersaCodeMembers::InternalWrite(TPersaCodeWriter& writer)
 {
     bool first = true;
     for (TPersaCodeObject* member : QList<TPersaCodeObject*>(ObjectList())) {
+        // A bracketed attribute writes nothing, and no line of its own.
+        if (member->IsEmpty()) {
+            member->Write(writer);
+            continue;
+        }
         if (!first)
             writer.WriteLn();
         member->Write(writer);
@@ -548,10 +553,19 @@ void TPersaCodeMethod::InternalRead(TPersaCodeReader& reader)
 
 void TPersaCodeMethod::InternalWrite(TPersaCodeWriter& writer)
 {
-    if (TPersaCodeProc* proc = Proc())
-        proc->Header()->Write(writer, this);
-    else
+    TPersaCodeProc* proc = Proc();
+    if (!proc) {
         FPrototype->Write(writer, nullptr);
+        return;
+    }
+    // The implementation's parameters and result under the method's name,
+    // with the method's own directives (an implementation header has none);
+    // written from a copy, so that the header keeps its place in the
+    // implementation.
+    std::unique_ptr<TPersaCodePrototype> header(Create<TPersaCodePrototype>());
+    header->Assign(proc->Header());
+    header->SetFlags(FPrototype->Flags());
+    header->Write(writer, this);
 }
 
 // ---- TPersaCodeProperty ----------------------------------------------------------------
