@@ -378,6 +378,30 @@ TEST(PersaCodeClass, GeneratedUnitReadsIntoClassesMembersAndMetadata)
     EXPECT_EQ(code->Getter(), customer->FindMethod(QStringLiteral("GetCode")));
     EXPECT_EQ(customer->FindField(QStringLiteral("_Code"))->TypeName(), QStringLiteral("TPzPersaString"));
 
+    // Each member's range is its declaration.
+    for (int i = 0; i < f.Module->ClassCount(); ++i) {
+        TPersaCodeClass* c = f.Module->Classes(i);
+        for (int m = 0; m < c->MemberCount(); ++m) {
+            TPersaCodeMember* member = c->Members(m);
+            const QString slice = Slice(text, member);
+            const std::string where = (c->Name() + u'.' + member->Name()).toStdString();
+            if (dynamic_cast<TPersaCodeMemberRttiAttribute*>(member)) {
+                EXPECT_TRUE(slice.startsWith(u'[') && slice.endsWith(u']')) << where;
+                continue;
+            }
+            EXPECT_TRUE(slice.endsWith(u';')) << where;
+            EXPECT_TRUE(slice.contains(member->Name())) << where;
+            const QString first = slice.section(u' ', 0, 0);
+            if (dynamic_cast<TPersaCodeField*>(member))
+                EXPECT_EQ(first, member->Name() + u':') << where;
+            else if (dynamic_cast<TPersaCodeProperty*>(member))
+                EXPECT_EQ(first, QStringLiteral("property")) << where;
+            else
+                EXPECT_TRUE(QStringList({"procedure", "function", "constructor", "destructor", "class"}).contains(first))
+                    << where;
+        }
+    }
+
     // Every method with a body in the implementation is found by its class.
     TPersaCodeMethod* getCode = customer->FindMethod(QStringLiteral("GetCode"));
     ASSERT_NE(getCode->Proc(), nullptr);
