@@ -1,6 +1,7 @@
 #include "DbToolsCommon.h"
 
 #include "Grids.h"
+#include "PzXDbGrid.h"
 
 #include "StringList.h"
 
@@ -75,4 +76,18 @@ QString FileSafeName(const QString& name)
     while (result.startsWith(u'.'))
         result.remove(0, 1);
     return result.isEmpty() ? QStringLiteral("table") : result;
+}
+
+void ShowFieldsOf(TPzXDbGrid* grid)
+{
+    if (!grid->DataSource() || !grid->DataSet() || !grid->DataSet()->Active())
+        return;
+    grid->CreateStandardLayout();
+    grid->RefreshLayout();
+}
+
+void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields)
+{
+    ShowFieldsOf(grid);
+    SetupGridColumns(grid->Columns(), maxWidth, hiddenFields);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class TPzXDbGrid;
 class TStringGrid;
 class TStrings;
 
@@ -24,3 +25,8 @@ QString MetadataSchemaOf(TSQLType sqlType, const TStrings& params);
 // A file name made of the file-safe characters of `name` (letters, digits,
 // "_", "-", "." and "$"; a leading "." dropped); "table" when none is left.
 QString FileSafeName(const QString& name);
+
+// The grid's columns made again from the fields its data set holds now.
+void ShowFieldsOf(TPzXDbGrid* grid);
+// The same, then the widths capped and the listed columns hidden.
+void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields);

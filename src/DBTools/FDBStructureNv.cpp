@@ -268,6 +268,13 @@ void TfmDBStructureNv::BuildComponents()
     dgIndexes->SetDataSource(dsIndiciTabella);
     dgIndexFields->SetDataSource(dsIndiciTabellaCampi);
     dgElenco->SetDataSource(dsDati);
+    // The data of a table the manager opened: its columns are made afresh.
+    dsDati->OnStateChange = [this](TObject*) {
+        const bool open = dsDati->State() != TDataSetState::dsInactive;
+        if (open && !FDataShown)
+            ShowFieldsOf(dgElenco);
+        FDataShown = open;
+    };
 
     pmActions = Named(new TPzXPopupMenu(this), QStringLiteral("pmActions"));
     pmActions->OnPopup = [this](TObject*) {
@@ -303,16 +310,16 @@ void TfmDBStructureNv::SetupGrid(int kind)
 {
     switch (kind) {
     case 0:
-        SetupGridColumns(dgTabelle->Columns(), 300, QStringLiteral("CATALOG_NAME;SCHEMA_NAME"));
+        FitGridColumns(dgTabelle, 300, QStringLiteral("CATALOG_NAME;SCHEMA_NAME"));
         break;
     case 1:
-        SetupGridColumns(dgColumns->Columns(), 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgColumns, 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
         break;
     case 2:
-        SetupGridColumns(dgIndexes->Columns(), 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgIndexes, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
         break;
     case 3:
-        SetupGridColumns(dgIndexFields->Columns(), 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgIndexFields, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
         break;
     default:
         break;

@@ -155,6 +155,7 @@ private:
     TdmCVDBManagerFireDAC* dmCVDbManager = nullptr;
     QString FConnectionIniFileName = QStringLiteral("FDconnections.ini");
     QString FActiveCompany;
+    bool FDataShown = false;
 };
 
 // Shows the window modally and frees it after. The showing takes the

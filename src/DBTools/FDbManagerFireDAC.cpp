@@ -1,7 +1,6 @@
 #include "FDbManagerFireDAC.h"
 
 #include "DbToolsCommon.h"
-#include "DbToolsGrid.h"
 #include "SQLEditor.h"
 
 #include "DPzXActionResourcesVCL.h"
@@ -10,10 +9,12 @@
 #include "PzFireDAC.h"
 #include "PzStrUtils.h"
 #include "PzWin32.h"
+#include "PzXDbGrid.h"
 #include "PzXMessage.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "DBNavigator.h"
 #include "DBStdCtrls.h"
 #include "Dialogs.h"
@@ -58,11 +59,12 @@ TTabSheet* NewPage(TComponent* owner, TPageControl* control, const QString& name
     return page;
 }
 
-TDbToolsGrid* NewGrid(TComponent* owner, TWinControl* parent, const QString& name, TDataSource* source, TAlign align)
+TPzXDbGrid* NewGrid(TComponent* owner, TWinControl* parent, const QString& name, TDataSource* source, TAlign align)
 {
-    auto* grid = Named(new TDbToolsGrid(owner), name);
+    auto* grid = Named(new TPzXDbGrid(owner), name);
     grid->SetParent(parent);
     grid->SetAlign(align);
+    grid->SetReadOnly(true);
     grid->SetDataSource(source);
     return grid;
 }
@@ -103,7 +105,7 @@ TfmDbManagerFireDAC::~TfmDbManagerFireDAC()
 {
     // The grids and the memo let go of their data sets, the data sets of the
     // connection, before any of them is freed.
-    for (TDbToolsGrid* grid : {dgTabelle, dgColumns, dgIndexes, dgFieldsIndex, dgElenco, dgQuery})
+    for (TPzXDbGrid* grid : {dgTabelle, dgColumns, dgIndexes, dgFieldsIndex, dgElenco, dgQuery})
         grid->SetDataSource(nullptr);
     MemoField->SetDataSource(nullptr);
     DBNavigator->SetDataSource(nullptr);
@@ -163,15 +165,15 @@ void TfmDbManagerFireDAC::BuildComponents()
         if (!field)
             IndexChanged();
     };
-    tbTabelle->AfterOpen = [this](TDataSet*) { SetupGridColumns(dgTabelle, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME")); };
+    tbTabelle->AfterOpen = [this](TDataSet*) { FitGridColumns(dgTabelle, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME")); };
     tbCampiTabella->AfterOpen = [this](TDataSet*) {
-        SetupGridColumns(dgColumns, 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgColumns, 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
     tbIndiciTabella->AfterOpen = [this](TDataSet*) {
-        SetupGridColumns(dgIndexes, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgIndexes, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
     tbCampiIndici->AfterOpen = [this](TDataSet*) {
-        SetupGridColumns(dgFieldsIndex, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgFieldsIndex, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
 
     auto* images = TDmActionResources::GetSingletonActionImageList();
@@ -222,7 +224,14 @@ void TfmDbManagerFireDAC::BuildComponents()
     cbShowDetails->SetChecked(true);
     cbShowDetails->OnClick = [this](TObject*) { ShowDetails(); };
     dgTabelle = NewGrid(this, paTables, QStringLiteral("dgTabelle"), dsTabelle, TAlign::alClient);
-    dgTabelle->SetMultiSelect(true);
+    {
+        TDBGridOptions options = dgTabelle->Options();
+        options.Include(TDBGridOption::dgMultiSelect);
+        options.Include(TDBGridOption::dgRowSelect);
+        dgTabelle->SetOptions(options);
+    }
+    dgTabelle->SetIncrementalSearch(true);
+    dgTabelle->SetShowSortOrder(true);
     pcStruttura = Named(new TPageControl(this), QStringLiteral("pcStruttura"));
     pcStruttura->SetParent(tsStructure);
     pcStruttura->SetAlign(TAlign::alClient);
@@ -250,6 +259,7 @@ void TfmDbManagerFireDAC::BuildComponents()
     btUndo->SetParent(paData);
     btUndo->SetBounds(356, 4, 80, 25);
     dgElenco = NewGrid(this, tsData, QStringLiteral("dgElenco"), dsDati, TAlign::alClient);
+    dgElenco->SetReadOnly(false);
     pcStruttura->OnChange = [this](TObject*) { UpdateWindow(); };
     pcDatabase->OnChange = [this](TObject*) {
         if (pcDatabase->ActivePage() == tsStructure)
@@ -539,6 +549,7 @@ void TfmDbManagerFireDAC::ShowDetails()
             tbDati->IndexDefs().Clear();
             tbDati->SetTableName(table);
             tbDati->Open();
+            ShowFieldsOf(dgElenco);
         } else {
             tbCampiTabella->Close();
             tbIndiciTabella->Close();
@@ -604,7 +615,7 @@ bool TfmDbManagerFireDAC::RunStatement(const QString& text, bool alone)
             dgQuery->SetDataSource(dsQuery);
             const int rows = tbQuery->RecordCount();
             tbQuery->First();
-            SetupGridColumns(dgQuery, 200, QString());
+            FitGridColumns(dgQuery, 200, QString());
             AddRowsMessage(rows);
         }
         return true;

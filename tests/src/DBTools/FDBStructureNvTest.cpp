@@ -19,6 +19,7 @@
 
 #include "ActnList.h"
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "FPzSelectOptions.h"
 #include "Forms.h"
 #include "Grids.h"
@@ -291,6 +292,23 @@ TEST_F(DbWindowsStructureTest, EmptyAndDropActOnTheCurrentTableOnTheStructurePag
     Window->Manager()->ReopenMetadata();
     Window->pcDatabase->SetActivePage(Window->tsStrutture);
     GoToTable(QStringLiteral("ALPHA"));
+    // The grids show what the catalog holds, without its name columns.
+    TDBGridColumns* tables = Window->dgTabelle->Columns();
+    ASSERT_GT(tables->Count(), 2);
+    for (int c = 0; c < tables->Count(); ++c) {
+        const QString name = tables->Items(c)->FieldName();
+        EXPECT_EQ(tables->Items(c)->Visible(), name != "CATALOG_NAME" && name != "SCHEMA_NAME") << name.toStdString();
+        EXPECT_LE(tables->Items(c)->Width(), 300);
+    }
+    // As a click on the tab does: the page changes, then the change handler runs.
+    Window->pcStruttura->SetActivePage(Window->tsDati);
+    Window->pcStruttura->OnChange(Window->pcStruttura);
+    ASSERT_TRUE(Window->Manager()->tbDati->Active());
+    ASSERT_EQ(Window->dgElenco->Columns()->Count(), 1);
+    EXPECT_EQ(Window->dgElenco->Columns()->Items(0)->FieldName(), QStringLiteral("ID"));
+    Window->pcStruttura->SetActivePage(Window->tsColonne);
+    Window->pcStruttura->OnChange(Window->pcStruttura);
+    EXPECT_FALSE(Window->Manager()->tbDati->Active());
     TDialogTestHook::QueueAnswers({mrYes});
     Run(Window->acSvuota);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ALPHA")), QStringList{"0"});

@@ -1,6 +1,6 @@
 #include "FDbManagerFireDAC.h"
 
-#include "DbToolsGrid.h"
+#include "PzXDbGrid.h"
 #include "DbWindowsSupport.h"
 #include "SQLEditor.h"
 
@@ -9,6 +9,7 @@
 
 #include "ActnList.h"
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "DBStdCtrls.h"
 #include "ExtCtrls.h"
 #include "ProgressBar.h"
@@ -138,11 +139,13 @@ TEST_F(DbWindowsConsoleTest, ConnectingAsksOnlyWithoutAPasswordAndShowsThePagesA
     EXPECT_TRUE(Console->tbCampiTabella->Active());
     EXPECT_EQ(Console->tbCampiTabella->RecordCount(), 3);
     EXPECT_EQ(Console->tbDati->RecordCount(), 3);
-    EXPECT_EQ(Console->dgElenco->RowCount(), 3);
-    for (int c = 0; c < Console->dgTabelle->ColumnCount(); ++c) {
-        const QString name = Console->dgTabelle->ColumnFieldName(c);
-        EXPECT_EQ(Console->dgTabelle->ColumnVisible(c), name != "CATALOG_NAME" && name != "SCHEMA_NAME") << name.toStdString();
-        EXPECT_LE(Console->dgTabelle->ColumnWidth(c), 150);
+    EXPECT_EQ(Console->dgElenco->DataSource()->DataSet(), Console->tbDati);
+    TDBGridColumns* columns = Console->dgTabelle->Columns();
+    ASSERT_GT(columns->Count(), 2);
+    for (int c = 0; c < columns->Count(); ++c) {
+        const QString name = columns->Items(c)->FieldName();
+        EXPECT_EQ(columns->Items(c)->Visible(), name != "CATALOG_NAME" && name != "SCHEMA_NAME") << name.toStdString();
+        EXPECT_LE(columns->Items(c)->Width(), 150);
     }
     // Unticking the box closes the details at once.
     Console->cbShowDetails->SetChecked(false);
@@ -182,8 +185,10 @@ TEST_F(DbWindowsConsoleTest, ScriptOfInsertSelectUpdateRunsInOneTransaction)
     Console->acExecuteScript->Execute();
     EXPECT_EQ(RowsLines(), 3);
     EXPECT_TRUE(MemoLines().contains(QStringLiteral("La query ha interessato 4 righe")));
-    EXPECT_EQ(Console->dgQuery->RowCount(), 4);
-    EXPECT_EQ(Console->dgQuery->Cell(1, 3), QStringLiteral("Dario"));
+    EXPECT_EQ(Console->dgQuery->DataSource()->DataSet(), Console->tbQuery);
+    EXPECT_EQ(Console->tbQuery->RecordCount(), 4);
+    Console->tbQuery->Last();
+    EXPECT_EQ(Console->tbQuery->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Dario"));
     EXPECT_TRUE(Console->SQLMetadata->InTransaction());
     EXPECT_TRUE(Enabled(Console->actnCommit));
     EXPECT_TRUE(Enabled(Console->actnCloseQuery));
@@ -223,7 +228,7 @@ TEST_F(DbWindowsConsoleTest, OneStatementLowerCaseSelectAndSelection)
     ASSERT_TRUE(Console->QueryEditor->SelAvail());
     EXPECT_EQ(Console->TextToRun(), QStringLiteral("  select * from CUSTOMERS where ID > 1"));
     Console->actnExecuteQuery->Execute();
-    EXPECT_EQ(Console->dgQuery->RowCount(), 2);
+    EXPECT_EQ(Console->tbQuery->RecordCount(), 2);
     EXPECT_EQ(MemoLines(), (QStringList{QString(), QStringLiteral("La query ha interessato 2 righe")}));
     EXPECT_FALSE(Console->SQLMetadata->InTransaction());
     Console->UpdateActions();
@@ -233,11 +238,14 @@ TEST_F(DbWindowsConsoleTest, OneStatementLowerCaseSelectAndSelection)
     // A memo column shows in the data-aware memo; another column hides it.
     Console->QueryEditor->SetText(QStringLiteral("SELECT ID, NOTE FROM CUSTOMERS ORDER BY ID"));
     Console->actnExecuteQuery->Execute();
-    Console->dgQuery->SetSelectedColumn(1);
+    Console->dgQuery->SetSelectedIndex(1);
+    ASSERT_NE(Console->dgQuery->SelectedField(), nullptr) << Console->dgQuery->Columns()->Count();
+    EXPECT_EQ(Console->dgQuery->SelectedField()->FieldName(), QStringLiteral("NOTE"))
+        << int(Console->dgQuery->SelectedField()->DataType());
     Console->QueryGridColEnter();
     EXPECT_TRUE(Console->MemoField->Visible());
     EXPECT_EQ(Console->MemoField->Text().trimmed(), QStringLiteral("prima riga"));
-    Console->dgQuery->SetSelectedColumn(0);
+    Console->dgQuery->SetSelectedIndex(0);
     Console->QueryGridColEnter();
     EXPECT_FALSE(Console->MemoField->Visible());
 
