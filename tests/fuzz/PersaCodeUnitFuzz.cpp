@@ -69,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 8192)
         return 0;
+    // Metadata comments read their attribute types through the processors.
+    static const bool started = (PersaCodeStartup(), true);
+    (void)started;
     const QString text = DecodeText(QByteArray(reinterpret_cast<const char*>(data), int(size)));
     TPersaCodeProject project;
     TPersaCodeModule* module = nullptr;
