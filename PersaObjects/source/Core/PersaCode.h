@@ -1629,7 +1629,8 @@ public:
     // Resolves the base classes that are still open across the modules.
     void Fixup() override;
     // A new module read from the text; on failure the module is freed (an
-    // EPersaCodeError gets `fileName`) and the failure passes on.
+    // EPersaCodeError gets `fileName`, and its message the file, line and
+    // column in front) and the failure passes on.
     TPersaCodeModule* LoadModule(TStream* stream, const QString& fileName, TPersaCodeScope scope);
     TPersaCodeModule* LoadModule(const QString& str, const QString& fileName, TPersaCodeScope scope);
     // The class model as a resource file, written as a whole: a failed
