@@ -60,6 +60,13 @@ bool wellFormed(TPersaCodeObject* object)
     if (auto* header = dynamic_cast<TPersaCodePrototype*>(object))
         if (header->ResultTypeName().contains(u'\'') || header->ResultTypeName().contains(u'"'))
             return false;
+    // Parts held outside the child list.
+    if (auto* method = dynamic_cast<TPersaCodeMethod*>(object))
+        if (!wellFormed(method->Prototype()))
+            return false;
+    if (auto* field = dynamic_cast<TPersaCodeField*>(object))
+        if (!wellFormed(field->Variable()))
+            return false;
     for (TPersaCodeObject* child : object->ObjectList())
         if (!wellFormed(child))
             return false;
