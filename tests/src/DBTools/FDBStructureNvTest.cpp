@@ -408,3 +408,83 @@ TEST_F(DbWindowsStructureTest, StructureImportTakesTheSelectedTablesAndSkipsName
 }
 
 } // namespace
+
+namespace {
+
+// Every column of a table as the catalog has it: name, type, length, scale,
+// required and default.
+QStringList CatalogColumns(TFDConnection* connection, const QString& table)
+{
+    const TFDResultSet rs = connection->Execute(
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
+                       "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
+                       "COALESCE(RF.RDB$NULL_FLAG, 0), CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(200)) "
+                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = '%1' ORDER BY RF.RDB$FIELD_POSITION")
+            .arg(table),
+        {});
+    QStringList out;
+    for (const auto& row : rs.Rows) {
+        QStringList cells;
+        for (const auto& v : row)
+            cells << (v.IsNull() ? QString() : v.Value.ToString().trimmed());
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(DbWindowsStructureTest, ImportedStructureCreatesTheSameTableOnANewDatabaseThatVerifiesClean)
+{
+    Connect();
+    Exec(QStringLiteral("CREATE TABLE RT_ALL (K INTEGER NOT NULL, S SMALLINT DEFAULT 7, B BIGINT, "
+                        "N NUMERIC(18,4) DEFAULT 1.5, D DOUBLE PRECISION, DT DATE, T TIME, TS TIMESTAMP, "
+                        "V VARCHAR(40) DEFAULT 'abc' NOT NULL, M BLOB SUB_TYPE 1, G BLOB, F BOOLEAN, "
+                        "CONSTRAINT RT_ALL_PK PRIMARY KEY (K))"));
+    Exec(QStringLiteral("CREATE INDEX RT_ALL_V ON RT_ALL (V)"));
+    Exec(QStringLiteral("CREATE UNIQUE INDEX RT_ALL_SB ON RT_ALL (S, B)"));
+    const QStringList original = CatalogColumns(Window->Manager()->SQLMetaData, QStringLiteral("RT_ALL"));
+    Window->Manager()->ReopenMetadata();
+    // Every table of the list on the summary page: the one table.
+    const QString savedModule = ClassImportModuleName;
+    ClassImportModuleName = QStringLiteral("MPRODUCTS");
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> imported = Run(Window->ImportaTabelle);
+    ClassImportModuleName = savedModule;
+    for (const TShown& s : imported)
+        EXPECT_FALSE(s.Lines.join(u'\n').contains(DCVDbManagerFireDACMessages::ERROR_PREFIX())) << s.Lines.join(u'\n').toStdString();
+
+    dmTavorin->RefreshData();
+    ASSERT_TRUE(dmTavorin->tbTables->Locate(QStringLiteral("TabPhName"), Variant(QStringLiteral("RT_ALL")), {}))
+        << imported.size() << (imported.isEmpty() ? std::string() : imported[0].Lines.join(u'\n').toStdString());
+    // A second new database gets the table from the dictionary.
+    Window->CloseDB->Execute();
+    Window->lbAlias->SetItemIndex(1);
+    Window->lbAliasClick(nullptr);
+    Window->OpenDB->Execute();
+    Window->cbUsaFiltroAttivo->SetChecked(true);
+    Window->lbFiltroAttivo->SetCaption(QStringLiteral("RT_ALL"));
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acCreaDB);
+    const QStringList created = CatalogColumns(Window->Manager()->SQLMetaData, QStringLiteral("RT_ALL"));
+    // The columns of the database table come back in their order with their
+    // required flags, and the text column with its length; the persistence
+    // columns the dictionary adds come first.
+    auto nameAndFlag = [](const QStringList& columns) {
+        QStringList out;
+        for (const QString& c : columns) {
+            const QStringList cells = c.split(u'|');
+            out << cells[0] + u'|' + cells[5] + (cells[1] == QStringLiteral("37") ? u'|' + cells[2] : QString());
+        }
+        return out;
+    };
+    ASSERT_GE(created.size(), original.size()) << Window->Manager()->LogResult().Text().toStdString();
+    EXPECT_EQ(nameAndFlag(created.mid(created.size() - original.size())), nameAndFlag(original));
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> verified = Run(Window->acVerificaDB);
+    for (const TShown& s : verified)
+        EXPECT_FALSE(s.Lines.join(u'\n').contains(DCVDbManagerFireDACMessages::ERROR_PREFIX()))
+            << s.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(Window->Manager()->Errors(), 0) << Window->Manager()->LogResult().Text().toStdString();
+}
