@@ -31,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -488,3 +489,41 @@ TEST_F(DbWindowsStructureTest, ImportedStructureCreatesTheSameTableOnANewDatabas
             << s.Lines.join(u'\n').toStdString();
     EXPECT_EQ(Window->Manager()->Errors(), 0) << Window->Manager()->LogResult().Text().toStdString();
 }
+
+namespace {
+
+// By hand, under Xvfb: saves the structure window connected to the sample's database.
+TEST_F(DbWindowsStructureTest, DISABLED_Screenshot)
+{
+    Connect();
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acCreaDB);
+    Window->SetBounds(0, 0, 1100, 720);
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    Window->Grab().save(QStringLiteral("screenshots/db-structure-summary.png"));
+    Window->pcDatabase->SetActivePage(Window->tsStrutture);
+    GoToTable(QStringLiteral("CUSTOMER"));
+    QCoreApplication::processEvents();
+    Window->Grab().save(QStringLiteral("screenshots/db-structure-tables.png"));
+}
+
+TEST_F(DbWindowsStructureTest, ShowDBStructureKeepsTheLanguageFlagAndTakesPersaObjectsFromTheSettings)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* w = dynamic_cast<TfmDBStructureNv*>(Screen->Forms(i)); w && w->IsModal()) {
+                shown = true;
+                EXPECT_TRUE(w->cbMultiLanguage->Checked());
+                EXPECT_EQ(w->cbPO->Checked(), PersaObjectSupport);
+                EXPECT_EQ(w->lbAlias->Count(), 2);
+                // Esc anywhere closes the window.
+                QTest::keyClick(w->Widget(), Qt::Key_Escape);
+            }
+    });
+    ShowDBStructure(!PersaObjectSupport, true);
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
