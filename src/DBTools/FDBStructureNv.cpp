@@ -15,6 +15,7 @@
 #include "FPzSelectOptions.h"
 #include "PzMultiLanguage.h"
 #include "PzPersaXML.h"
+#include "PzXActnList.h"
 #include "PzXDbGrid.h"
 #include "PzXMenus.h"
 #include "PzXMessage.h"
@@ -597,7 +598,17 @@ void TfmDBStructureNv::BuildActions()
     acVisualizzaScript = action(QStringLiteral("acVisualizzaScript"), QStringLiteral("Visualizza Script SQL"),
                                 QStringLiteral("file-document"), [this] { ShowScript(); });
 
+    acRicerca = Named(new TPzDataSetSearch(this), QStringLiteral("acRicerca"));
+    acRicerca->SetActionList(alStruttura);
+    acRicerca->SetCaption(QStringLiteral("Ricerca"));
+    acRicerca->SetImageName(QStringLiteral("magnify"));
+    acRicerca->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(QStringLiteral("magnify")));
+    acRicerca->SetDataSource(dsTabelle);
+
     alStruttura->OnUpdate = [this](TBasicAction* a, bool& handled) {
+        // The search decides for itself from its data set.
+        if (a == acRicerca)
+            return;
         auto* action = static_cast<TCustomAction*>(a);
         const bool connected = dmCVDbManager->SQLMetaData->Connected();
         TDataSet* tables = dmCVDbManager->tbTabelle;
@@ -654,6 +665,7 @@ void TfmDBStructureNv::BuildActions()
     TMenuItem* structures = add(menu->Items(), QStringLiteral("Strutture dati"), nullptr);
     for (TAction* a : {acSvuota, acCancella, acEsportaXML, acImportaXML, ImportaTabelle})
         add(structures, QString(), a);
+    add(structures, QString(), acRicerca);
     SetMenu(menu);
 }
 

@@ -15,6 +15,7 @@
 #include "PzMultiLanguage.h"
 #include "PzPersaPresentation.h"
 #include "PzFireDAC.h"
+#include "PzXActnList.h"
 #include "PzXDbGrid.h"
 
 #include "ActnList.h"
@@ -302,6 +303,8 @@ TEST_F(DbWindowsStructureTest, EmptyAndDropActOnTheCurrentTableOnTheStructurePag
         EXPECT_LE(tables->Items(c)->Width(), 300);
     }
     // As a click on the tab does: the page changes, then the change handler runs.
+    Window->UpdateActions();
+    EXPECT_TRUE(Window->acRicerca->Enabled());
     Window->pcStruttura->SetActivePage(Window->tsDati);
     Window->pcStruttura->OnChange(Window->pcStruttura);
     ASSERT_TRUE(Window->Manager()->tbDati->Active());
