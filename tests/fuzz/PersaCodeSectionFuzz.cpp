@@ -91,6 +91,13 @@ void checkSection(TPersaCodeSection* section, TPersaCodeObject* scratch)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Class metadata comments read their attribute lines through the type processors.
+    PersaCodeStartup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 8192)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class TPersaCodeReader;
 
@@ -186,6 +187,9 @@ class TPersaCodeProject;
 class TPersaCodeType;
 class TPersaCodeClass;
 class TPersaCodeObjectLink;
+class TPersaCodeAttribute;
+class TPersaCodeMetadataInfo;
+class TPersaClassMetadata;
 
 using TPersaCodeObjectClass = const TClassInfo*;
 using TPersaCodeObjectClasses = QList<TPersaCodeObjectClass>;
@@ -636,7 +640,7 @@ public:
 
 protected:
     void InternalRead(TPersaCodeReader& reader) override;
-    // "Name: Type", or the name alone for a symbol without type.
+    // "Name: Type".
     void InternalWrite(TPersaCodeWriter& writer) override;
 
     // A token, then "," or ":".
@@ -670,6 +674,7 @@ public:
 
 protected:
     void InternalRead(TPersaCodeReader& reader) override;
+    // The options, then "Name: Type", or the name alone when untyped.
     void InternalWrite(TPersaCodeWriter& writer) override;
 
 private:
@@ -840,8 +845,11 @@ public:
     QString TypeName() const;
     void SetTypeName(const QString& value);
     TPersaCodeType* TypeValue() const;
-    // The attribute type whose value type is TypeName; else atReference for
-    // the name of a class of the project, atString for anything else.
+    // The host class's attribute of the property's name (nullptr without).
+    TPersaCodeAttribute* FindAttribute() const;
+    // The attribute's type; without one, the attribute type whose value
+    // type is TypeName, else atReference for the name of a class of the
+    // project, atString for anything else.
     TPersaAttributeType AttributeType() const;
 
     // Deletes and frees the getter and setter found so far.
@@ -868,12 +876,14 @@ private:
     QString FIndexSpecifier;
 };
 
-// A bracketed attribute in front of a member; keeps nothing of its text.
+// A bracketed attribute in front of a member; keeps nothing of its text
+// and writes nothing.
 class TPersaCodeMemberRttiAttribute : public TPersaCodeMember
 {
     TAVORIN_CLASS_INFO
 
 protected:
+    bool GetIsEmpty() const override { return true; }
     void InternalRead(TPersaCodeReader& reader) override;
 
     static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
@@ -1399,6 +1409,22 @@ public:
     // Moves the class to the interface of the project's module of that name.
     void SetPascalUnitName(const QString& value);
 
+    // The metadata comment; made with the class, as its first child.
+    TPersaCodeMetadataInfo* MetadataInfo();
+    // Kept by the metadata info.
+    TPersaPersistence Persistence();
+    void SetPersistence(TPersaPersistence value);
+    QString StorageName();
+    void SetStorageName(const QString& value);
+    bool IsStored();
+    TPersaClassMetadata* Metadata();
+    int AttributeCount();
+    TPersaCodeAttribute* Attributes(int index);
+    TPersaCodeAttribute* AddAttribute();
+    void AssignAttributes(const QList<TPersaCodeAttribute*>& list);
+    void CloneAttributes(std::vector<std::unique_ptr<TPersaCodeAttribute>>& list);
+    TPersaCodeAttribute* FindAttribute(const QString& name);
+
     void InsertMember(TPersaCodeMember* member);
     void RemoveMember(TPersaCodeMember* member);
     void InsertDivision(TPersaCodeDivision* division);
@@ -1413,6 +1439,7 @@ public:
     void Sort() override;
 
 protected:
+    void AfterCreate() override;
     void InternalRead(TPersaCodeReader& reader) override;
     void InternalWrite(TPersaCodeWriter& writer) override;
 
@@ -1429,6 +1456,7 @@ private:
     QList<TPersaCodeProperty*> FProperties;
     QList<TPersaCodeClass*> FSubClassList;
     TPersaCodeClass* FAttachedBase = nullptr;
+    TPersaCodeMetadataInfo* FMetadataInfo = nullptr;
 };
 
 // "TFoo = class;": never in the module's type lists.

@@ -170,10 +170,7 @@ void TPersaCodeSymbol::InternalRead(TPersaCodeReader& reader)
 
 void TPersaCodeSymbol::InternalWrite(TPersaCodeWriter& writer)
 {
-    if (TypeName().isEmpty())
-        writer.Write(Name());
-    else
-        writer.WriteFmt(QStringLiteral("%s: %s"), {Name(), TypeName()});
+    writer.WriteFmt(QStringLiteral("%s: %s"), {Name(), TypeName()});
 }
 
 // ---- TPersaCodeVar ---------------------------------------------------------------------
@@ -229,7 +226,11 @@ void TPersaCodeParameter::InternalWrite(TPersaCodeWriter& writer)
         writer.Write(QStringLiteral("var "));
     else if (FOptions.Contains(TPersaCodeParameterOption::poOut))
         writer.Write(QStringLiteral("out "));
-    TPersaCodeSymbol::InternalWrite(writer);
+    // An untyped parameter ("var Buffer") has no colon.
+    if (TypeName().isEmpty())
+        writer.Write(Name());
+    else
+        TPersaCodeSymbol::InternalWrite(writer);
 }
 
 // ---- TPersaCodeMember ------------------------------------------------------------------
@@ -360,6 +361,11 @@ void TPersaCodeMembers::InternalWrite(TPersaCodeWriter& writer)
 {
     bool first = true;
     for (TPersaCodeObject* member : QList<TPersaCodeObject*>(ObjectList())) {
+        // A bracketed attribute writes nothing, and no line of its own.
+        if (member->IsEmpty()) {
+            member->Write(writer);
+            continue;
+        }
         if (!first)
             writer.WriteLn();
         member->Write(writer);
@@ -547,10 +553,19 @@ void TPersaCodeMethod::InternalRead(TPersaCodeReader& reader)
 
 void TPersaCodeMethod::InternalWrite(TPersaCodeWriter& writer)
 {
-    if (TPersaCodeProc* proc = Proc())
-        proc->Header()->Write(writer, this);
-    else
+    TPersaCodeProc* proc = Proc();
+    if (!proc) {
         FPrototype->Write(writer, nullptr);
+        return;
+    }
+    // The implementation's parameters and result under the method's name,
+    // with the method's own directives (an implementation header has none);
+    // written from a copy, so that the header keeps its place in the
+    // implementation.
+    std::unique_ptr<TPersaCodePrototype> header(Create<TPersaCodePrototype>());
+    header->Assign(proc->Header());
+    header->SetFlags(FPrototype->Flags());
+    header->Write(writer, this);
 }
 
 // ---- TPersaCodeProperty ----------------------------------------------------------------
@@ -638,8 +653,16 @@ TPersaCodeType* TPersaCodeProperty::TypeValue() const
     return FTypeLink->Instance();
 }
 
+TPersaCodeAttribute* TPersaCodeProperty::FindAttribute() const
+{
+    TPersaCodeClass* host = HostClass();
+    return host ? host->FindAttribute(Name()) : nullptr;
+}
+
 TPersaAttributeType TPersaCodeProperty::AttributeType() const
 {
+    if (TPersaCodeAttribute* attribute = FindAttribute())
+        return attribute->AttributeType();
     const TPersaAttributeType byValueType = PersaCodePropTypeNameToAttributeType(TypeName());
     if (byValueType != TPersaAttributeType::atUnknown)
         return byValueType;
@@ -724,7 +747,12 @@ void TPersaCodeProperty::InternalWrite(TPersaCodeWriter& writer)
     QString name = Name();
     if (FIsArray)
         name += u'[' + (FArrayParams.isEmpty() ? QStringLiteral("Index: Integer") : FArrayParams) + u']';
-    writer.WriteFmt(QStringLiteral("%s %s: %s"), {Identifier(ClassInfo()), name, TypeName()});
+    // A property declared again without its type ("property Name read
+    // GetName;") is written so too.
+    if (TypeName().isEmpty())
+        writer.WriteFmt(QStringLiteral("%s %s"), {Identifier(ClassInfo()), name});
+    else
+        writer.WriteFmt(QStringLiteral("%s %s: %s"), {Identifier(ClassInfo()), name, TypeName()});
     if (!FIndexSpecifier.isEmpty())
         writer.Write(QStringLiteral(" index ") + FIndexSpecifier);
     if (!GetterName().isEmpty())
