@@ -530,3 +530,23 @@ TEST_F(DbWindowsStructureTest, ShowDBStructureKeepsTheLanguageFlagAndTakesPersaO
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DbWindowsStructureTest, ABrokenConnectionFileListsNothingAndNamesTheFileAndLine)
+{
+    QFile ini(Root + QStringLiteral("FDconnections.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[ORDERS]\r\nDriverID=FB\r\nno equals sign here\r\n");
+    ini.close();
+    TDialogTestHook::QueueAnswers({mrOk});
+    Open();
+    EXPECT_EQ(Window->lbAlias->Count(), 0);
+    ASSERT_EQ(TDialogTestHook::Recorded().size(), 1);
+    const QString text = TDialogTestHook::Recorded()[0].Text;
+    EXPECT_TRUE(text.contains(QStringLiteral("FDconnections.ini")) && text.contains(u'3')) << text.toStdString();
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->OpenDB->Enabled());
+}
+
+} // namespace
