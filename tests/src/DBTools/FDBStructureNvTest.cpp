@@ -23,7 +23,9 @@
 #include "DBGrids.h"
 #include "FPzSelectOptions.h"
 #include "Forms.h"
+#include "ExtCtrls.h"
 #include "Grids.h"
+#include "ProgressBar.h"
 #include "StdCtrls.h"
 
 #include "DataSet.h"
@@ -547,6 +549,47 @@ TEST_F(DbWindowsStructureTest, ABrokenConnectionFileListsNothingAndNamesTheFileA
     EXPECT_TRUE(text.contains(QStringLiteral("FDconnections.ini")) && text.contains(u'3')) << text.toStdString();
     Window->UpdateActions();
     EXPECT_FALSE(Window->OpenDB->Enabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindowsStructureTest, WholeDatabaseToTheDataPumpAndBackWithTheDetailBar)
+{
+    Connect();
+    // A table of the dictionary: only those go to the data pump.
+    Exec(QStringLiteral("CREATE TABLE COUNTRY (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    for (int i = 1; i <= 3; ++i)
+        Exec(QStringLiteral("INSERT INTO COUNTRY VALUES (%1, 'r%1')").arg(i));
+    Window->Manager()->ReopenMetadata();
+    QDir().mkpath(Window->DataPumpFolder());
+    Window->cbUpdateTriggers->SetChecked(false);
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acEsportaXML);
+    ASSERT_TRUE(QFileInfo::exists(Window->DataPumpFolder() + QStringLiteral("COUNTRY.xml")))
+        << Window->Manager()->LogResult().Text().toStdString();
+
+    Exec(QStringLiteral("DELETE FROM COUNTRY"));
+    bool detailShown = false;
+    int detailMax = 0;
+    std::function<void()> watch = [&] {
+        if (fmProgressForm && fmProgressForm->paDetail->Visible()
+            && !fmProgressForm->lbOperazioneDetail->Caption().isEmpty()) {
+            detailShown = true;
+            detailMax = fmProgressForm->pbDetail->Position();
+        }
+        if (Watching)
+            QTimer::singleShot(0, watch);
+    };
+    QTimer::singleShot(0, watch);
+    AnswerOption(0);
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acImportaXML);
+    EXPECT_TRUE(detailShown);
+    EXPECT_GE(detailMax, 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NAME FROM COUNTRY ORDER BY ID")), (QStringList{"r1", "r2", "r3"}))
+        << Window->Manager()->LogResult().Text().toStdString();
 }
 
 } // namespace
