@@ -593,3 +593,43 @@ TEST_F(DbWindowsStructureTest, WholeDatabaseToTheDataPumpAndBackWithTheDetailBar
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DbWindowsStructureTest, AStructureImportStoppedAtTheThirdTableKeepsTheFirstTwoAndShowsNoLog)
+{
+    Connect();
+    for (const char* name : {"IMP_A", "IMP_B", "IMP_C"})
+        Exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(10))").arg(QLatin1String(name)));
+    Window->Manager()->ReopenMetadata();
+    Window->pcDatabase->SetActivePage(Window->tsStrutture);
+    for (const char* name : {"IMP_A", "IMP_B", "IMP_C"}) {
+        GoToTable(QString::fromLatin1(name));
+        Window->dgTabelle->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    const QString savedModule = ClassImportModuleName;
+    ClassImportModuleName = QStringLiteral("MPRODUCTS");
+    // The user presses Esc while the second table is being imported.
+    std::function<void()> watch = [&] {
+        if (fmProgressForm && fmProgressForm->lbDescrizione->Caption() == QStringLiteral("IMP_B"))
+            fmProgressForm->ActiveProgress = false;
+        if (Watching)
+            QTimer::singleShot(0, watch);
+    };
+    QTimer::singleShot(0, watch);
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> shown = Run(Window->ImportaTabelle);
+    ClassImportModuleName = savedModule;
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(Reconnected, 1);
+    EXPECT_EQ(fmProgressForm, nullptr);
+    dmTavorin->RefreshData();
+    auto imported = [&](const char* name) {
+        return dmTavorin->tbTables->Locate(QStringLiteral("TabPhName"), Variant(QString::fromLatin1(name)), {});
+    };
+    EXPECT_TRUE(imported("IMP_A"));
+    EXPECT_TRUE(imported("IMP_B"));
+    EXPECT_FALSE(imported("IMP_C"));
+}
+
+} // namespace
