@@ -8,6 +8,7 @@
 #include "CodePage1252.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "PersaMetadata.h"
 #include "PersaTextFiler.h"
 #include "PersaTypes.h"
 #include "Persistent.h"
@@ -42,6 +43,8 @@ public:
     void SetFileName(const QString& value) { FFileName = value; }
     const TPersaTextPos& Position() const { return FPosition; }
     TPersaCodeReader* Reader() const { return FReader; }
+    // For the owner of a reader that goes while the error passes on.
+    void ForgetReader() { FReader = nullptr; }
     TPersaCodeErrorSeverity Severity() const { return FSeverity; }
 
 private:
@@ -1506,6 +1509,12 @@ protected:
 
 // ---- Modules and project (type lists) -------------------------------------------------
 
+enum class TPersaCodeModuleType { mtProgram, mtUnit, mtLibrary };
+TAVORIN_ENUM_NAMES(TPersaCodeModuleType, "mtProgram", "mtUnit", "mtLibrary");
+// How much of a unit is read: the interface only, or the whole unit.
+enum class TPersaCodeScope { scInterface, scImplementation };
+TAVORIN_ENUM_NAMES(TPersaCodeScope, "scInterface", "scImplementation");
+
 // One source file. Its linkable types register here (and with the project)
 // when made, and leave when freed.
 class TPersaCodeModule : public TPersaCodeObject
@@ -1541,8 +1550,37 @@ public:
     // Called by a section being freed.
     void ForgetSection(TPersaCodeSection* section);
 
+    TPersaCodeModuleType ModuleType() const { return FModuleType; }
+    void SetModuleType(TPersaCodeModuleType value) { FModuleType = value; }
+    // "program", "unit" or "library"; setting any other word raises
+    // "Unknown module type: " and the word.
+    QString ModuleTypeName() const;
+    void SetModuleTypeName(const QString& value);
+
+    // The header and the sections `scope` covers. Any failure comes out as
+    // EPersaCodeError with the reader's position.
+    void Read(TPersaCodeReader& reader, TPersaCodeScope scope);
+    using TPersaCodeObject::Read;
+    // Each resets the module before reading.
+    void LoadFromStream(TStream* stream, TPersaCodeScope scope);
+    void LoadFromString(const QString& str, TPersaCodeScope scope);
+    // Decoded as PersaCodeLoadUnitText does; the file and its encoding are
+    // remembered for SaveToFile.
+    void LoadFromFile(const QString& fileName, TPersaCodeScope scope);
+    // A skeleton: header, section keywords with uses clauses and routines,
+    // "end.". Types and bodies are not kept.
+    void SaveToStream(TStream* stream);
+    // Written as a whole, in the encoding of the file the module was loaded
+    // from (UTF-8 otherwise). A skeleton over its own source would destroy
+    // the unit, so the file the module was loaded from (and its FileName)
+    // is refused with EPersaCodeError.
+    void SaveToFile(const QString& fileName);
+    void Reset() override;
+
 protected:
     TPersaCodeModule* GetModule() const override { return const_cast<TPersaCodeModule*>(this); }
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
 
 private:
     template <class T>
@@ -1556,6 +1594,9 @@ private:
     TPersaCodeInterfaceSection* FInterfaceSection = nullptr;
     TPersaCodeImplementationSection* FImplementationSection = nullptr;
     TPersaCodeProgramSection* FProgramSection = nullptr;
+    TPersaCodeModuleType FModuleType = TPersaCodeModuleType::mtUnit;
+    QString FLoadedFrom;
+    TTextEncoding FLoadedEncoding = TTextEncoding::teUtf8;
 };
 
 // The root: owns the modules and indexes the types and classes of all of them.
@@ -1579,13 +1620,46 @@ public:
     void InsertType(TPersaCodeType* type);
     void RemoveType(TPersaCodeType* type);
 
+    // The class model that the metadata of every source class joins.
+    TPersaModel* Model() const { return FModel.get(); }
+    // A new class metadata item of the model.
+    TPersaClassMetadata* CreateClassMetadata();
+    // The metadata of the project's class of that name (nullptr when none).
+    TPersaClassMetadata* FindClassMetadata(const QString& name) const;
+    // Resolves the base classes that are still open across the modules.
+    void Fixup() override;
+    // A new module read from the text; on failure the module is freed (an
+    // EPersaCodeError gets `fileName`) and the failure passes on.
+    TPersaCodeModule* LoadModule(TStream* stream, const QString& fileName, TPersaCodeScope scope);
+    TPersaCodeModule* LoadModule(const QString& str, const QString& fileName, TPersaCodeScope scope);
+    // The class model as a resource file, written as a whole: a failed
+    // write leaves the old file.
+    void SaveToResFile(const QString& fileName);
+
+    // The object data sets registered at design time (not owned).
+    int ExposerCount() const { return int(FExposers.size()); }
+    TObject* Exposers(int index) const;
+    // Once each; removing one that is not listed does nothing.
+    void AddExposer(TObject* exposer);
+    void RemoveExposer(TObject* exposer);
+
 protected:
     void InternalClear() override;
 
 private:
     QList<TPersaCodeClass*> FClasses;
     QList<TPersaCodeType*> FTypes;
+    std::unique_ptr<TPersaModel> FModel = std::make_unique<TPersaModel>();
+    QList<TObject*> FExposers;
 };
+
+// The variable that holds the design-time project, when a design
+// environment sets one; the class metadata lookup of the persistence
+// framework and the object data sets consult it. Nothing here assigns it.
+extern TPersaCodeProject** PersaCodeDesignModel;
+// The design-time project: nullptr unless PersaCodeDesignModel is set and
+// holds one.
+TPersaCodeProject* PersaCodeDesignProject();
 
 // Unit files. The text of a unit file: UTF-8 or UTF-16 by its byte-order
 // mark, else valid UTF-8 as UTF-8, else code page 1252; `encoding` receives

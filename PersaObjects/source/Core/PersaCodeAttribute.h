@@ -300,7 +300,10 @@ private:
     // for the keywords that the line itself does not know.
     void ReadOptions(TPersaCodeReader& reader, TTypeProcessor* processor);
 
+    // True when the metadata is the attribute's own; an item of the class
+    // metadata is freed with the attribute too, which takes it out of the class.
     bool FFreeMetadata = false;
+    // The default-container flag of an attribute without class metadata.
     bool FIsDefault = false;
     TPersaAttributeMetadata* FMetadata = nullptr;
     QString FSingularName;
