@@ -334,7 +334,10 @@ private:
     // The tailor's IsArray and the visibility after a change of type.
     void TypeChanged(bool wasContainer);
 
+    // True when the metadata is the attribute's own; an item of the class
+    // metadata is freed with the attribute too, which takes it out of the class.
     bool FFreeMetadata = false;
+    // The default-container flag of an attribute without class metadata.
     bool FIsDefault = false;
     TPersaAttributeMetadata* FMetadata = nullptr;
     QString FSingularName;

@@ -161,6 +161,13 @@ TEST(PersaCodeModule, ScopeHeaderAndModuleKinds)
 
 TEST(PersaCodeModule, BaseClassesResolveAcrossModules)
 {
+    // The generated units carry metadata comments, read through the type
+    // processors of the model's start-up.
+    struct TStarted
+    {
+        TStarted() { PersaCodeStartup(); }
+        ~TStarted() { PersaCodeShutdown(); }
+    } started;
     const QString sales = UnitText(QStringLiteral("unitgen/multi/Sales.pas"));
     const QString customer = UnitText(QStringLiteral("unitgen/multi/UCustomer.pas"));
     for (bool baseFirst : {true, false}) {
