@@ -88,23 +88,30 @@ TEST_F(PersaCodeTailor, GeneratedShapesMatchExpectedText)
         const char* file;
         const char* line;
         bool readOnly;
+        const char* members;
     };
     const Case cases[] = {
-        {"String.txt", "Name: String(40);", false},
-        {"Enum.txt", "Color: Enum(TColor);", false},
-        {"Reference.txt", "Customer: Reference(TCustomer);", false},
-        {"Parts.txt", "Items: Parts(TItem);", false},
-        {"ReadOnly.txt", "Code: String(10);", true},
+        {"String.txt", "Name: String(40);", false, nullptr},
+        {"Enum.txt", "Color: Enum(TColor);", false, nullptr},
+        {"Reference.txt", "Customer: Reference(TCustomer);", false, nullptr},
+        {"Parts.txt", "Items: Parts(TItem);", false, nullptr},
+        {"ReadOnly.txt", "Code: String(10);", true, nullptr},
+        // Declared members of the derived names are kept as declared.
+        {"Adopted.txt", "Name: String(40);", false,
+         "    _Name: TPzPersaString;\r\n    function GetName: string;\r\n"
+         "    property Name: string read GetName;"},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.file);
         SetUp();
-        TPersaCodeClass* c = AddClass("TOrder");
+        TPersaCodeClass* c = AddClass("TOrder", tc.members);
         TPersaCodeAttribute* attribute = AddAttribute(c, tc.line);
         attribute->SetReadOnly(tc.readOnly);
         attribute->Realize();
         EXPECT_EQ(ClassText(c), ExpectedText(QString::fromLatin1(tc.file)));
         // A second run replaces the code instead of adding to it.
+        if (tc.members)
+            continue;
         attribute->Realize();
         EXPECT_EQ(ClassText(c), ExpectedText(QString::fromLatin1(tc.file)));
     }
