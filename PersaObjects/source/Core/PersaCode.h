@@ -1328,7 +1328,8 @@ public:
 
 protected:
     void AfterCreate() override;
-    bool GetIsEmpty() const override { return ObjectCount() == 0; }
+    // No member that writes text (bracketed attributes write none).
+    bool GetIsEmpty() const override;
     QString GetName() const override { return VisibilityKeyword(FVisibility); }
     void InternalRead(TPersaCodeReader& reader) override;
     void InternalWrite(TPersaCodeWriter& writer) override;
