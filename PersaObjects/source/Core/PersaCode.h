@@ -1754,7 +1754,47 @@ public:
     // Anything else leaves text and cursor as they are.
     void CloseGap();
 
+    // ---- Uses clauses, forward declarations, class registration ----
+    // Every edit below either completes or leaves the text exactly as it
+    // was, reparses it into a new module (model objects found before are
+    // then gone) and raises.
+
+    // The one call that registers the unit's persistent classes, in its
+    // initialization section (written when missing): the names of the call
+    // found there, except `oldClass`'s, and the persistent classes of the
+    // unit with `newClass` in place of `oldClass`.
+    void UpdateClassRegistration(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    // The forward declarations at the head of the interface's first type
+    // paragraph, for the persistent classes declared in it (with `newClass`
+    // in place of `oldClass`) when there are at least two; other forwards
+    // are left alone.
+    void UpdateClassForward(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    void UpdateUnit();
+    // Names the section's clause (or, for the implementation, the
+    // interface's) lacks; a clause is made when the section has none.
+    void AddUses(const QStringList& unitNames, TPersaCodeScope scope);
+    // Each name with one separator; the last name takes the clause with it.
+    // A listed unit with no comma next to it raises EPersaCodeError.
+    void RemoveUses(const QStringList& unitNames, TPersaCodeScope scope);
+    // Clears the entries the interface uses clause names.
+    void AdjustForUnitNamesInInterface(QStringList& unitNames);
+    // The unit of the class's base class, when another, in the interface
+    // uses clause.
+    void AddBaseClassUnit(TPersaCodeClass* aClass);
+    // The sorted names of the unit's persistent classes, each with its class,
+    // `newClass` in place of the class named as `oldClass` (or first when
+    // there is no old class).
+    QList<TPersaCodeClass*> PersistentClasses(TPersaCodeClass* oldClass, TPersaCodeClass* newClass) const;
+    // Derives by name from "TPersaObject", here or through the base project.
+    bool IsPersistentClass(const TPersaCodeClass* aClass) const;
+
 private:
+    // Runs `edit`; when it raises, the text is put back and parsed again.
+    void Guarded(const std::function<void()>& edit);
+    void Reparse();
+    TPersaCodeUsesClause* UsesClauseOf(TPersaCodeScope scope);
+
+    int FEditDepth = 0;
     TPersaTextPos PosAt(int64_t offset) const;
     void RefreshReader(const TPersaTextPos& cursor);
     // Shifts the model after the text at `origin` changed by `delta`
