@@ -354,10 +354,7 @@ TPersaClassMetadata* TPersaCodeProject::CreateClassMetadata()
 TPersaClassMetadata* TPersaCodeProject::FindClassMetadata(const QString& name) const
 {
     TPersaCodeClass* found = FindClass(name);
-    if (!found)
-        return nullptr;
-    auto* info = dynamic_cast<TPersaCodeMetadataInfo*>(found->FindFirst(TPersaCodeMetadataInfo::ClassInfo()));
-    return info ? info->Metadata() : nullptr;
+    return found ? found->Metadata() : nullptr;
 }
 
 void TPersaCodeProject::Fixup()

@@ -52,14 +52,9 @@ QStringList ClassNames(const TPersaCodeModule* module)
     return names;
 }
 
-// The class's metadata info, made when the class carries none.
 TPersaCodeMetadataInfo* InfoOf(TPersaCodeClass* aClass)
 {
-    if (auto* info = dynamic_cast<TPersaCodeMetadataInfo*>(aClass->FindFirst(TPersaCodeMetadataInfo::ClassInfo())))
-        return info;
-    auto* info = TPersaCodeObject::Create<TPersaCodeMetadataInfo>(aClass);
-    info->SetName(aClass->Name());
-    return info;
+    return aClass->MetadataInfo();
 }
 
 struct LoadFailure {
@@ -79,6 +74,12 @@ LoadFailure LoadFailing(TPersaCodeProject& project, const QString& text, const Q
     ADD_FAILURE() << "no EPersaCodeError for " << text.toStdString();
     return {};
 }
+
+// The attribute type processors that metadata comments are read with.
+struct CodeStartup {
+    CodeStartup() { PersaCodeStartup(); }
+    ~CodeStartup() { PersaCodeShutdown(); }
+};
 
 // Restores the design-time project pointer whatever the test does.
 struct DesignModelGuard {
@@ -161,6 +162,7 @@ TEST(PersaCodeModule, ScopeHeaderAndModuleKinds)
 
 TEST(PersaCodeModule, BaseClassesResolveAcrossModules)
 {
+    CodeStartup startup;
     const QString sales = UnitText(QStringLiteral("unitgen/multi/Sales.pas"));
     const QString customer = UnitText(QStringLiteral("unitgen/multi/UCustomer.pas"));
     for (bool baseFirst : {true, false}) {
@@ -341,6 +343,24 @@ TEST(PersaCodeModule, ClassModelAndResourceFile)
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->IsStored());
     EXPECT_EQ(back->TableName(), QStringLiteral("CIRCLES"));
+
+    // A generated unit brings its metadata comments into the model.
+    CodeStartup startup;
+    project->LoadModule(UnitText(QStringLiteral("unitgen/multi/Sales.pas")), QStringLiteral("Sales.pas"),
+                        TPersaCodeScope::scImplementation);
+    TPersaClassMetadata* customer = model->Find(QStringLiteral("TCustomer"));
+    ASSERT_NE(customer, nullptr);
+    EXPECT_TRUE(customer->IsStored());
+    EXPECT_EQ(customer->TableName(), QStringLiteral("CUSTOMER"));
+    ASSERT_NE(customer->AttributeMetadatas()->Find(QStringLiteral("Code")), nullptr);
+    project->SaveToResFile(resFile);
+    TPersaModel reloaded;
+    reloaded.LoadFromResFile(resFile);
+    TPersaClassMetadata* customerBack = reloaded.ClassMetadatas()->Find(QStringLiteral("TCustomer"));
+    ASSERT_NE(customerBack, nullptr);
+    EXPECT_EQ(customerBack->AttributeMetadataCount(), customer->AttributeMetadataCount());
+    EXPECT_EQ(customerBack->TableName(), QStringLiteral("CUSTOMER"));
+    ASSERT_NE(reloaded.ClassMetadatas()->Find(QStringLiteral("TCircle")), nullptr);
 
     // A failed write keeps the file there was.
     const QByteArray before = ReadAll(resFile);
