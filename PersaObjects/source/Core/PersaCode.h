@@ -1788,11 +1788,46 @@ public:
     // Derives by name from "TPersaObject", here or through the base project.
     bool IsPersistentClass(const TPersaCodeClass* aClass) const;
 
+    // ---- Classes and members ----
+    // The same guarantee: complete, or the text as it was and an
+    // EPersaCodeError naming the class or member and the reason.
+
+    // The declaration (into the interface's first type paragraph, made when
+    // missing) and the method bodies of the caller's class, then the
+    // registration, the forwards and the base class's unit. The class stays
+    // the caller's; its positions are where it was written.
+    void AddClass(TPersaCodeClass* aClass);
+    // The module's class of the caller's class's name, with its bodies and
+    // their "{ Name }" comment; its subclasses of the unit take its base
+    // ("TPersaObject" when it has none). Absent: nothing happens.
+    void DeleteClass(TPersaCodeClass* aClass);
+    // Writes "(newBase)" after "class", or replaces the base named there.
+    void ChangeClassBase(TPersaCodeClass* aClass, const QString& newBase);
+    // The declaration, the "{ Name }" comment, the class part of each method
+    // header, forwards and the registration of the unit, and the base of
+    // each subclass of the unit.
+    void ChangeClassName(TPersaCodeClass* aClass, const QString& newName);
+    // A member and, when its division is left empty, the division. One name
+    // of a declaration of several cannot go alone.
+    void DeleteMember(TPersaCodeMember* member);
+    void DeleteField(TPersaCodeField* field) { DeleteMember(field); }
+    void DeleteProc(TPersaCodeProc* proc);
+    // The body, the class's "{ Name }" comment with its last body, the
+    // declaration.
+    void DeleteMethod(TPersaCodeMethod* method);
+    // With the getter and setter that no other property of the class uses.
+    void DeleteProperty(TPersaCodeProperty* prop);
+    // The field, value property, count property and container methods.
+    void DeleteAttribute(TPersaCodeAttribute* attribute);
+
 private:
     // Runs `edit`; when it raises, the text is put back and parsed again.
     void Guarded(const std::function<void()>& edit);
     void Reparse();
     TPersaCodeUsesClause* UsesClauseOf(TPersaCodeScope scope);
+    // Deletes the "{ className }" comment that ends right before the cursor.
+    bool RemoveClassComment(const QString& className);
+    void RenameInRegistration(const QString& oldName, const QString& newName);
 
     int FEditDepth = 0;
     TPersaTextPos PosAt(int64_t offset) const;

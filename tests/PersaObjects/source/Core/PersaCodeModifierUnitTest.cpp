@@ -232,3 +232,76 @@ TEST(PersaCodeModifier, FailedUnitEditsLeaveTheTextAsItWas)
     }
     EXPECT_EQ(commented, commentedBefore);
 }
+
+namespace {
+
+// A class of the caller's project, read from a unit of its own.
+struct TCallerClasses {
+    std::unique_ptr<TPersaCodeProject> project{TPersaCodeObject::Create<TPersaCodeProject>()};
+
+    TCallerClasses()
+    {
+        project->LoadModule(QStringLiteral("unit Wild;\r\ninterface\r\ntype\r\n  TWildBase = class(TPersaObject)\r\n  end;\r\n"
+                                           "implementation\r\nend.\r\n"),
+                            QStringLiteral("Wild.pas"), TPersaCodeScope::scImplementation);
+        project->LoadModule(ReadData(QStringLiteral("NewClasses.pas")), QStringLiteral("NewClasses.pas"),
+                            TPersaCodeScope::scImplementation);
+        // Bodies are not kept by reading; the caller's class has one.
+        Find("TBear")->FindMethod(QStringLiteral("Roar"))->Proc()->Body()->SetText(QStringLiteral("Result := 'grr';"));
+    }
+    TPersaCodeClass* Find(const char* name) const { return project->FindClass(QString::fromLatin1(name)); }
+};
+
+TPersaCodeClass* ClassNamed(TPersaCodeModifier& m, const char* name)
+{
+    TPersaCodeClass* found = m.Module()->FindClass(QString::fromLatin1(name));
+    if (!found)
+        throw Exception(QStringLiteral("no class ") + QString::fromLatin1(name));
+    return found;
+}
+
+} // namespace
+
+TEST(PersaCodeModifier, ClassEditsGiveTheExpectedText)
+{
+    const EditCase cases[] = {
+        {"delete a class with a subclass", "Zoo.pas", "Zoo.DeleteClass.pas",
+         [](TPersaCodeModifier& m) {
+             TPersaCodeClass* animal = ClassNamed(m, "TAnimal");
+             m.DeleteClass(animal);
+             // Deleting what is not there does nothing.
+             std::unique_ptr<TPersaCodeClass> absent(TPersaCodeObject::Create<TPersaCodeClass>());
+             absent->SetName(QStringLiteral("TAbsent"));
+             m.DeleteClass(absent.get());
+         }},
+        {"rename a class", "Zoo.pas", "Zoo.Rename.pas",
+         [](TPersaCodeModifier& m) { m.ChangeClassName(ClassNamed(m, "TAnimal"), QStringLiteral("TBeast")); }},
+        {"rename a registered class with forwards", "Zoo.UpdateUnit.pas", "Zoo.UpdateUnit.Rename.pas",
+         [](TPersaCodeModifier& m) { m.ChangeClassName(ClassNamed(m, "TAnimal"), QStringLiteral("TBeast")); }},
+        {"rebase with and without parentheses", "Zoo.pas", "Zoo.Rebase.pas",
+         [](TPersaCodeModifier& m) {
+             m.ChangeClassBase(ClassNamed(m, "THelper"), QStringLiteral("TComponent"));
+             m.ChangeClassBase(ClassNamed(m, "TSolo"), QStringLiteral("TPersaObject"));
+         }},
+        {"delete members", "Zoo.pas", "Zoo.DeleteMembers.pas",
+         [](TPersaCodeModifier& m) {
+             TPersaCodeClass* lion = ClassNamed(m, "TLion");
+             m.DeleteMethod(lion->FindMethod(QStringLiteral("Describe")));
+             TPersaCodeClass* keeper = ClassNamed(m, "TKeeper");
+             m.DeleteProperty(keeper->FindProperty(QStringLiteral("Name")));
+             m.DeleteField(keeper->FindField(QStringLiteral("FName")));
+         }},
+        {"add a class", "Zoo.pas", "Zoo.AddClass.pas",
+         [](TPersaCodeModifier& m) {
+             TCallerClasses caller;
+             m.AddClass(caller.Find("TBear"));
+         }},
+        {"add a class where there is no type paragraph", "Bare.pas", "Bare.AddClass.pas",
+         [](TPersaCodeModifier& m) {
+             TCallerClasses caller;
+             m.AddClass(caller.Find("TBear"));
+         }},
+    };
+    for (const EditCase& c : cases)
+        RunCase(c);
+}

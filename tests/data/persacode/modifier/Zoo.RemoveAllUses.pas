@@ -25,6 +25,9 @@ type
   THelper = class(TObject)
   end;
 
+  TSolo = class
+  end;
+
 implementation
 
 { TAnimal }

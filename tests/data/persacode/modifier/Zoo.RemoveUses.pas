@@ -28,6 +28,9 @@ type
   THelper = class(TObject)
   end;
 
+  TSolo = class
+  end;
+
 implementation
 
 uses

@@ -32,6 +32,9 @@ type
   THelper = class(TObject)
   end;
 
+  TSolo = class
+  end;
+
 implementation
 
 uses
