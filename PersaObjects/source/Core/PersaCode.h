@@ -192,6 +192,7 @@ class TPersaCodeClass;
 class TPersaCodeObjectLink;
 class TPersaCodeAttribute;
 class TPersaCodeMetadataInfo;
+class TPersaCodeClassChangeInfo;
 class TPersaClassMetadata;
 
 using TPersaCodeObjectClass = const TClassInfo*;
@@ -1819,6 +1820,33 @@ public:
     void DeleteProperty(TPersaCodeProperty* prop);
     // The field, value property, count property and container methods.
     void DeleteAttribute(TPersaCodeAttribute* attribute);
+    // A copy of the template in the module's class, written in its sorted
+    // place among the members of its kind and visibility (a division made
+    // when the class has none of that visibility); nullptr for nullptr.
+    TPersaCodeField* AddField(TPersaCodeClass* aClass, TPersaCodeField* templateField);
+    // With a copy of the template's body, under the class's "{ Name }"
+    // comment when it is the class's first.
+    TPersaCodeMethod* AddMethod(TPersaCodeClass* aClass, TPersaCodeMethod* templateMethod);
+    // With copies of the template's getter and setter methods (an accessor
+    // the class has already is used as it is).
+    TPersaCodeProperty* AddProperty(TPersaCodeClass* aClass, TPersaCodeProperty* templateProp);
+    // A copy in the implementation, in sorted place among its routines.
+    TPersaCodeProc* AddProc(TPersaCodeProc* templateProc);
+    // The members that implement the template, then the attribute; the
+    // metadata comment is left to ChangeClassMetadata. nullptr for a
+    // template without owner.
+    TPersaCodeAttribute* AddAttribute(TPersaCodeClass* aClass, TPersaCodeAttribute* templateAttribute);
+    // Writes a member that is in the model already next to `prior` or
+    // `next`, or in its division's place.
+    void InsertMember(TPersaCodeClass* aClass, TPersaCodeMember* member, TPersaCodeObject* prior, TPersaCodeObject* next);
+    // The attribute's storage name from the template, rewritten in place.
+    void ChangeAttribute(TPersaCodeClass* aClass, const QString& name, TPersaCodeAttribute* templateAttribute);
+    // The metadata comment written anew from the new class's.
+    void ChangeClassMetadata(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    // The class named `changeInfo`'s OldName brought into line with
+    // `newClass`: name, base, attributes, metadata, registration, forwards,
+    // the base's unit. A class the unit lacks raises EPersaCodeError.
+    void ChangeClass(TPersaCodeClassChangeInfo* changeInfo, TPersaCodeClass* newClass);
 
 private:
     // Runs `edit`; when it raises, the text is put back and parsed again.
@@ -1828,6 +1856,8 @@ private:
     // Deletes the "{ className }" comment that ends right before the cursor.
     bool RemoveClassComment(const QString& className);
     void RenameInRegistration(const QString& oldName, const QString& newName);
+    // The end of the object's own text, before the blanks it reaches over.
+    TPersaTextPos TrimmedEnd(TPersaCodeObject* object) const;
 
     int FEditDepth = 0;
     TPersaTextPos PosAt(int64_t offset) const;

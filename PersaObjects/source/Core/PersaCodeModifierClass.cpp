@@ -4,6 +4,8 @@
 
 #include "PersaCodeAttribute.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -397,4 +399,232 @@ void TPersaCodeModifier::AddClass(TPersaCodeClass* aClass)
         UpdateClassForward(nullptr, aClass);
         AddBaseClassUnit(aClass);
     });
+}
+
+TPersaTextPos TPersaCodeModifier::TrimmedEnd(TPersaCodeObject* object) const
+{
+    const int64_t start = object->StartPos().Offset;
+    int64_t end = object->EndPos().Offset;
+    while (end > start && IsSpaceChar(FCode->at(int(end - 1))))
+        --end;
+    return PosAt(end);
+}
+
+void TPersaCodeModifier::InsertMember(TPersaCodeClass* aClass, TPersaCodeMember* member, TPersaCodeObject* prior,
+                                      TPersaCodeObject* next)
+{
+    if (!aClass || !member)
+        return;
+    Guarded([&] {
+        if (next && next->IsFiled()) {
+            SetInsertMode(TPersaCodeInsertMode::imBefore);
+            const TPersaTextPos at = next->StartPos();
+            SetCursorPos(at);
+            InsertNewLine(at);
+            SetCursorPos(at);
+            InsertObjectText(member, 2);
+            return;
+        }
+        if (prior && prior->IsFiled()) {
+            SetInsertMode(TPersaCodeInsertMode::imAfter);
+            const TPersaTextPos column = prior->StartPos();
+            SetCursorPos(TrimmedEnd(prior));
+            InsertNewLine(column);
+            InsertObjectText(member, 2);
+            return;
+        }
+        if (!prior && !next) {
+            TPersaCodeObject* otherPrior = nullptr;
+            TPersaCodeObject* otherNext = nullptr;
+            if (aClass->FindNearestMembers(nullptr, member, {member->Visibility()}, otherPrior, otherNext)
+                && ((otherPrior && otherPrior->IsFiled()) || (otherNext && otherNext->IsFiled()))) {
+                InsertMember(aClass, member, otherPrior, otherNext);
+                return;
+            }
+        }
+        auto* division = dynamic_cast<TPersaCodeDivision*>(member->TPersaCodeObject::Owner());
+        if (!division)
+            throw EPersaCodeError(Format(QStringLiteral("Member %s of class %s cannot be written: it belongs to no "
+                                                        "division"),
+                                         {member->Name(), aClass->Name()}),
+                                  nullptr);
+        if (division->IsFiled()) {
+            // A division in the text without members: right after its keyword.
+            SetInsertMode(TPersaCodeInsertMode::imAfter);
+            SetCursorPos(division->StartPos());
+            ReadToken();
+            TPersaTextPos column = division->StartPos();
+            column.Column += 2;
+            InsertNewLine(column);
+            InsertObjectText(member, 2);
+            return;
+        }
+        TPersaCodeObject* priorDivision = nullptr;
+        TPersaCodeObject* nextDivision = nullptr;
+        aClass->FindNearestDivisions(division, priorDivision, nextDivision);
+        if (nextDivision && nextDivision->IsFiled()) {
+            SetInsertMode(TPersaCodeInsertMode::imBefore);
+            const TPersaTextPos at = nextDivision->StartPos();
+            SetCursorPos(at);
+            InsertNewLine(aClass->StartPos());
+            SetCursorPos(at);
+            InsertObjectText(division, 1);
+        } else if (priorDivision && priorDivision->IsFiled()) {
+            SetInsertMode(TPersaCodeInsertMode::imAfter);
+            SetCursorPos(TrimmedEnd(priorDivision));
+            InsertNewLine(aClass->StartPos());
+            InsertObjectText(division, 1);
+        } else {
+            SetInsertMode(TPersaCodeInsertMode::imAfter);
+            SetCursorPos(aClass->EndPos());
+            if (!FindText(QStringLiteral("end"), true) || CursorPos().Offset < aClass->StartPos().Offset)
+                throw EPersaCodeError(
+                    Format(QStringLiteral("Member %s cannot be written: class %s has no \"end\""), {member->Name(), aClass->Name()}),
+                    nullptr);
+            InsertObjectText(division, 1);
+            InsertNewLine(aClass->StartPos());
+        }
+    });
+}
+
+namespace {
+
+// A new object of the modifier's model takes a copy of the template; a
+// failing copy frees it again.
+template <class T>
+T* AssignedCopy(T* made, const TPersistent* source)
+{
+    try {
+        made->Assign(source);
+    } catch (...) {
+        delete made;
+        throw;
+    }
+    return made;
+}
+
+} // namespace
+
+TPersaCodeField* TPersaCodeModifier::AddField(TPersaCodeClass* aClass, TPersaCodeField* templateField)
+{
+    if (!aClass || !templateField)
+        return nullptr;
+    TPersaCodeField* field = nullptr;
+    Guarded([&] {
+        TPersaCodeObject* prior = nullptr;
+        TPersaCodeObject* next = nullptr;
+        aClass->FindNearestFields(templateField, prior, next);
+        field = AssignedCopy(aClass->AddField(templateField->Visibility()), templateField);
+        InsertMember(aClass, field, prior, next);
+    });
+    return field;
+}
+
+TPersaCodeMethod* TPersaCodeModifier::AddMethod(TPersaCodeClass* aClass, TPersaCodeMethod* templateMethod)
+{
+    if (!aClass || !templateMethod)
+        return nullptr;
+    TPersaCodeMethod* method = nullptr;
+    Guarded([&] {
+        TPersaCodeObject* prior = nullptr;
+        TPersaCodeObject* next = nullptr;
+        aClass->FindNearestMethods(templateMethod, prior, next);
+        method = AssignedCopy(aClass->AddMethod(templateMethod->Visibility()), templateMethod);
+        InsertMember(aClass, method, prior, next);
+        TPersaCodeProc* proc = AddProc(templateMethod->Proc());
+        if (!proc)
+            return;
+        method->SetProc(proc);
+        bool only = true;
+        for (int i = 0; i < aClass->MethodCount(); ++i)
+            if (aClass->Methods(i) != method && aClass->Methods(i)->Proc())
+                only = false;
+        if (only) {
+            SetInsertMode(TPersaCodeInsertMode::imBefore);
+            const TPersaTextPos at = proc->StartPos();
+            SetCursorPos(at);
+            InsertNewLine(2);
+            SetCursorPos(at);
+            InsertText(aClass->ImplementationComment());
+        }
+    });
+    return method;
+}
+
+TPersaCodeProperty* TPersaCodeModifier::AddProperty(TPersaCodeClass* aClass, TPersaCodeProperty* templateProp)
+{
+    if (!aClass || !templateProp)
+        return nullptr;
+    TPersaCodeProperty* prop = nullptr;
+    Guarded([&] {
+        TPersaCodeObject* prior = nullptr;
+        TPersaCodeObject* next = nullptr;
+        aClass->FindNearestProperties(templateProp, prior, next);
+        prop = AssignedCopy(aClass->AddProperty(templateProp->Visibility()), templateProp);
+        InsertMember(aClass, prop, prior, next);
+        auto accessor = [this, aClass](TPersaCodeMethod* templateMethod) -> TPersaCodeMethod* {
+            if (!templateMethod)
+                return nullptr;
+            if (TPersaCodeMethod* present = aClass->FindMethod(templateMethod->Name()))
+                return present;
+            return AddMethod(aClass, templateMethod);
+        };
+        TPersaCodeMethod* getter = templateProp->Getter();
+        TPersaCodeMethod* setter = templateProp->Setter();
+        prop->SetGetter(accessor(getter));
+        prop->SetSetter(setter == getter ? prop->Getter() : accessor(setter));
+    });
+    return prop;
+}
+
+TPersaCodeProc* TPersaCodeModifier::AddProc(TPersaCodeProc* templateProc)
+{
+    if (!templateProc)
+        return nullptr;
+    TPersaCodeProc* proc = nullptr;
+    Guarded([&] {
+        TPersaCodeImplementationSection* impl = FModule->ImplementationSection();
+        if (!impl->IsFiled())
+            throw EPersaCodeError(Format(QStringLiteral("Routine %s cannot be added: the unit has no implementation section"),
+                                         {templateProc->Name()}),
+                                  nullptr);
+        TPersaCodeObject* prior = nullptr;
+        TPersaCodeObject* next = nullptr;
+        impl->FindNearestProcs(templateProc, prior, next);
+        proc = AssignedCopy(impl->AddProc(), templateProc);
+        if (next && next->IsFiled()) {
+            SetInsertMode(TPersaCodeInsertMode::imBefore);
+            TPersaTextPos at = next->StartPos();
+            // Before the marker comment of the next routine's class, not
+            // between it and its first body.
+            SetCursorPos(at);
+            if (EnterComment(true)) {
+                const int64_t open = CursorPos().Offset - 1;
+                const int close = FCode->indexOf(u'}', int(open));
+                const QString inside = close < 0 ? QString() : FCode->mid(int(open + 1), int(close - open - 1)).trimmed();
+                static const QRegularExpression marker(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+                if (marker.match(inside).hasMatch())
+                    at = PosAt(open);
+            }
+            SetCursorPos(at);
+            InsertNewLine(2);
+            SetCursorPos(at);
+            InsertObjectText(proc, 0);
+        } else if (prior && prior->IsFiled()) {
+            SetInsertMode(TPersaCodeInsertMode::imAfter);
+            SetCursorPos(prior->EndPos());
+            SkipLine();
+            InsertNewLine();
+            InsertObjectText(proc, 0);
+            InsertNewLine();
+        } else {
+            SetInsertMode(TPersaCodeInsertMode::imBefore);
+            const TPersaTextPos at = impl->EndPos();
+            SetCursorPos(at);
+            InsertNewLine(2);
+            SetCursorPos(at);
+            InsertObjectText(proc, 0);
+        }
+    });
+    return proc;
 }

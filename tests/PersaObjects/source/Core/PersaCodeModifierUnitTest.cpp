@@ -248,6 +248,8 @@ struct TCallerClasses {
                             TPersaCodeScope::scImplementation);
         // Bodies are not kept by reading; the caller's class has one.
         Find("TBear")->FindMethod(QStringLiteral("Roar"))->Proc()->Body()->SetText(QStringLiteral("Result := 'grr';"));
+        Find("TKeeper")->FindMethod(QStringLiteral("Greet"))->Proc()->Body()->SetText(QStringLiteral("Result := 'hi';"));
+        Find("TLion")->FindMethod(QStringLiteral("Roar"))->Proc()->Body()->SetText(QStringLiteral("Describe;"));
     }
     TPersaCodeClass* Find(const char* name) const { return project->FindClass(QString::fromLatin1(name)); }
 };
@@ -295,6 +297,23 @@ TEST(PersaCodeModifier, ClassEditsGiveTheExpectedText)
          [](TPersaCodeModifier& m) {
              TCallerClasses caller;
              m.AddClass(caller.Find("TBear"));
+         }},
+        {"add members in sorted place", "Zoo.pas", "Zoo.AddMembers.pas",
+         [](TPersaCodeModifier& m) {
+             TCallerClasses caller;
+             TPersaCodeClass* keeper = ClassNamed(m, "TKeeper");
+             TPersaCodeClass* newKeeper = caller.Find("TKeeper");
+             EXPECT_NE(m.AddField(keeper, newKeeper->FindField(QStringLiteral("FAge"))), nullptr);
+             m.AddMethod(keeper, newKeeper->FindMethod(QStringLiteral("Greet")));
+             m.AddProperty(keeper, newKeeper->FindProperty(QStringLiteral("Age")));
+             // New divisions for a class with public members only.
+             TPersaCodeClass* lion = ClassNamed(m, "TLion");
+             TPersaCodeClass* newLion = caller.Find("TLion");
+             m.AddField(lion, newLion->FindField(QStringLiteral("FMane")));
+             m.AddMethod(lion, newLion->FindMethod(QStringLiteral("Roar")));
+             // And for a class without any.
+             m.AddField(ClassNamed(m, "TSolo"), newLion->FindField(QStringLiteral("FMane")));
+             EXPECT_EQ(m.AddField(lion, nullptr), nullptr);
          }},
         {"add a class where there is no type paragraph", "Bare.pas", "Bare.AddClass.pas",
          [](TPersaCodeModifier& m) {
