@@ -192,6 +192,7 @@ class TPersaCodeClass;
 class TPersaCodeObjectLink;
 class TPersaCodeAttribute;
 class TPersaCodeMetadataInfo;
+class TPersaCodeClassChangeInfo;
 class TPersaClassMetadata;
 
 using TPersaCodeObjectClass = const TClassInfo*;
@@ -1756,7 +1757,111 @@ public:
     // Anything else leaves text and cursor as they are.
     void CloseGap();
 
+    // ---- Uses clauses, forward declarations, class registration ----
+    // Every edit below either completes or leaves the text exactly as it
+    // was, reparses it into a new module (model objects found before are
+    // then gone) and raises.
+
+    // The one call that registers the unit's persistent classes, in its
+    // initialization section (written when missing): the names of the call
+    // found there, except `oldClass`'s, and the persistent classes of the
+    // unit with `newClass` in place of `oldClass`.
+    void UpdateClassRegistration(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    // The forward declarations at the head of the interface's first type
+    // paragraph, for the persistent classes declared in it (with `newClass`
+    // in place of `oldClass`) when there are at least two; other forwards
+    // are left alone.
+    void UpdateClassForward(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    void UpdateUnit();
+    // Names the section's clause (or, for the implementation, the
+    // interface's) lacks; a clause is made when the section has none.
+    void AddUses(const QStringList& unitNames, TPersaCodeScope scope);
+    // Each name with one separator; the last name takes the clause with it.
+    // A listed unit with no comma next to it raises EPersaCodeError.
+    void RemoveUses(const QStringList& unitNames, TPersaCodeScope scope);
+    // Clears the entries the interface uses clause names.
+    void AdjustForUnitNamesInInterface(QStringList& unitNames);
+    // The unit of the class's base class, when another, in the interface
+    // uses clause.
+    void AddBaseClassUnit(TPersaCodeClass* aClass);
+    // The sorted names of the unit's persistent classes, each with its class,
+    // `newClass` in place of the class named as `oldClass` (or first when
+    // there is no old class).
+    QList<TPersaCodeClass*> PersistentClasses(TPersaCodeClass* oldClass, TPersaCodeClass* newClass) const;
+    // Derives by name from "TPersaObject", here or through the base project.
+    bool IsPersistentClass(const TPersaCodeClass* aClass) const;
+
+    // ---- Classes and members ----
+    // The same guarantee: complete, or the text as it was and an
+    // EPersaCodeError naming the class or member and the reason.
+
+    // The declaration (into the interface's first type paragraph, made when
+    // missing) and the method bodies of the caller's class, then the
+    // registration, the forwards and the base class's unit. The class stays
+    // the caller's; its positions are where it was written.
+    void AddClass(TPersaCodeClass* aClass);
+    // The module's class of the caller's class's name, with its bodies and
+    // their "{ Name }" comment; its subclasses of the unit take its base
+    // ("TPersaObject" when it has none). Absent: nothing happens.
+    void DeleteClass(TPersaCodeClass* aClass);
+    // Writes "(newBase)" after "class", or replaces the base named there.
+    void ChangeClassBase(TPersaCodeClass* aClass, const QString& newBase);
+    // The declaration, the "{ Name }" comment, the class part of each method
+    // header, forwards and the registration of the unit, and the base of
+    // each subclass of the unit.
+    void ChangeClassName(TPersaCodeClass* aClass, const QString& newName);
+    // A member and, when its division is left empty, the division. One name
+    // of a declaration of several cannot go alone.
+    void DeleteMember(TPersaCodeMember* member);
+    void DeleteField(TPersaCodeField* field) { DeleteMember(field); }
+    void DeleteProc(TPersaCodeProc* proc);
+    // The body, the class's "{ Name }" comment with its last body, the
+    // declaration.
+    void DeleteMethod(TPersaCodeMethod* method);
+    // With the getter and setter that no other property of the class uses.
+    void DeleteProperty(TPersaCodeProperty* prop);
+    // The field, value property, count property and container methods.
+    void DeleteAttribute(TPersaCodeAttribute* attribute);
+    // A copy of the template in the module's class, written in its sorted
+    // place among the members of its kind and visibility (a division made
+    // when the class has none of that visibility); nullptr for nullptr.
+    TPersaCodeField* AddField(TPersaCodeClass* aClass, TPersaCodeField* templateField);
+    // With a copy of the template's body, under the class's "{ Name }"
+    // comment when it is the class's first.
+    TPersaCodeMethod* AddMethod(TPersaCodeClass* aClass, TPersaCodeMethod* templateMethod);
+    // With copies of the template's getter and setter methods (an accessor
+    // the class has already is used as it is).
+    TPersaCodeProperty* AddProperty(TPersaCodeClass* aClass, TPersaCodeProperty* templateProp);
+    // A copy in the implementation, in sorted place among its routines.
+    TPersaCodeProc* AddProc(TPersaCodeProc* templateProc);
+    // The members that implement the template, then the attribute; the
+    // metadata comment is left to ChangeClassMetadata. nullptr for a
+    // template without owner.
+    TPersaCodeAttribute* AddAttribute(TPersaCodeClass* aClass, TPersaCodeAttribute* templateAttribute);
+    // Writes a member that is in the model already next to `prior` or
+    // `next`, or in its division's place.
+    void InsertMember(TPersaCodeClass* aClass, TPersaCodeMember* member, TPersaCodeObject* prior, TPersaCodeObject* next);
+    // The attribute's storage name from the template, rewritten in place.
+    void ChangeAttribute(TPersaCodeClass* aClass, const QString& name, TPersaCodeAttribute* templateAttribute);
+    // The metadata comment written anew from the new class's.
+    void ChangeClassMetadata(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    // The class named `changeInfo`'s OldName brought into line with
+    // `newClass`: name, base, attributes, metadata, registration, forwards,
+    // the base's unit. A class the unit lacks raises EPersaCodeError.
+    void ChangeClass(TPersaCodeClassChangeInfo* changeInfo, TPersaCodeClass* newClass);
+
 private:
+    // Runs `edit`; when it raises, the text is put back and parsed again.
+    void Guarded(const std::function<void()>& edit);
+    void Reparse();
+    TPersaCodeUsesClause* UsesClauseOf(TPersaCodeScope scope);
+    // Deletes the "{ className }" comment that ends right before the cursor.
+    bool RemoveClassComment(const QString& className);
+    void RenameInRegistration(const QString& oldName, const QString& newName);
+    // The end of the object's own text, before the blanks it reaches over.
+    TPersaTextPos TrimmedEnd(TPersaCodeObject* object) const;
+
+    int FEditDepth = 0;
     TPersaTextPos PosAt(int64_t offset) const;
     void RefreshReader(const TPersaTextPos& cursor);
     // Shifts the model after the text at `origin` changed by `delta`
