@@ -173,13 +173,15 @@ void TPersaCodeModifier::UpdateClassRegistration(TPersaCodeClass* oldClass, TPer
                 fail(QStringLiteral("\"(\" expected"));
             if (ReadToken() != QStringLiteral("["))
                 fail(QStringLiteral("\"[\" expected"));
+            // The old class's name goes when the class goes or is renamed.
+            const bool dropped = oldClass && (!newClass || !SameText(newClass->Name(), oldClass->Name()));
             QString name;
             for (;;) {
                 const QString token = ReadToken();
                 if (token.isEmpty() || token == QStringLiteral(";"))
                     fail(QStringLiteral("\"]\" expected"));
                 if (token == QStringLiteral(",") || token == QStringLiteral("]")) {
-                    if (!name.isEmpty() && !(oldClass && SameText(name, oldClass->Name())) && !ContainsName(names, name))
+                    if (!name.isEmpty() && !(dropped && SameText(name, oldClass->Name())) && !ContainsName(names, name))
                         names.append(name);
                     name.clear();
                     if (token == QStringLiteral("]"))

@@ -5,7 +5,11 @@
 
 #include "Exceptions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -323,4 +327,103 @@ TEST(PersaCodeModifier, ClassEditsGiveTheExpectedText)
     };
     for (const EditCase& c : cases)
         RunCase(c);
+}
+
+namespace {
+
+const QString UnitgenDir = QStringLiteral(TAVORIN_TEST_DATA "/unitgen/");
+
+// The generator's stub units and its units of one model, as the caller's
+// project: the persistent base classes live there.
+std::unique_ptr<TPersaCodeProject> StubProject()
+{
+    std::unique_ptr<TPersaCodeProject> project(TPersaCodeObject::Create<TPersaCodeProject>());
+    for (const char* name : {"PersaPersistence", "PzPersaPersistence"})
+        project->LoadModule(PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("stubs/") + QString::fromLatin1(name) + QStringLiteral(".pas")),
+                            QString::fromLatin1(name) + QStringLiteral(".pas"), TPersaCodeScope::scInterface);
+    project->LoadModule(PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/Sales.pas")), QStringLiteral("Sales.pas"),
+                        TPersaCodeScope::scInterface);
+    project->Fixup();
+    return project;
+}
+
+// Compiles `unitName` of `units` (name and text) against the generator's
+// stubs; the compiler's output on failure.
+void ExpectCompiles(const QList<QPair<QString, QString>>& units, const QString& unitName)
+{
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    ASSERT_FALSE(fpc.isEmpty()) << "Free Pascal (fpc) is not installed: scripts/install-deps installs fp-compiler";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& unit : units)
+        PersaCodeSaveUnitText(dir.filePath(unit.first), unit.second, TTextEncoding::teUtf8);
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString stubs = UnitgenDir + QStringLiteral("stubs");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-vew"), QStringLiteral("-Fu") + stubs,
+                  QStringLiteral("-Fi") + stubs, QStringLiteral("-Fu") + dir.path(),
+                  QStringLiteral("-FU") + dir.filePath(QStringLiteral("out")), dir.filePath(unitName)});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(-1));
+    EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << unitName.toStdString() << ":\n" << QString::fromLocal8Bit(p.readAll()).toStdString();
+}
+
+void ExpectData(const QString& text, const char* expectedName)
+{
+    if (qEnvironmentVariableIsSet("PERSACODE_MODIFIER_DUMP")) {
+        QFile dump(QDir(qEnvironmentVariable("PERSACODE_MODIFIER_DUMP")).filePath(QString::fromLatin1(expectedName)));
+        ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+        dump.write(text.toUtf8());
+    }
+    EXPECT_EQ(text.toStdString(), ReadData(QString::fromLatin1(expectedName)).toStdString()) << expectedName;
+}
+
+} // namespace
+
+TEST(PersaCodeModifier, GeneratedUnitsStayCompilable)
+{
+    // The attribute type processors read the metadata comments.
+    struct TStartup {
+        TStartup() { PersaCodeStartup(); }
+        ~TStartup() { PersaCodeShutdown(); }
+    } startup;
+    const std::unique_ptr<TPersaCodeProject> base = StubProject();
+    const QString sales = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/Sales.pas"));
+    const QString consts = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/SalesConsts.pas"));
+    const QString customer = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/UCustomer.pas"));
+
+    // The child unit: renamed, its metadata rewritten, through one change.
+    QString edited = customer;
+    {
+        TPersaCodeModifier modifier(edited, base.get());
+        std::unique_ptr<TPersaCodeProject> caller(TPersaCodeObject::Create<TPersaCodeProject>());
+        caller->LoadModule(QStringLiteral("unit UCustomer;\r\ninterface\r\nuses Sales;\r\ntype\r\n"
+                                          "  TSlClient = class(TCustomer)\r\n  {POMETADATA stored 'CLIENT'; }\r\n  end;\r\n"
+                                          "implementation\r\nend.\r\n"),
+                           QStringLiteral("UCustomer.pas"), TPersaCodeScope::scImplementation);
+        TPersaCodeClass* client = caller->FindClass(QStringLiteral("TSlClient"));
+        ASSERT_NE(client, nullptr);
+        TPersaCodeClassChangeInfo change(client, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlCustomer"), nullptr, nullptr);
+        modifier.ChangeClass(&change, client);
+        ExpectModelOnText(modifier);
+    }
+    ExpectData(edited, "UCustomer.Change.pas");
+    ExpectLoads(edited);
+    ExpectCompiles({{QStringLiteral("Sales.pas"), sales}, {QStringLiteral("SalesConsts.pas"), consts},
+                    {QStringLiteral("UCustomer.pas"), edited}},
+                   QStringLiteral("UCustomer.pas"));
+
+    // The model unit: forwards in sorted order and the registration call.
+    QString updated = sales;
+    {
+        TPersaCodeModifier modifier(updated, base.get());
+        modifier.UpdateUnit();
+        ExpectModelOnText(modifier);
+    }
+    ExpectData(updated, "Sales.UpdateUnit.pas");
+    ExpectLoads(updated);
+    ExpectCompiles({{QStringLiteral("Sales.pas"), updated}, {QStringLiteral("SalesConsts.pas"), consts}},
+                   QStringLiteral("Sales.pas"));
 }
