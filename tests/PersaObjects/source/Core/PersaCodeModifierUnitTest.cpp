@@ -427,3 +427,60 @@ TEST(PersaCodeModifier, GeneratedUnitsStayCompilable)
     ExpectCompiles({{QStringLiteral("Sales.pas"), updated}, {QStringLiteral("SalesConsts.pas"), consts}},
                    QStringLiteral("Sales.pas"));
 }
+
+TEST(PersaCodeModifier, AttributeAddedThenDeletedLeavesTheUnit)
+{
+    struct TStartup {
+        TStartup() { PersaCodeStartup(); }
+        ~TStartup() { PersaCodeShutdown(); }
+    } startup;
+    const QString sales = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/Sales.pas"));
+    const QString consts = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/SalesConsts.pas"));
+    const QString start = ReadData(QStringLiteral("UCustomer.Change.pas"));
+
+    // The class's new version, with an attribute and the members behind it.
+    std::unique_ptr<TPersaCodeProject> caller(TPersaCodeObject::Create<TPersaCodeProject>());
+    caller->LoadModule(ReadData(QStringLiteral("ClientAttribute.pas")), QStringLiteral("UCustomer.pas"),
+                       TPersaCodeScope::scImplementation);
+    TPersaCodeClass* withCode = caller->FindClass(QStringLiteral("TSlClient"));
+    ASSERT_NE(withCode, nullptr);
+    ASSERT_EQ(withCode->AttributeCount(), 1);
+    withCode->FindMethod(QStringLiteral("GetCode"))->Proc()->Body()->SetText(QStringLiteral("Result := _Code.Value;"));
+    withCode->FindMethod(QStringLiteral("SetCode"))->Proc()->Body()->SetText(QStringLiteral("_Code.Value := Value;"));
+
+    QString code = start;
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        const QList<TPersaCodeAttribute*> added{withCode->Attributes(0)};
+        TPersaCodeClassChangeInfo change(withCode, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlClient"), nullptr, &added);
+        modifier.ChangeClass(&change, withCode);
+        ExpectModelOnText(modifier);
+    }
+    ExpectData(code, "UCustomer.AddAttribute.pas");
+    ExpectCompiles({{QStringLiteral("Sales.pas"), sales}, {QStringLiteral("SalesConsts.pas"), consts},
+                    {QStringLiteral("UCustomer.pas"), code}},
+                   QStringLiteral("UCustomer.pas"));
+
+    // Back to the version without it: the unit is as before.
+    std::unique_ptr<TPersaCodeProject> plain(TPersaCodeObject::Create<TPersaCodeProject>());
+    plain->LoadModule(start, QStringLiteral("UCustomer.pas"), TPersaCodeScope::scImplementation);
+    TPersaCodeClass* without = plain->FindClass(QStringLiteral("TSlClient"));
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        TPersaCodeClassChangeInfo change(without, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlClient"), nullptr, nullptr);
+        modifier.ChangeClass(&change, without);
+        ExpectModelOnText(modifier);
+    }
+    EXPECT_EQ(code.toStdString(), start.toStdString());
+
+    // A class the unit lacks cannot be changed.
+    TPersaCodeModifier modifier(code, nullptr);
+    TPersaCodeClassChangeInfo change(without, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlAbsent"), nullptr, nullptr);
+    try {
+        modifier.ChangeClass(&change, without);
+        ADD_FAILURE() << "no error";
+    } catch (const EPersaCodeError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Class TSlAbsent cannot be changed: the unit does not declare it");
+    }
+    EXPECT_EQ(code.toStdString(), start.toStdString());
+}
