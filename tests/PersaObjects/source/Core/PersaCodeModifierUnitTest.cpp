@@ -484,3 +484,71 @@ TEST(PersaCodeModifier, AttributeAddedThenDeletedLeavesTheUnit)
     }
     EXPECT_EQ(code.toStdString(), start.toStdString());
 }
+
+TEST(PersaCodeModifier, ClassEditsThatCannotApplyChangeNothing)
+{
+    const QString unit = QStringLiteral(
+        "unit Edge;\r\n\r\ninterface\r\n\r\ntype\r\n"
+        "  TUnc = class(TPersaObject)\r\n  private\r\n    FA, FB: Integer;\r\n  public\r\n"
+        "    function Func: Integer;\r\n  end;\r\n\r\n"
+        "  TShort = TObject;\r\n\r\nimplementation\r\n\r\n"
+        "{ TUnc }\r\n\r\n{$IFDEF FOO}\r\nfunction TUnc.Func: Integer;\r\nbegin\r\n  Result := 1;\r\nend;\r\n{$ENDIF}\r\n\r\nend.\r\n");
+    struct Case {
+        const char* what;
+        std::function<void(TPersaCodeModifier&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one name of several", [](TPersaCodeModifier& m) {
+             m.DeleteField(ClassNamed(m, "TUnc")->FindField(QStringLiteral("FB")));
+         }, "Field FB cannot be deleted alone: it is declared together with FA, FB in line 8"},
+        {"no class keyword", [](TPersaCodeModifier& m) {
+             // A class of the model whose declaration the text does not have.
+             TPersaCodeClass* unc = ClassNamed(m, "TUnc");
+             TPersaTextPos at = unc->StartPos();
+             at.Offset = m.Code().indexOf(QStringLiteral("TShort"));
+             unc->SetStartPos(at);
+             m.ChangeClassBase(unc, QStringLiteral("TOther"));
+         }, "The base of class TUnc cannot be changed: \"class\" is missing in its declaration"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString code = unit;
+        TPersaCodeModifier modifier(code, nullptr);
+        try {
+            c.edit(modifier);
+            ADD_FAILURE() << "no error";
+        } catch (const EPersaCodeError& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.message);
+        }
+        EXPECT_EQ(code.toStdString(), unit.toStdString());
+        ExpectModelOnText(modifier);
+    }
+
+    // A class whose name is part of "function": only the class part of the
+    // header is renamed.
+    QString code = unit;
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        modifier.ChangeClassName(ClassNamed(modifier, "TUnc"), QStringLiteral("TCnu"));
+        ExpectModelOnText(modifier);
+    }
+    QString renamed = unit;
+    renamed.replace(QStringLiteral("TUnc"), QStringLiteral("TCnu"));
+    // The marker is not right before the body: it is left as it is.
+    renamed.replace(QStringLiteral("{ TCnu }"), QStringLiteral("{ TUnc }"));
+    EXPECT_EQ(code.toStdString(), renamed.toStdString());
+
+    // The last body goes with the class's marker, but not with the
+    // directives around it.
+    code = unit;
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        modifier.DeleteMethod(ClassNamed(modifier, "TUnc")->FindMethod(QStringLiteral("Func")));
+        ExpectModelOnText(modifier);
+    }
+    EXPECT_TRUE(code.contains(QStringLiteral("{$IFDEF FOO}\r\n{$ENDIF}"))) << code.toStdString();
+    EXPECT_TRUE(code.contains(QStringLiteral("{ TUnc }"))) << code.toStdString();
+    EXPECT_FALSE(code.contains(QStringLiteral("Func"))) << code.toStdString();
+    ExpectLoads(code);
+}
