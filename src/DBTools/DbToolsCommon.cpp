@@ -1,5 +1,6 @@
 #include "DbToolsCommon.h"
 
+#include "ComCtrls.h"
 #include "Grids.h"
 #include "PzXDbGrid.h"
 
@@ -90,4 +91,16 @@ void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields)
 {
     ShowFieldsOf(grid);
     SetupGridColumns(grid->Columns(), maxWidth, hiddenFields);
+}
+
+void HideInactivePages(TWinControl* root)
+{
+    root->ForEachControl([](TControl* control) {
+        auto* pages = dynamic_cast<TPageControl*>(control);
+        if (!pages)
+            return;
+        for (int i = 0; i < pages->PageCount(); ++i)
+            if (TTabSheet* page = pages->Pages(i); page != pages->ActivePage() && page->Widget())
+                page->Widget()->hide();
+    });
 }

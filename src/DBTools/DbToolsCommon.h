@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class TPageControl;
+class TWinControl;
 class TPzXDbGrid;
 class TStringGrid;
 class TStrings;
@@ -30,3 +32,7 @@ QString FileSafeName(const QString& name);
 void ShowFieldsOf(TPzXDbGrid* grid);
 // The same, then the widths capped and the listed columns hidden.
 void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields);
+
+// Only the active page of each page control under `root` stays shown: the
+// window layer shows every page of a control when the window is shown.
+void HideInactivePages(TWinControl* root);

@@ -29,6 +29,7 @@ class TPageControl;
 class TPanel;
 class TPersaConnector;
 class TPersaXMLConnector;
+class TPzDataSetSearch;
 class TPzXDbGrid;
 class TPzXMLFilesAccessor;
 class TPzXPopupMenu;
@@ -116,6 +117,7 @@ public:
     TAction* ImportaTabelle;
     TAction* acVisualizzaLog;
     TAction* acVisualizzaScript;
+    TPzDataSetSearch* acRicerca;
 
     void FormShow(TObject* sender);
     void ReadConnections();

@@ -95,6 +95,7 @@ TfmDbManagerFireDAC::TfmDbManagerFireDAC(TComponent* owner) : TForm(owner)
     BuildMenus();
     BuildMemoField();
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    OnShow = [this](TObject*) { HideInactivePages(this); };
     ReadState(QStringLiteral("fmDbManagerFireDAC"));
     pcDatabase->SetActivePageIndex(0);
     pcStruttura->SetActivePageIndex(0);
@@ -180,6 +181,7 @@ void TfmDbManagerFireDAC::BuildComponents()
     tbMain = Named(new TToolBar(this), QStringLiteral("tbMain"));
     tbMain->SetParent(this);
     tbMain->SetImages(images);
+    tbMain->SetShowCaptions(false);
     tbMain->SetAlign(TAlign::alTop);
 
     paLeft = Named(new TPanel(this), QStringLiteral("paLeft"));
@@ -270,6 +272,7 @@ void TfmDbManagerFireDAC::BuildComponents()
     tbEditor = Named(new TToolBar(this), QStringLiteral("tbEditor"));
     tbEditor->SetParent(tsSQL);
     tbEditor->SetImages(images);
+    tbEditor->SetShowCaptions(false);
     tbEditor->SetAlign(TAlign::alTop);
     paGauge = Named(new TPanel(this), QStringLiteral("paGauge"));
     paGauge->SetParent(tsSQL);
@@ -337,8 +340,10 @@ void TfmDbManagerFireDAC::BuildActions()
         a->SetActionList(alConsole);
         a->SetCaption(caption);
         a->SetShortCut(shortCut);
-        if (!image.isEmpty())
+        if (!image.isEmpty()) {
             a->SetImageName(image);
+            a->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(image));
+        }
         a->OnExecute = [run = std::move(run)](TObject*) { run(); };
         return a;
     };
@@ -348,18 +353,18 @@ void TfmDbManagerFireDAC::BuildActions()
                               if (odConfig->Execute())
                                   SetConnectionIniFileName(odConfig->FileName);
                           });
-    acConnect = action(QStringLiteral("acConnect"), QStringLiteral("Connect"), scNone, QStringLiteral("lan-connect"),
+    acConnect = action(QStringLiteral("acConnect"), QStringLiteral("Connect"), scNone, QStringLiteral("network-outline"),
                        [this] { Connect(); });
     acDisconnect = action(QStringLiteral("acDisconnect"), QStringLiteral("Disconnect"), scNone,
-                          QStringLiteral("lan-disconnect"), [this] { Disconnect(); });
+                          QStringLiteral("network-off-outline"), [this] { Disconnect(); });
     actnExecuteQuery = action(QStringLiteral("actnExecuteQuery"), QStringLiteral("Esegui la query"), ShortCut(VK_F1 + 4, {}),
-                              QStringLiteral("play"), [this] { ExecuteQuery(); });
+                              QStringLiteral("arrow-right-bold"), [this] { ExecuteQuery(); });
     acExecuteScript = action(QStringLiteral("acExecuteScript"), QStringLiteral("Esegui Script"), ShortCut(VK_F1 + 4, ctrl),
-                             QStringLiteral("play-box-multiple"), [this] { ExecuteScript(); });
+                             QStringLiteral("arrow-right-bold-box-outline"), [this] { ExecuteScript(); });
     actnCommit = action(QStringLiteral("actnCommit"), QStringLiteral("Commit operazioni"), ShortCut(VK_F1 + 9, {}),
-                        QStringLiteral("database-check"), [this] { Commit(); });
+                        QStringLiteral("check"), [this] { Commit(); });
     actnRollBack = action(QStringLiteral("actnRollBack"), QStringLiteral("Rollback operazioni"), ShortCut('U', ctrl),
-                          QStringLiteral("database-remove"), [this] { Rollback(); });
+                          QStringLiteral("cancel"), [this] { Rollback(); });
     actnCloseQuery = action(QStringLiteral("actnCloseQuery"), QStringLiteral("Close results"), scNone,
                             QStringLiteral("close"), [this] { CloseResults(); });
     actnFileOpen = action(QStringLiteral("actnFileOpen"), QStringLiteral("Open..."), ShortCut('O', ctrl),
@@ -375,10 +380,10 @@ void TfmDbManagerFireDAC::BuildActions()
     acEditUndo = action(QStringLiteral("acEditUndo"), QStringLiteral("Undo"), ShortCut('Z', ctrl),
                         QStringLiteral("undo"), [this] { QueryEditor->Undo(); });
     acClientDataSetApply = action(QStringLiteral("acClientDataSetApply"), QStringLiteral("Apply Updates"), scNone,
-                                  QStringLiteral("content-save-all-outline"), [this] { ApplyDataUpdates(); });
+                                  QStringLiteral("content-save"), [this] { ApplyDataUpdates(); });
     acClientDataSetUndo = action(QStringLiteral("acClientDataSetUndo"), QStringLiteral("Undo"), scNone,
                                  QStringLiteral("undo-variant"), [this] { UndoDataUpdates(); });
-    acFileExit = action(QStringLiteral("acFileExit"), QStringLiteral("E&xit"), scNone, QStringLiteral("door-open"),
+    acFileExit = action(QStringLiteral("acFileExit"), QStringLiteral("E&xit"), scNone, QStringLiteral("door"),
                         [this] { Close(); });
     btApplyUpdates->SetAction(acClientDataSetApply);
     btUndo->SetAction(acClientDataSetUndo);
@@ -752,10 +757,16 @@ void TfmDbManagerFireDAC::QueryGridExit()
 void TfmDbManagerFireDAC::UpdateWindow()
 {
     const bool connected = SQLMetadata->Connected();
-    tsResults->SetTabVisible(ResultShown());
-    lbAlias->SetEnabled(!connected);
-    tsStructure->SetTabVisible(connected);
-    tsSQL->SetTabVisible(connected);
+    // Only changes reach the page control: every update pass runs this.
+    auto show = [](TTabSheet* page, bool visible) {
+        if (page->TabVisible() != visible)
+            page->SetTabVisible(visible);
+    };
+    show(tsResults, ResultShown());
+    if (lbAlias->Enabled() == connected)
+        lbAlias->SetEnabled(!connected);
+    show(tsStructure, connected);
+    show(tsSQL, connected);
 }
 
 void TfmDbManagerFireDAC::FormCloseQuery(TObject*, bool& canClose)

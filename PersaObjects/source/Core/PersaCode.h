@@ -1329,7 +1329,8 @@ public:
 
 protected:
     void AfterCreate() override;
-    bool GetIsEmpty() const override { return ObjectCount() == 0; }
+    // No member that writes text (bracketed attributes write none).
+    bool GetIsEmpty() const override;
     QString GetName() const override { return VisibilityKeyword(FVisibility); }
     void InternalRead(TPersaCodeReader& reader) override;
     void InternalWrite(TPersaCodeWriter& writer) override;
@@ -1630,7 +1631,8 @@ public:
     // Resolves the base classes that are still open across the modules.
     void Fixup() override;
     // A new module read from the text; on failure the module is freed (an
-    // EPersaCodeError gets `fileName`) and the failure passes on.
+    // EPersaCodeError gets `fileName`, and its message the file, line and
+    // column in front) and the failure passes on.
     TPersaCodeModule* LoadModule(TStream* stream, const QString& fileName, TPersaCodeScope scope);
     TPersaCodeModule* LoadModule(const QString& str, const QString& fileName, TPersaCodeScope scope);
     // The class model as a resource file, written as a whole: a failed

@@ -137,6 +137,14 @@ void TPersaCodeDivision::AfterCreate()
     }
 }
 
+bool TPersaCodeDivision::GetIsEmpty() const
+{
+    for (const TPersaCodeObject* member : ObjectList())
+        if (!member->IsEmpty())
+            return false;
+    return true;
+}
+
 QString TPersaCodeDivision::VisibilityKeyword(TPersaCodeVisibility visibility)
 {
     return QString::fromLatin1(EnumNames(visibility)[int(visibility)]).mid(2).toLower();

@@ -30,10 +30,12 @@ QString PersaCodeReadTypeText(TPersaCodeReader& reader)
         const QString token = reader.ReadToken();
         if (token.isEmpty())
             break;
-        // Pascal quotes with apostrophes only; a double quote, or a literal
-        // left open to the end of the text, is no part of a type.
+        // Pascal quotes with apostrophes only, on one line; a double quote,
+        // or a literal left open, is no part of a type.
         const bool brokenLiteral =
-            token[0] == u'"' || (token[0] == u'\'' && (token.size() < 2 || !token.endsWith(u'\'')));
+            token[0] == u'"'
+            || (token[0] == u'\''
+                && (token.size() < 2 || !token.endsWith(u'\'') || token.contains(u'\n') || token.contains(u'\r')));
         const bool closer = PersaCodeIsToken(token, ")") || PersaCodeIsToken(token, "]");
         // A closing bracket that closes nothing open here ends the type (it
         // closes a parameter list, or the text is broken).

@@ -337,14 +337,30 @@ void TPersaCodeModifier::InsertObjectText(TPersaCodeObject* object, int indentLe
     if (!object)
         return;
     const TPersaTextPos cursor = CursorPos();
+    // Writing gives the object and its children their new positions; a
+    // write that fails puts the old ones back, the text being untouched.
+    struct TPlace {
+        TPersaCodeObject* object;
+        TPersaTextPos start, end;
+    };
+    std::vector<TPlace> places;
+    CollectPositions(object, [&places](TPersaCodeObject* item) {
+        places.push_back({item, item->StartPos(), item->EndPos()});
+    });
     QString text;
-    {
+    try {
         TPersaCodeWriter writer{QString()};
         writer.SetOrigin(cursor);
         for (int i = 0; i < indentLevel; ++i)
             writer.Indent();
         object->Write(writer);
         text = static_cast<TStringStream*>(writer.Stream())->DataString();
+    } catch (...) {
+        for (const TPlace& place : places) {
+            place.object->SetStartPos(place.start);
+            place.object->SetEndPos(place.end);
+        }
+        throw;
     }
     if (FLineBreak == QStringLiteral("\n") && text.contains(u'\r')) {
         // The writer ends lines in CR LF; this text ends them in line feeds.

@@ -41,6 +41,19 @@ bool SameFile(const QString& a, const QString& b)
     return !canonicalA.isEmpty() && canonicalA == infoB.canonicalFilePath();
 }
 
+// A syntax error of a file names the file and where in it.
+void PlaceInFile(EPersaCodeError& error, const QString& fileName)
+{
+    if (fileName.isEmpty() || !error.FileName().isEmpty())
+        return;
+    error.SetFileName(fileName);
+    error.SetMessage(QStringLiteral("%1 (line %2, column %3): %4")
+                         .arg(fileName)
+                         .arg(error.Position().Line)
+                         .arg(error.Position().Column)
+                         .arg(error.Message()));
+}
+
 } // namespace
 
 // ---- TPersaCodeModule ------------------------------------------------------------------
@@ -236,8 +249,7 @@ void TPersaCodeModule::LoadFromFile(const QString& fileName, TPersaCodeScope sco
     try {
         LoadFromString(text, scope);
     } catch (EPersaCodeError& e) {
-        if (e.FileName().isEmpty())
-            e.SetFileName(fileName);
+        PlaceInFile(e, fileName);
         throw;
     }
 }
@@ -375,7 +387,7 @@ TPersaCodeModule* TPersaCodeProject::LoadModule(TStream* stream, const QString& 
         module->LoadFromStream(stream, scope);
         Fixup();
     } catch (EPersaCodeError& e) {
-        e.SetFileName(fileName);
+        PlaceInFile(e, fileName);
         delete module;
         throw;
     } catch (...) {

@@ -20,6 +20,9 @@
 #include "Fields.h"
 #include "StringList.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -88,6 +91,10 @@ TEST_F(DbWindowsConsoleTest, SummaryListsEveryPairWithThePasswordsMasked)
 {
     EXPECT_EQ(Console->lbAlias->Items()->Count(), 3);
     EXPECT_EQ(Console->lbAlias->Items()->Get(0), QStringLiteral("EMPTY"));
+    // Only the current page shows.
+    EXPECT_TRUE(Console->tsSummary->Widget()->isVisible());
+    EXPECT_FALSE(Console->tsStructure->Widget()->isVisible());
+    EXPECT_FALSE(Console->tsSQL->Widget()->isVisible());
     Select(QStringLiteral("ORDERS"));
     TStringGrid* g = Console->sgRiepilogo;
     EXPECT_EQ(g->Cells(0, 0), QStringLiteral("Parametro"));
@@ -313,6 +320,48 @@ TEST_F(DbWindowsConsoleTest, ScriptFilesAndTheEditor)
         return true;
     });
     EXPECT_TRUE(MessageOf([&] { Console->SaveScriptAs(); }).contains(QStringLiteral("job.sql")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindowsConsoleTest, ShowDbManagerRunsModallyOnTheFileWithTheLoginGiven)
+{
+    int asked = 0;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* console = dynamic_cast<TfmDbManagerFireDAC*>(Screen->Forms(i)); console && console->IsModal()) {
+                shown = true;
+                EXPECT_EQ(console->ConnectionIniFileName(), IniPath());
+                EXPECT_EQ(console->lbAlias->Items()->Count(), 3);
+                console->lbAlias->SetItemIndex(console->lbAlias->Items()->IndexOf(QStringLiteral("NOPW")));
+                console->Connect();
+                console->acFileExit->Execute();
+            }
+    });
+    ShowDbManager(IniPath(), nullptr, false, [&](TFDConnection*, TStrings&) { ++asked; });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asked, 1);
+}
+
+// By hand, under Xvfb: saves what the console shows after a query.
+TEST_F(DbWindowsConsoleTest, DISABLED_Screenshot)
+{
+    ConnectOrders();
+    Console->UpdateActions();
+    Console->SetBounds(0, 0, 1100, 700);
+    Console->pcDatabase->SetActivePage(Console->tsSQL);
+    Console->QueryEditor->SetText(QStringLiteral("SELECT ID, NAME, NOTE\r\n  FROM CUSTOMERS\r\n ORDER BY ID"));
+    Console->actnExecuteQuery->Execute();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    Console->UpdateActions();
+    Console->Grab().save(QStringLiteral("screenshots/sql-console.png"));
+    Console->pcDatabase->SetActivePage(Console->tsStructure);
+    QCoreApplication::processEvents();
+    Console->Grab().save(QStringLiteral("screenshots/sql-console-structure.png"));
 }
 
 } // namespace

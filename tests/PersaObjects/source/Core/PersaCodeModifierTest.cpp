@@ -1,6 +1,7 @@
 #include "PersaCode.h"
 
 #include "Exceptions.h"
+#include "Reflection.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,26 @@
 #include <memory>
 
 namespace {
+
+// A kind that writes part of its text and then fails.
+class TBrokenWriteKind : public TPersaCodeObject
+{
+    TAVORIN_CLASS_INFO
+
+protected:
+    void InternalWrite(TPersaCodeWriter& writer) override
+    {
+        writer.WriteLn(QStringLiteral("half"));
+        throw EConvertError(QStringLiteral("cannot write"));
+    }
+};
+
+const TClassInfo& TBrokenWriteKind::ClassInfo()
+{
+    static const TClassInfo info(
+        TClassInfoBuilder<TBrokenWriteKind>("TBrokenWriteKind").Parent<TPersaCodeObject>().Factory());
+    return info;
+}
 
 QString ShapesText(bool lineFeeds)
 {
@@ -361,4 +382,32 @@ TEST(PersaCodeModifier, UnitsThatDoNotParseMakeNoModifier)
         EXPECT_TRUE(e.FileName().isEmpty());
     }
     EXPECT_EQ(code, before);
+}
+
+TEST(PersaCodeModifier, AFailedWriteLeavesTextAndModelAsTheyWere)
+{
+    QString code = ShapesText(false);
+    const QString before = code;
+    TPersaCodeModifier modifier(code, nullptr);
+    TPersaCodeUsesClause* uses = modifier.Module()->ImplementationSection()->FindUsesClause();
+    ASSERT_NE(uses, nullptr);
+    auto* broken = TPersaCodeObject::Create<TBrokenWriteKind>(uses);
+    TPersaTextPos start = CountedPos(code, 5);
+    broken->SetStartPos(start);
+    broken->SetEndPos(start);
+    auto* inner = TPersaCodeObject::Create<TPersaCodeUses>(broken);
+    inner->SetStartPos(start);
+    modifier.SetCursorPos(ClassOf(modifier, "TSquare")->StartPos());
+    const TPersaTextPos cursor = modifier.CursorPos();
+    EXPECT_THROW(modifier.InsertObjectText(broken, 1), EConvertError);
+    EXPECT_EQ(modifier.CursorPos().Offset, cursor.Offset);
+    EXPECT_EQ(code, before);
+    EXPECT_THROW(modifier.ReplaceObjectText(broken), EConvertError);
+    EXPECT_FALSE(broken->IsLocked());
+    EXPECT_FALSE(inner->IsLocked());
+    EXPECT_EQ(broken->StartPos().Offset, 5);
+    EXPECT_EQ(inner->StartPos().Offset, 5);
+    // The replace erased the empty range and wrote nothing.
+    EXPECT_EQ(code, before);
+    ExpectPositionsTrue(modifier);
 }

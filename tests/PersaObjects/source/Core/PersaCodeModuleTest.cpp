@@ -217,7 +217,10 @@ TEST(PersaCodeModule, UnitsThatDoNotParseLeaveNoModule)
                            TPersaCodeScope::scImplementation);
         const int classes = project.ClassCount();
         const LoadFailure failure = LoadFailing(project, QString::fromLatin1(c.text), QStringLiteral("/src/Bad.pas"));
-        EXPECT_EQ(failure.message, QString::fromLatin1(c.message));
+        EXPECT_EQ(failure.message, QStringLiteral("/src/Bad.pas (line %1, column %2): %3")
+                                       .arg(c.line)
+                                       .arg(c.column)
+                                       .arg(QString::fromLatin1(c.message)));
         EXPECT_EQ(failure.fileName, QStringLiteral("/src/Bad.pas"));
         EXPECT_EQ(failure.position.Line, c.line);
         EXPECT_EQ(failure.position.Column, c.column);
@@ -314,7 +317,8 @@ TEST(PersaCodeModule, LoadFromFileErrorsNameTheFile)
         ADD_FAILURE() << "no error";
     } catch (const EPersaCodeError& e) {
         EXPECT_EQ(e.FileName(), bad);
-        EXPECT_EQ(e.Message(), QStringLiteral("Expected 'interface'"));
+        EXPECT_EQ(e.Message(), bad + QStringLiteral(" (line 2, column 1): Expected 'interface'"));
+        EXPECT_EQ(e.Position().Line, 2);
         EXPECT_EQ(e.Reader(), nullptr);
     }
 }

@@ -1,0 +1,238 @@
+#pragma once
+
+// The workbench's editing window: the tool bar, the side bar with the five
+// working contexts, the pages of modules, tables and their fields, indexes,
+// layouts, relations, triggers, procedures, views and scripts, each with a
+// grid over the workspace's data set and its editors, the menus and the
+// action list. The window holds no dictionary data of its own: everything
+// is bound to the workspace `dmTavorin`.
+
+#include "fmTrxBase.h"
+
+#include "GryGlobal.h"
+#include "PzClasses.h"
+
+#include <QString>
+#include <exception>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TAction;
+class TActionList;
+class TCustomAction;
+class TDataSource;
+class TLabel;
+class TMainMenu;
+class TMenuItem;
+class TPageControl;
+class TPanel;
+class TPzAction;
+class TPzXButton;
+class TPzXDBComboBox;
+class TPzXDBMemo;
+class TPzXDBLookupComboBox;
+class TPzXDBText;
+class TPzXDbGrid;
+class TPzXPopupMenu;
+class TPopupMenu;
+class TStatusBar;
+class TStringList;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+class TWinControl;
+
+class TfmGryphelNv : public TfmTrxBase
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TfmGryphelNv(TComponent* owner);
+    ~TfmGryphelNv() override;
+
+    void Loaded() override;
+
+    // ---- Properties
+    TTavContext ActiveContext() const { return FActiveContext; }
+    void SetActiveContext(TTavContext value);
+    QString DictionaryDir() const;
+    void SetDictionaryDir(const QString& value);
+    // The translation repository beside the dictionary folder: the parent
+    // of the folder followed by "TrxRepository/".
+    QString TralsationDir() const;
+    QString ProjectName() const;
+    int SmallIconSize() const { return FSmallIconSize; }
+    int LargeIconSize() const { return FLargeIconSize; }
+
+    // ---- Operations
+    // Opens a dictionary folder: parameter 1 of the command line the first
+    // time, else the folder the user picks.
+    void CambiaDir(bool firstTime);
+    // Closes and opens the current folder's repository again.
+    void Reconnect();
+    void CloseRepository();
+    void UpdateMainCaption();
+    void UpdateTitleLabel();
+    void UpdatePagesForContext();
+    void RefreshModuleExplorer();
+    void BuildSideBar();
+    bool ProgressHandler(const QString& operation, int step);
+    void ShowLastLog();
+    // The icon sizes of a screen at `ppi` dots per inch.
+    void ScaleForPPI(int ppi);
+    void ApplyIconSize(bool large);
+    void ApplyStyleColors();
+    void SetCodeMemoFonts(bool useParent);
+    void ApplyStorageNameCase();
+    void LoadCompanies();
+    void ApplyFont();
+    // The application's exception event: the category as title, the
+    // message, OK (and Help, and Abort for a fault of the program).
+    void ApplicationExceptionHandler(TObject* sender, const Exception& e);
+    // An error that does not derive from the run-time library's exceptions:
+    // shown as an unexpected fault, with Abort.
+    void ForeignExceptionHandler(const QString& message);
+    // The action list's update: the start-up steps the first time, then
+    // the visibility and enabled states of this window's controls.
+    void ActionsUpdate();
+
+    // The language chooser's restart: the program and its parameter 1.
+    // Replaceable so that tests can watch it.
+    std::function<void(const QString& program, const QStringList& arguments)> OnRestart;
+
+    // ---- Components
+    TToolBar* toFile = nullptr;
+    TPanel* SideBarPanel = nullptr;
+    TToolBar* SideBar = nullptr;
+    TPanel* paMain = nullptr;
+    TPanel* paTitle = nullptr;
+    TPzXDBText* dtTabella = nullptr;
+    TLabel* lbTitle = nullptr;
+    TPageControl* pcMain = nullptr;
+    TPanel* paButtons = nullptr;
+    TPanel* paRegistra = nullptr;
+    TPzXButton* btAnnulla = nullptr;
+    TPzXButton* btConferma = nullptr;
+    TPanel* paProgressBar = nullptr;
+    TStatusBar* sb = nullptr;
+    TMainMenu* mmMain = nullptr;
+    TPzXPopupMenu* pmActions = nullptr;
+    TPopupMenu* pmJumpPrior = nullptr;
+    TPopupMenu* pmJumpNext = nullptr;
+    TMenuItem* miInformazioni = nullptr;
+    TMenuItem* miAggiornaRecordType = nullptr;
+
+    TTabSheet* tsModels = nullptr;
+    TTabSheet* tsTables = nullptr;
+    TTabSheet* tsFields = nullptr;
+    TTabSheet* tsIndex = nullptr;
+    TTabSheet* tsLayouts = nullptr;
+    TTabSheet* tsRelations = nullptr;
+    TTabSheet* tsTriggers = nullptr;
+    TTabSheet* tsStoredProc = nullptr;
+    TTabSheet* tsViews = nullptr;
+    TTabSheet* tsScripts = nullptr;
+    TPzXDbGrid* dgModels = nullptr;
+    TPzXDbGrid* dgTables = nullptr;
+    TPzXDbGrid* dgFields = nullptr;
+    TPzXDbGrid* dgIndex = nullptr;
+    TPzXDbGrid* dgLayouts = nullptr;
+    TPzXDbGrid* dgRelations = nullptr;
+    TPzXDbGrid* dgTriggers = nullptr;
+    TPzXDbGrid* dgStoredProc = nullptr;
+    TPzXDbGrid* dgViews = nullptr;
+    TPzXDbGrid* dgScripts = nullptr;
+    TPanel* paExplorer = nullptr;
+    TPanel* ieDictClassList = nullptr;
+    TPzXButton* btRiparaModulo = nullptr;
+    TPzXDBComboBox* cbCompany = nullptr;
+    TPageControl* pcTriggers = nullptr;
+    TPageControl* pcStoredProc = nullptr;
+    TPageControl* pcViews = nullptr;
+    TPageControl* pcScripts = nullptr;
+
+    TActionList* Actions = nullptr;
+    // Every action and editor by its component name.
+    TCustomAction* ActionByName(const QString& name) const;
+    TControl* EditorByName(const QString& name) const;
+    TPzXDbGrid* GridOf(TTabSheet* page) const;
+
+    // Actions of the frame.
+    TCustomAction* CambiaDirectory = nullptr;
+    TCustomAction* Esci = nullptr;
+    TCustomAction* CambiaFont = nullptr;
+    TCustomAction* acStyleSelection = nullptr;
+    TCustomAction* acSetBigIcons = nullptr;
+    TCustomAction* acSetSmallIcons = nullptr;
+    TCustomAction* actnTrxForm = nullptr;
+    TCustomAction* ViewLog = nullptr;
+    TCustomAction* actnHelp = nullptr;
+    // The data-set actions on the focused control's data source.
+    TCustomAction* PzDataSetSearch = nullptr;
+    TCustomAction* PzDataSetInsert = nullptr;
+    TCustomAction* PzDataSetEdit = nullptr;
+    TCustomAction* PzDataSetDelete = nullptr;
+    TCustomAction* PzDataSetPost = nullptr;
+    TCustomAction* PzDataSetCancel = nullptr;
+    TCustomAction* PzDataSetFirst = nullptr;
+    TCustomAction* PzDataSetPrior = nullptr;
+    TCustomAction* PzDataSetNext = nullptr;
+    TCustomAction* PzDataSetLast = nullptr;
+
+    bool FirstTime = false;
+    std::unique_ptr<TStringList> JumpList;
+    int JumpPosition = -1;
+
+    void OnToolButtonClick(TObject* sender);
+    void pcMainChange(TObject* sender);
+    void FormShow(TObject* sender);
+    void AboutBox();
+    void ChangeLanguage();
+
+private:
+    struct TBodyPages
+    {
+        TPageControl* Control = nullptr;
+        TTabSheet* Firebird = nullptr;
+        TTabSheet* MsSql = nullptr;
+        TTabSheet* Oracle = nullptr;
+        TTabSheet* Db2 = nullptr;
+    };
+
+    void BuildActions();
+    void BuildFrame();
+    void BuildPages();
+    void BuildMenus();
+    void BuildToolBar();
+    void WireData();
+    TTabSheet* NewPage(const char* name, const char* caption, int helpContext, TDataSource* source,
+                       const char* columns, const char* editors);
+    TBodyPages NewBodyPages(TWinControl* parent, const char* name, const char* kind, const char* fields,
+                            const char* memos);
+    void EnsureRepositoryFolder(const QString& folder);
+    void ShowDialectPages();
+    void ShowRecordType();
+    void ResizePage(TTabSheet* page);
+    void ChangeFont();
+    void AttachLookupLists();
+    void SelectStyle();
+
+    TTavContext FActiveContext = TTavContext::cxModelli;
+    int FSmallIconSize = 24;
+    int FLargeIconSize = 32;
+    bool FRecordTypeShown = false;
+    bool FResizing = false;
+    std::map<QString, TCustomAction*> FActions;
+    std::map<QString, TControl*> FEditors;
+    std::map<TTabSheet*, TPzXDbGrid*> FGrids;
+    std::vector<TBodyPages> FBodies;
+    std::vector<TPzXDBMemo*> FCodeMemos;
+    std::vector<TControl*> FResizeWatched;
+    std::vector<std::pair<TPzXDBLookupComboBox*, QString>> FLookups;
+};
+
+extern TfmGryphelNv* fmGryphelNv;
+
+// The unexpected-fault text around `message`.
+QString UnexpectedErrorText(const QString& message);

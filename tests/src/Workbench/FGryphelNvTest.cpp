@@ -1,0 +1,352 @@
+#include "FGryphelNv.h"
+
+#include "WorkspaceTestSupport.h"
+
+#include "PzCommonMessages.h"
+#include "PzDB.h"
+#include "PzXDBCtrls.h"
+#include "PzXDbGrid.h"
+
+#include "ActnList.h"
+#include "ComCtrls.h"
+#include "DataSource.h"
+#include "Dialogs.h"
+#include "Fields.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "Format.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+class MainWindowTest : public WorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        qputenv("TAVORIN_NO_SPLASH", "1");
+        ASSERT_EQ(dmTavorin, dm);
+        TDialogTestHook::Reset();
+        savedTitle = AppTitle;
+        form.reset(NewForm<TfmGryphelNv>(nullptr));
+        // The first action update must not ask for a folder by itself.
+        form->FirstTime = true;
+    }
+    void TearDown() override
+    {
+        TCommonDialog::SetTestHook(nullptr);
+        TDialogTestHook::Reset();
+        form.reset();
+        AppTitle = savedTitle;
+        WorkspaceTest::TearDown();
+    }
+    // Opens `folder` as the user picking it in the folder dialog.
+    void pickFolder(const QString& folder)
+    {
+        TCommonDialog::SetTestHook([folder](TCommonDialog& dialog) {
+            static_cast<TFolderDialog&>(dialog).Directory = folder;
+            return true;
+        });
+        form->CambiaDir(false);
+    }
+    void openSampleInWindow()
+    {
+        pickFolder(root);
+        ASSERT_TRUE(dm->Connected());
+    }
+    void clickContext(TTavContext context)
+    {
+        form->SideBar->Buttons(int(context))->Click();
+    }
+    QStringList visibleTabs() const
+    {
+        QStringList names;
+        for (int i = 0; i < form->pcMain->PageCount(); ++i)
+            if (form->pcMain->Pages(i)->TabVisible())
+                names << form->pcMain->Pages(i)->Name();
+        return names;
+    }
+
+    std::unique_ptr<TfmGryphelNv> form;
+    QString savedTitle;
+};
+
+TEST_F(MainWindowTest, SideBarContextsSwitchThePages)
+{
+    EXPECT_EQ(form->ActiveContext(), TTavContext::cxModelli);
+    EXPECT_EQ(visibleTabs(), QStringList{QStringLiteral("tsModels")});
+    EXPECT_FALSE(form->SideBar->Enabled());
+    openSampleInWindow();
+    form->ActionsUpdate();
+    EXPECT_TRUE(form->SideBar->Enabled());
+
+    struct TCase
+    {
+        TTavContext Context;
+        QStringList Tabs;
+        const char* Active;
+    };
+    const TCase cases[] = {
+        {TTavContext::cxTabelle,
+         {QStringLiteral("tsTables"), QStringLiteral("tsFields"), QStringLiteral("tsIndex"),
+          QStringLiteral("tsLayouts"), QStringLiteral("tsRelations"), QStringLiteral("tsTriggers")},
+         "tsTables"},
+        {TTavContext::cxProcedure, {QStringLiteral("tsStoredProc")}, "tsStoredProc"},
+        {TTavContext::cxViste, {QStringLiteral("tsViews")}, "tsViews"},
+        {TTavContext::cxScripts, {QStringLiteral("tsScripts")}, "tsScripts"},
+        {TTavContext::cxModelli, {QStringLiteral("tsModels")}, "tsModels"},
+    };
+    for (const TCase& c : cases) {
+        clickContext(c.Context);
+        EXPECT_EQ(form->ActiveContext(), c.Context);
+        EXPECT_EQ(visibleTabs(), c.Tabs) << int(c.Context);
+        EXPECT_EQ(form->pcMain->ActivePage()->Name(), QString::fromLatin1(c.Active));
+        for (int i = 0; i < form->SideBar->ButtonCount(); ++i)
+            EXPECT_EQ(form->SideBar->Buttons(i)->Down(), i == int(c.Context));
+    }
+}
+
+TEST_F(MainWindowTest, CaptionAndTitleLabel)
+{
+    AppTitle = QStringLiteral("Tavorin");
+    DictionaryName.clear();
+    const QString base = QStringLiteral("Tavorin ") + PzCommonMessages::STR_MULTILINGUA() + QStringLiteral(" (64 Bit)");
+    form->UpdateMainCaption();
+    EXPECT_EQ(Application->Title(), base);
+    EXPECT_EQ(form->Caption(), base + u' ' + AppVersion);
+    form->UpdateTitleLabel();
+    EXPECT_EQ(form->lbTitle->Caption(), QString());
+
+    openSampleInWindow();
+    ASSERT_FALSE(DictionaryName.isEmpty());
+    form->UpdateMainCaption();
+    EXPECT_EQ(Application->Title(), u'[' + DictionaryName + QStringLiteral("] ") + base);
+    EXPECT_EQ(form->Caption(), Application->Title() + u' ' + AppVersion + QStringLiteral(" - ") + root);
+
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    EXPECT_EQ(form->lbTitle->Caption(), u' ' + DictionaryName + QStringLiteral(": ") + GryGlobal::STR_TABELLE());
+    dm->SetModuleFilterEnabled(true);
+    ASSERT_TRUE(locateModule(QStringLiteral("MCustomers")));
+    form->UpdateTitleLabel();
+    EXPECT_EQ(form->lbTitle->Caption(), u' ' + DictionaryName + QStringLiteral(": ") + GryGlobal::STR_TABELLE()
+                                            + Format(GryGlobal::DEL_MODULO(), {QStringLiteral("MCustomers")}));
+    // The modules context never names a module.
+    clickContext(TTavContext::cxModelli);
+    EXPECT_EQ(form->lbTitle->Caption(), u' ' + DictionaryName + QStringLiteral(": ") + GryGlobal::STR_MODULI());
+}
+
+TEST_F(MainWindowTest, TranslationFolderIsBesideTheDictionaryFolder)
+{
+    struct TCase
+    {
+        const char* Folder;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"/work/Dictionary/", "/work/TrxRepository/"},
+        {"/work/Dict/", "/work/TrxRepository/"},
+        {"/srv/data/a-much-longer-folder-name/", "/srv/data/TrxRepository/"},
+        {"/Dict/", "/TrxRepository/"},
+        {"", "TrxRepository/"},
+    };
+    for (const TCase& c : cases) {
+        ::DictionaryDir = QString::fromLatin1(c.Folder);
+        EXPECT_EQ(form->TralsationDir(), QString::fromLatin1(c.Expected)) << c.Folder;
+    }
+    ::DictionaryDir.clear();
+}
+
+TEST_F(MainWindowTest, ChangingFolderAsksBeforeANewRepositoryAndKeepsTheOpenOne)
+{
+    openSampleInWindow();
+    const QString empty = temp.path() + QStringLiteral("/Empty/");
+    QDir().mkpath(empty);
+
+    // Declined: nothing changes, the open dictionary stays.
+    TDialogTestHook::QueueAnswers({mrNo});
+    EXPECT_THROW(pickFolder(empty), EAbort);
+    ASSERT_EQ(TDialogTestHook::Recorded().size(), 1);
+    EXPECT_TRUE(TDialogTestHook::Recorded()[0].Text.contains(empty));
+    EXPECT_EQ(form->DictionaryDir(), root);
+    EXPECT_TRUE(dm->Connected());
+    EXPECT_FALSE(QDir(empty + QStringLiteral("XMLModules")).exists());
+
+    // The folder already open: no question, nothing reopened.
+    TDialogTestHook::Reset();
+    pickFolder(root);
+    EXPECT_TRUE(TDialogTestHook::Recorded().isEmpty());
+
+    // Cancelling the folder dialog changes nothing.
+    TCommonDialog::SetTestHook([](TCommonDialog&) { return false; });
+    form->CambiaDir(false);
+    EXPECT_EQ(form->DictionaryDir(), root);
+
+    // Accepted in a folder without settings: the opening fails, naming the
+    // folder, and the window holds no folder any more.
+    TDialogTestHook::QueueAnswers({mrYes});
+    ExpectRaisesWith<Exception>([&] { pickFolder(empty); }, {empty});
+    EXPECT_TRUE(QDir(empty + QStringLiteral("XMLModules")).exists());
+    EXPECT_TRUE(form->DictionaryDir().isEmpty());
+    EXPECT_FALSE(dm->Connected());
+    EXPECT_FALSE(form->Caption().contains(empty));
+}
+
+TEST_F(MainWindowTest, DialectBodiesFollowTheDatabaseSupport)
+{
+    openSampleInWindow();
+    const bool saved[] = {FirebirdSupport, MSSQLSupport, OracleSupport, DB2Support};
+    FirebirdSupport = true;
+    MSSQLSupport = OracleSupport = DB2Support = false;
+    form->SetDictionaryDir(root);
+    for (TPageControl* body : {form->pcTriggers, form->pcStoredProc, form->pcViews, form->pcScripts}) {
+        ASSERT_EQ(body->PageCount(), 4);
+        EXPECT_TRUE(body->Pages(0)->TabVisible()) << body->Name().toStdString();
+        for (int i = 1; i < 4; ++i)
+            EXPECT_FALSE(body->Pages(i)->TabVisible()) << body->Pages(i)->Name().toStdString();
+    }
+    MSSQLSupport = OracleSupport = DB2Support = true;
+    form->SetDictionaryDir(root);
+    for (TPageControl* body : {form->pcTriggers, form->pcStoredProc, form->pcViews, form->pcScripts})
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(body->Pages(i)->TabVisible());
+    FirebirdSupport = saved[0];
+    MSSQLSupport = saved[1];
+    OracleSupport = saved[2];
+    DB2Support = saved[3];
+}
+
+TEST_F(MainWindowTest, ErrorsShowTheirCategoryAndOnlyFaultsOfferAbort)
+{
+    Exception plain(QStringLiteral("boom"));
+    Exception withHelp(QStringLiteral("see help"));
+    withHelp.SetHelpContext(70);
+    TDialogTestHook::QueueAnswers({mrOk, mrOk, mrOk});
+    form->ApplicationExceptionHandler(nullptr, plain);
+    form->ApplicationExceptionHandler(nullptr, withHelp);
+    form->ForeignExceptionHandler(QStringLiteral("bad cast"));
+    const auto& shown = TDialogTestHook::Recorded();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(shown[0].Text.contains(QStringLiteral("boom")));
+    EXPECT_EQ(shown[0].Buttons, TMsgDlgButtons{TMsgDlgBtn::mbOK});
+    EXPECT_EQ(shown[0].DefaultButton, TMsgDlgBtn::mbOK);
+    EXPECT_EQ(shown[1].Buttons, (TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}));
+    EXPECT_EQ(shown[1].HelpContext, 70);
+    EXPECT_EQ(shown[2].Buttons, (TMsgDlgButtons{TMsgDlgBtn::mbOK, TMsgDlgBtn::mbAbort}));
+    EXPECT_TRUE(shown[2].Text.contains(UnexpectedErrorText(QStringLiteral("bad cast"))));
+    EXPECT_FALSE(Application->Terminated());
+    // The window is the application's exception event.
+    TDialogTestHook::QueueAnswers({mrOk});
+    Application->HandleException(plain);
+    EXPECT_EQ(TDialogTestHook::Recorded().size(), 4);
+}
+
+TEST_F(MainWindowTest, ActionsCarryTheStoredShortcutsOnce)
+{
+    struct TCase
+    {
+        const char* Action;
+        const char* Keys;
+    };
+    const TCase cases[] = {
+        {"acFiltraOggetti", "F8"}, {"PzDataSetSearch", "F7"}, {"PzDataSetInsert", "F4"},
+        {"PzDataSetDelete", "F6"}, {"PzDataSetEdit", "F5"},   {"RecordDown", "Ctrl+Down"},
+        {"RecordUp", "Ctrl+Up"},   {"PzDataSetPrior", "F9"},  {"PzDataSetNext", "F10"},
+        {"PzDataSetLast", "F11"},  {"PzDataSetFirst", ""},
+    };
+    for (const TCase& c : cases) {
+        TCustomAction* action = form->ActionByName(QString::fromLatin1(c.Action));
+        ASSERT_NE(action, nullptr) << c.Action;
+        EXPECT_EQ(ShortCutToText(action->ShortCut()), QString::fromLatin1(c.Keys)) << c.Action;
+    }
+    // The tools that have not landed are in neither the list nor the bar.
+    for (const char* missing : {"DBStruct", "acDbManager", "AggHelp", "Print", "acExportExcel"})
+        EXPECT_EQ(form->ActionByName(QString::fromLatin1(missing)), nullptr) << missing;
+}
+
+TEST_F(MainWindowTest, IconSizesFollowTheScreenResolution)
+{
+    form->ScaleForPPI(96);
+    EXPECT_EQ(form->SmallIconSize(), 24);
+    EXPECT_EQ(form->LargeIconSize(), 32);
+    form->ScaleForPPI(144);
+    EXPECT_EQ(form->SmallIconSize(), 36);
+    EXPECT_EQ(form->LargeIconSize(), 48);
+    form->ApplyIconSize(true);
+    EXPECT_EQ(form->toFile->ButtonWidth(), 48 + 12);
+    form->Show();
+    form->SetBounds(0, 0, 300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(form->Widget()->width(), 800);
+    EXPECT_GE(form->Widget()->height(), 600);
+}
+
+TEST_F(MainWindowTest, KeyboardEditsAndPostsATableDescription)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TCustomer")));
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TCUSTOMER.1.xml");
+    const QByteArray before = FileBytes(file);
+    ASSERT_FALSE(before.isEmpty()) << file.toStdString();
+
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    QCoreApplication::processEvents();
+    form->dgTables->SetFocus();
+    QCoreApplication::processEvents();
+    form->UpdateActions();
+    QTest::keyClick(form->dgTables->Widget(), Qt::Key_F5);
+    ASSERT_EQ(dm->tbTables->State(), TDataSetState::dsEdit);
+    auto* description = dynamic_cast<TPzXDBEdit*>(form->EditorByName(QStringLiteral("deTabDesciption")));
+    ASSERT_NE(description, nullptr);
+    description->SetFocus();
+    QCoreApplication::processEvents();
+    description->SelectAll();
+    QTest::keyClicks(description->Widget(), QStringLiteral("Clients"));
+    form->UpdateActions();
+    QTest::keyClick(description->Widget(), Qt::Key_Return);
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Clients"));
+    const QByteArray after = FileBytes(file);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.contains("Clients"));
+
+    // Esc cancels another edit: the file stays as posted.
+    form->dgTables->SetFocus();
+    QCoreApplication::processEvents();
+    form->UpdateActions();
+    QTest::keyClick(form->dgTables->Widget(), Qt::Key_F5);
+    ASSERT_EQ(dm->tbTables->State(), TDataSetState::dsEdit);
+    description->SetFocus();
+    QCoreApplication::processEvents();
+    description->SelectAll();
+    QTest::keyClicks(description->Widget(), QStringLiteral("Other"));
+    form->UpdateActions();
+    QTest::keyClick(description->Widget(), Qt::Key_Escape);
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(FileBytes(file), after);
+}
+
+TEST_F(MainWindowTest, ScreenshotOfTheFieldsPage)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    form->UpdatePagesForContext();
+    form->pcMain->SetActivePage(form->tsFields);
+    form->Show();
+    form->SetBounds(0, 0, 1280, 860);
+    QCoreApplication::processEvents();
+    const QString folder = QStringLiteral(TAVORIN_BUILD_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(form->Widget()->grab().save(folder + QStringLiteral("/main-window.png")));
+}
+
+} // namespace
