@@ -254,3 +254,26 @@ TEST_F(MainWindowEditTest, ModuleMove)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowEditTest, FieldPageEditorsFollowTheCurrentField)
+{
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    form->UpdatePagesForContext();
+    form->pcMain->SetActivePage(form->tsFields);
+    dm->tbFields->First();
+    ASSERT_EQ(dm->tbFields->FieldByName(QStringLiteral("FldLgName"))->AsString(), QStringLiteral("Id"));
+    form->CheckControls(dm->tbFields);
+    EXPECT_FALSE(form->EditorByName(QStringLiteral("cbMultilingua"))->Enabled());
+    EXPECT_FALSE(form->EditorByName(QStringLiteral("deFldLgName"))->Enabled());
+
+    // A field that is the table's own: its name and type are open.
+    dm->tbFields->Last();
+    ASSERT_FALSE(dm->tbFields->FieldByName(QStringLiteral("FldInherited"))->AsBoolean());
+    form->CheckControls(dm->tbFields);
+    EXPECT_TRUE(form->EditorByName(QStringLiteral("deFldLgName"))->Enabled());
+    EXPECT_TRUE(form->EditorByName(QStringLiteral("lcType"))->Enabled());
+}
+
+} // namespace
