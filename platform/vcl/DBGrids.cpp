@@ -240,6 +240,13 @@ void TDBGridColumns::RebuildColumns()
     FGrid->EndLayout();
 }
 
+TColumn* TDBGridColumns::Add()
+{
+    if (FState == TDBGridColumnsState::csDefault && FGrid && !FGrid->LayoutLocked())
+        FState = TDBGridColumnsState::csCustomized;
+    return static_cast<TColumn*>(TCollection::Add());
+}
+
 void TDBGridColumns::Update(TCollectionItem*)
 {
     if (FGrid)

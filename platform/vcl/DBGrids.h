@@ -118,7 +118,10 @@ public:
     ~TDBGridColumns() override;
 
     TDBGrid* Grid() const { return FGrid; }
-    TColumn* Add() { return static_cast<TColumn*>(TCollection::Add()); }
+    // A column added from outside the grid's own layout makes the columns
+    // customized: the grid no longer makes them from the fields (which would
+    // drop the column being added).
+    TColumn* Add();
     TColumn* Items(int index) const { return static_cast<TColumn*>(TCollection::Items(index)); }
     TColumn* operator[](int index) const { return Items(index); }
     TDBGridColumnsState State() const { return FState; }

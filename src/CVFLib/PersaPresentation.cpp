@@ -7,6 +7,7 @@
 #include "ObjectHandles.h"
 #include "PersaAttribute.h"
 #include "PersaBlob.h"
+#include "PersaCode.h"
 #include "PersaConnector.h"
 #include "PersaContainer.h"
 #include "PersaMetadata.h"
@@ -1100,11 +1101,19 @@ TPersaCustomExposer::TPersaCustomExposer(TComponent* owner)
     SetBookmarkSize(int(sizeof(TPersaBookmark)));
     SetObjectView(true);
     FNotifier = new TExposerNotifier(this);
+    // A data set placed in a design environment makes itself known to the
+    // source project that environment works on.
+    if (ComponentState().Contains(TComponentStateFlag::csDesigning))
+        if (TPersaCodeProject* project = PersaCodeDesignProject())
+            project->AddExposer(this);
 }
 
 TPersaCustomExposer::~TPersaCustomExposer()
 {
     Destroying();
+    if (ComponentState().Contains(TComponentStateFlag::csDesigning))
+        if (TPersaCodeProject* project = PersaCodeDesignProject())
+            project->RemoveExposer(this);
     try {
         if (FIsOpen)
             TPersaCustomExposer::SetActive(false);
@@ -1302,6 +1311,17 @@ bool TPersaCustomExposer::IsDefaultFields() const
 TObject* TPersaCustomExposer::Objects(int index)
 {
     return Accessor()->Objects(index);
+}
+
+TPersaCodeClass* TPersaCustomExposer::DesignClass()
+{
+    if (!ComponentState().Contains(TComponentStateFlag::csDesigning))
+        return nullptr;
+    TPersaCodeProject* project = PersaCodeDesignProject();
+    if (!project)
+        return nullptr;
+    const QString name = ObjectClassName();
+    return name.isEmpty() ? nullptr : project->FindClass(name);
 }
 
 const TClassInfo* TPersaCustomExposer::ObjectClass()

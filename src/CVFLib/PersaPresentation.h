@@ -28,6 +28,7 @@ class TPersaBlob;
 class TPersaConnector;
 class TPersaContentBuffer;
 class TPersaCustomExposer;
+class TPersaCodeClass;
 class TPersaObjectNotifier;
 class TPersaQuery;
 class TPersaRecordBuffer;
@@ -471,6 +472,10 @@ public:
     const TClassInfo* ObjectClass();
     QString ObjectClassName();
     TPersaAccessMode Mode();
+    // In design state, the class of ObjectClassName in the design-time source
+    // project (PersaCodeDesignModel); nullptr outside design state, without
+    // such a project, or when it has no class of that name.
+    TPersaCodeClass* DesignClass();
 
     // ---- Content ----
     int AddObject(TObject* object);

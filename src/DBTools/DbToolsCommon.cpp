@@ -1,6 +1,8 @@
 #include "DbToolsCommon.h"
 
+#include "ComCtrls.h"
 #include "Grids.h"
+#include "PzXDbGrid.h"
 
 #include "StringList.h"
 
@@ -75,4 +77,30 @@ QString FileSafeName(const QString& name)
     while (result.startsWith(u'.'))
         result.remove(0, 1);
     return result.isEmpty() ? QStringLiteral("table") : result;
+}
+
+void ShowFieldsOf(TPzXDbGrid* grid)
+{
+    if (!grid->DataSource() || !grid->DataSet() || !grid->DataSet()->Active())
+        return;
+    grid->CreateStandardLayout();
+    grid->RefreshLayout();
+}
+
+void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields)
+{
+    ShowFieldsOf(grid);
+    SetupGridColumns(grid->Columns(), maxWidth, hiddenFields);
+}
+
+void HideInactivePages(TWinControl* root)
+{
+    root->ForEachControl([](TControl* control) {
+        auto* pages = dynamic_cast<TPageControl*>(control);
+        if (!pages)
+            return;
+        for (int i = 0; i < pages->PageCount(); ++i)
+            if (TTabSheet* page = pages->Pages(i); page != pages->ActivePage() && page->Widget())
+                page->Widget()->hide();
+    });
 }

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+class TPageControl;
+class TWinControl;
+class TPzXDbGrid;
 class TStringGrid;
 class TStrings;
 
@@ -24,3 +27,12 @@ QString MetadataSchemaOf(TSQLType sqlType, const TStrings& params);
 // A file name made of the file-safe characters of `name` (letters, digits,
 // "_", "-", "." and "$"; a leading "." dropped); "table" when none is left.
 QString FileSafeName(const QString& name);
+
+// The grid's columns made again from the fields its data set holds now.
+void ShowFieldsOf(TPzXDbGrid* grid);
+// The same, then the widths capped and the listed columns hidden.
+void FitGridColumns(TPzXDbGrid* grid, int maxWidth, const QString& hiddenFields);
+
+// Only the active page of each page control under `root` stays shown: the
+// window layer shows every page of a control when the window is shown.
+void HideInactivePages(TWinControl* root);

@@ -15,6 +15,7 @@
 #include "FPzSelectOptions.h"
 #include "PzMultiLanguage.h"
 #include "PzPersaXML.h"
+#include "PzXActnList.h"
 #include "PzXDbGrid.h"
 #include "PzXMenus.h"
 #include "PzXMessage.h"
@@ -153,6 +154,7 @@ void TfmDBStructureNv::BuildComponents()
     toStruttura = Named(new TToolBar(this), QStringLiteral("toStruttura"));
     toStruttura->SetParent(this);
     toStruttura->SetImages(images);
+    toStruttura->SetShowCaptions(false);
     toStruttura->SetAlign(TAlign::alTop);
 
     paLeft = Named(new TPanel(this), QStringLiteral("paLeft"));
@@ -268,6 +270,13 @@ void TfmDBStructureNv::BuildComponents()
     dgIndexes->SetDataSource(dsIndiciTabella);
     dgIndexFields->SetDataSource(dsIndiciTabellaCampi);
     dgElenco->SetDataSource(dsDati);
+    // The data of a table the manager opened: its columns are made afresh.
+    dsDati->OnStateChange = [this](TObject*) {
+        const bool open = dsDati->State() != TDataSetState::dsInactive;
+        if (open && !FDataShown)
+            ShowFieldsOf(dgElenco);
+        FDataShown = open;
+    };
 
     pmActions = Named(new TPzXPopupMenu(this), QStringLiteral("pmActions"));
     pmActions->OnPopup = [this](TObject*) {
@@ -303,16 +312,16 @@ void TfmDBStructureNv::SetupGrid(int kind)
 {
     switch (kind) {
     case 0:
-        SetupGridColumns(dgTabelle->Columns(), 300, QStringLiteral("CATALOG_NAME;SCHEMA_NAME"));
+        FitGridColumns(dgTabelle, 300, QStringLiteral("CATALOG_NAME;SCHEMA_NAME"));
         break;
     case 1:
-        SetupGridColumns(dgColumns->Columns(), 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgColumns, 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
         break;
     case 2:
-        SetupGridColumns(dgIndexes->Columns(), 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgIndexes, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
         break;
     case 3:
-        SetupGridColumns(dgIndexFields->Columns(), 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgIndexFields, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
         break;
     default:
         break;
@@ -355,6 +364,7 @@ void TfmDBStructureNv::BuildActions()
         a->SetActionList(alStruttura);
         a->SetCaption(caption);
         a->SetImageName(image);
+        a->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(image));
         a->OnExecute = [run = std::move(run)](TObject*) { run(); };
         return a;
     };
@@ -364,16 +374,16 @@ void TfmDBStructureNv::BuildActions()
     auto onlyModule = [this] { return cbUsaFiltroModuli->Checked() ? lbModulo->Caption() : QString(); };
 
     DBConnections = action(QStringLiteral("DBConnections"), QStringLiteral("Leggi file connessioni"),
-                           QStringLiteral("file-refresh"), [this] { ReadConnections(); });
-    OpenDB = action(QStringLiteral("OpenDB"), QStringLiteral("Connetti"), QStringLiteral("lan-connect"),
+                           QStringLiteral("refresh"), [this] { ReadConnections(); });
+    OpenDB = action(QStringLiteral("OpenDB"), QStringLiteral("Connetti"), QStringLiteral("network-outline"),
                     [this] { Connect(); });
-    CloseDB = action(QStringLiteral("CloseDB"), QStringLiteral("Disconnetti"), QStringLiteral("lan-disconnect"),
+    CloseDB = action(QStringLiteral("CloseDB"), QStringLiteral("Disconnetti"), QStringLiteral("network-off-outline"),
                      [this] { Disconnect(); });
-    WindowClose = action(QStringLiteral("WindowClose"), QStringLiteral("Esci"), QStringLiteral("door-open"),
+    WindowClose = action(QStringLiteral("WindowClose"), QStringLiteral("Esci"), QStringLiteral("door"),
                          [this] { Close(); });
 
     acVerificaDB = action(QStringLiteral("acVerificaDB"), QStringLiteral("Verifica database"),
-                          QStringLiteral("database-search"), [=, this] {
+                          QStringLiteral("magnify"), [=, this] {
                               TOperation op;
                               op.Title = Format(VERIFICA_DATABASE(), {alias()});
                               op.Total = manager()->GetTablesCount() + manager()->GetStoredProcCount()
@@ -387,7 +397,7 @@ void TfmDBStructureNv::BuildActions()
                               RunOperation(op);
                           });
     acCreaDB = action(QStringLiteral("acCreaDB"), QStringLiteral("Creazione database"),
-                      QStringLiteral("database-plus"), [=, this] {
+                      QStringLiteral("plus-circle"), [=, this] {
                           TOperation op;
                           op.Title = Format(CREAZIONE_DATABASE(), {alias()});
                           const int tables = manager()->GetTablesCount();
@@ -424,9 +434,9 @@ void TfmDBStructureNv::BuildActions()
         };
         RunOperation(op);
     };
-    acEliminaViste = action(QStringLiteral("acEliminaViste"), QStringLiteral("Elimina viste"), QStringLiteral("eye-off"),
+    acEliminaViste = action(QStringLiteral("acEliminaViste"), QStringLiteral("Elimina viste"), QStringLiteral("close-box-outline"),
                             [=] { passOnViews(true); });
-    acCreaViste = action(QStringLiteral("acCreaViste"), QStringLiteral("Crea Viste"), QStringLiteral("eye-plus"),
+    acCreaViste = action(QStringLiteral("acCreaViste"), QStringLiteral("Crea Viste"), QStringLiteral("view-grid"),
                          [=] { passOnViews(false); });
     auto passOnTriggers = [=, this](bool drop) {
         TOperation op;
@@ -440,7 +450,7 @@ void TfmDBStructureNv::BuildActions()
         RunOperation(op);
     };
     acEliminaTriggers = action(QStringLiteral("acEliminaTriggers"), QStringLiteral("Elimina Triggers"),
-                               QStringLiteral("flash-off"), [=] { passOnTriggers(true); });
+                               QStringLiteral("close-octagon"), [=] { passOnTriggers(true); });
     acCreaTriggers = action(QStringLiteral("acCreaTriggers"), QStringLiteral("Crea Triggers"), QStringLiteral("flash"),
                             [=] { passOnTriggers(false); });
     auto passOnRelations = [=, this](bool drop) {
@@ -455,9 +465,9 @@ void TfmDBStructureNv::BuildActions()
         RunOperation(op);
     };
     acEliminaRelazioni = action(QStringLiteral("acEliminaRelazioni"), QStringLiteral("Elimina relazioni"),
-                                QStringLiteral("link-off"), [=] { passOnRelations(true); });
+                                QStringLiteral("hand-back-left-off"), [=] { passOnRelations(true); });
     acCreaRelazioni = action(QStringLiteral("acCreaRelazioni"), QStringLiteral("Crea relazioni"),
-                             QStringLiteral("link"), [=] { passOnRelations(false); });
+                             QStringLiteral("open-in-new"), [=] { passOnRelations(false); });
     auto passOnProcedures = [=, this](bool drop) {
         TOperation op;
         op.Asks = false;
@@ -477,11 +487,11 @@ void TfmDBStructureNv::BuildActions()
         RunOperation(op);
     };
     acEliminaSP = action(QStringLiteral("acEliminaSP"), QStringLiteral("Elimina Stored Procedures"),
-                         QStringLiteral("code-braces-box"), [=] { passOnProcedures(true); });
+                         QStringLiteral("file-remove"), [=] { passOnProcedures(true); });
     acCreaSP = action(QStringLiteral("acCreaSP"), QStringLiteral("Crea Stored Procedures"),
-                      QStringLiteral("code-braces"), [=] { passOnProcedures(false); });
+                      QStringLiteral("file-code"), [=] { passOnProcedures(false); });
     acDateZeroNull = action(QStringLiteral("acDateZeroNull"), QStringLiteral("Date: da Zero a Null"),
-                            QStringLiteral("calendar-remove"), [=, this] {
+                            QStringLiteral("calendar"), [=, this] {
                                 TOperation op;
                                 op.Title = Format(AGG_DATE_ZERO_TO_NULL(), {alias()});
                                 op.Total = manager()->GetTablesCount();
@@ -492,7 +502,7 @@ void TfmDBStructureNv::BuildActions()
                                 RunOperation(op);
                             });
     acReadOnlyData = action(QStringLiteral("acReadOnlyData"), QStringLiteral("Recupera i dati delle tabelle readonly"),
-                            QStringLiteral("database-arrow-down"), [=, this] {
+                            QStringLiteral("folder-download"), [=, this] {
                                 TOperation op;
                                 op.Title = Format(GET_DATA_FOR_READONLY_TABLES(), {alias()});
                                 op.Total = manager()->GetTablesCount();
@@ -504,7 +514,7 @@ void TfmDBStructureNv::BuildActions()
                                 RunOperation(op);
                             });
     acSvuota = action(QStringLiteral("acSvuota"), QStringLiteral("Svuota tabella/database"),
-                      QStringLiteral("table-remove"), [=, this] {
+                      QStringLiteral("broom"), [=, this] {
                           if (OnStructurePage()) {
                               EmptyCurrentTable();
                               return;
@@ -521,7 +531,7 @@ void TfmDBStructureNv::BuildActions()
                           RunOperation(op);
                       });
     acCancella = action(QStringLiteral("acCancella"), QStringLiteral("Cancella tabella/database"),
-                        QStringLiteral("delete"), [=, this] {
+                        QStringLiteral("file-remove"), [=, this] {
                             if (OnStructurePage()) {
                                 DeleteCurrentTable();
                                 return;
@@ -582,13 +592,23 @@ void TfmDBStructureNv::BuildActions()
                               RunOperation(op);
                           });
     ImportaTabelle = action(QStringLiteral("ImportaTabelle"), QStringLiteral("Importa struttura nel dizionario"),
-                            QStringLiteral("database-import"), [this] { ImportStructures(); });
+                            QStringLiteral("table-large"), [this] { ImportStructures(); });
     acVisualizzaLog = action(QStringLiteral("acVisualizzaLog"), QStringLiteral("Visualizza log"),
-                             QStringLiteral("text-box-outline"), [this] { ShowLog(); });
+                             QStringLiteral("note-text"), [this] { ShowLog(); });
     acVisualizzaScript = action(QStringLiteral("acVisualizzaScript"), QStringLiteral("Visualizza Script SQL"),
-                                QStringLiteral("script-text-outline"), [this] { ShowScript(); });
+                                QStringLiteral("file-document"), [this] { ShowScript(); });
+
+    acRicerca = Named(new TPzDataSetSearch(this), QStringLiteral("acRicerca"));
+    acRicerca->SetActionList(alStruttura);
+    acRicerca->SetCaption(QStringLiteral("Ricerca"));
+    acRicerca->SetImageName(QStringLiteral("magnify"));
+    acRicerca->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(QStringLiteral("magnify")));
+    acRicerca->SetDataSource(dsTabelle);
 
     alStruttura->OnUpdate = [this](TBasicAction* a, bool& handled) {
+        // The search decides for itself from its data set.
+        if (a == acRicerca)
+            return;
         auto* action = static_cast<TCustomAction*>(a);
         const bool connected = dmCVDbManager->SQLMetaData->Connected();
         TDataSet* tables = dmCVDbManager->tbTabelle;
@@ -599,8 +619,10 @@ void TfmDBStructureNv::BuildActions()
             enabled = !connected;
         else if (a == CloseDB) {
             enabled = connected;
-            lbAlias->SetEnabled(!connected);
-            tsStrutture->SetTabVisible(connected);
+            if (lbAlias->Enabled() == connected)
+                lbAlias->SetEnabled(!connected);
+            if (tsStrutture->TabVisible() != connected)
+                tsStrutture->SetTabVisible(connected);
         } else if (a == ImportaTabelle)
             enabled = tables->Active() && !tables->IsEmpty();
         else if (a == acCancella || a == acEsportaXML || a == acImportaXML)
@@ -643,6 +665,7 @@ void TfmDBStructureNv::BuildActions()
     TMenuItem* structures = add(menu->Items(), QStringLiteral("Strutture dati"), nullptr);
     for (TAction* a : {acSvuota, acCancella, acEsportaXML, acImportaXML, ImportaTabelle})
         add(structures, QString(), a);
+    add(structures, QString(), acRicerca);
     SetMenu(menu);
 }
 
@@ -667,6 +690,7 @@ void TfmDBStructureNv::FormShow(TObject*)
                                        dmTavorin ? dmTavorin->icDictXML : nullptr);
     ReadConnections();
     SetFilterBoxes();
+    HideInactivePages(this);
 }
 
 void TfmDBStructureNv::SetFilterBoxes()

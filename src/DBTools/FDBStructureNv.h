@@ -29,6 +29,7 @@ class TPageControl;
 class TPanel;
 class TPersaConnector;
 class TPersaXMLConnector;
+class TPzDataSetSearch;
 class TPzXDbGrid;
 class TPzXMLFilesAccessor;
 class TPzXPopupMenu;
@@ -116,6 +117,7 @@ public:
     TAction* ImportaTabelle;
     TAction* acVisualizzaLog;
     TAction* acVisualizzaScript;
+    TPzDataSetSearch* acRicerca;
 
     void FormShow(TObject* sender);
     void ReadConnections();
@@ -155,6 +157,7 @@ private:
     TdmCVDBManagerFireDAC* dmCVDbManager = nullptr;
     QString FConnectionIniFileName = QStringLiteral("FDconnections.ini");
     QString FActiveCompany;
+    bool FDataShown = false;
 };
 
 // Shows the window modally and frees it after. The showing takes the

@@ -1,7 +1,6 @@
 #include "FDbManagerFireDAC.h"
 
 #include "DbToolsCommon.h"
-#include "DbToolsGrid.h"
 #include "SQLEditor.h"
 
 #include "DPzXActionResourcesVCL.h"
@@ -10,10 +9,12 @@
 #include "PzFireDAC.h"
 #include "PzStrUtils.h"
 #include "PzWin32.h"
+#include "PzXDbGrid.h"
 #include "PzXMessage.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "DBNavigator.h"
 #include "DBStdCtrls.h"
 #include "Dialogs.h"
@@ -58,11 +59,12 @@ TTabSheet* NewPage(TComponent* owner, TPageControl* control, const QString& name
     return page;
 }
 
-TDbToolsGrid* NewGrid(TComponent* owner, TWinControl* parent, const QString& name, TDataSource* source, TAlign align)
+TPzXDbGrid* NewGrid(TComponent* owner, TWinControl* parent, const QString& name, TDataSource* source, TAlign align)
 {
-    auto* grid = Named(new TDbToolsGrid(owner), name);
+    auto* grid = Named(new TPzXDbGrid(owner), name);
     grid->SetParent(parent);
     grid->SetAlign(align);
+    grid->SetReadOnly(true);
     grid->SetDataSource(source);
     return grid;
 }
@@ -93,6 +95,7 @@ TfmDbManagerFireDAC::TfmDbManagerFireDAC(TComponent* owner) : TForm(owner)
     BuildMenus();
     BuildMemoField();
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
+    OnShow = [this](TObject*) { HideInactivePages(this); };
     ReadState(QStringLiteral("fmDbManagerFireDAC"));
     pcDatabase->SetActivePageIndex(0);
     pcStruttura->SetActivePageIndex(0);
@@ -103,7 +106,7 @@ TfmDbManagerFireDAC::~TfmDbManagerFireDAC()
 {
     // The grids and the memo let go of their data sets, the data sets of the
     // connection, before any of them is freed.
-    for (TDbToolsGrid* grid : {dgTabelle, dgColumns, dgIndexes, dgFieldsIndex, dgElenco, dgQuery})
+    for (TPzXDbGrid* grid : {dgTabelle, dgColumns, dgIndexes, dgFieldsIndex, dgElenco, dgQuery})
         grid->SetDataSource(nullptr);
     MemoField->SetDataSource(nullptr);
     DBNavigator->SetDataSource(nullptr);
@@ -163,21 +166,22 @@ void TfmDbManagerFireDAC::BuildComponents()
         if (!field)
             IndexChanged();
     };
-    tbTabelle->AfterOpen = [this](TDataSet*) { SetupGridColumns(dgTabelle, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME")); };
+    tbTabelle->AfterOpen = [this](TDataSet*) { FitGridColumns(dgTabelle, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME")); };
     tbCampiTabella->AfterOpen = [this](TDataSet*) {
-        SetupGridColumns(dgColumns, 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgColumns, 100, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
     tbIndiciTabella->AfterOpen = [this](TDataSet*) {
-        SetupGridColumns(dgIndexes, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgIndexes, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
     tbCampiIndici->AfterOpen = [this](TDataSet*) {
-        SetupGridColumns(dgFieldsIndex, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
+        FitGridColumns(dgFieldsIndex, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
 
     auto* images = TDmActionResources::GetSingletonActionImageList();
     tbMain = Named(new TToolBar(this), QStringLiteral("tbMain"));
     tbMain->SetParent(this);
     tbMain->SetImages(images);
+    tbMain->SetShowCaptions(false);
     tbMain->SetAlign(TAlign::alTop);
 
     paLeft = Named(new TPanel(this), QStringLiteral("paLeft"));
@@ -222,7 +226,14 @@ void TfmDbManagerFireDAC::BuildComponents()
     cbShowDetails->SetChecked(true);
     cbShowDetails->OnClick = [this](TObject*) { ShowDetails(); };
     dgTabelle = NewGrid(this, paTables, QStringLiteral("dgTabelle"), dsTabelle, TAlign::alClient);
-    dgTabelle->SetMultiSelect(true);
+    {
+        TDBGridOptions options = dgTabelle->Options();
+        options.Include(TDBGridOption::dgMultiSelect);
+        options.Include(TDBGridOption::dgRowSelect);
+        dgTabelle->SetOptions(options);
+    }
+    dgTabelle->SetIncrementalSearch(true);
+    dgTabelle->SetShowSortOrder(true);
     pcStruttura = Named(new TPageControl(this), QStringLiteral("pcStruttura"));
     pcStruttura->SetParent(tsStructure);
     pcStruttura->SetAlign(TAlign::alClient);
@@ -250,6 +261,7 @@ void TfmDbManagerFireDAC::BuildComponents()
     btUndo->SetParent(paData);
     btUndo->SetBounds(356, 4, 80, 25);
     dgElenco = NewGrid(this, tsData, QStringLiteral("dgElenco"), dsDati, TAlign::alClient);
+    dgElenco->SetReadOnly(false);
     pcStruttura->OnChange = [this](TObject*) { UpdateWindow(); };
     pcDatabase->OnChange = [this](TObject*) {
         if (pcDatabase->ActivePage() == tsStructure)
@@ -260,6 +272,7 @@ void TfmDbManagerFireDAC::BuildComponents()
     tbEditor = Named(new TToolBar(this), QStringLiteral("tbEditor"));
     tbEditor->SetParent(tsSQL);
     tbEditor->SetImages(images);
+    tbEditor->SetShowCaptions(false);
     tbEditor->SetAlign(TAlign::alTop);
     paGauge = Named(new TPanel(this), QStringLiteral("paGauge"));
     paGauge->SetParent(tsSQL);
@@ -327,8 +340,10 @@ void TfmDbManagerFireDAC::BuildActions()
         a->SetActionList(alConsole);
         a->SetCaption(caption);
         a->SetShortCut(shortCut);
-        if (!image.isEmpty())
+        if (!image.isEmpty()) {
             a->SetImageName(image);
+            a->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(image));
+        }
         a->OnExecute = [run = std::move(run)](TObject*) { run(); };
         return a;
     };
@@ -338,18 +353,18 @@ void TfmDbManagerFireDAC::BuildActions()
                               if (odConfig->Execute())
                                   SetConnectionIniFileName(odConfig->FileName);
                           });
-    acConnect = action(QStringLiteral("acConnect"), QStringLiteral("Connect"), scNone, QStringLiteral("lan-connect"),
+    acConnect = action(QStringLiteral("acConnect"), QStringLiteral("Connect"), scNone, QStringLiteral("network-outline"),
                        [this] { Connect(); });
     acDisconnect = action(QStringLiteral("acDisconnect"), QStringLiteral("Disconnect"), scNone,
-                          QStringLiteral("lan-disconnect"), [this] { Disconnect(); });
+                          QStringLiteral("network-off-outline"), [this] { Disconnect(); });
     actnExecuteQuery = action(QStringLiteral("actnExecuteQuery"), QStringLiteral("Esegui la query"), ShortCut(VK_F1 + 4, {}),
-                              QStringLiteral("play"), [this] { ExecuteQuery(); });
+                              QStringLiteral("arrow-right-bold"), [this] { ExecuteQuery(); });
     acExecuteScript = action(QStringLiteral("acExecuteScript"), QStringLiteral("Esegui Script"), ShortCut(VK_F1 + 4, ctrl),
-                             QStringLiteral("play-box-multiple"), [this] { ExecuteScript(); });
+                             QStringLiteral("arrow-right-bold-box-outline"), [this] { ExecuteScript(); });
     actnCommit = action(QStringLiteral("actnCommit"), QStringLiteral("Commit operazioni"), ShortCut(VK_F1 + 9, {}),
-                        QStringLiteral("database-check"), [this] { Commit(); });
+                        QStringLiteral("check"), [this] { Commit(); });
     actnRollBack = action(QStringLiteral("actnRollBack"), QStringLiteral("Rollback operazioni"), ShortCut('U', ctrl),
-                          QStringLiteral("database-remove"), [this] { Rollback(); });
+                          QStringLiteral("cancel"), [this] { Rollback(); });
     actnCloseQuery = action(QStringLiteral("actnCloseQuery"), QStringLiteral("Close results"), scNone,
                             QStringLiteral("close"), [this] { CloseResults(); });
     actnFileOpen = action(QStringLiteral("actnFileOpen"), QStringLiteral("Open..."), ShortCut('O', ctrl),
@@ -365,10 +380,10 @@ void TfmDbManagerFireDAC::BuildActions()
     acEditUndo = action(QStringLiteral("acEditUndo"), QStringLiteral("Undo"), ShortCut('Z', ctrl),
                         QStringLiteral("undo"), [this] { QueryEditor->Undo(); });
     acClientDataSetApply = action(QStringLiteral("acClientDataSetApply"), QStringLiteral("Apply Updates"), scNone,
-                                  QStringLiteral("content-save-all-outline"), [this] { ApplyDataUpdates(); });
+                                  QStringLiteral("content-save"), [this] { ApplyDataUpdates(); });
     acClientDataSetUndo = action(QStringLiteral("acClientDataSetUndo"), QStringLiteral("Undo"), scNone,
                                  QStringLiteral("undo-variant"), [this] { UndoDataUpdates(); });
-    acFileExit = action(QStringLiteral("acFileExit"), QStringLiteral("E&xit"), scNone, QStringLiteral("door-open"),
+    acFileExit = action(QStringLiteral("acFileExit"), QStringLiteral("E&xit"), scNone, QStringLiteral("door"),
                         [this] { Close(); });
     btApplyUpdates->SetAction(acClientDataSetApply);
     btUndo->SetAction(acClientDataSetUndo);
@@ -539,6 +554,7 @@ void TfmDbManagerFireDAC::ShowDetails()
             tbDati->IndexDefs().Clear();
             tbDati->SetTableName(table);
             tbDati->Open();
+            ShowFieldsOf(dgElenco);
         } else {
             tbCampiTabella->Close();
             tbIndiciTabella->Close();
@@ -604,7 +620,7 @@ bool TfmDbManagerFireDAC::RunStatement(const QString& text, bool alone)
             dgQuery->SetDataSource(dsQuery);
             const int rows = tbQuery->RecordCount();
             tbQuery->First();
-            SetupGridColumns(dgQuery, 200, QString());
+            FitGridColumns(dgQuery, 200, QString());
             AddRowsMessage(rows);
         }
         return true;
@@ -741,10 +757,16 @@ void TfmDbManagerFireDAC::QueryGridExit()
 void TfmDbManagerFireDAC::UpdateWindow()
 {
     const bool connected = SQLMetadata->Connected();
-    tsResults->SetTabVisible(ResultShown());
-    lbAlias->SetEnabled(!connected);
-    tsStructure->SetTabVisible(connected);
-    tsSQL->SetTabVisible(connected);
+    // Only changes reach the page control: every update pass runs this.
+    auto show = [](TTabSheet* page, bool visible) {
+        if (page->TabVisible() != visible)
+            page->SetTabVisible(visible);
+    };
+    show(tsResults, ResultShown());
+    if (lbAlias->Enabled() == connected)
+        lbAlias->SetEnabled(!connected);
+    show(tsStructure, connected);
+    show(tsSQL, connected);
 }
 
 void TfmDbManagerFireDAC::FormCloseQuery(TObject*, bool& canClose)

@@ -57,6 +57,7 @@ TfmLogResult::TfmLogResult(TComponent* owner) : TfmTrxBase(owner)
         action->SetCategory(QStringLiteral("PzAction"));
         action->SetCaption(caption);
         action->SetImageName(image);
+        action->SetImageIndex(images->IndexOfName(image));
         action->OnExecute = [this, handler](TObject* sender) { (this->*handler)(sender); };
         return action;
     };

@@ -220,8 +220,9 @@ bool TfmProgressForm::BarStep(TProgressBar* bar, TLabel* label, const QString& t
         SetFocus();
     if (Application)
         Application->ProcessMessages();
-    // Messages processed above may have ended the dialog.
-    if (fmProgressForm != this)
+    // Esc or a close handled just now stops this step already: the item it
+    // stands for is not begun after the user asked to stop.
+    if (fmProgressForm != this || !ActiveProgress)
         return false;
     ShowText(label, text);
     const int percent = ProgressPercent(position, range);

@@ -169,8 +169,6 @@ QList<TBvDictTable*> TBvDictAutoView::tables() const
 
 void TBvDictAutoView::admit(TBvDictTable* table) const
 {
-    if (!table)
-        return;
     if (!CanContainTable(table))
         RaiseBvErrorFmt(QStringLiteral("La tabella %s non può far parte della vista automatica %s: la chiave primaria "
                                        "manca o differisce, o un campo ha il nome di un campo di un'altra tabella."),
@@ -179,17 +177,21 @@ void TBvDictAutoView::admit(TBvDictTable* table) const
 
 int TBvDictAutoView::AddDictTable(TBvDictTable* item)
 {
-    admit(item);
-    makeTexts(tables() << item, AvLgName());
+    if (item) {
+        admit(item);
+        makeTexts(tables() << item, AvLgName());
+    }
     return _DictTables->Add(item);
 }
 
 void TBvDictAutoView::InserTBvDictTable(int index, TBvDictTable* item)
 {
-    admit(item);
-    QList<TBvDictTable*> candidate = tables();
-    candidate.insert(qBound(0, index, int(candidate.size())), item);
-    makeTexts(candidate, AvLgName());
+    if (item) {
+        admit(item);
+        QList<TBvDictTable*> candidate = tables();
+        candidate.insert(qBound(0, index, int(candidate.size())), item);
+        makeTexts(candidate, AvLgName());
+    }
     _DictTables->Insert(index, item);
 }
 

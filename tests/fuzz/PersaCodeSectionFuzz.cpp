@@ -39,7 +39,8 @@ bool isIdentifier(const QString& name)
 }
 
 // The object and everything below it have well-formed names, and no type
-// name holds a quote.
+// name, index parameter list or default value holds a quote, bracket or
+// brace (text left open that swallowed the rest of the input).
 bool wellFormed(TPersaCodeObject* object)
 {
     if (!dynamic_cast<TPersaCodeUsesClause*>(object) && !dynamic_cast<TPersaCodeParameters*>(object)
@@ -48,8 +49,23 @@ bool wellFormed(TPersaCodeObject* object)
     if (auto* symbol = dynamic_cast<TPersaCodeSymbol*>(object))
         if (symbol->TypeName().contains(u'\'') || symbol->TypeName().contains(u'"'))
             return false;
+    if (auto* aClass = dynamic_cast<TPersaCodeClass*>(object))
+        if (!aClass->BaseClassName().isEmpty() && !isIdentifier(aClass->BaseClassName()))
+            return false;
+    if (auto* property = dynamic_cast<TPersaCodeProperty*>(object))
+        for (const QString& part : {property->ArrayParams(), property->TypeName(), property->DefaultValue()})
+            for (QChar ch : {u'\'', u'"', u'[', u']', u'{', u'}'})
+                if (part.contains(ch))
+                    return false;
     if (auto* header = dynamic_cast<TPersaCodePrototype*>(object))
         if (header->ResultTypeName().contains(u'\'') || header->ResultTypeName().contains(u'"'))
+            return false;
+    // Parts held outside the child list.
+    if (auto* method = dynamic_cast<TPersaCodeMethod*>(object))
+        if (!wellFormed(method->Prototype()))
+            return false;
+    if (auto* field = dynamic_cast<TPersaCodeField*>(object))
+        if (!wellFormed(field->Variable()))
             return false;
     for (TPersaCodeObject* child : object->ObjectList())
         if (!wellFormed(child))
@@ -90,6 +106,13 @@ void checkSection(TPersaCodeSection* section, TPersaCodeObject* scratch)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Class metadata comments read their attribute lines through the type processors.
+    PersaCodeStartup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

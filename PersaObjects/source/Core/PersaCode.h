@@ -8,6 +8,7 @@
 #include "CodePage1252.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "PersaMetadata.h"
 #include "PersaTextFiler.h"
 #include "PersaTypes.h"
 #include "Persistent.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class TPersaCodeReader;
 
@@ -41,6 +43,8 @@ public:
     void SetFileName(const QString& value) { FFileName = value; }
     const TPersaTextPos& Position() const { return FPosition; }
     TPersaCodeReader* Reader() const { return FReader; }
+    // For the owner of a reader that goes while the error passes on.
+    void ForgetReader() { FReader = nullptr; }
     TPersaCodeErrorSeverity Severity() const { return FSeverity; }
 
 private:
@@ -186,6 +190,10 @@ class TPersaCodeProject;
 class TPersaCodeType;
 class TPersaCodeClass;
 class TPersaCodeObjectLink;
+class TPersaCodeAttribute;
+class TPersaCodeMetadataInfo;
+class TPersaCodeClassChangeInfo;
+class TPersaClassMetadata;
 
 using TPersaCodeObjectClass = const TClassInfo*;
 using TPersaCodeObjectClasses = QList<TPersaCodeObjectClass>;
@@ -636,7 +644,7 @@ public:
 
 protected:
     void InternalRead(TPersaCodeReader& reader) override;
-    // "Name: Type", or the name alone for a symbol without type.
+    // "Name: Type".
     void InternalWrite(TPersaCodeWriter& writer) override;
 
     // A token, then "," or ":".
@@ -670,6 +678,7 @@ public:
 
 protected:
     void InternalRead(TPersaCodeReader& reader) override;
+    // The options, then "Name: Type", or the name alone when untyped.
     void InternalWrite(TPersaCodeWriter& writer) override;
 
 private:
@@ -840,8 +849,11 @@ public:
     QString TypeName() const;
     void SetTypeName(const QString& value);
     TPersaCodeType* TypeValue() const;
-    // The attribute type whose value type is TypeName; else atReference for
-    // the name of a class of the project, atString for anything else.
+    // The host class's attribute of the property's name (nullptr without).
+    TPersaCodeAttribute* FindAttribute() const;
+    // The attribute's type; without one, the attribute type whose value
+    // type is TypeName, else atReference for the name of a class of the
+    // project, atString for anything else.
     TPersaAttributeType AttributeType() const;
 
     // Deletes and frees the getter and setter found so far.
@@ -868,12 +880,14 @@ private:
     QString FIndexSpecifier;
 };
 
-// A bracketed attribute in front of a member; keeps nothing of its text.
+// A bracketed attribute in front of a member; keeps nothing of its text
+// and writes nothing.
 class TPersaCodeMemberRttiAttribute : public TPersaCodeMember
 {
     TAVORIN_CLASS_INFO
 
 protected:
+    bool GetIsEmpty() const override { return true; }
     void InternalRead(TPersaCodeReader& reader) override;
 
     static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
@@ -1315,7 +1329,8 @@ public:
 
 protected:
     void AfterCreate() override;
-    bool GetIsEmpty() const override { return ObjectCount() == 0; }
+    // No member that writes text (bracketed attributes write none).
+    bool GetIsEmpty() const override;
     QString GetName() const override { return VisibilityKeyword(FVisibility); }
     void InternalRead(TPersaCodeReader& reader) override;
     void InternalWrite(TPersaCodeWriter& writer) override;
@@ -1399,6 +1414,22 @@ public:
     // Moves the class to the interface of the project's module of that name.
     void SetPascalUnitName(const QString& value);
 
+    // The metadata comment; made with the class, as its first child.
+    TPersaCodeMetadataInfo* MetadataInfo();
+    // Kept by the metadata info.
+    TPersaPersistence Persistence();
+    void SetPersistence(TPersaPersistence value);
+    QString StorageName();
+    void SetStorageName(const QString& value);
+    bool IsStored();
+    TPersaClassMetadata* Metadata();
+    int AttributeCount();
+    TPersaCodeAttribute* Attributes(int index);
+    TPersaCodeAttribute* AddAttribute();
+    void AssignAttributes(const QList<TPersaCodeAttribute*>& list);
+    void CloneAttributes(std::vector<std::unique_ptr<TPersaCodeAttribute>>& list);
+    TPersaCodeAttribute* FindAttribute(const QString& name);
+
     void InsertMember(TPersaCodeMember* member);
     void RemoveMember(TPersaCodeMember* member);
     void InsertDivision(TPersaCodeDivision* division);
@@ -1413,6 +1444,7 @@ public:
     void Sort() override;
 
 protected:
+    void AfterCreate() override;
     void InternalRead(TPersaCodeReader& reader) override;
     void InternalWrite(TPersaCodeWriter& writer) override;
 
@@ -1429,6 +1461,7 @@ private:
     QList<TPersaCodeProperty*> FProperties;
     QList<TPersaCodeClass*> FSubClassList;
     TPersaCodeClass* FAttachedBase = nullptr;
+    TPersaCodeMetadataInfo* FMetadataInfo = nullptr;
 };
 
 // "TFoo = class;": never in the module's type lists.
@@ -1478,6 +1511,12 @@ protected:
 
 // ---- Modules and project (type lists) -------------------------------------------------
 
+enum class TPersaCodeModuleType { mtProgram, mtUnit, mtLibrary };
+TAVORIN_ENUM_NAMES(TPersaCodeModuleType, "mtProgram", "mtUnit", "mtLibrary");
+// How much of a unit is read: the interface only, or the whole unit.
+enum class TPersaCodeScope { scInterface, scImplementation };
+TAVORIN_ENUM_NAMES(TPersaCodeScope, "scInterface", "scImplementation");
+
 // One source file. Its linkable types register here (and with the project)
 // when made, and leave when freed.
 class TPersaCodeModule : public TPersaCodeObject
@@ -1513,8 +1552,37 @@ public:
     // Called by a section being freed.
     void ForgetSection(TPersaCodeSection* section);
 
+    TPersaCodeModuleType ModuleType() const { return FModuleType; }
+    void SetModuleType(TPersaCodeModuleType value) { FModuleType = value; }
+    // "program", "unit" or "library"; setting any other word raises
+    // "Unknown module type: " and the word.
+    QString ModuleTypeName() const;
+    void SetModuleTypeName(const QString& value);
+
+    // The header and the sections `scope` covers. Any failure comes out as
+    // EPersaCodeError with the reader's position.
+    void Read(TPersaCodeReader& reader, TPersaCodeScope scope);
+    using TPersaCodeObject::Read;
+    // Each resets the module before reading.
+    void LoadFromStream(TStream* stream, TPersaCodeScope scope);
+    void LoadFromString(const QString& str, TPersaCodeScope scope);
+    // Decoded as PersaCodeLoadUnitText does; the file and its encoding are
+    // remembered for SaveToFile.
+    void LoadFromFile(const QString& fileName, TPersaCodeScope scope);
+    // A skeleton: header, section keywords with uses clauses and routines,
+    // "end.". Types and bodies are not kept.
+    void SaveToStream(TStream* stream);
+    // Written as a whole, in the encoding of the file the module was loaded
+    // from (UTF-8 otherwise). A skeleton over its own source would destroy
+    // the unit, so the file the module was loaded from (and its FileName)
+    // is refused with EPersaCodeError.
+    void SaveToFile(const QString& fileName);
+    void Reset() override;
+
 protected:
     TPersaCodeModule* GetModule() const override { return const_cast<TPersaCodeModule*>(this); }
+    void InternalRead(TPersaCodeReader& reader) override;
+    void InternalWrite(TPersaCodeWriter& writer) override;
 
 private:
     template <class T>
@@ -1528,6 +1596,9 @@ private:
     TPersaCodeInterfaceSection* FInterfaceSection = nullptr;
     TPersaCodeImplementationSection* FImplementationSection = nullptr;
     TPersaCodeProgramSection* FProgramSection = nullptr;
+    TPersaCodeModuleType FModuleType = TPersaCodeModuleType::mtUnit;
+    QString FLoadedFrom;
+    TTextEncoding FLoadedEncoding = TTextEncoding::teUtf8;
 };
 
 // The root: owns the modules and indexes the types and classes of all of them.
@@ -1551,12 +1622,262 @@ public:
     void InsertType(TPersaCodeType* type);
     void RemoveType(TPersaCodeType* type);
 
+    // The class model that the metadata of every source class joins.
+    TPersaModel* Model() const { return FModel.get(); }
+    // A new class metadata item of the model.
+    TPersaClassMetadata* CreateClassMetadata();
+    // The metadata of the project's class of that name (nullptr when none).
+    TPersaClassMetadata* FindClassMetadata(const QString& name) const;
+    // Resolves the base classes that are still open across the modules.
+    void Fixup() override;
+    // A new module read from the text; on failure the module is freed (an
+    // EPersaCodeError gets `fileName`, and its message the file, line and
+    // column in front) and the failure passes on.
+    TPersaCodeModule* LoadModule(TStream* stream, const QString& fileName, TPersaCodeScope scope);
+    TPersaCodeModule* LoadModule(const QString& str, const QString& fileName, TPersaCodeScope scope);
+    // The class model as a resource file, written as a whole: a failed
+    // write leaves the old file.
+    void SaveToResFile(const QString& fileName);
+
+    // The object data sets registered at design time (not owned).
+    int ExposerCount() const { return int(FExposers.size()); }
+    TObject* Exposers(int index) const;
+    // Once each; removing one that is not listed does nothing.
+    void AddExposer(TObject* exposer);
+    void RemoveExposer(TObject* exposer);
+
 protected:
     void InternalClear() override;
 
 private:
     QList<TPersaCodeClass*> FClasses;
     QList<TPersaCodeType*> FTypes;
+    std::unique_ptr<TPersaModel> FModel = std::make_unique<TPersaModel>();
+    QList<TObject*> FExposers;
+};
+
+// The variable that holds the design-time project, when a design
+// environment sets one; the class metadata lookup of the persistence
+// framework and the object data sets consult it. Nothing here assigns it.
+extern TPersaCodeProject** PersaCodeDesignModel;
+// The design-time project: nullptr unless PersaCodeDesignModel is set and
+// holds one.
+TPersaCodeProject* PersaCodeDesignProject();
+
+// ---- Source modifier ------------------------------------------------------------------
+
+// What happens to a model position that equals the edit position: with
+// imBefore the new text goes in front of the object standing there (the
+// position moves), with imAfter behind it (the position stays).
+enum class TPersaCodeInsertMode { imBefore, imAfter };
+TAVORIN_ENUM_NAMES(TPersaCodeInsertMode, "imBefore", "imAfter");
+
+// Edits the text of a unit in place. It holds the caller's string and
+// changes it with every edit, keeps a private project with the unit parsed
+// into a module whose object positions follow every edit (offsets shifted,
+// line and column recomputed from the text), and a reader over the current
+// text that serves as the cursor. New line breaks follow the text's own:
+// line feeds in a text whose lines end in line feeds alone, else CR LF.
+class TPersaCodeModifier : public TObject
+{
+public:
+    // The unit is read whole; a unit that does not parse raises its
+    // EPersaCodeError and no modifier results.
+    TPersaCodeModifier(QString& code, TPersaCodeProject* baseProject);
+    ~TPersaCodeModifier() override;
+    TPersaCodeModifier(const TPersaCodeModifier&) = delete;
+    TPersaCodeModifier& operator=(const TPersaCodeModifier&) = delete;
+
+    TPersaCodeProject* BaseProject() const { return FBaseProject; }
+    const QString& Code() const { return *FCode; }
+    TPersaCodeInsertMode InsertMode() const { return FInsertMode; }
+    void SetInsertMode(TPersaCodeInsertMode value) { FInsertMode = value; }
+    TPersaCodeModule* Module() const { return FModule; }
+    TPersaCodeProject* Project() const { return FProject.get(); }
+    TPersaCodeReader* Reader() const { return FReader.get(); }
+    // The line break new lines get.
+    const QString& LineBreak() const { return FLineBreak; }
+
+    // ---- Cursor ----
+    TPersaTextPos CursorPos() const;
+    // Column and line are taken from the text at the offset.
+    void SetCursorPos(const TPersaTextPos& value);
+    // Forward `count` characters, comments read as text; back for a
+    // negative count (never before the start of the text).
+    void MoveCursor(int count);
+    QChar NextChar();
+    // Comments ignored.
+    QString ReadToken();
+    // Up to and including the next occurrence of `str`; false, cursor
+    // unchanged, when there is none.
+    bool Skip(const QString& str);
+    // To the start of the next line (after its line feed).
+    void SkipLine();
+    void SkipSpace();
+    // Characters, comments read as text, up to the next space character,
+    // which is left unread.
+    void SkipText();
+    // Forward: onto the first character of the next occurrence (literals and
+    // comments skipped). Backward: onto the first character of the nearest
+    // occurrence that ends at or before the cursor, compared ignoring case.
+    // False, cursor unchanged, when there is none.
+    bool FindText(const QString& text, bool back = false);
+    // Forward: into a "{" comment that follows. Backward: over spaces into
+    // the "{" comment that ends there, right after its "{"; false, cursor
+    // unchanged, when none ends there.
+    bool EnterComment(bool back = false);
+
+    // ---- Insertion ----
+    // At the cursor, which ends after the text. With `wrap`, lines are kept
+    // within 80 minus the cursor's column, broken after a blank or a comma
+    // outside quotes, each new line indented as the cursor's line.
+    void InsertText(const QString& str, bool wrap = false);
+    void InsertNewLine(int count = 1);
+    // A line break and Column - 1 spaces (none for a column below 1 or above 80).
+    void InsertNewLine(const TPersaTextPos& indentPos);
+    // The object written at the cursor, indented `indentLevel` times; its
+    // positions and its children's are then its true ones in the text.
+    void InsertObjectText(TPersaCodeObject* object, int indentLevel = 0);
+
+    // ---- Replacement and deletion ----
+    void ReplaceText(int len, const QString& str);
+    // The object's text written anew in its place (filed objects only).
+    void ReplaceObjectText(TPersaCodeObject* object);
+    // At most what the text holds; the cursor stays.
+    void DeleteText(int len);
+    void DeleteTo(const TPersaTextPos& pos);
+    // From `pos` up to the cursor, which ends at `pos`.
+    void DeleteFrom(const TPersaTextPos& pos);
+    // The object's text (filed objects only); the object stays.
+    void EraseObject(TPersaCodeObject* object);
+    // The object's text, then the object.
+    void DeleteObject(TPersaCodeObject* object);
+    // Removes the cursor's line, with its line break, when only blanks are
+    // left on it; the cursor then stands at the start of the next line.
+    // Anything else leaves text and cursor as they are.
+    void CloseGap();
+
+    // ---- Uses clauses, forward declarations, class registration ----
+    // Every edit below either completes or leaves the text exactly as it
+    // was, reparses it into a new module (model objects found before are
+    // then gone) and raises.
+
+    // The one call that registers the unit's persistent classes, in its
+    // initialization section (written when missing): the names of the call
+    // found there, except `oldClass`'s, and the persistent classes of the
+    // unit with `newClass` in place of `oldClass`.
+    void UpdateClassRegistration(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    // The forward declarations at the head of the interface's first type
+    // paragraph, for the persistent classes declared in it (with `newClass`
+    // in place of `oldClass`) when there are at least two; other forwards
+    // are left alone.
+    void UpdateClassForward(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    void UpdateUnit();
+    // Names the section's clause (or, for the implementation, the
+    // interface's) lacks; a clause is made when the section has none.
+    void AddUses(const QStringList& unitNames, TPersaCodeScope scope);
+    // Each name with one separator; the last name takes the clause with it.
+    // A listed unit with no comma next to it raises EPersaCodeError.
+    void RemoveUses(const QStringList& unitNames, TPersaCodeScope scope);
+    // Clears the entries the interface uses clause names.
+    void AdjustForUnitNamesInInterface(QStringList& unitNames);
+    // The unit of the class's base class, when another, in the interface
+    // uses clause.
+    void AddBaseClassUnit(TPersaCodeClass* aClass);
+    // The sorted names of the unit's persistent classes, each with its class,
+    // `newClass` in place of the class named as `oldClass` (or first when
+    // there is no old class).
+    QList<TPersaCodeClass*> PersistentClasses(TPersaCodeClass* oldClass, TPersaCodeClass* newClass) const;
+    // Derives by name from "TPersaObject", here or through the base project.
+    bool IsPersistentClass(const TPersaCodeClass* aClass) const;
+
+    // ---- Classes and members ----
+    // The same guarantee: complete, or the text as it was and an
+    // EPersaCodeError naming the class or member and the reason.
+
+    // The declaration (into the interface's first type paragraph, made when
+    // missing) and the method bodies of the caller's class, then the
+    // registration, the forwards and the base class's unit. The class stays
+    // the caller's; its positions are where it was written.
+    void AddClass(TPersaCodeClass* aClass);
+    // The module's class of the caller's class's name, with its bodies and
+    // their "{ Name }" comment; its subclasses of the unit take its base
+    // ("TPersaObject" when it has none). Absent: nothing happens.
+    void DeleteClass(TPersaCodeClass* aClass);
+    // Writes "(newBase)" after "class", or replaces the base named there.
+    void ChangeClassBase(TPersaCodeClass* aClass, const QString& newBase);
+    // The declaration, the "{ Name }" comment, the class part of each method
+    // header, forwards and the registration of the unit, and the base of
+    // each subclass of the unit.
+    void ChangeClassName(TPersaCodeClass* aClass, const QString& newName);
+    // A member and, when its division is left empty, the division. One name
+    // of a declaration of several cannot go alone.
+    void DeleteMember(TPersaCodeMember* member);
+    void DeleteField(TPersaCodeField* field) { DeleteMember(field); }
+    void DeleteProc(TPersaCodeProc* proc);
+    // The body, the class's "{ Name }" comment with its last body, the
+    // declaration.
+    void DeleteMethod(TPersaCodeMethod* method);
+    // With the getter and setter that no other property of the class uses.
+    void DeleteProperty(TPersaCodeProperty* prop);
+    // The field, value property, count property and container methods.
+    void DeleteAttribute(TPersaCodeAttribute* attribute);
+    // A copy of the template in the module's class, written in its sorted
+    // place among the members of its kind and visibility (a division made
+    // when the class has none of that visibility); nullptr for nullptr.
+    TPersaCodeField* AddField(TPersaCodeClass* aClass, TPersaCodeField* templateField);
+    // With a copy of the template's body, under the class's "{ Name }"
+    // comment when it is the class's first.
+    TPersaCodeMethod* AddMethod(TPersaCodeClass* aClass, TPersaCodeMethod* templateMethod);
+    // With copies of the template's getter and setter methods (an accessor
+    // the class has already is used as it is).
+    TPersaCodeProperty* AddProperty(TPersaCodeClass* aClass, TPersaCodeProperty* templateProp);
+    // A copy in the implementation, in sorted place among its routines.
+    TPersaCodeProc* AddProc(TPersaCodeProc* templateProc);
+    // The members that implement the template, then the attribute; the
+    // metadata comment is left to ChangeClassMetadata. nullptr for a
+    // template without owner.
+    TPersaCodeAttribute* AddAttribute(TPersaCodeClass* aClass, TPersaCodeAttribute* templateAttribute);
+    // Writes a member that is in the model already next to `prior` or
+    // `next`, or in its division's place.
+    void InsertMember(TPersaCodeClass* aClass, TPersaCodeMember* member, TPersaCodeObject* prior, TPersaCodeObject* next);
+    // The attribute's storage name from the template, rewritten in place.
+    void ChangeAttribute(TPersaCodeClass* aClass, const QString& name, TPersaCodeAttribute* templateAttribute);
+    // The metadata comment written anew from the new class's.
+    void ChangeClassMetadata(TPersaCodeClass* oldClass, TPersaCodeClass* newClass);
+    // The class named `changeInfo`'s OldName brought into line with
+    // `newClass`: name, base, attributes, metadata, registration, forwards,
+    // the base's unit. A class the unit lacks raises EPersaCodeError.
+    void ChangeClass(TPersaCodeClassChangeInfo* changeInfo, TPersaCodeClass* newClass);
+
+private:
+    // Runs `edit`; when it raises, the text is put back and parsed again.
+    void Guarded(const std::function<void()>& edit);
+    void Reparse();
+    TPersaCodeUsesClause* UsesClauseOf(TPersaCodeScope scope);
+    // Deletes the "{ className }" comment that ends right before the cursor.
+    bool RemoveClassComment(const QString& className);
+    void RenameInRegistration(const QString& oldName, const QString& newName);
+    // The end of the object's own text, before the blanks it reaches over.
+    TPersaTextPos TrimmedEnd(TPersaCodeObject* object) const;
+
+    int FEditDepth = 0;
+    TPersaTextPos PosAt(int64_t offset) const;
+    void RefreshReader(const TPersaTextPos& cursor);
+    // Shifts the model after the text at `origin` changed by `delta`
+    // characters and gives every position its line and column again.
+    void ShiftModel(int64_t origin, int64_t delta);
+    void RecomputePositions();
+    QString Wrapped(const QString& str) const;
+    QString IndentOfCursorLine() const;
+
+    TPersaCodeProject* FBaseProject = nullptr;
+    QString* FCode = nullptr;
+    TPersaCodeInsertMode FInsertMode = TPersaCodeInsertMode::imBefore;
+    TPersaCodeModule* FModule = nullptr;
+    std::unique_ptr<TPersaCodeProject> FProject;
+    std::unique_ptr<TPersaCodeReader> FReader;
+    QString FLineBreak;
 };
 
 // Unit files. The text of a unit file: UTF-8 or UTF-16 by its byte-order

@@ -61,6 +61,7 @@ const TClassInfo& TPersaCodeAttribute::ClassInfo()
 
 TPersaCodeAttribute::~TPersaCodeAttribute()
 {
+    FTailor.reset();
     if (TPersaCodeMetadataInfo* info = Owner())
         info->RemoveAttribute(this);
     // An item of the class metadata leaves it with the attribute, so that
@@ -112,16 +113,25 @@ void TPersaCodeAttribute::SetAttributeType(TPersaAttributeType value)
 {
     const bool wasContainer = IsContainer();
     Metadata()->SetAttributeType(value);
+    TypeChanged(wasContainer);
+}
+
+void TPersaCodeAttribute::TypeChanged(bool wasContainer)
+{
     const bool isContainer = IsContainer();
+    Tailor()->SetIsArray(isContainer);
     if (isContainer != wasContainer
         && (FVisibility == TPersaCodeVisibility::viPublic || FVisibility == TPersaCodeVisibility::viPublished))
-        FVisibility = isContainer ? TPersaCodeVisibility::viPublic : TPersaCodeVisibility::viPublished;
+        SetVisibility(isContainer ? TPersaCodeVisibility::viPublic : TPersaCodeVisibility::viPublished);
 }
 
 void TPersaCodeAttribute::SetAttributeTypeName(const QString& value)
 {
+    // Compared with the type before the name: a container read from its
+    // line becomes public, as a published array property does not compile.
+    const bool wasContainer = IsContainer();
     Metadata()->SetAttributeTypeName(value);
-    SetAttributeType(Metadata()->AttributeType());
+    TypeChanged(wasContainer);
 }
 
 bool TPersaCodeAttribute::GetIsDefault()
@@ -150,6 +160,52 @@ void TPersaCodeAttribute::SetStorageKind(TPersaStorageKind value)
 void TPersaCodeAttribute::SetVisibility(TPersaCodeVisibility value)
 {
     FVisibility = value;
+    NotifyTailor();
+}
+
+TPersaCodeAttributeTailor* TPersaCodeAttribute::Tailor()
+{
+    if (!FTailor) {
+        FTailor = std::make_unique<TPersaCodeAttributeTailor>(this);
+        // A type given before the tailor existed (through the metadata)
+        // counts as well.
+        FTailor->SetIsArray(IsContainer());
+    }
+    return FTailor.get();
+}
+
+void TPersaCodeAttribute::NotifyTailor()
+{
+    Tailor()->Changed();
+}
+
+void TPersaCodeAttribute::IncludeMethodTypes(TPersaCodeContainerMethodTypes methodTypes, bool include)
+{
+    const TPersaCodeContainerMethodTypes current = MethodTypes();
+    SetMethodTypes(include ? current + methodTypes : current - methodTypes);
+}
+
+void TPersaCodeAttribute::DetectMethodTypes()
+{
+    for (int i = 0; i < int(EnumCount<TPersaCodeContainerMethodType>()); ++i) {
+        const auto methodType = TPersaCodeContainerMethodType(i);
+        IncludeMethodTypes({methodType}, FindMethod(methodType) != nullptr);
+    }
+}
+
+void TPersaCodeAttribute::Realize()
+{
+    Tailor()->Apply();
+}
+
+QString TPersaCodeAttribute::GetValueGetterCode()
+{
+    return Tailor()->ValueGetterCode();
+}
+
+QString TPersaCodeAttribute::GetValueSetterCode()
+{
+    return Tailor()->ValueSetterCode();
 }
 
 QString TPersaCodeAttribute::GetSingularName()
@@ -344,9 +400,12 @@ void TPersaCodeAttribute::Assign(const TPersistent* source)
     SetIsRequired(from->IsRequired());
     SetIsUnique(from->IsUnique());
     SetIsPrimaryKey(from->IsPrimaryKey());
+    SetReadOnly(from->ReadOnly());
     SetSingularName(from->FSingularName);
     SetVisibility(from->Visibility());
     Metadata()->Assign(from->Metadata());
+    // The type came with the metadata, past SetAttributeType.
+    Tailor()->SetIsArray(IsContainer());
 }
 
 void TPersaCodeAttribute::SetName(const QString& value)
@@ -360,6 +419,7 @@ void TPersaCodeAttribute::SetName(const QString& value)
     // The class's default container follows the rename.
     if (isDefault)
         metadata->SetIsDefault(true);
+    NotifyTailor();
 }
 
 void TPersaCodeAttribute::InternalRead(TPersaCodeReader& reader)

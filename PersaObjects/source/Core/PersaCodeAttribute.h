@@ -5,6 +5,7 @@
 // translation between attribute types and the Pascal types of their values.
 
 #include "PersaCode.h"
+#include "PersaCodeTailor.h"
 #include "PersaMetadata.h"
 #include "PersaTypes.h"
 
@@ -175,10 +176,6 @@ TPersaAttributeType PersaCodePropTypeNameToAttributeType(const QString& name);
 class TPersaCodeMetadataInfo;
 class TPersaCodeModifier;
 
-// The container methods an attribute's class may carry.
-enum class TPersaCodeContainerMethodType { mtAdd, mtClear, mtDelete, mtIndexOf, mtInsert, mtRemove };
-TAVORIN_ENUM_NAMES(TPersaCodeContainerMethodType, "mtAdd", "mtClear", "mtDelete", "mtIndexOf", "mtInsert", "mtRemove");
-using TPersaCodeContainerMethodTypes = TSet<TPersaCodeContainerMethodType>;
 
 // One attribute line of a class metadata comment. Its settings live in a
 // TPersaAttributeMetadata: an item of the owning metadata info's class
@@ -243,6 +240,7 @@ public:
     QString StorageName() { return Metadata()->FieldName(); }
     void SetStorageName(const QString& value) { Metadata()->SetFieldName(value); }
 
+    // Of the value property, the count property and the container methods.
     TPersaCodeVisibility Visibility() const { return FVisibility; }
     void SetVisibility(TPersaCodeVisibility value);
     // Set explicitly, else derived from the name (Categories: Category).
@@ -273,6 +271,35 @@ public:
     TPersaCodeProperty* FindCountProp();
     TPersaCodeMethod* FindMethod(TPersaCodeContainerMethodType methodType);
 
+    // The generator of the attribute's code, made on first use.
+    TPersaCodeAttributeTailor* Tailor();
+    // Kept by the tailor.
+    TPersaCodeContainerMethodTypes MethodTypes() { return Tailor()->MethodTypes(); }
+    void SetMethodTypes(TPersaCodeContainerMethodTypes value) { Tailor()->SetMethodTypes(value); }
+    bool ReadOnly() { return Tailor()->ReadOnly(); }
+    void SetReadOnly(bool value) { Tailor()->SetReadOnly(value); }
+    bool IncludeAddMethod() { return MethodTypes().Contains(TPersaCodeContainerMethodType::mtAdd); }
+    void SetIncludeAddMethod(bool value) { IncludeMethodTypes({TPersaCodeContainerMethodType::mtAdd}, value); }
+    bool IncludeClearMethod() { return MethodTypes().Contains(TPersaCodeContainerMethodType::mtClear); }
+    void SetIncludeClearMethod(bool value) { IncludeMethodTypes({TPersaCodeContainerMethodType::mtClear}, value); }
+    bool IncludeDeleteMethod() { return MethodTypes().Contains(TPersaCodeContainerMethodType::mtDelete); }
+    void SetIncludeDeleteMethod(bool value) { IncludeMethodTypes({TPersaCodeContainerMethodType::mtDelete}, value); }
+    bool IncludeIndexOfMethod() { return MethodTypes().Contains(TPersaCodeContainerMethodType::mtIndexOf); }
+    void SetIncludeIndexOfMethod(bool value) { IncludeMethodTypes({TPersaCodeContainerMethodType::mtIndexOf}, value); }
+    bool IncludeInsertMethod() { return MethodTypes().Contains(TPersaCodeContainerMethodType::mtInsert); }
+    void SetIncludeInsertMethod(bool value) { IncludeMethodTypes({TPersaCodeContainerMethodType::mtInsert}, value); }
+    bool IncludeRemoveMethod() { return MethodTypes().Contains(TPersaCodeContainerMethodType::mtRemove); }
+    void SetIncludeRemoveMethod(bool value) { IncludeMethodTypes({TPersaCodeContainerMethodType::mtRemove}, value); }
+    // Adds the types to MethodTypes, or takes them out.
+    void IncludeMethodTypes(TPersaCodeContainerMethodTypes methodTypes, bool include);
+    // MethodTypes becomes the types whose method the host class has.
+    void DetectMethodTypes();
+    // Generates the attribute's code (the tailor's Apply).
+    void Realize();
+    // The bodies of the value property's getter and setter.
+    QString ValueGetterCode() { return GetValueGetterCode(); }
+    QString ValueSetterCode() { return GetValueSetterCode(); }
+
     bool CanHaveStorageName();
     bool CanHaveExternalStorageName();
     bool CanHaveForeignKeyFields();
@@ -294,16 +321,27 @@ protected:
 
     virtual bool GetIsDefault();
     virtual QString GetSingularName();
+    virtual QString GetValueGetterCode();
+    virtual QString GetValueSetterCode();
+
+    // Tells the tailor that the name or the visibility changed.
+    void NotifyTailor();
 
 private:
     // Reads the options of the line after the type; `processor` is asked
     // for the keywords that the line itself does not know.
     void ReadOptions(TPersaCodeReader& reader, TTypeProcessor* processor);
+    // The tailor's IsArray and the visibility after a change of type.
+    void TypeChanged(bool wasContainer);
 
+    // True when the metadata is the attribute's own; an item of the class
+    // metadata is freed with the attribute too, which takes it out of the class.
     bool FFreeMetadata = false;
+    // The default-container flag of an attribute without class metadata.
     bool FIsDefault = false;
     TPersaAttributeMetadata* FMetadata = nullptr;
     QString FSingularName;
+    std::unique_ptr<TPersaCodeAttributeTailor> FTailor;
     TPersaCodeVisibility FVisibility = TPersaCodeVisibility::viPublished;
 };
 

@@ -137,6 +137,14 @@ void TPersaCodeDivision::AfterCreate()
     }
 }
 
+bool TPersaCodeDivision::GetIsEmpty() const
+{
+    for (const TPersaCodeObject* member : ObjectList())
+        if (!member->IsEmpty())
+            return false;
+    return true;
+}
+
 QString TPersaCodeDivision::VisibilityKeyword(TPersaCodeVisibility visibility)
 {
     return QString::fromLatin1(EnumNames(visibility)[int(visibility)]).mid(2).toLower();
@@ -245,7 +253,11 @@ QString TPersaCodeClass::BaseClassName() const
 
 void TPersaCodeClass::SetBaseClassName(const QString& value)
 {
+    const bool otherBase = !SameText(value, BaseClassName());
     FBaseClassLink->SetName(value);
+    // The class metadata names the new base until the base is found.
+    if (otherBase && FMetadataInfo && ObjectList().contains(FMetadataInfo))
+        FMetadataInfo->Metadata()->SetParentName(value);
 }
 
 TPersaCodeClass* TPersaCodeClass::BaseClass() const
@@ -307,6 +319,7 @@ void TPersaCodeClass::AttachToBaseClass()
     if (!base->FSubClassList.contains(this))
         base->FSubClassList.append(this);
     FAttachedBase = base;
+    MetadataInfo()->AttachTo(base->MetadataInfo());
 }
 
 void TPersaCodeClass::DetachFromBaseClass()
@@ -468,6 +481,83 @@ void TPersaCodeClass::SetPascalUnitName(const QString& value)
     target->InterfaceSection()->AddClass(this);
 }
 
+void TPersaCodeClass::AfterCreate()
+{
+    TPersaCodeType::AfterCreate();
+    MetadataInfo();
+}
+
+TPersaCodeMetadataInfo* TPersaCodeClass::MetadataInfo()
+{
+    // Made again should someone have freed it with the children.
+    if (!FMetadataInfo || !ObjectList().contains(FMetadataInfo)) {
+        FMetadataInfo = Create<TPersaCodeMetadataInfo>(this);
+        if (!Name().isEmpty())
+            FMetadataInfo->SetName(Name());
+    }
+    return FMetadataInfo;
+}
+
+TPersaPersistence TPersaCodeClass::Persistence()
+{
+    return MetadataInfo()->Persistence();
+}
+
+void TPersaCodeClass::SetPersistence(TPersaPersistence value)
+{
+    MetadataInfo()->SetPersistence(value);
+}
+
+QString TPersaCodeClass::StorageName()
+{
+    return MetadataInfo()->StorageName();
+}
+
+void TPersaCodeClass::SetStorageName(const QString& value)
+{
+    MetadataInfo()->SetStorageName(value);
+}
+
+bool TPersaCodeClass::IsStored()
+{
+    return MetadataInfo()->IsStored();
+}
+
+TPersaClassMetadata* TPersaCodeClass::Metadata()
+{
+    return MetadataInfo()->Metadata();
+}
+
+int TPersaCodeClass::AttributeCount()
+{
+    return MetadataInfo()->AttributeCount();
+}
+
+TPersaCodeAttribute* TPersaCodeClass::Attributes(int index)
+{
+    return MetadataInfo()->Attributes(index);
+}
+
+TPersaCodeAttribute* TPersaCodeClass::AddAttribute()
+{
+    return MetadataInfo()->AddAttribute();
+}
+
+void TPersaCodeClass::AssignAttributes(const QList<TPersaCodeAttribute*>& list)
+{
+    MetadataInfo()->AssignAttributes(list);
+}
+
+void TPersaCodeClass::CloneAttributes(std::vector<std::unique_ptr<TPersaCodeAttribute>>& list)
+{
+    MetadataInfo()->CloneAttributes(list);
+}
+
+TPersaCodeAttribute* TPersaCodeClass::FindAttribute(const QString& name)
+{
+    return MetadataInfo()->FindAttribute(name);
+}
+
 void TPersaCodeClass::InsertMember(TPersaCodeMember* member)
 {
     if (!member || FMembers.contains(member))
@@ -503,6 +593,8 @@ void TPersaCodeClass::RemoveDivision(TPersaCodeDivision* division)
 void TPersaCodeClass::SetName(const QString& value)
 {
     TPersaCodeType::SetName(value);
+    if (FMetadataInfo && ObjectList().contains(FMetadataInfo))
+        FMetadataInfo->SetName(value);
     for (TPersaCodeMethod* method : QList<TPersaCodeMethod*>(FMethods))
         method->UpdateProcName();
 }
@@ -557,6 +649,10 @@ void TPersaCodeClass::InternalRead(TPersaCodeReader& reader)
         }
     }
     SetBaseClassName(baseClassName);
+    if (TPersaCodeObject::AtInstance(TPersaCodeMetadataInfo::ClassInfo(), reader)) {
+        MetadataInfo()->Read(reader);
+        reader.SkipSpace();
+    }
     if (PersaCodeNextCharIs(reader, u';')) {
         reader.ReadChar();
         return;
@@ -584,6 +680,10 @@ void TPersaCodeClass::InternalWrite(TPersaCodeWriter& writer)
         writer.WriteLn(QStringLiteral("class"));
     else
         writer.WriteLn(Format(QStringLiteral("class(%s)"), {BaseClassName()}));
+    TPersaCodeMetadataInfo* info = MetadataInfo();
+    info->Write(writer);
+    if (!info->IsEmpty())
+        writer.WriteLn();
     for (TPersaCodeDivision* division : QList<TPersaCodeDivision*>(FDivisions)) {
         division->Write(writer);
         if (!division->IsEmpty())

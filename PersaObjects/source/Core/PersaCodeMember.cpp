@@ -30,10 +30,12 @@ QString PersaCodeReadTypeText(TPersaCodeReader& reader)
         const QString token = reader.ReadToken();
         if (token.isEmpty())
             break;
-        // Pascal quotes with apostrophes only; a double quote, or a literal
-        // left open to the end of the text, is no part of a type.
+        // Pascal quotes with apostrophes only, on one line; a double quote,
+        // or a literal left open, is no part of a type.
         const bool brokenLiteral =
-            token[0] == u'"' || (token[0] == u'\'' && (token.size() < 2 || !token.endsWith(u'\'')));
+            token[0] == u'"'
+            || (token[0] == u'\''
+                && (token.size() < 2 || !token.endsWith(u'\'') || token.contains(u'\n') || token.contains(u'\r')));
         const bool closer = PersaCodeIsToken(token, ")") || PersaCodeIsToken(token, "]");
         // A closing bracket that closes nothing open here ends the type (it
         // closes a parameter list, or the text is broken).
@@ -170,10 +172,7 @@ void TPersaCodeSymbol::InternalRead(TPersaCodeReader& reader)
 
 void TPersaCodeSymbol::InternalWrite(TPersaCodeWriter& writer)
 {
-    if (TypeName().isEmpty())
-        writer.Write(Name());
-    else
-        writer.WriteFmt(QStringLiteral("%s: %s"), {Name(), TypeName()});
+    writer.WriteFmt(QStringLiteral("%s: %s"), {Name(), TypeName()});
 }
 
 // ---- TPersaCodeVar ---------------------------------------------------------------------
@@ -229,7 +228,11 @@ void TPersaCodeParameter::InternalWrite(TPersaCodeWriter& writer)
         writer.Write(QStringLiteral("var "));
     else if (FOptions.Contains(TPersaCodeParameterOption::poOut))
         writer.Write(QStringLiteral("out "));
-    TPersaCodeSymbol::InternalWrite(writer);
+    // An untyped parameter ("var Buffer") has no colon.
+    if (TypeName().isEmpty())
+        writer.Write(Name());
+    else
+        TPersaCodeSymbol::InternalWrite(writer);
 }
 
 // ---- TPersaCodeMember ------------------------------------------------------------------
@@ -360,6 +363,11 @@ void TPersaCodeMembers::InternalWrite(TPersaCodeWriter& writer)
 {
     bool first = true;
     for (TPersaCodeObject* member : QList<TPersaCodeObject*>(ObjectList())) {
+        // A bracketed attribute writes nothing, and no line of its own.
+        if (member->IsEmpty()) {
+            member->Write(writer);
+            continue;
+        }
         if (!first)
             writer.WriteLn();
         member->Write(writer);
@@ -547,10 +555,19 @@ void TPersaCodeMethod::InternalRead(TPersaCodeReader& reader)
 
 void TPersaCodeMethod::InternalWrite(TPersaCodeWriter& writer)
 {
-    if (TPersaCodeProc* proc = Proc())
-        proc->Header()->Write(writer, this);
-    else
+    TPersaCodeProc* proc = Proc();
+    if (!proc) {
         FPrototype->Write(writer, nullptr);
+        return;
+    }
+    // The implementation's parameters and result under the method's name,
+    // with the method's own directives (an implementation header has none);
+    // written from a copy, so that the header keeps its place in the
+    // implementation.
+    std::unique_ptr<TPersaCodePrototype> header(Create<TPersaCodePrototype>());
+    header->Assign(proc->Header());
+    header->SetFlags(FPrototype->Flags());
+    header->Write(writer, this);
 }
 
 // ---- TPersaCodeProperty ----------------------------------------------------------------
@@ -638,8 +655,16 @@ TPersaCodeType* TPersaCodeProperty::TypeValue() const
     return FTypeLink->Instance();
 }
 
+TPersaCodeAttribute* TPersaCodeProperty::FindAttribute() const
+{
+    TPersaCodeClass* host = HostClass();
+    return host ? host->FindAttribute(Name()) : nullptr;
+}
+
 TPersaAttributeType TPersaCodeProperty::AttributeType() const
 {
+    if (TPersaCodeAttribute* attribute = FindAttribute())
+        return attribute->AttributeType();
     const TPersaAttributeType byValueType = PersaCodePropTypeNameToAttributeType(TypeName());
     if (byValueType != TPersaAttributeType::atUnknown)
         return byValueType;
@@ -724,7 +749,12 @@ void TPersaCodeProperty::InternalWrite(TPersaCodeWriter& writer)
     QString name = Name();
     if (FIsArray)
         name += u'[' + (FArrayParams.isEmpty() ? QStringLiteral("Index: Integer") : FArrayParams) + u']';
-    writer.WriteFmt(QStringLiteral("%s %s: %s"), {Identifier(ClassInfo()), name, TypeName()});
+    // A property declared again without its type ("property Name read
+    // GetName;") is written so too.
+    if (TypeName().isEmpty())
+        writer.WriteFmt(QStringLiteral("%s %s"), {Identifier(ClassInfo()), name});
+    else
+        writer.WriteFmt(QStringLiteral("%s %s: %s"), {Identifier(ClassInfo()), name, TypeName()});
     if (!FIndexSpecifier.isEmpty())
         writer.Write(QStringLiteral(" index ") + FIndexSpecifier);
     if (!GetterName().isEmpty())

@@ -77,7 +77,10 @@ TPersaCodeMetadataInfo::~TPersaCodeMetadataInfo()
 TPersaClassMetadata* TPersaCodeMetadataInfo::Metadata()
 {
     if (!FMetadata) {
-        FMetadata = std::make_unique<TPersaClassMetadata>();
+        // Within a project the item joins the project's class model, which
+        // it leaves again when freed with the info.
+        TPersaCodeProject* project = Project();
+        FMetadata.reset(project ? project->CreateClassMetadata() : new TPersaClassMetadata());
         if (TPersaCodeClass* owner = Owner())
             FMetadata->SetParentName(owner->BaseClassName());
     }

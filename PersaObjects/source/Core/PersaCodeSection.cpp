@@ -274,8 +274,14 @@ void TPersaCodePrototype::InternalRead(TPersaCodeReader& reader)
         reader.ErrorExpected(QStringLiteral("procedure"), true);
     QString name = reader.ReadToken();
     if (!reader.Eof() && reader.NextChar() == u'.') {
+        // "TFoo.Bar"; a dot that no name follows is left to the statement.
+        const TPersaTextPos beforeDot = reader.Position();
         reader.ReadChar();
-        name += u'.' + reader.ReadToken();
+        const QString member = reader.ReadIdent();
+        if (member.isEmpty())
+            reader.SetPosition(beforeDot);
+        else
+            name += u'.' + member;
     }
     SetName(name);
     if (PersaCodeNextCharIs(reader, u'('))

@@ -152,6 +152,9 @@ TPersaModel* PersaModel()
 
 TPersaClassMetadata* PersaFindClassMetadata(const QString& name)
 {
+    // A design environment's source project answers first, and alone.
+    if (TPersaCodeProject* project = PersaCodeDesignProject())
+        return project->FindClassMetadata(name);
     return PersaModel()->ClassMetadatas()->Find(name);
 }
 

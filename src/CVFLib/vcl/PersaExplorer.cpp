@@ -361,6 +361,7 @@ void TPersaExplorer::SetLayout(TPersaExplorerLayout value)
     if (FInitialized) {
         UpdateDetailView(false);
         ArrangeLayout();
+        AdjustTreePanel();
     }
 }
 
@@ -588,6 +589,8 @@ void TPersaExplorer::PopulateNode(TTreeNode* node, bool addChildren)
         for (int i = 0; i < container->Count(); ++i)
             AddNode(TPersaExplorerNodeType::ntObject, node, QString::number(i), container->Items(i), QString());
     } else if (auto* query = dynamic_cast<TPersaQuery*>(instance)) {
+        if (!query->Active())
+            query->Open();
         for (int i = 0; i < query->ObjectCount(); ++i)
             AddNode(TPersaExplorerNodeType::ntObject, node, QString::number(i), query->Objects(i), QString());
     } else if (instance) {
@@ -932,14 +935,4 @@ void TPersaExplorer::SetupContentEditor()
             column->SetVisible(false);
     }
     FContentEditorPanel->Setup();
-}
-
-void RegisterCVFLibVclClasses()
-{
-    for (const TClassInfo* info :
-         {&TPersaExplorerNodeData::ClassInfo(), &TPersaExplorerPlaceholder::ClassInfo(),
-          &TPersaExplorerDBGrid::ClassInfo(), &TPersaExplorerDBComboBox::ClassInfo(),
-          &TPersaExplorerContentEditor::ClassInfo(), &TPersaExplorer::ClassInfo()})
-        if (!FindClass(info->Name()))
-            RegisterClass(*info);
 }

@@ -215,3 +215,23 @@ TEST(DBGrid, TitleClickNeedsTheOption)
     QTest::mouseClick(f.Grid->Widget(), Qt::LeftButton, {}, at);
     EXPECT_EQ(clicked, QStringList{QStringLiteral("NAME")});
 }
+
+// A column added in code on an open grid stays: the grid's columns become
+// its own (the ones made from the fields are kept) instead of the grid
+// making them again and freeing the column being made.
+TEST(DBGrid, ColumnsAddedInCodeBecomeTheGridsOwn)
+{
+    GridFixture<TClientDataSet> f(3);
+    ASSERT_EQ(f.Grid->Columns()->Count(), 3);
+    TColumn* extra = f.Grid->Columns()->Add();
+    extra->SetFieldName(QStringLiteral("NAME"));
+    EXPECT_EQ(f.Grid->Columns()->State(), TDBGridColumnsState::csCustomized);
+    ASSERT_EQ(f.Grid->Columns()->Count(), 4);
+    EXPECT_EQ(f.Grid->Columns()->Items(3)->Field(), f.Data->FieldByName(QStringLiteral("NAME")));
+    f.Grid->Columns()->Clear();
+    f.Grid->Columns()->Add()->SetFieldName(QStringLiteral("ID"));
+    EXPECT_EQ(f.Grid->Columns()->Count(), 1);
+    // Back to the default state: made from the fields again.
+    f.Grid->Columns()->SetState(TDBGridColumnsState::csDefault);
+    EXPECT_EQ(f.Grid->Columns()->Count(), 3);
+}

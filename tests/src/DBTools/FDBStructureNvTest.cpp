@@ -15,13 +15,17 @@
 #include "PzMultiLanguage.h"
 #include "PzPersaPresentation.h"
 #include "PzFireDAC.h"
+#include "PzXActnList.h"
 #include "PzXDbGrid.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "FPzSelectOptions.h"
 #include "Forms.h"
+#include "ExtCtrls.h"
 #include "Grids.h"
+#include "ProgressBar.h"
 #include "StdCtrls.h"
 
 #include "DataSet.h"
@@ -30,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -291,6 +296,25 @@ TEST_F(DbWindowsStructureTest, EmptyAndDropActOnTheCurrentTableOnTheStructurePag
     Window->Manager()->ReopenMetadata();
     Window->pcDatabase->SetActivePage(Window->tsStrutture);
     GoToTable(QStringLiteral("ALPHA"));
+    // The grids show what the catalog holds, without its name columns.
+    TDBGridColumns* tables = Window->dgTabelle->Columns();
+    ASSERT_GT(tables->Count(), 2);
+    for (int c = 0; c < tables->Count(); ++c) {
+        const QString name = tables->Items(c)->FieldName();
+        EXPECT_EQ(tables->Items(c)->Visible(), name != "CATALOG_NAME" && name != "SCHEMA_NAME") << name.toStdString();
+        EXPECT_LE(tables->Items(c)->Width(), 300);
+    }
+    // As a click on the tab does: the page changes, then the change handler runs.
+    Window->UpdateActions();
+    EXPECT_TRUE(Window->acRicerca->Enabled());
+    Window->pcStruttura->SetActivePage(Window->tsDati);
+    Window->pcStruttura->OnChange(Window->pcStruttura);
+    ASSERT_TRUE(Window->Manager()->tbDati->Active());
+    ASSERT_EQ(Window->dgElenco->Columns()->Count(), 1);
+    EXPECT_EQ(Window->dgElenco->Columns()->Items(0)->FieldName(), QStringLiteral("ID"));
+    Window->pcStruttura->SetActivePage(Window->tsColonne);
+    Window->pcStruttura->OnChange(Window->pcStruttura);
+    EXPECT_FALSE(Window->Manager()->tbDati->Active());
     TDialogTestHook::QueueAnswers({mrYes});
     Run(Window->acSvuota);
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM ALPHA")), QStringList{"0"});
@@ -387,6 +411,225 @@ TEST_F(DbWindowsStructureTest, StructureImportTakesTheSelectedTablesAndSkipsName
     EXPECT_EQ(dmTavorin->CurrentTable()->ModuleName(), QStringLiteral("MPRODUCTS"));
     EXPECT_EQ(TfmDBStructureNv::ClassNameOfTable(QStringLiteral("CUSTOMERS")), QStringLiteral("TCustomers"));
     EXPECT_EQ(TfmDBStructureNv::ClassNameOfTable(QStringLiteral("Orders")), QStringLiteral("TOrders"));
+}
+
+} // namespace
+
+namespace {
+
+// Every column of a table as the catalog has it: name, type, length, scale,
+// required and default.
+QStringList CatalogColumns(TFDConnection* connection, const QString& table)
+{
+    const TFDResultSet rs = connection->Execute(
+        QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
+                       "COALESCE(F.RDB$FIELD_SCALE, 0), COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
+                       "COALESCE(RF.RDB$NULL_FLAG, 0), CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(200)) "
+                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                       "WHERE RF.RDB$RELATION_NAME = '%1' ORDER BY RF.RDB$FIELD_POSITION")
+            .arg(table),
+        {});
+    QStringList out;
+    for (const auto& row : rs.Rows) {
+        QStringList cells;
+        for (const auto& v : row)
+            cells << (v.IsNull() ? QString() : v.Value.ToString().trimmed());
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(DbWindowsStructureTest, ImportedStructureCreatesTheSameTableOnANewDatabaseThatVerifiesClean)
+{
+    Connect();
+    Exec(QStringLiteral("CREATE TABLE RT_ALL (K INTEGER NOT NULL, S SMALLINT DEFAULT 7, B BIGINT, "
+                        "N NUMERIC(18,4) DEFAULT 1.5, D DOUBLE PRECISION, DT DATE, T TIME, TS TIMESTAMP, "
+                        "V VARCHAR(40) DEFAULT 'abc' NOT NULL, M BLOB SUB_TYPE 1, G BLOB, F BOOLEAN, "
+                        "CONSTRAINT RT_ALL_PK PRIMARY KEY (K))"));
+    Exec(QStringLiteral("CREATE INDEX RT_ALL_V ON RT_ALL (V)"));
+    Exec(QStringLiteral("CREATE UNIQUE INDEX RT_ALL_SB ON RT_ALL (S, B)"));
+    const QStringList original = CatalogColumns(Window->Manager()->SQLMetaData, QStringLiteral("RT_ALL"));
+    Window->Manager()->ReopenMetadata();
+    // Every table of the list on the summary page: the one table.
+    const QString savedModule = ClassImportModuleName;
+    ClassImportModuleName = QStringLiteral("MPRODUCTS");
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> imported = Run(Window->ImportaTabelle);
+    ClassImportModuleName = savedModule;
+    for (const TShown& s : imported)
+        EXPECT_FALSE(s.Lines.join(u'\n').contains(DCVDbManagerFireDACMessages::ERROR_PREFIX())) << s.Lines.join(u'\n').toStdString();
+
+    dmTavorin->RefreshData();
+    ASSERT_TRUE(dmTavorin->tbTables->Locate(QStringLiteral("TabPhName"), Variant(QStringLiteral("RT_ALL")), {}))
+        << imported.size() << (imported.isEmpty() ? std::string() : imported[0].Lines.join(u'\n').toStdString());
+    // A second new database gets the table from the dictionary.
+    Window->CloseDB->Execute();
+    Window->lbAlias->SetItemIndex(1);
+    Window->lbAliasClick(nullptr);
+    Window->OpenDB->Execute();
+    Window->cbUsaFiltroAttivo->SetChecked(true);
+    Window->lbFiltroAttivo->SetCaption(QStringLiteral("RT_ALL"));
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acCreaDB);
+    const QStringList created = CatalogColumns(Window->Manager()->SQLMetaData, QStringLiteral("RT_ALL"));
+    // The columns of the database table come back in their order with their
+    // required flags, and the text column with its length; the persistence
+    // columns the dictionary adds come first.
+    auto nameAndFlag = [](const QStringList& columns) {
+        QStringList out;
+        for (const QString& c : columns) {
+            const QStringList cells = c.split(u'|');
+            out << cells[0] + u'|' + cells[5] + (cells[1] == QStringLiteral("37") ? u'|' + cells[2] : QString());
+        }
+        return out;
+    };
+    ASSERT_GE(created.size(), original.size()) << Window->Manager()->LogResult().Text().toStdString();
+    EXPECT_EQ(nameAndFlag(created.mid(created.size() - original.size())), nameAndFlag(original));
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> verified = Run(Window->acVerificaDB);
+    for (const TShown& s : verified)
+        EXPECT_FALSE(s.Lines.join(u'\n').contains(DCVDbManagerFireDACMessages::ERROR_PREFIX()))
+            << s.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(Window->Manager()->Errors(), 0) << Window->Manager()->LogResult().Text().toStdString();
+}
+
+namespace {
+
+// By hand, under Xvfb: saves the structure window connected to the sample's database.
+TEST_F(DbWindowsStructureTest, DISABLED_Screenshot)
+{
+    Connect();
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acCreaDB);
+    Window->SetBounds(0, 0, 1100, 720);
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    Window->Grab().save(QStringLiteral("screenshots/db-structure-summary.png"));
+    Window->pcDatabase->SetActivePage(Window->tsStrutture);
+    GoToTable(QStringLiteral("CUSTOMER"));
+    QCoreApplication::processEvents();
+    Window->Grab().save(QStringLiteral("screenshots/db-structure-tables.png"));
+}
+
+TEST_F(DbWindowsStructureTest, ShowDBStructureKeepsTheLanguageFlagAndTakesPersaObjectsFromTheSettings)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* w = dynamic_cast<TfmDBStructureNv*>(Screen->Forms(i)); w && w->IsModal()) {
+                shown = true;
+                EXPECT_TRUE(w->cbMultiLanguage->Checked());
+                EXPECT_EQ(w->cbPO->Checked(), PersaObjectSupport);
+                EXPECT_EQ(w->lbAlias->Count(), 2);
+                // Esc anywhere closes the window.
+                QTest::keyClick(w->Widget(), Qt::Key_Escape);
+            }
+    });
+    ShowDBStructure(!PersaObjectSupport, true);
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindowsStructureTest, ABrokenConnectionFileListsNothingAndNamesTheFileAndLine)
+{
+    QFile ini(Root + QStringLiteral("FDconnections.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[ORDERS]\r\nDriverID=FB\r\nno equals sign here\r\n");
+    ini.close();
+    TDialogTestHook::QueueAnswers({mrOk});
+    Open();
+    EXPECT_EQ(Window->lbAlias->Count(), 0);
+    ASSERT_EQ(TDialogTestHook::Recorded().size(), 1);
+    const QString text = TDialogTestHook::Recorded()[0].Text;
+    EXPECT_TRUE(text.contains(QStringLiteral("FDconnections.ini")) && text.contains(u'3')) << text.toStdString();
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->OpenDB->Enabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindowsStructureTest, WholeDatabaseToTheDataPumpAndBackWithTheDetailBar)
+{
+    Connect();
+    // A table of the dictionary: only those go to the data pump.
+    Exec(QStringLiteral("CREATE TABLE COUNTRY (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    for (int i = 1; i <= 3; ++i)
+        Exec(QStringLiteral("INSERT INTO COUNTRY VALUES (%1, 'r%1')").arg(i));
+    Window->Manager()->ReopenMetadata();
+    QDir().mkpath(Window->DataPumpFolder());
+    Window->cbUpdateTriggers->SetChecked(false);
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acEsportaXML);
+    ASSERT_TRUE(QFileInfo::exists(Window->DataPumpFolder() + QStringLiteral("COUNTRY.xml")))
+        << Window->Manager()->LogResult().Text().toStdString();
+
+    Exec(QStringLiteral("DELETE FROM COUNTRY"));
+    bool detailShown = false;
+    int detailMax = 0;
+    std::function<void()> watch = [&] {
+        if (fmProgressForm && fmProgressForm->paDetail->Visible()
+            && !fmProgressForm->lbOperazioneDetail->Caption().isEmpty()) {
+            detailShown = true;
+            detailMax = fmProgressForm->pbDetail->Position();
+        }
+        if (Watching)
+            QTimer::singleShot(0, watch);
+    };
+    QTimer::singleShot(0, watch);
+    AnswerOption(0);
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acImportaXML);
+    EXPECT_TRUE(detailShown);
+    EXPECT_GE(detailMax, 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT NAME FROM COUNTRY ORDER BY ID")), (QStringList{"r1", "r2", "r3"}))
+        << Window->Manager()->LogResult().Text().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindowsStructureTest, AStructureImportStoppedAtTheThirdTableKeepsTheFirstTwoAndShowsNoLog)
+{
+    Connect();
+    for (const char* name : {"IMP_A", "IMP_B", "IMP_C"})
+        Exec(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(10))").arg(QLatin1String(name)));
+    Window->Manager()->ReopenMetadata();
+    Window->pcDatabase->SetActivePage(Window->tsStrutture);
+    for (const char* name : {"IMP_A", "IMP_B", "IMP_C"}) {
+        GoToTable(QString::fromLatin1(name));
+        Window->dgTabelle->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    const QString savedModule = ClassImportModuleName;
+    ClassImportModuleName = QStringLiteral("MPRODUCTS");
+    // The user presses Esc while the second table is being imported.
+    std::function<void()> watch = [&] {
+        if (fmProgressForm && fmProgressForm->lbDescrizione->Caption() == QStringLiteral("IMP_B"))
+            fmProgressForm->ActiveProgress = false;
+        if (Watching)
+            QTimer::singleShot(0, watch);
+    };
+    QTimer::singleShot(0, watch);
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> shown = Run(Window->ImportaTabelle);
+    ClassImportModuleName = savedModule;
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(Reconnected, 1);
+    EXPECT_EQ(fmProgressForm, nullptr);
+    dmTavorin->RefreshData();
+    auto imported = [&](const char* name) {
+        return dmTavorin->tbTables->Locate(QStringLiteral("TabPhName"), Variant(QString::fromLatin1(name)), {});
+    };
+    EXPECT_TRUE(imported("IMP_A"));
+    EXPECT_TRUE(imported("IMP_B"));
+    EXPECT_FALSE(imported("IMP_C"));
 }
 
 } // namespace

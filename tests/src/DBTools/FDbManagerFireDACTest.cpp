@@ -1,6 +1,6 @@
 #include "FDbManagerFireDAC.h"
 
-#include "DbToolsGrid.h"
+#include "PzXDbGrid.h"
 #include "DbWindowsSupport.h"
 #include "SQLEditor.h"
 
@@ -9,6 +9,7 @@
 
 #include "ActnList.h"
 #include "ComCtrls.h"
+#include "DBGrids.h"
 #include "DBStdCtrls.h"
 #include "ExtCtrls.h"
 #include "ProgressBar.h"
@@ -19,6 +20,9 @@
 #include "Fields.h"
 #include "StringList.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -87,6 +91,10 @@ TEST_F(DbWindowsConsoleTest, SummaryListsEveryPairWithThePasswordsMasked)
 {
     EXPECT_EQ(Console->lbAlias->Items()->Count(), 3);
     EXPECT_EQ(Console->lbAlias->Items()->Get(0), QStringLiteral("EMPTY"));
+    // Only the current page shows.
+    EXPECT_TRUE(Console->tsSummary->Widget()->isVisible());
+    EXPECT_FALSE(Console->tsStructure->Widget()->isVisible());
+    EXPECT_FALSE(Console->tsSQL->Widget()->isVisible());
     Select(QStringLiteral("ORDERS"));
     TStringGrid* g = Console->sgRiepilogo;
     EXPECT_EQ(g->Cells(0, 0), QStringLiteral("Parametro"));
@@ -138,11 +146,13 @@ TEST_F(DbWindowsConsoleTest, ConnectingAsksOnlyWithoutAPasswordAndShowsThePagesA
     EXPECT_TRUE(Console->tbCampiTabella->Active());
     EXPECT_EQ(Console->tbCampiTabella->RecordCount(), 3);
     EXPECT_EQ(Console->tbDati->RecordCount(), 3);
-    EXPECT_EQ(Console->dgElenco->RowCount(), 3);
-    for (int c = 0; c < Console->dgTabelle->ColumnCount(); ++c) {
-        const QString name = Console->dgTabelle->ColumnFieldName(c);
-        EXPECT_EQ(Console->dgTabelle->ColumnVisible(c), name != "CATALOG_NAME" && name != "SCHEMA_NAME") << name.toStdString();
-        EXPECT_LE(Console->dgTabelle->ColumnWidth(c), 150);
+    EXPECT_EQ(Console->dgElenco->DataSource()->DataSet(), Console->tbDati);
+    TDBGridColumns* columns = Console->dgTabelle->Columns();
+    ASSERT_GT(columns->Count(), 2);
+    for (int c = 0; c < columns->Count(); ++c) {
+        const QString name = columns->Items(c)->FieldName();
+        EXPECT_EQ(columns->Items(c)->Visible(), name != "CATALOG_NAME" && name != "SCHEMA_NAME") << name.toStdString();
+        EXPECT_LE(columns->Items(c)->Width(), 150);
     }
     // Unticking the box closes the details at once.
     Console->cbShowDetails->SetChecked(false);
@@ -182,8 +192,10 @@ TEST_F(DbWindowsConsoleTest, ScriptOfInsertSelectUpdateRunsInOneTransaction)
     Console->acExecuteScript->Execute();
     EXPECT_EQ(RowsLines(), 3);
     EXPECT_TRUE(MemoLines().contains(QStringLiteral("La query ha interessato 4 righe")));
-    EXPECT_EQ(Console->dgQuery->RowCount(), 4);
-    EXPECT_EQ(Console->dgQuery->Cell(1, 3), QStringLiteral("Dario"));
+    EXPECT_EQ(Console->dgQuery->DataSource()->DataSet(), Console->tbQuery);
+    EXPECT_EQ(Console->tbQuery->RecordCount(), 4);
+    Console->tbQuery->Last();
+    EXPECT_EQ(Console->tbQuery->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Dario"));
     EXPECT_TRUE(Console->SQLMetadata->InTransaction());
     EXPECT_TRUE(Enabled(Console->actnCommit));
     EXPECT_TRUE(Enabled(Console->actnCloseQuery));
@@ -223,7 +235,7 @@ TEST_F(DbWindowsConsoleTest, OneStatementLowerCaseSelectAndSelection)
     ASSERT_TRUE(Console->QueryEditor->SelAvail());
     EXPECT_EQ(Console->TextToRun(), QStringLiteral("  select * from CUSTOMERS where ID > 1"));
     Console->actnExecuteQuery->Execute();
-    EXPECT_EQ(Console->dgQuery->RowCount(), 2);
+    EXPECT_EQ(Console->tbQuery->RecordCount(), 2);
     EXPECT_EQ(MemoLines(), (QStringList{QString(), QStringLiteral("La query ha interessato 2 righe")}));
     EXPECT_FALSE(Console->SQLMetadata->InTransaction());
     Console->UpdateActions();
@@ -233,11 +245,14 @@ TEST_F(DbWindowsConsoleTest, OneStatementLowerCaseSelectAndSelection)
     // A memo column shows in the data-aware memo; another column hides it.
     Console->QueryEditor->SetText(QStringLiteral("SELECT ID, NOTE FROM CUSTOMERS ORDER BY ID"));
     Console->actnExecuteQuery->Execute();
-    Console->dgQuery->SetSelectedColumn(1);
+    Console->dgQuery->SetSelectedIndex(1);
+    ASSERT_NE(Console->dgQuery->SelectedField(), nullptr) << Console->dgQuery->Columns()->Count();
+    EXPECT_EQ(Console->dgQuery->SelectedField()->FieldName(), QStringLiteral("NOTE"))
+        << int(Console->dgQuery->SelectedField()->DataType());
     Console->QueryGridColEnter();
     EXPECT_TRUE(Console->MemoField->Visible());
     EXPECT_EQ(Console->MemoField->Text().trimmed(), QStringLiteral("prima riga"));
-    Console->dgQuery->SetSelectedColumn(0);
+    Console->dgQuery->SetSelectedIndex(0);
     Console->QueryGridColEnter();
     EXPECT_FALSE(Console->MemoField->Visible());
 
@@ -305,6 +320,48 @@ TEST_F(DbWindowsConsoleTest, ScriptFilesAndTheEditor)
         return true;
     });
     EXPECT_TRUE(MessageOf([&] { Console->SaveScriptAs(); }).contains(QStringLiteral("job.sql")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindowsConsoleTest, ShowDbManagerRunsModallyOnTheFileWithTheLoginGiven)
+{
+    int asked = 0;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* console = dynamic_cast<TfmDbManagerFireDAC*>(Screen->Forms(i)); console && console->IsModal()) {
+                shown = true;
+                EXPECT_EQ(console->ConnectionIniFileName(), IniPath());
+                EXPECT_EQ(console->lbAlias->Items()->Count(), 3);
+                console->lbAlias->SetItemIndex(console->lbAlias->Items()->IndexOf(QStringLiteral("NOPW")));
+                console->Connect();
+                console->acFileExit->Execute();
+            }
+    });
+    ShowDbManager(IniPath(), nullptr, false, [&](TFDConnection*, TStrings&) { ++asked; });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asked, 1);
+}
+
+// By hand, under Xvfb: saves what the console shows after a query.
+TEST_F(DbWindowsConsoleTest, DISABLED_Screenshot)
+{
+    ConnectOrders();
+    Console->UpdateActions();
+    Console->SetBounds(0, 0, 1100, 700);
+    Console->pcDatabase->SetActivePage(Console->tsSQL);
+    Console->QueryEditor->SetText(QStringLiteral("SELECT ID, NAME, NOTE\r\n  FROM CUSTOMERS\r\n ORDER BY ID"));
+    Console->actnExecuteQuery->Execute();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    Console->UpdateActions();
+    Console->Grab().save(QStringLiteral("screenshots/sql-console.png"));
+    Console->pcDatabase->SetActivePage(Console->tsStructure);
+    QCoreApplication::processEvents();
+    Console->Grab().save(QStringLiteral("screenshots/sql-console-structure.png"));
 }
 
 } // namespace

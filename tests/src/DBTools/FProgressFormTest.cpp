@@ -6,6 +6,8 @@
 #include "ProgressBar.h"
 #include "StdCtrls.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -118,6 +120,20 @@ TEST_F(DbWindowsProgressTest, SpinnerTurnsAndPaints)
     timer->Tick();
     EXPECT_EQ(fmProgressForm->SpinnerPhase(), (phase + 1) % 12);
     EXPECT_NE(fmProgressForm->Grab(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbWindowsProgressTest, AnEscWaitingInTheQueueStopsTheStepThatHandlesIt)
+{
+    StartProgress(QStringLiteral("Coda"), 3, true, 0, 1, false);
+    EXPECT_TRUE(StepProgress(1, QStringLiteral("uno")));
+    // Pressed while the first item ran: the key waits for the next step.
+    QCoreApplication::postEvent(fmProgressForm->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(StepProgress(1, QStringLiteral("due")));
+    EXPECT_EQ(fmProgressForm->lbDescrizione->Caption(), QStringLiteral("uno"));
 }
 
 } // namespace

@@ -99,6 +99,9 @@ TEST_F(ExtDictAutoViews, AdmissionComparesKeysAndFieldNames)
         EXPECT_EQ(v->DictTableCount(), 2);
         EXPECT_EQ(memos(v.get()), before);
     }
+    EXPECT_THROW(v->AddDictTable(nullptr), EPersaError);
+    EXPECT_THROW(v->InserTBvDictTable(0, nullptr), EPersaError);
+    EXPECT_EQ(v->DictTableCount(), 2);
 }
 
 TEST_F(ExtDictAutoViews, ThreeTablesJoinOnTheKeyAndDeleteFromTheLast)

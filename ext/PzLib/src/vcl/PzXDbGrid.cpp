@@ -158,7 +158,7 @@ TPzXDbGrid::TPzXDbGrid(TComponent* owner)
     : TPzXBoundHost(owner), FCustomLayout(std::make_unique<TPzCustomLayout>())
 {
     FRowMargin = RowMarginSetting();
-    FDefaultCursor = Cursor() == crDefault;
+    FOwnCursor = Cursor();
     Columns()->SetState(TDBGridColumnsState::csCustomized);
     SetOptions({TDBGridOption::dgTitles, TDBGridOption::dgIndicator, TDBGridOption::dgColumnResize,
                 TDBGridOption::dgColLines, TDBGridOption::dgRowLines, TDBGridOption::dgConfirmDelete});
@@ -180,8 +180,7 @@ TPzXDbGrid::~TPzXDbGrid()
 
 void TPzXDbGrid::SetCursor(TCursor value)
 {
-    if (value != crDefault)
-        FDefaultCursor = false;
+    FOwnCursor = value;
     TControl::SetCursor(value);
 }
 
@@ -904,13 +903,12 @@ void TPzXDbGrid::MouseMove(const TShiftState& shift, int x, int y)
         column = Columns()->Items(RawToDataColumn(cell.x()));
         hand = IsFileNameField(column->Field()) && !CanEditCell(column, cell.y());
     }
-    if (hand) {
-        if (Cursor() == crDefault)
-            FDefaultCursor = true;
+    // The hand shows over what a click acts on; elsewhere the grid's own
+    // cursor comes back, whichever it is.
+    if (hand)
         TControl::SetCursor(crHandPoint);
-    } else if (FDefaultCursor) {
-        TControl::SetCursor(crDefault);
-    }
+    else if (Cursor() != FOwnCursor)
+        TControl::SetCursor(FOwnCursor);
 }
 
 void TPzXDbGrid::DblClick()

@@ -173,7 +173,7 @@ private:
     int FLinesPerRow = 1;
     int FRowMargin = 2;
     bool FDrawingCurrentRecord = false;
-    bool FDefaultCursor = true;
+    TCursor FOwnCursor = crDefault;
     TTimer* FSearchTimer = nullptr;
     QString FSearchText;
 };

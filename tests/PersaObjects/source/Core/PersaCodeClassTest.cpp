@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <memory>
 
 namespace {
@@ -115,6 +116,7 @@ TEST(PersaCodeClass, TypeParagraphTellsTheClassKindsApart)
 
     // Written back at one indentation level.
     EXPECT_EQ(Written(foo, 1), QStringLiteral("  TFoo = class(TPersaObject)\r\n"
+                                              "  {POMETADATA embedded; }\r\n"
                                               "    FFirst: Integer;\r\n"
                                               "  private\r\n"
                                               "    FName: string;\r\n"
@@ -154,7 +156,8 @@ TEST(PersaCodeClass, ClassBuiltInCode)
     field->SetName(QStringLiteral("FName"));
     field->SetTypeName(QStringLiteral("string"));
     EXPECT_EQ(foo->DivisionCount(), 1);
-    EXPECT_EQ(Written(foo, 1), QStringLiteral("  TFoo = class(TPersaObject)\r\n  private\r\n    FName: string;\r\n  end;"));
+    EXPECT_EQ(Written(foo, 1), QStringLiteral("  TFoo = class(TPersaObject)\r\n  {POMETADATA embedded; }\r\n"
+                                              "  private\r\n    FName: string;\r\n  end;"));
 
     TPersaCodeMethod* getter = foo->AddMethod(TPersaCodeVisibility::viPrivate);
     getter->SetName(QStringLiteral("GetName"));
@@ -188,6 +191,7 @@ TEST(PersaCodeClass, ClassBuiltInCode)
 
     foo->Organize();
     EXPECT_EQ(Written(foo, 0), QStringLiteral("TFoo = class(TPersaObject)\r\n"
+                                              "{POMETADATA embedded; }\r\n"
                                               "private\r\n"
                                               "  FAge: Integer;\r\n"
                                               "  FName: string;\r\n"
@@ -296,10 +300,12 @@ TEST(PersaCodeClass, EmptyDivisionAndClassWithoutBase)
     division->SetVisibility(TPersaCodeVisibility::viPublic);
     EXPECT_TRUE(division->IsEmpty());
     EXPECT_EQ(division->AsString(), QString());
-    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\nend;"));
-    division->AddField()->SetName(QStringLiteral("FX"));
+    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\n{POMETADATA embedded; }\r\nend;"));
+    TPersaCodeField* field = division->AddField();
+    field->SetName(QStringLiteral("FX"));
+    field->SetTypeName(QStringLiteral("Integer"));
     EXPECT_EQ(plain->FindField(QStringLiteral("FX"))->Visibility(), TPersaCodeVisibility::viPublic);
-    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\npublic\r\n  FX;\r\nend;"));
+    EXPECT_EQ(Written(plain, 0), QStringLiteral("TPlain = class\r\n{POMETADATA embedded; }\r\npublic\r\n  FX: Integer;\r\nend;"));
 }
 
 TEST(PersaCodeClass, LinksLetGoOfFreedObjects)
@@ -324,4 +330,86 @@ TEST(PersaCodeClass, LinksLetGoOfFreedObjects)
     EXPECT_EQ(method->Proc(), nullptr);
     TPersaCodeClass* again = f.AddClass("TTarget");
     EXPECT_EQ(property->TypeValue(), again);
+}
+
+TEST(PersaCodeClass, GeneratedUnitReadsIntoClassesMembersAndMetadata)
+{
+    // The attribute lines need the type processors.
+    struct TStartup {
+        TStartup() { PersaCodeStartup(); }
+        ~TStartup() { PersaCodeShutdown(); }
+    } startup;
+    QFile file(QStringLiteral(TAVORIN_TEST_DATA "/unitgen/neon/Sales.pas"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(file.readAll());
+    const qsizetype interfaceAt = text.indexOf(QStringLiteral("\r\ninterface\r\n")) + 2;
+    TProjectFixture f;
+    TPersaCodeReader reader(text);
+    while (reader.Position().Offset < interfaceAt)
+        reader.ReadChar();
+    f.Module->InterfaceSection()->Read(reader);
+    reader.SkipSpace();
+    f.Module->ImplementationSection()->Read(reader);
+    reader.SkipSpace();
+    ASSERT_TRUE(TPersaCodeObject::AtInstance<TPersaCodeInitializationSection>(reader));
+    f.Module->InitializationSection()->Read(reader);
+    EXPECT_EQ(text.mid(reader.Position().Offset).trimmed(), QStringLiteral("end."));
+
+    ASSERT_EQ(f.Module->ClassCount(), 7);
+    for (int i = 0; i < f.Module->ClassCount(); ++i) {
+        TPersaCodeClass* c = f.Module->Classes(i);
+        const QString slice = Slice(text, c);
+        EXPECT_TRUE(slice.startsWith(c->Name() + QStringLiteral(" = class("))) << c->Name().toStdString();
+        EXPECT_TRUE(slice.endsWith(QStringLiteral("end;"))) << c->Name().toStdString();
+        EXPECT_EQ(c->BaseClassName(), c->Name() == QStringLiteral("TOrderSearch") ? QStringLiteral("TPzSelectObject")
+                                                                                  : QStringLiteral("TPzPersaObject"));
+    }
+    TPersaCodeClass* customer = f.Module->FindClass(QStringLiteral("TCustomer"));
+    ASSERT_NE(customer, nullptr);
+    EXPECT_TRUE(customer->IsStored());
+    EXPECT_EQ(customer->StorageName(), QStringLiteral("CUSTOMER"));
+    EXPECT_EQ(customer->MetadataInfo()->Name(), QStringLiteral("TCustomer"));
+    ASSERT_NE(customer->FindAttribute(QStringLiteral("Code")), nullptr);
+    EXPECT_TRUE(customer->FindAttribute(QStringLiteral("Code"))->IsPrimaryKey());
+    TPersaCodeProperty* code = customer->FindProperty(QStringLiteral("Code"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->AttributeType(), TPersaAttributeType::atString);
+    EXPECT_EQ(code->Visibility(), TPersaCodeVisibility::viPublished);
+    EXPECT_EQ(code->Getter(), customer->FindMethod(QStringLiteral("GetCode")));
+    EXPECT_EQ(customer->FindField(QStringLiteral("_Code"))->TypeName(), QStringLiteral("TPzPersaString"));
+
+    // Each member's range is its declaration.
+    for (int i = 0; i < f.Module->ClassCount(); ++i) {
+        TPersaCodeClass* c = f.Module->Classes(i);
+        for (int m = 0; m < c->MemberCount(); ++m) {
+            TPersaCodeMember* member = c->Members(m);
+            const QString slice = Slice(text, member);
+            const std::string where = (c->Name() + u'.' + member->Name()).toStdString();
+            if (dynamic_cast<TPersaCodeMemberRttiAttribute*>(member)) {
+                EXPECT_TRUE(slice.startsWith(u'[') && slice.endsWith(u']')) << where;
+                continue;
+            }
+            EXPECT_TRUE(slice.endsWith(u';')) << where;
+            EXPECT_TRUE(slice.contains(member->Name())) << where;
+            const QString first = slice.section(u' ', 0, 0);
+            if (dynamic_cast<TPersaCodeField*>(member))
+                EXPECT_EQ(first, member->Name() + u':') << where;
+            else if (dynamic_cast<TPersaCodeProperty*>(member))
+                EXPECT_EQ(first, QStringLiteral("property")) << where;
+            else
+                EXPECT_TRUE(QStringList({"procedure", "function", "constructor", "destructor", "class"}).contains(first))
+                    << where;
+        }
+    }
+
+    // Every method with a body in the implementation is found by its class.
+    TPersaCodeMethod* getCode = customer->FindMethod(QStringLiteral("GetCode"));
+    ASSERT_NE(getCode->Proc(), nullptr);
+    EXPECT_TRUE(Slice(text, getCode->Proc()).startsWith(QStringLiteral("function TCustomer.GetCode: string;")));
+    EXPECT_TRUE(Slice(text, getCode->Proc()).endsWith(QStringLiteral("end;")));
+    int found = 0;
+    for (int i = 0; i < f.Module->ClassCount(); ++i)
+        for (int m = 0; m < f.Module->Classes(i)->MethodCount(); ++m)
+            found += f.Module->Classes(i)->Methods(m)->Proc() ? 1 : 0;
+    EXPECT_EQ(found, f.Module->ImplementationSection()->ProcCount());
 }

@@ -157,6 +157,7 @@ TEST(PersaCodeMember, PropertyDeclarations)
          " 10", "property Size: Integer read FSize write FSize default 10;"},
         {"property Cells[ACol, ARow: Integer]: string read GetCell;", "string", "GetCell", "", true, false, "",
          "property Cells[ACol, ARow: Integer]: string read GetCell;"},
+        {"property Tag stored False;", "", "", "", false, false, "", "property Tag stored False;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -306,8 +307,11 @@ TEST(PersaCodeMember, MethodsFollowTheirImplementation)
     proc->Header()->SetAsString(QStringLiteral("function TFoo.GetName(Index: Integer): string;"));
     EXPECT_EQ(module->ImplementationSection()->ProcCount(), 1);
     EXPECT_EQ(method->Proc(), proc);
-    // Written from the implementation's header, under the method's own name.
-    EXPECT_EQ(method->AsString(), QStringLiteral("function GetName(Index: Integer): string;"));
+    // Written from the implementation's header, under the method's own name
+    // and with its own directives; the header keeps its place.
+    const TPersaTextPos headerEnd = proc->Header()->EndPos();
+    EXPECT_EQ(method->AsString(), QStringLiteral("function GetName(Index: Integer): string; Virtual;"));
+    EXPECT_EQ(proc->Header()->EndPos(), headerEnd);
     EXPECT_EQ(proc->Name(), QStringLiteral("TFoo.GetName"));
 
     method->UpdatePrototype();

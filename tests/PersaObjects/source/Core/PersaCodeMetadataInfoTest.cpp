@@ -299,7 +299,7 @@ TEST_F(PersaCodeMetadataInfo, ClassChangeInfo)
     std::unique_ptr<TPersaCodeClass> aClass(TPersaCodeObject::Create<TPersaCodeClass>());
     aClass->SetName(QStringLiteral("TOrder"));
     aClass->SetBaseClassName(QStringLiteral("TPzPersaObject"));
-    auto* info = TPersaCodeObject::Create<TPersaCodeMetadataInfo>(aClass.get());
+    TPersaCodeMetadataInfo* info = aClass->MetadataInfo();
     EXPECT_EQ(info->Owner(), aClass.get());
     // The class metadata takes the class's base as its parent.
     EXPECT_EQ(info->Metadata()->ParentName(), QStringLiteral("TPzPersaObject"));

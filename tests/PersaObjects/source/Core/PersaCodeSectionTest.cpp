@@ -304,3 +304,17 @@ TEST(PersaCodeSection, ProcedureListAndParagraphs)
     EXPECT_NE(module->ImplementationSection(), nullptr);
     EXPECT_EQ(module->ObjectCount(), 1);
 }
+
+TEST(PersaCodeSection, DeeplyNestedRoutinesInABrokenText)
+{
+    // Every "procedure" before a "begin" opens a nested routine; a broken
+    // text with very many of them is read to its end.
+    QString text = QStringLiteral("implementation\r\nprocedure P;\r\n");
+    for (int i = 0; i < 50000; ++i)
+        text += QStringLiteral("procedure Q; ");
+    auto module = Make<TPersaCodeModule>();
+    TPersaCodeReader reader(text);
+    module->ImplementationSection()->Read(reader);
+    EXPECT_EQ(module->ImplementationSection()->ProcCount(), 1);
+    EXPECT_TRUE(reader.Finished());
+}

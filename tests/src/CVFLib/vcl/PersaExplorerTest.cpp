@@ -14,7 +14,7 @@
 
 namespace {
 
-class ExplorerTest : public ObjectDataSetTest
+class DictDataSetExplorerTest : public ObjectDataSetTest
 {
 protected:
     void SetUp() override
@@ -83,7 +83,7 @@ protected:
     TPersaExplorer* explorer = nullptr;
 };
 
-TEST(ExplorerTextTest, SplittingBeforeCapitals)
+TEST(DictDataSetExplorerText, SplittingBeforeCapitals)
 {
     EXPECT_EQ(SplitBeforeCapitals(QStringLiteral("DisplayLabel")), QStringLiteral(" Display Label"));
     EXPECT_EQ(SplitBeforeCapitals(QStringLiteral("ABC")), QStringLiteral(" AB C"));
@@ -91,7 +91,7 @@ TEST(ExplorerTextTest, SplittingBeforeCapitals)
     EXPECT_EQ(SplitBeforeCapitals(QStringLiteral("name")), QStringLiteral("name"));
 }
 
-TEST_F(ExplorerTest, TheTreeShowsContainersAndItemsAndSelectsTheFirstNode)
+TEST_F(DictDataSetExplorerTest, TheTreeShowsContainersAndItemsAndSelectsTheFirstNode)
 {
     std::vector<TTreeNode*> changes;
     explorer->OnChangeNode = [&](TObject*, TTreeNode* node) { changes.push_back(node); };
@@ -115,7 +115,7 @@ TEST_F(ExplorerTest, TheTreeShowsContainersAndItemsAndSelectsTheFirstNode)
     EXPECT_EQ(explorer->CurrentObject(), nullptr);
 }
 
-TEST_F(ExplorerTest, PropertyNodesAndLazyExpansion)
+TEST_F(DictDataSetExplorerTest, PropertyNodesAndLazyExpansion)
 {
     // A plain holder whose order is an object-valued property: the order
     // node shows its expand button before its children exist.
@@ -138,7 +138,7 @@ TEST_F(ExplorerTest, PropertyNodesAndLazyExpansion)
     explorer->Clear();
 }
 
-TEST_F(ExplorerTest, IncludeAndTextEventsDecideTheNodes)
+TEST_F(DictDataSetExplorerTest, IncludeAndTextEventsDecideTheNodes)
 {
     explorer->OnIncludeNode = [](TObject*, TPersaExplorerNodeData* data, bool& include) {
         if (auto* order = dynamic_cast<TObjdsOrder*>(data->Instance()))
@@ -154,7 +154,7 @@ TEST_F(ExplorerTest, IncludeAndTextEventsDecideTheNodes)
     EXPECT_TRUE(find(QStringLiteral("Verdi")));
 }
 
-TEST_F(ExplorerTest, DetailShowsAGridForAContainerAndAnEditorForAnObject)
+TEST_F(DictDataSetExplorerTest, DetailShowsAGridForAContainerAndAnEditorForAnObject)
 {
     explorer->SetLayout(TPersaExplorerLayout::loVertical);
     explorer->SetRootObject(shelf.get());
@@ -201,7 +201,7 @@ TEST_F(ExplorerTest, DetailShowsAGridForAContainerAndAnEditorForAnObject)
     EXPECT_EQ(explorer->DetailView(), nullptr);
 }
 
-TEST_F(ExplorerTest, APostInTheDetailRebuildsTheTree)
+TEST_F(DictDataSetExplorerTest, APostInTheDetailRebuildsTheTree)
 {
     explorer->SetLayout(TPersaExplorerLayout::loVertical);
     explorer->SetRootObject(shelf.get());
@@ -214,7 +214,7 @@ TEST_F(ExplorerTest, APostInTheDetailRebuildsTheTree)
     EXPECT_EQ(explorer->TreeView()->Selected(), explorer->TreeView()->Items()->GetFirstNode());
 }
 
-TEST_F(ExplorerTest, LayoutsShareTheControl)
+TEST_F(DictDataSetExplorerTest, LayoutsShareTheControl)
 {
     explorer->SetRootObject(shelf.get());
     EXPECT_FALSE(explorer->DetailPanel()->Visible());

@@ -647,9 +647,17 @@ TEST_F(BlobPanelFixture, MemoFieldsShowInTheTextViewerAndKeepTheTextRule)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(memo->OpenDialogFilters(),
               QStringLiteral("Text files (*.txt)|*.txt|Configuration files (*.ini)|*.ini|All files|*.*"));
-    // A null memo is not shown.
+    // A null memo is not shown; without a current viewer the save dialog
+    // offers no filter and there is nothing to show.
     EXPECT_EQ(memo->CurrentViewer(), nullptr);
     EXPECT_FALSE(text->Memo()->Visible());
+    memo->SaveBlobToFile();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(AskedFilter.isEmpty());
+    EXPECT_TRUE(AskedExt.isEmpty());
+    Operations.clear();
+    memo->ShowBlobContent(nullptr);
+    EXPECT_TRUE(Operations.empty());
 
     Data.Edit();
     F("NOTES")->SetAsString(QStringLiteral("Perché\r\nαβγ"));

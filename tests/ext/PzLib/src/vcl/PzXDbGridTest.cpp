@@ -481,3 +481,26 @@ TEST(PzXDbGrid, SetDataSourceRecursiveReachesNestedControls)
     EXPECT_EQ(grid->DataSource(), &source);
     panel.reset();
 }
+
+// The hand cursor shows over a sortable title and a check box that a click
+// toggles; elsewhere the grid's own cursor comes back, a custom one too.
+TEST(PzXDbGrid, HandCursorOverWhatAClickActsOn)
+{
+    TGridFixture<> f;
+    f.Grid->SetShowSortOrder(true);
+    TDBGridOptions options = f.Grid->Options();
+    options.Include(TDBGridOption::dgEditing);
+    f.Grid->SetOptions(options);
+    auto over = [&](const char* field, int row) {
+        const QPoint p = f.CellCentre(QString::fromLatin1(field), row);
+        f.Grid->HandleMouseMove({}, p.x(), p.y());
+        return f.Grid->Cursor();
+    };
+    EXPECT_EQ(over("NAME", 0), crHandPoint);
+    EXPECT_EQ(over("NAME", 1), crDefault);
+    EXPECT_EQ(over("NOTES", 0), crDefault); // a memo never sorts
+    EXPECT_EQ(over("FLAG", 2), crHandPoint);
+    f.Grid->SetCursor(crCross);
+    EXPECT_EQ(over("FLAG", 1), crHandPoint);
+    EXPECT_EQ(over("ID", 1), crCross);
+}

@@ -620,3 +620,36 @@ TEST_F(LayoutPanelFixture, DISABLED_Screenshot)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutPanelFixture, HiddenAndUneditableFieldsAndThePanelsOwnClick)
+{
+    F("AMOUNT")->SetVisible(false);
+    SetFieldEditable(F("NAME"), false);
+    Panel->SetLayout(TPzXMultiEditLayout::meSingleColumn);
+    Panel->SetDataSource(&Source);
+    TControl* amount = Panel->GetEditControlByFieldName("AMOUNT");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_FALSE(amount->Visible());
+    // The hidden field takes no row: the date edit follows the check box.
+    EXPECT_EQ(Panel->GetEditControlByFieldName("BORN")->Top(),
+              Panel->GetEditControlByFieldName("ACTIVE")->Top() + 46);
+    auto* name = dynamic_cast<TPzXDBEdit*>(Panel->GetEditControlByFieldName("NAME"));
+    EXPECT_TRUE(name->ReadOnly());
+    EXPECT_FALSE(name->TabStop());
+    Panel->SetEditColorByFieldName(QStringLiteral("NAME"), clRed);
+    EXPECT_EQ(name->Color(), clRed);
+    Panel->SetEditReadOnlyByFieldName(QStringLiteral("CODE"), true);
+    EXPECT_TRUE(dynamic_cast<TPzXDBEdit*>(Panel->GetEditControlByFieldName("CODE"))->ReadOnly());
+
+    // A click on the panel gives the first control the focus, then runs the host's handler.
+    int clicks = 0;
+    Panel->SetOnClick([&clicks](TObject*) { ++clicks; });
+    Panel->Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Panel->GetFocusedEditControl(), Panel->GetEditControl(0));
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+unit Bare;
+
+interface
+
+uses
+  Classes, SysUtils;
+
+const
+  Answer = 42;
+
+implementation
+
+uses
+  Math, Types;
+
+end.

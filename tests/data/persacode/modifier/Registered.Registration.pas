@@ -1,0 +1,39 @@
+unit Registered;
+
+interface
+
+uses
+  PersaClasses, OtherUnit;
+
+type
+  TOld = class;
+  TLater = class;
+  TNew = class;
+
+  TNew = class(TPersaObject)
+    FLater: TLater;
+  end;
+
+  TOld = class(TPersaObject)
+  end;
+
+type
+  TLater = class(TPersaObject)
+  end;
+
+implementation
+
+initialization
+  Setup;
+  PersaRegisterClasses([
+    OtherUnit.TThird,
+    TForeign,
+    TLater,
+    TNew
+  ]); // by hand
+  Teardown;
+
+finalization
+  Done;
+
+end.

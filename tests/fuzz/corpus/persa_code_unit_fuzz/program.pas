@@ -1,0 +1,4 @@
+program Tool;
+uses A, B;
+begin
+end.
