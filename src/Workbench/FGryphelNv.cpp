@@ -131,29 +131,29 @@ const char* const ModelsEditors =
     "O~cbCompany~Company~Società|E~edConnectionName~ConnectionName~Nome connessione|"
     "c~cbSkipUpdateDB~SkipUpdateDB~Non aggiornare DB|c~cbUsePrimaryKey~UsePrimaryKey~Usa le Primary Keys";
 const char* const TablesEditors =
-    "E~deIdHelp~ID_HELP~Indice|E~deTabLgName~TABLGNAME~Nome Classe PersaObject|"
+    "E~deIDHelp~ID_HELP~Indice|E~deTabLgName~TABLGNAME~Nome Classe PersaObject|"
     "U~deTabPhName~TABPHNAME~Nome fisico tabella (storage)|C~cbTabCache~TABCACHE~Embedded|"
     "E~deTabDesciption~DESCRIPTION~Descrizione Classe|E~deRecordType~RECORDTYPE~Record type|"
-    "B~deParentClassName~PARENTCLASSNAME~Classe da cui eredita|D~deModuleName~MODULENAME~Modulo di appartenenza|"
+    "B~edPARENTCLASSNAME~PARENTCLASSNAME~Classe da cui eredita|D~deModuleName~MODULENAME~Modulo di appartenenza|"
     "E~deTabDescription2~DESCRIPTION2~Altra descrizione per la classe|"
     "C~cbTabInMem~TABINMEM~Classe di sistema (i dati vengono gestiti in formato XML nella cartella CONFIG)|"
     "C~cbTabReadOnly~TABREADONLY~Classe ReadOnly (i dati sono predefiniti nella lista sottostante)|"
     "M~meTabNote~NOTE~Note|"
     "K~dmRecords~TIMRECORDS~Valori preimpostati degli oggetti della classe (per classi ReadOnly)";
 const char* const FieldsEditors =
-    "E~edLogicalName~FLDLGNAME~Nome attributo della classe|U~edPhysicalName~FLDPHNAME~Nome Fisico Campo (storage)|"
-    "LdsTbType~lcType~FLDTYPE~Tipo di dato|E~edFldLen~FLDLEN~Lunghezza|E~edFldDec~FLDDEC~Decimali|"
-    "E~edFldPrcsn~FLDPRCSN~Precisione|E~edFldDspFmt~FLDDSPFMT~Caratteri validi|"
-    "E~edFldEdtMask~FLDEDTMASK~Maschera di input|E~edFldDescription~DESCRIPTION~Descrizione estesa per i messaggi e gli Hint|"
+    "E~deFldLgName~FLDLGNAME~Nome attributo della classe|U~edPhysicalName~FLDPHNAME~Nome Fisico Campo (storage)|"
+    "LdsTbType~lcType~FLDTYPE~Tipo di dato|E~edLength~FLDLEN~Lunghezza|E~edDecimals~FLDDEC~Decimali|"
+    "E~edPrecision~FLDPRCSN~Precisione|E~edValidChars~FLDDSPFMT~Caratteri validi|"
+    "E~edEditMask~FLDEDTMASK~Maschera di input|E~edHint~DESCRIPTION~Descrizione estesa per i messaggi e gli Hint|"
     "C~cbFldRdOnly~FLDRDONLY~Non editabile|C~cbFldRqd~FLDRQD~Obbligatorio|C~cbFldHidden~FLDHIDDEN~Nascosto|"
-    "C~cbFldLocalized~FLDLOCALIZED~Multilingua|E~edFldDflVal~FLDDFLVAL~Valore di default|"
-    "E~edFldMinVal~FLDMINVAL~Minimo|E~edFldMaxVal~FLDMAXVAL~Massimo|E~edFldNumFld~FLDNUMFLD~N°|"
-    "B~edFldLkClass~FLDLKCLASS~Classe a cui fa riferimento|E~edFldColTit~FLDCOLTIT~Titolo in elenco|"
-    "E~edFldEditCap~FLDEDITCAP~Descrizione in mappa|E~edFldDispWidth~FLDDISPWIDTH~Caratteri in mappa|"
-    "B~edFldContainer~FLDCONTAINER~Contenitore|LdsTbKind~lcKind~FLDKIND~Modalità campo|"
+    "C~cbMultilingua~FLDLOCALIZED~Multilingua|E~deDefault~FLDDFLVAL~Valore di default|"
+    "E~deMin~FLDMINVAL~Minimo|E~deMax~FLDMAXVAL~Massimo|E~meNumeroCampo~FLDNUMFLD~N°|"
+    "B~beLookup~FLDLKCLASS~Classe a cui fa riferimento|E~edFldColTit~FLDCOLTIT~Titolo in elenco|"
+    "E~edFldEditCap~FLDEDITCAP~Descrizione in mappa|E~edDispWidth~FLDDISPWIDTH~Caratteri in mappa|"
+    "B~beContenitore~FLDCONTAINER~Contenitore|LdsTbKind~lcKind~FLDKIND~Modalità campo|"
     "B~edFldLkTable~FLDLKTABLE~Tabella a cui fa riferimento|"
-    "RReferences=0,Dates=1,Integers=2,Currencies=3,Floats=4,Strings=5~rgFldContentType~FldContentType~Tipo Multivalore|"
-    "RNormal=0,UpperCase=1,LowerCase=2~rgFldCharCase~FldCharCase~Tipo valore|"
+    "RReferences=0,Dates=1,Integers=2,Currencies=3,Floats=4,Strings=5~rgContentType~FldContentType~Tipo Multivalore|"
+    "RNormal=0,UpperCase=1,LowerCase=2~rgCharCase~FldCharCase~Tipo valore|"
     "U~edForeignKeys~ForeignKeys~Elenco dei campi Foreign Keys|C~cbIsPrimaryKey~IsPrimaryKey~Fa parte della Primary Key|"
     "C~cbIsDescription~IsDescription~E' il campo descrittivo|C~cbFldSkipBuild~FldSkipBuild~Salta creazione|"
     "E~edFldDescription2~DESCRIPTION2~Altra descrizione estesa per i messaggi e gli Hint|"
@@ -162,7 +162,7 @@ const char* const FieldsEditors =
     "M~meFldNote~NOTE~Note";
 const char* const IndexEditors =
     "U~deKeyLgName~KEYLGNAME~Nome Indice|E~deKeyDescription~DESCRIPTION~Descrizione Indice|"
-    "C~cbKeyPrimary~KEYPRIMARY~Primary Key|C~cbKeyUnique~KEYUNIQUE~Unique|C~cbKeyDscndg~KEYDSCNDG~Descending|"
+    "C~cbPrimary~KEYPRIMARY~Primary Key|C~cbKeyUnique~KEYUNIQUE~Unique|C~cbKeyDscndg~KEYDSCNDG~Descending|"
     "C~cbKeyCaseSen~KEYCASESEN~Case Sensitive|M~meKeyNote~NOTE~Note";
 const char* const LayoutsEditors =
     "E~deLayLgName~LAYLGNAME~Nome Layout|RMappa=M,Elenco=E~rgLayObject~LAYOBJECT~Oggetto del Layout|"
@@ -172,11 +172,11 @@ const char* const LayoutsEditors =
 const char* const RelationsEditors =
     "U~deRelName~RELNAME~Nome Relazione:|RIn cascata=C,Bloccata=B~rgRelUpdMode~RELUPDMODE~Modifica relazione|"
     "RIn cascata=C,Bloccata=B~rgRelDelMode~RELDELMODE~Cancellazione relazione|C~cbRelActive~RELACTIVE~Attiva|"
-    "C~cbRelWithCheck~RELWITHCHECK~Verifica in creazione|E~deRelDescription~DESCRIPTION~Descrizione|"
-    "B~deRelLookTab~RELLOOKTAB~Nome Tabella di Lookup o Master|M~meRelNote~NOTE~Note";
+    "C~cbRelWithCheck~RELWITHCHECK~Verifica in creazione|E~deRelDesc~DESCRIPTION~Descrizione|"
+    "B~deRelMasterTable~RELLOOKTAB~Nome Tabella di Lookup o Master|M~meRelNote~NOTE~Note";
 const char* const TriggersEditors =
     "U~edNomeTrigger~TRGNAME~Nome Trigger|E~edTrgDescription~DESCRIPTION~Descrizione|"
-    "LdsTpTrigger~lcTrgAuto~TrgAuto~Tipologia trigger|E~edTrgPosition~POSITION~Posizione Trigger";
+    "LdsTpTrigger~cbTrigger~TrgAuto~Tipologia trigger|E~edPosition~POSITION~Posizione Trigger";
 const char* const StoredProcEditors =
     "U~deProcName~SPLGNAME~Nome Procedura:|E~deProcDescription~DESCRIPTION~Descrizione|"
     "E~deProcIdHelp~ID_HELP~Indice|D~deProcModule~MODULENAME~Modulo di appartenenza";
@@ -186,7 +186,7 @@ const char* const ViewsEditors =
 const char* const ScriptsEditors =
     "U~deScriptName~ScLgName~Nome Script:|E~deScriptDescription~DESCRIPTION~Descrizione|"
     "E~deScriptOrder~Id_Help~Ordine|D~deScriptModule~MODULENAME~Modulo di appartenenza|"
-    "LdstpScripts~lcScriptType~ScriptType~Tipologia script|B~deScriptObject~ScriptObject~Tabella a cui fa riferimento";
+    "LdstpScripts~cbScriptType~ScriptType~Tipologia script|B~edScriptObject~ScriptObject~Tabella a cui fa riferimento";
 
 // The grids let go of their sources while the repository opens and take
 // them again afterwards: a detail opened under a grid's buffered rows would

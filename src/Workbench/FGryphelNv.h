@@ -12,6 +12,8 @@
 #include "GryGlobal.h"
 #include "PzClasses.h"
 
+#include "FieldTypes.h"
+
 #include <QList>
 #include <QString>
 #include <exception>
@@ -23,6 +25,9 @@ class TAction;
 class TActionList;
 class TCustomAction;
 class TDataSet;
+class TDictField;
+class TDictModule;
+
 class TDataSource;
 class TLabel;
 class TMainMenu;
@@ -194,6 +199,9 @@ public:
     // Raises the read-only message for the module of the current table (or
     // the current module in the modules context).
     void CheckCurrentModuleWritable();
+    // The editors that the current record of `sender` enables or shows.
+    void CheckControls(TObject* sender);
+    TDictField* CurrentField() const;
     bool CheckRecordMove(bool up) const;
     void RecordMove(bool up);
     bool CanMoveModuleOrTable(bool next) const;
@@ -238,6 +246,8 @@ private:
     void WireEditing();
     void UnwireEditing();
     void StartJumpHistory();
+    void FocusFirstEditor(TDataSetState state);
+    TDictModule* ModuleOfCurrentTable() const;
     TDataSet* MovableDataSet() const;
     QList<TPzXDbGrid*> EditedGrids() const;
     void SelectStyle();

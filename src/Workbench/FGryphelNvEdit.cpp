@@ -4,7 +4,9 @@
 
 #include "FGryphelNv.h"
 
+#include "FElencoCampiNv.h"
 #include "FElencoModelliNv.h"
+#include "FElencoTabelleNv.h"
 
 #include "DTavorin.h"
 #include "DictModel.h"
@@ -12,7 +14,11 @@
 
 #include "PzDB.h"
 #include "PzPersaPresentation.h"
+#include "PzMultiLanguage.h"
+#include "PzPersaXML.h"
 #include "PzXActnList.h"
+#include "PzXButtonEdit.h"
+#include "PzXForms.h"
 #include "PzXDbGrid.h"
 #include "PzXMessage.h"
 
@@ -21,6 +27,9 @@
 #include "DBGrids.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "StdCtrls.h"
+
+#include <QApplication>
 
 #include "DataSource.h"
 #include "Fields.h"
@@ -75,6 +84,35 @@ void TfmGryphelNv::WireEditing()
         if (target == dmTavorin->dsFields)
             CheckCurrentModuleWritable();
     };
+    // Pickers of the button edits.
+    auto pick = [this](const char* name, std::function<void(TPzXDBButtonEdit*)> run) {
+        if (auto* edit = dynamic_cast<TPzXDBButtonEdit*>(EditorByName(QString::fromLatin1(name))))
+            edit->OnButtonEditClick = [edit, run = std::move(run)](TObject*) { run(edit); };
+    };
+    for (const char* name : {"deRelMasterTable", "edScriptObject", "edFldLkTable"})
+        pick(name, [](TPzXDBButtonEdit* edit) { SelectTableIntoEdit(edit); });
+    for (const char* name : {"beLookup", "edPARENTCLASSNAME"})
+        pick(name, [](TPzXDBButtonEdit* edit) { SelectClassIntoEdit(edit); });
+    pick("beContenitore", [](TPzXDBButtonEdit* edit) {
+        SelectFieldIntoEdit(dmTavorin->icDictXML, FieldText(dmTavorin->tbFields, "FldLkClass"), edit,
+                            TElencoCampiSelezionabili{TFieldType(DictFieldTypes::Container)});
+    });
+    // Names hold no blanks.
+    for (const char* name : {"edMODNAME", "edCHILDUNITPREFIX", "deTabLgName", "deTabPhName", "deFldLgName",
+                             "edPhysicalName", "beLookup", "beContenitore", "deKeyLgName", "deRelMasterTable",
+                             "deRelName", "edNomeTrigger", "edPosition", "deProcName", "deViewName",
+                             "deScriptName"})
+        if (TControl* edit = EditorByName(QString::fromLatin1(name)))
+            edit->OnKeyPress = [](TObject*, QChar& key) {
+                if (key == u' ') {
+                    key = QChar();
+                    QApplication::beep();
+                }
+            };
+    for (const char* name : {"edConnectionName", "lcType"})
+        if (TControl* edit = EditorByName(QString::fromLatin1(name)))
+            edit->OnExit() = [this, edit](TObject*) { CheckControls(edit); };
+
     for (auto& [page, grid] : FGrids)
         grid->OnDblClick = [this](TObject*) { PzDataSetEdit->Execute(); };
     dgTables->OnTitleClick = [this](TColumn* column) {
@@ -201,6 +239,100 @@ void TfmGryphelNv::dsStateChange(TObject* sender)
     for (TPzXDbGrid* grid : EditedGrids())
         grid->SetEnabled(!editing);
     SideBar->SetEnabled(!editing && !DictionaryDir().isEmpty());
+    if (editing) {
+        CheckControls(dataSet);
+        FocusFirstEditor(dataSet->State());
+    }
+}
+
+void TfmGryphelNv::FocusFirstEditor(TDataSetState state)
+{
+    TControl* focused = ActiveControl();
+    const bool away = state == TDataSetState::dsInsert || !focused || dynamic_cast<TPzXDbGrid*>(focused)
+                      || focused == pcMain || dynamic_cast<TButtonControl*>(focused);
+    if (!away)
+        return;
+    for (const char* name : {"deIDHelp", "deFldLgName", "edHint", "cbPrimary", "deRelDesc", "cbTrigger",
+                             "deProcName", "deViewName", "cbScriptType", "rgLayObject"})
+        if (auto* editor = dynamic_cast<TWinControl*>(EditorByName(QString::fromLatin1(name)));
+            editor && editor->CanFocus()) {
+            editor->SetFocus();
+            return;
+        }
+}
+
+TDictModule* TfmGryphelNv::ModuleOfCurrentTable() const
+{
+    const QString name = FieldText(dmTavorin->tbTables, "ModuleName");
+    return name.isEmpty() ? nullptr : TDictModule::Retrieve(name, false, false, dmTavorin->icDictXML);
+}
+
+void TfmGryphelNv::CheckControls(TObject* sender)
+{
+    TdmTavorin* dm = dmTavorin;
+    auto control = [this](const char* name) { return EditorByName(QString::fromLatin1(name)); };
+    auto show = [&](const char* name, bool visible) {
+        if (TControl* c = control(name))
+            ShowControlEx(visible, c);
+    };
+    auto enable = [&](const char* name, bool enabled) {
+        if (TControl* c = control(name))
+            EnableControlEx(enabled, c);
+    };
+    const bool twoLanguages = GUILanguages.contains(u';') || DataLanguages.contains(u';');
+    if (sender == dm->tbModels || sender == control("edConnectionName"))
+        show("cbUsePrimaryKey", !FieldText(dm->tbModels, "ConnectionName").isEmpty());
+    if (sender == dm->tbTables) {
+        for (const char* name : {"deTabDescription2"})
+            show(name, twoLanguages);
+    }
+    if (sender == dm->tbIndex) {
+        TPersaObjectPtr<TDictModule> module(ModuleOfCurrentTable());
+        show("cbPrimary", module && module->UsePrimaryKey());
+    }
+    if (sender == dm->tbFields || sender == control("lcType")) {
+        for (const char* name : {"edFldDescription2", "edFldEditCap2", "edFldColTit2"})
+            show(name, twoLanguages);
+        show("cbMultilingua", DataLanguages.contains(u';'));
+        show("edFldJSONName", NeonSupport);
+        show("cbFldNoSerialize", NeonSupport);
+        TDictField* field = CurrentField();
+        if (!field)
+            return;
+        TPersaObjectPtr<TDictModule> module(ModuleOfCurrentTable());
+        const bool primaryKeys = module && module->UsePrimaryKey();
+        const bool own = !dm->tbFields->FieldByName(QStringLiteral("FldInherited"))->AsBoolean();
+        for (const char* name : {"meNumeroCampo", "edPhysicalName", "deFldLgName", "lcType", "deDefault", "lcKind"})
+            if (TControl* c = control(name))
+                c->SetEnabled(own);
+        enable("deMin", own && field->HasMinMax());
+        enable("deMax", own && field->HasMinMax());
+        enable("beLookup", own && field->AllowsLookup());
+        enable("beContenitore", own && field->AllowsContainer());
+        enable("edLength", own && field->HasLength());
+        enable("edValidChars", own && field->HasValidChars());
+        enable("edEditMask", own && field->HasEditMask());
+        enable("edPrecision", own && field->HasPrecision());
+        enable("edDecimals", own && field->HasDecimals());
+        enable("cbMultilingua", field->IsLocalizable() && field->FldLgName() != QLatin1String("Id"));
+        show("rgContentType", own && field->IsMultiValue());
+        show("rgCharCase", field->HasCharCase());
+        enable("edDispWidth", field->HasDisplayWidth());
+        show("cbIsPrimaryKey", primaryKeys);
+        show("cbIsDescription", primaryKeys);
+        show("edForeignKeys", primaryKeys && field->AllowsLookup());
+    }
+}
+
+TDictField* TfmGryphelNv::CurrentField() const
+{
+    TDataSet* fields = dmTavorin->tbFields;
+    if (!fields->Active() || fields->IsEmpty())
+        return nullptr;
+    const int index = fields->RecNo() - 1;
+    if (index < 0 || index >= dmTavorin->tbFields->ObjectCount())
+        return nullptr;
+    return dynamic_cast<TDictField*>(dmTavorin->tbFields->Objects(index));
 }
 
 void TfmGryphelNv::CheckCurrentModuleWritable()
@@ -217,6 +349,7 @@ void TfmGryphelNv::DataSetAfterScroll(TDataSet* dataSet)
     TdmTavorin* dm = dmTavorin;
     if (!dm || dm->Computing)
         return;
+    CheckControls(dataSet);
     if (dataSet == dm->tbModels)
         RefreshModuleExplorer();
     UpdateTitleLabel();

@@ -254,3 +254,64 @@ TEST_F(MainWindowEditTest, ModuleMove)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowEditTest, FieldPageEditorsFollowTheCurrentField)
+{
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    form->UpdatePagesForContext();
+    form->pcMain->SetActivePage(form->tsFields);
+    dm->tbFields->First();
+    ASSERT_EQ(dm->tbFields->FieldByName(QStringLiteral("FldLgName"))->AsString(), QStringLiteral("Id"));
+    form->CheckControls(dm->tbFields);
+    EXPECT_FALSE(form->EditorByName(QStringLiteral("cbMultilingua"))->Enabled());
+    EXPECT_FALSE(form->EditorByName(QStringLiteral("deFldLgName"))->Enabled());
+
+    // A field that is the table's own: its name and type are open.
+    dm->tbFields->Last();
+    ASSERT_FALSE(dm->tbFields->FieldByName(QStringLiteral("FldInherited"))->AsBoolean());
+    form->CheckControls(dm->tbFields);
+    EXPECT_TRUE(form->EditorByName(QStringLiteral("deFldLgName"))->Enabled());
+    EXPECT_TRUE(form->EditorByName(QStringLiteral("lcType"))->Enabled());
+}
+
+} // namespace
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+TEST_F(MainWindowEditTest, KeyboardMovesAndDeletesATable)
+{
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    QCoreApplication::processEvents();
+    form->pcMain->SetActivePage(form->tsTables);
+    dm->tbTables->First();
+    const QString first = currentTable();
+    const QString firstFile = root + QStringLiteral("XMLClasses/TDictTable.") + first.toUpper() + QStringLiteral(".1.xml");
+    const QByteArray before = FileBytes(firstFile);
+    ASSERT_FALSE(before.isEmpty());
+    form->dgTables->SetFocus();
+    QCoreApplication::processEvents();
+    form->UpdateActions();
+    QTest::keyClick(form->dgTables->Widget(), Qt::Key_Down, Qt::ControlModifier);
+    // The table moved one place down: its stored position changed.
+    EXPECT_NE(FileBytes(firstFile), before);
+
+    ASSERT_TRUE(locateTable(QStringLiteral("TShipment")));
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TSHIPMENT.1.xml");
+    ASSERT_TRUE(QFile::exists(file));
+    form->dgTables->SetFocus();
+    QCoreApplication::processEvents();
+    form->UpdateActions();
+    TDialogTestHook::QueueAnswers({mrYes});
+    QTest::keyClick(form->dgTables->Widget(), Qt::Key_F6);
+    EXPECT_EQ(TDialogTestHook::PendingAnswers(), 0);
+    EXPECT_FALSE(locateTable(QStringLiteral("TShipment")));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+} // namespace
