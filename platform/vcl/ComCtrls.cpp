@@ -128,6 +128,15 @@ void TTabSheet::SetText(const QString& value)
         FPageControl->RefreshTab(this);
 }
 
+void TTabSheet::ApplyVisible()
+{
+    if (!FPageControl || !Widget()) {
+        TWinControl::ApplyVisible();
+        return;
+    }
+    Widget()->setVisible(Visible() && FPageControl->TabWidget()->currentWidget() == Widget());
+}
+
 void TTabSheet::SetTabVisible(bool value)
 {
     FTabVisible = value;

@@ -63,6 +63,8 @@ public:
     void SetText(const QString& value) override;
 protected:
     void UpdateWidgetGeometry() override {}
+    // The page control shows its active page alone.
+    void ApplyVisible() override;
 
 private:
     friend class TPageControl;

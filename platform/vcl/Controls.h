@@ -297,7 +297,7 @@ protected:
     void SetBoundsInternal(int left, int top, int width, int height);
     void ApplyFont();
     void ApplyColor();
-    void ApplyVisible();
+    virtual void ApplyVisible();
     // A widget inside this control's widget that receives keys itself.
     void ForwardKeysOf(QWidget* inner);
 

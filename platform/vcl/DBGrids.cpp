@@ -247,10 +247,21 @@ TColumn* TDBGridColumns::Add()
     return static_cast<TColumn*>(TCollection::Add());
 }
 
-void TDBGridColumns::Update(TCollectionItem*)
+void TDBGridColumns::Update(TCollectionItem* item)
 {
-    if (FGrid)
+    if (!FGrid)
+        return;
+    // A change of one column (its width, say) lays the grid out again but
+    // keeps the column objects: callers often change columns in a loop.
+    const bool saved = FGrid->FColumnEdit;
+    FGrid->FColumnEdit = item != nullptr;
+    try {
         FGrid->LayoutChanged();
+    } catch (...) {
+        FGrid->FColumnEdit = saved;
+        throw;
+    }
+    FGrid->FColumnEdit = saved;
 }
 
 // --- TGridDataLink --------------------------------------------------------
@@ -650,8 +661,15 @@ void TDBGrid::DefineFieldMap()
 {
     if (FColumns->State() != TDBGridColumnsState::csDefault)
         return;
-    FColumns->Clear();
     TDataSet* ds = DataSet();
+    if (FColumnEdit && FDataLink->Active() && ds && ds->FieldCount() == FColumns->Count()) {
+        bool same = true;
+        for (int i = 0; i < ds->FieldCount() && same; ++i)
+            same = FColumns->Items(i)->FieldName() == ds->Fields()[i]->FieldName();
+        if (same)
+            return;
+    }
+    FColumns->Clear();
     if (!FDataLink->Active() || !ds)
         return;
     const QFontMetrics metrics(Font()->ToQFont());

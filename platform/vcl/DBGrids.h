@@ -331,6 +331,9 @@ private:
     int FUpdateLock = 0;
     bool FLayoutPending = false;
     bool FInLayout = false;
+    // A column's own property changes: default columns that still match
+    // the fields are kept rather than made anew.
+    bool FColumnEdit = false;
     bool FSyncingScrollBar = false;
     TCanvas* FCanvas = nullptr;
     QScrollBar* FVertScrollBar = nullptr;

@@ -57,6 +57,14 @@ protected:
             return QWidget::event(e);
         return FForm->HandleFormEvent(e, [this](QEvent* ev) { return QWidget::event(ev); });
     }
+    // Tab and Backtab follow the form's own tab order rather than Qt's
+    // focus chain.
+    bool focusNextPrevChild(bool next) override
+    {
+        if (FForm && FForm->FocusNextControl(next))
+            return true;
+        return QWidget::focusNextPrevChild(next);
+    }
 
 private:
     TCustomForm* FForm;
@@ -532,17 +540,42 @@ void TCustomForm::Release()
 
 void TCustomForm::UpdateTabOrder()
 {
+    // Nothing to rebuild: Tab walks the controls' tab lists when pressed
+    // (FocusNextControl). Reordering Qt's own focus chain pairwise across
+    // nested and compound widgets (a tab widget hands its focus to its tab
+    // bar) can close the chain into a ring that leaves widgets out, and
+    // Qt's walk of such a ring never ends.
+}
+
+bool TCustomForm::FocusNextControl(bool forward)
+{
     if (!Widget() || ComponentState().Contains(TComponentStateFlag::csDestroying))
-        return;
-    QWidget* previous = nullptr;
+        return false;
+    QList<QWidget*> stops;
     ForEachControl([&](TControl* c) {
         QWidget* w = c->Widget();
-        if (!w || w->focusPolicy() == Qt::NoFocus || !c->TabStop())
-            return;
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
+        if (w && c->TabStop() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(Widget()))
+            stops.append(w);
     });
+    if (stops.isEmpty())
+        return false;
+    // The control holding the focus is the innermost one whose widget holds
+    // the focus widget.
+    QWidget* focus = QApplication::focusWidget();
+    int current = -1;
+    for (int i = 0; i < stops.size(); ++i)
+        if (focus && (stops[i] == focus || stops[i]->isAncestorOf(focus))) {
+            if (current < 0 || stops[current]->isAncestorOf(stops[i]))
+                current = i;
+        }
+    const int count = int(stops.size());
+    int next;
+    if (current < 0)
+        next = forward ? 0 : count - 1;
+    else
+        next = ((current + (forward ? 1 : -1)) % count + count) % count;
+    stops[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TCustomForm::UpdateActions()

@@ -93,8 +93,12 @@ public:
     // The resolution of the monitor that shows the form.
     int CurrentPPI() const;
 
-    // Rebuilds Qt's focus chain from the tab order of every control.
+    // Kept for the callers that change a tab order; Tab itself reads the
+    // controls' tab lists (FocusNextControl).
     void UpdateTabOrder();
+    // Moves the focus to the next (or previous) control in tab order that
+    // can take it, wrapping around; false when no control can.
+    bool FocusNextControl(bool forward);
     // Updates the actions of this form's action lists and of its controls.
     void UpdateActions();
 

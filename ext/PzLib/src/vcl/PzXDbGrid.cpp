@@ -290,13 +290,38 @@ void TPzXDbGrid::LayoutChanged()
         Invalidate();
 }
 
+bool TPzXDbGrid::ColumnsStale() const
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !DataLink()->Active() || ds->FieldCount() == 0 || Columns()->Count() == 0)
+        return false;
+    if (ds != FColumnsDataSet)
+        return true;
+    for (int i = 0; i < Columns()->Count(); ++i)
+        if (!Columns()->Items(i)->Field())
+            return true;
+    return false;
+}
+
 void TPzXDbGrid::DefineFieldMap()
 {
-    if (FLayout == TPzXColumnsLayout::clCustomLayout
-        && (Columns()->Count() == 0 || (Columns()->Count() == 1 && !Columns()->Items(0)->Field()))) {
-        if (FCustomLayout->isEmpty())
-            CreateStandardLayout();
-        BuildColumns();
+    if (FLayout == TPzXColumnsLayout::clCustomLayout) {
+        if (ColumnsStale()) {
+            // Bound to another data set: its own layout, unless the layout
+            // held already names some of its fields.
+            bool fits = false;
+            for (int i = 0; i < FCustomLayout->ItemCount() && !fits; ++i)
+                if (const TPzLayoutInfo* item = FCustomLayout->GetLayoutItem(i))
+                    fits = DataSet()->FindField(item->FieldName) != nullptr;
+            if (!fits)
+                FCustomLayout->Clear();
+            Columns()->Clear();
+        }
+        if (Columns()->Count() == 0 || (Columns()->Count() == 1 && !Columns()->Items(0)->Field())) {
+            if (FCustomLayout->isEmpty())
+                CreateStandardLayout();
+            BuildColumns();
+        }
     }
     TDBGrid::DefineFieldMap();
     UpdateColumnTitles();
@@ -342,6 +367,7 @@ void TPzXDbGrid::BuildColumns()
                 if (TField* field = ds->Fields()[i]; !IsMultiRowField(field))
                     add(field, nullptr);
         }
+        FColumnsDataSet = ds;
     } catch (...) {
         EndLayout();
         throw;

@@ -160,7 +160,13 @@ private:
     void SearchTimerTick();
     TColumn* SelectedColumn() const;
 
+    // True when the columns were laid out for another data set than the
+    // one bound now (or name fields it lacks).
+    bool ColumnsStale() const;
+
     std::unique_ptr<TPzCustomLayout> FCustomLayout;
+    // The data set the custom columns were built for; only compared.
+    const TDataSet* FColumnsDataSet = nullptr;
     TPzXColumnsLayout FLayout = TPzXColumnsLayout::clCustomLayout;
     QString FLayoutName;
     bool FHighlightCurrRow = true;

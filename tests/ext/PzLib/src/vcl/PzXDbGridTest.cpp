@@ -504,3 +504,62 @@ TEST(PzXDbGrid, HandCursorOverWhatAClickActsOn)
     EXPECT_EQ(over("FLAG", 1), crHandPoint);
     EXPECT_EQ(over("ID", 1), crCross);
 }
+
+// In the native layout the columns are the data set's own: fitting them
+// keeps the same column objects (a width change does not rebuild them) and
+// the widths set stay; a new data set brings its own columns.
+TEST(PzXDbGrid, NativeLayoutColumnsSurviveFittingAndFollowTheDataSet)
+{
+    TGridFixture<> f;
+    f.Grid->SetLayout(TPzXColumnsLayout::clNativeLayout);
+    ASSERT_EQ(f.ColumnNames(), (QStringList{"ID", "NAME", "FLAG", "NOTES", "PRICE"}));
+    TColumn* first = f.Grid->Columns()->Items(0);
+    SetupGridColumns(f.Grid->Columns(), 20, QStringLiteral("NAME"));
+    ASSERT_EQ(f.Grid->Columns()->Count(), 5);
+    EXPECT_EQ(f.Grid->Columns()->Items(0), first);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LE(f.Grid->Columns()->Items(i)->Width(), 20) << i;
+    EXPECT_FALSE(f.Grid->Columns()->Items(1)->Visible());
+    EXPECT_EQ(f.Grid->Columns()->Items(2)->Alignment(), TAlignment::taCenter);
+
+    TClientDataSet other;
+    other.FieldDefs().Add(QStringLiteral("CODE"), TFieldType::ftString, 10);
+    other.CreateDataSet();
+    TDataSource source;
+    source.SetDataSet(&other);
+    f.Grid->SetDataSource(&source);
+    EXPECT_EQ(f.ColumnNames(), (QStringList{"CODE"}));
+    f.Grid->SetDataSource(f.Source.get());
+    EXPECT_EQ(f.ColumnNames(), (QStringList{"ID", "NAME", "FLAG", "NOTES", "PRICE"}));
+}
+
+// In the custom layout a grid bound to another data set lays out that data
+// set's fields, not the columns left from the first one; bound back it
+// shows the first one's again.
+TEST(PzXDbGrid, CustomLayoutFollowsANewDataSet)
+{
+    TGridFixture<> f;
+    ASSERT_EQ(f.ColumnNames(), (QStringList{"ID", "NAME", "FLAG", "NOTES", "PRICE"}));
+    TClientDataSet other;
+    other.FieldDefs().Add(QStringLiteral("CODE"), TFieldType::ftString, 10);
+    other.FieldDefs().Add(QStringLiteral("TOTAL"), TFieldType::ftFloat);
+    other.CreateDataSet();
+    other.AppendRecord({Variant(QStringLiteral("A")), Variant(2.0)});
+    TDataSource source;
+    source.SetDataSet(&other);
+    f.Grid->SetDataSource(&source);
+    EXPECT_EQ(f.ColumnNames(), (QStringList{"CODE", "TOTAL"}));
+    for (int i = 0; i < f.Grid->Columns()->Count(); ++i)
+        EXPECT_NE(f.Grid->Columns()->Items(i)->Field(), nullptr) << i;
+    f.Paint();
+    f.Grid->SetDataSource(f.Source.get());
+    EXPECT_EQ(f.ColumnNames(), (QStringList{"ID", "NAME", "FLAG", "NOTES", "PRICE"}));
+    // The same source's data set closed and opened with other fields.
+    f.Data->Close();
+    f.Data->FieldDefs().Clear();
+    f.Data->Fields().Clear();
+    f.Data->FieldDefs().Add(QStringLiteral("CODE"), TFieldType::ftString, 10);
+    f.Data->CreateDataSet();
+    EXPECT_EQ(f.ColumnNames(), (QStringList{"CODE"}));
+    f.Grid->SetDataSource(nullptr);
+}
