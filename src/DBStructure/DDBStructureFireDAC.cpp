@@ -688,6 +688,7 @@ bool TdmDBStructureFireDAC::ComputeTriggers(bool dropTrigger, bool createTrigger
 {
     ResetTriggerTemplates();
     ReopenMetadata();
+    FDroppedTriggers.clear();
     {
         const auto query = OpenDictQuery(QStringLiteral("TDictTable"));
         for (int i = 0; i < query->ObjectCount(); ++i) {
@@ -742,5 +743,14 @@ void TdmDBStructureFireDAC::ApplyTableTrigger(TDictTable* table, const QString& 
 {
     if (body.trimmed().isEmpty())
         return;
+    if (dropTrigger) {
+        const QString key = triggerName.toUpper();
+        if (FDroppedTriggers.contains(key))
+            dropTrigger = false;
+        else
+            FDroppedTriggers.insert(key);
+        if (!dropTrigger && !createTrigger)
+            return;
+    }
     DropCreateTrigger(dropTrigger, createTrigger, table->TabPhName(), triggerName, body, executeImmediate);
 }

@@ -7,6 +7,7 @@
 
 #include "DCVDbManagerFireDAC.h"
 
+#include <QSet>
 #include <memory>
 
 class TPersaConnector;
@@ -93,6 +94,9 @@ private:
     bool ComputeTablePORelations(TDictTable* table, bool dropRelation, bool createRelation, bool executeImmediate);
     bool ComputeTableTriggers(TDictTable* table, bool dropTrigger, bool createTrigger, bool executeImmediate,
                               const TPzProgressEvent& progressEvent);
+    // The triggers a drop pass has dropped already (upper case): a name the
+    // dictionary gives twice is dropped once, in the script as when executed.
+    QSet<QString> FDroppedTriggers;
     void ApplyTableTrigger(TDictTable* table, const QString& triggerName, const QString& body, bool dropTrigger,
                            bool createTrigger, bool executeImmediate);
     // The framework's user table gets its system flags (scripted; only when

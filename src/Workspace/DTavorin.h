@@ -177,8 +177,12 @@ public:
     // ---- Class import
     void AddNewTableDefinition(const QString& className, const QString& tableName, const QString& moduleName,
                                TFieldDefs* fieldDefs, TIndexDefs* indexDefs, int& lastTableNumber, bool replace,
-                               const QString& parentClassName, TPersaConnector* externalConnector);
-    void AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fieldDef, int& fieldPos);
+                               const QString& parentClassName, TPersaConnector* externalConnector,
+                               const TStrings* sqlDefaultValues = nullptr);
+    // `sqlDefaultValues`, when given, holds the column's default in the
+    // database (as the manager reads it), empty for none.
+    void AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fieldDef, int& fieldPos,
+                            const QString* sqlDefaultValue = nullptr);
     void AddIndexDefinition(const QString& tableName, const TIndexDef* indexDef);
 
     // ---- Generation

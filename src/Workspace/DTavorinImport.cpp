@@ -12,7 +12,9 @@
 #include "Format.h"
 #include "GryGlobal.h"
 #include "IndexDefs.h"
+#include "PersaAttribute.h"
 #include "PersaConnector.h"
+#include "PersaMetadata.h"
 #include "PzPersaXML.h"
 #include "PzDbLib.h"
 #include "PzPersaPersistence.h"
@@ -49,12 +51,53 @@ bool SameImportedType(int dictType, int externalType)
            (dictType == DictFieldTypes::String && externalType == int(TFieldType::ftWideString));
 }
 
+int AttributeSize(TPersaAttribute* attribute)
+{
+    const TPersaAttributeMetadata* metadata = attribute ? attribute->Metadata() : nullptr;
+    return metadata ? metadata->Size() : 0;
+}
+
+// A secondary index of the database becomes (or updates) the dictionary
+// index of the same name, with the checks of `AddIndexDefinition`.
+void ImportIndexDefinition(TDictTable* table, const QString& tableName, const TIndexDef* indexDef)
+{
+    const QString name = indexDef->Name();
+    TDictIndex* index = nullptr;
+    for (int i = 0; i < table->DictIndexeCount() && !index; ++i)
+        if (TDictIndex* present = table->GetDictIndexes(i); present && SameText(present->KeyLgName(), name))
+            index = present;
+    TPersaObjectPtr<TDictIndex> created;
+    if (!index) {
+        created.reset(TPersaObject::Create<TDictIndex>(table->Connector()));
+        index = created.get();
+    }
+    const int nameSize = AttributeSize(index->_KeyLgName);
+    if (nameSize > 0 && name.size() > nameSize)
+        RaiseDictionaryErrorFmt(ERR_INDICE_NOME_TROPPO_LUNGO(), {name, tableName, nameSize});
+    const QString fields = UpperCase(indexDef->Fields().isEmpty() ? indexDef->Expression() : indexDef->Fields());
+    const int fieldsSize = AttributeSize(index->_KeyFlds);
+    if (fieldsSize > 0 && fields.size() > fieldsSize)
+        RaiseDictionaryErrorFmt(ERR_INDICE_DEFINIZIONE_TROPPO_LUNGA(), {name, tableName, fieldsSize});
+    const TIndexOptions options = indexDef->Options();
+    index->SetKeyLgName(name);
+    if (index->Description().isEmpty())
+        index->SetDescription(name);
+    index->SetKeyFlds(fields);
+    index->SetKeyPrimary(false);
+    index->SetKeyUnique(options.Contains(TIndexOption::ixUnique));
+    index->SetKeyDscndg(options.Contains(TIndexOption::ixDescending));
+    // The dictionary's flag is "case sensitive": the database states the opposite.
+    index->SetKeyCaseSen(!options.Contains(TIndexOption::ixCaseInsensitive));
+    if (created)
+        table->_DictIndexes->Add(created.release());
+}
+
 } // namespace
 
 void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& tableName,
                                        const QString& moduleName, TFieldDefs* fieldDefs, TIndexDefs* indexDefs,
                                        int& lastTableNumber, bool replace, const QString& parentClassName,
-                                       TPersaConnector* externalConnector)
+                                       TPersaConnector* externalConnector, const TStrings* sqlDefaultValues)
 {
     const bool found = tbTables->Locate(QStringLiteral("TABPHNAME"), Variant(tableName.left(32)),
                                         {TLocateOption::loCaseInsensitive});
@@ -78,19 +121,33 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
         }
         int fieldPos = 0;
         if (fieldDefs)
-            for (int i = 0; i < fieldDefs->Count(); ++i)
-                AddFieldDefinition(table.get(), fieldDefs->Items(i), fieldPos);
+            for (int i = 0; i < fieldDefs->Count(); ++i) {
+                QString defaultValue;
+                if (sqlDefaultValues && i < sqlDefaultValues->Count())
+                    defaultValue = sqlDefaultValues->Strings(i);
+                AddFieldDefinition(table.get(), fieldDefs->Items(i), fieldPos,
+                                   sqlDefaultValues ? &defaultValue : nullptr);
+            }
 
         if (indexDefs) {
             const QString primaryName = PzDbLib::GetPrimaryKeyName(tableName);
+            bool keySet = false;
             for (int i = 0; i < indexDefs->Count(); ++i) {
                 const TIndexDef* index = indexDefs->Items(i);
-                if (!SameText(index->Name(), primaryName))
+                if (SameText(index->Name(), primaryName)) {
+                    if (keySet)
+                        continue;
+                    keySet = true;
+                    for (const QString& name : index->Fields().split(u';', Qt::SkipEmptyParts))
+                        if (TDictField* field = table->GetFieldByPhName(Trim(name)))
+                            field->SetIsPrimaryKey(true);
                     continue;
-                for (const QString& name : index->Fields().split(u';', Qt::SkipEmptyParts))
-                    if (TDictField* field = table->GetFieldByPhName(Trim(name)))
-                        field->SetIsPrimaryKey(true);
-                break;
+                }
+                // The database's primary index is the key above, whatever its
+                // name; every other index is kept in the dictionary.
+                if (index->Options().Contains(TIndexOption::ixPrimary))
+                    continue;
+                ImportIndexDefinition(table.get(), tableName, index);
             }
         }
         bool descriptionSet = !isNew;
@@ -144,7 +201,8 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
     }
 }
 
-void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fieldDef, int& fieldPos)
+void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fieldDef, int& fieldPos,
+                                    const QString* sqlDefaultValue)
 {
     const QString name = fieldDef->Name();
     if (SameText(name, QStringLiteral("Class")) || SameText(name, QStringLiteral("UpdateCount")))
@@ -176,6 +234,11 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
             type = TFieldType(present);
     } else if (type == TFieldType::ftFMTBcd) {
         type = TFieldType::ftFloat;
+    } else if (type == TFieldType::ftFixedChar || type == TFieldType::ftFixedWideChar ||
+               type == TFieldType::ftWideString) {
+        // The dictionary keeps every text column as a character field of
+        // its length: refusing them would lose the whole table.
+        type = TFieldType::ftString;
     }
     {
         TPersaObjectPtr<TDictFieldType> fieldType(RetrieveFieldType(icDictXML, type));
@@ -207,6 +270,8 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
         field->SetFldRqdVal(fieldDef->Required());
     if (type == TFieldType::ftMemo)
         field->SetFldDispWidth(1000);
+    if (sqlDefaultValue)
+        field->SetFldDflVal(*sqlDefaultValue);
     if (existing)
         field->SetIsDescription(isDescription);
     ++fieldPos;

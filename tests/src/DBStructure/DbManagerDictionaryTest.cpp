@@ -599,3 +599,34 @@ TEST_F(DbManagerDictionary, ZeroDatesBecomeNullInTheTablesAsCreated)
     // The table of a module with its own keys is compared as it was created.
     EXPECT_FALSE(Log().contains(u"\"TAG\"")) << Log().toStdString();
 }
+
+TEST_F(DbManagerDictionary, ATriggerNamedTwiceIsDroppedOnceInTheScriptAsWhenExecuted)
+{
+    EXPECT_TRUE(Create());
+    // A trigger of the dictionary takes the name of another table's own
+    // class-fields trigger.
+    FBuilder->Trigger(FCustomer, QStringLiteral("GEN"), QStringLiteral("orders_acf"),
+                      QStringLiteral("ACTIVE BEFORE INSERT POSITION 9\r\nAS\r\nBEGIN\r\nEND"));
+    FBuilder->Store(FCustomer);
+    auto drops = [](const QString& script) {
+        return script.count(QStringLiteral("DROP TRIGGER ORDERS_ACF"), Qt::CaseInsensitive);
+    };
+
+    FManager->ClearResults();
+    EXPECT_TRUE(FManager->ComputeTriggers(true, false, false, {}, {}, {}, {}));
+    const QString scripted = Script();
+    EXPECT_EQ(drops(scripted), 1) << scripted.toStdString();
+    EXPECT_EQ(Log().toStdString(), "");
+
+    FManager->ClearResults();
+    EXPECT_TRUE(FManager->ComputeTriggers(true, false, true, {}, {}, {}, {}));
+    EXPECT_EQ(Script().toStdString(), scripted.toStdString());
+    EXPECT_EQ(Log().toStdString(), "");
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ORDERS_ACF'")),
+              (QStringList{"0"}));
+
+    // Each run starts afresh: the next drop pass lists it again.
+    FManager->ClearResults();
+    EXPECT_TRUE(FManager->ComputeTriggers(true, false, false, {}, {}, {}, {}));
+    EXPECT_EQ(drops(Script()), 1);
+}

@@ -266,3 +266,87 @@ TEST_F(DTavorinImportTest, AnExternalDictionaryGivesDescriptionsSizesAndTypes)
 }
 
 } // namespace
+
+namespace {
+
+struct TypeCase
+{
+    const char* name;
+    TFieldType type;
+    int size;
+    int precision;
+    const char* defaultValue;
+    const char* expected; // type:length:decimals:precision:default
+};
+
+} // namespace
+
+TEST_F(DTavorinImportTest, EveryColumnKeepsItsTypeSizeScaleAndDefaultAndTheIndexesAreKept)
+{
+    const TypeCase cases[] = {
+        {"ID", TFieldType::ftString, 32, 0, "", "1:32:0:0:"},
+        {"CODE", TFieldType::ftFixedChar, 5, 0, "'AB'", "1:5:0:0:'AB'"},
+        {"WIDE", TFieldType::ftWideString, 20, 0, "", "1:20:0:0:"},
+        {"BIG", TFieldType::ftLargeint, 0, 0, "7", "25:0:0:0:7"},
+        // The dictionary keeps no precision for a floating field.
+        {"AMOUNT", TFieldType::ftFMTBcd, 4, 18, "0", "6:0:4:0:0"},
+        {"BORN", TFieldType::ftDate, 0, 0, "", "9:0:0:0:"},
+        {"OPENS", TFieldType::ftTime, 0, 0, "", "10:0:0:0:"},
+        {"STAMP", TFieldType::ftTimeStamp, 0, 0, "CURRENT_TIMESTAMP", "11:0:0:0:CURRENT_TIMESTAMP"},
+        {"ACTIVE", TFieldType::ftBoolean, 0, 0, "FALSE", "5:0:0:0:FALSE"},
+        {"RANK", TFieldType::ftSmallint, 0, 0, "", "2:3:0:0:"},
+        {"QTY", TFieldType::ftInteger, 0, 0, "1", "3:10:0:0:1"},
+        {"NOTES", TFieldType::ftMemo, 0, 0, "", "16:0:0:0:"},
+    };
+    fieldDefs.Clear();
+    TStringList defaults;
+    for (const TypeCase& c : cases) {
+        TFieldDef* def = fieldDefs.AddFieldDef();
+        def->SetName(QString::fromLatin1(c.name));
+        def->SetDataType(c.type);
+        def->SetSize(c.size);
+        def->SetPrecision(c.precision);
+        defaults.Add(QString::fromLatin1(c.defaultValue));
+    }
+    indexDefs.Add(QStringLiteral("PK_ARTICLE"), QStringLiteral("ID"), {TIndexOption::ixPrimary, TIndexOption::ixUnique});
+    indexDefs.Add(QStringLiteral("IX_ARTICLE_CODE"), QStringLiteral("code;born"), {});
+    indexDefs.Add(QStringLiteral("UX_ARTICLE_BIG"), QStringLiteral("BIG"), {TIndexOption::ixUnique, TIndexOption::ixDescending});
+    indexDefs.Add(QStringLiteral("IX_ARTICLE_WIDE"), QStringLiteral("WIDE"), {TIndexOption::ixCaseInsensitive});
+    // A primary index under the engine's own name is the key, not an index.
+    indexDefs.Add(QStringLiteral("RDB$PRIMARY7"), QStringLiteral("ID"), {TIndexOption::ixPrimary, TIndexOption::ixUnique});
+
+    auto check = [&] {
+        auto article = table(QStringLiteral("TARTICLE"));
+        ASSERT_TRUE(article);
+        for (const TypeCase& c : cases) {
+            TDictField* f = article->GetFieldByPhName(QString::fromLatin1(c.name));
+            ASSERT_TRUE(f) << c.name;
+            EXPECT_EQ(QStringLiteral("%1:%2:%3:%4:%5")
+                          .arg(f->FieldType())
+                          .arg(f->FldLen())
+                          .arg(f->FldDec())
+                          .arg(f->FldPrcsn())
+                          .arg(f->FldDflVal())
+                          .toStdString(),
+                      c.expected)
+                << c.name;
+        }
+        EXPECT_TRUE(article->GetFieldByPhName(QStringLiteral("ID"))->IsPrimaryKey());
+        QStringList indexes;
+        for (int i = 0; i < article->DictIndexeCount(); ++i) {
+            TDictIndex* x = article->GetDictIndexes(i);
+            indexes << QStringLiteral("%1(%2)%3%4%5%6")
+                           .arg(x->KeyLgName(), x->KeyFlds())
+                           .arg(x->KeyUnique() ? QStringLiteral(" unique") : QString())
+                           .arg(x->KeyDscndg() ? QStringLiteral(" desc") : QString())
+                           .arg(x->KeyCaseSen() ? QStringLiteral(" case") : QString())
+                           .arg(x->KeyPrimary() ? QStringLiteral(" pk") : QString());
+        }
+        EXPECT_EQ(indexes, (QStringList{"IX_ARTICLE_CODE(CODE;BORN) case", "UX_ARTICLE_BIG(BIG) unique desc case",
+                                        "IX_ARTICLE_WIDE(WIDE)"}));
+    };
+    dm->AddNewTableDefinition(QStringLiteral("TArticle"), QStringLiteral("ARTICLE"), QStringLiteral("MPRODUCTS"),
+                              &fieldDefs, &indexDefs, last, false, QStringLiteral("TPzPersaObject"), nullptr, &defaults);
+    EXPECT_TRUE(dm->LogMessages()->Text().isEmpty()) << dm->LogMessages()->Text().toStdString();
+    check();
+}
