@@ -2,6 +2,7 @@
 
 #include "DictModel.h"
 #include "PzXCtrls.h"
+#include "PzXListDrag.h"
 
 #include "ActnList.h"
 #include "PersaConnector.h"
@@ -122,8 +123,21 @@ TfmDefIndice::TfmDefIndice(TComponent* owner) : TfmTrxBase(owner)
     lbCampidis->OnDblClick = [this](TObject* s) { AddFieldExecute(s); };
     lbCampiUtil->OnDblClick = [this](TObject* s) { RemoveFieldExecute(s); };
 
+    // Both lists drag their items (automatic drag).
+    FDrag = new TPzXListDrag(
+        [this](TCustomListBox* target, TCustomListBox* source, int x, int y) { ListDragDrop(target, source, x, y); });
+    FDrag->Attach(lbCampidis);
+    FDrag->Attach(lbCampiUtil);
+
     OnShow = [this](TObject* s) { FormShow(s); };
     ReadState(QStringLiteral("fmDefIndice"));
+}
+
+TfmDefIndice::~TfmDefIndice()
+{
+    // The lists' widgets may outlive this level while the form is freed.
+    FDrag->Detach();
+    delete FDrag;
 }
 
 void TfmDefIndice::FormShow(TObject*)

@@ -11,6 +11,7 @@ class TLabel;
 class TListBox;
 class TPersaConnector;
 class TPzXButton;
+class TPzXListDrag;
 
 // The fields of an index or a relation: the table's fields on the left,
 // the used ones, in their order, on the right.
@@ -20,6 +21,7 @@ class TfmDefIndice : public TfmTrxBase
 
 public:
     explicit TfmDefIndice(TComponent* owner);
+    ~TfmDefIndice() override;
 
     QString NomeTabella;
     QString NomeClasse;
@@ -55,6 +57,7 @@ public:
     QString UsedFields() const;
 
 private:
+    TPzXListDrag* FDrag = nullptr;
     static void MoveSelected(TCustomListBox* from, TCustomListBox* to);
     void ReorderUsed(int target);
 };

@@ -188,6 +188,29 @@ const char* const ScriptsEditors =
     "E~deScriptOrder~Id_Help~Ordine|D~deScriptModule~MODULENAME~Modulo di appartenenza|"
     "LdstpScripts~lcScriptType~ScriptType~Tipologia script|B~deScriptObject~ScriptObject~Tabella a cui fa riferimento";
 
+// The grids let go of their sources while the repository opens and take
+// them again afterwards: a detail opened under a grid's buffered rows would
+// walk them out of step.
+class TGridsDetached
+{
+public:
+    explicit TGridsDetached(const std::map<TTabSheet*, TPzXDbGrid*>& grids)
+    {
+        for (auto& [page, grid] : grids) {
+            FSources.emplace_back(grid, grid->DataSource());
+            grid->SetDataSource(nullptr);
+        }
+    }
+    ~TGridsDetached()
+    {
+        for (auto& [grid, source] : FSources)
+            grid->SetDataSource(source);
+    }
+
+private:
+    std::vector<std::pair<TPzXDbGrid*, TDataSource*>> FSources;
+};
+
 // The side bar: the context buttons one under the other, as wide as the bar.
 class TSideToolBar : public TToolBar
 {
@@ -293,6 +316,7 @@ TfmGryphelNv::~TfmGryphelNv()
         Application->OnException = nullptr;
     if (fmGryphelNv == this)
         fmGryphelNv = nullptr;
+    UnwireEditing();
     if (dmTavorin) {
         dmTavorin->NotifyDataSetScroll = nullptr;
         dmTavorin->NotifyDataSetPost = nullptr;
@@ -864,7 +888,7 @@ void TfmGryphelNv::WireData()
     if (!dm)
         return;
     dtTabella->SetDataSource(static_cast<TDataSource*>(dm->dsTables));
-    dm->NotifyDataSetScroll = [this](TDataSet*) { UpdateTitleLabel(); };
+    WireEditing();
 }
 
 // ---- Properties --------------------------------------------------------------
@@ -1104,6 +1128,8 @@ void TfmGryphelNv::ActionsUpdate()
     for (auto& [name, action] : FActions)
         if (!action->OnExecute && dynamic_cast<TPzAction*>(action))
             action->SetEnabled(false);
+        else if (action->OnUpdate)
+            action->OnUpdate(action);
 }
 
 void TfmGryphelNv::EnsureRepositoryFolder(const QString& folder)
@@ -1149,6 +1175,7 @@ void TfmGryphelNv::CambiaDir(bool firstTime)
     LoadCompanies();
     {
         TCursorGuard cursor(crHourGlass);
+        TGridsDetached detached(FGrids);
         try {
             CloseRepository();
             if (dmTavorin) {
@@ -1186,6 +1213,7 @@ void TfmGryphelNv::AttachLookupLists()
 void TfmGryphelNv::Reconnect()
 {
     TCursorGuard cursor(crHourGlass);
+    TGridsDetached detached(FGrids);
     CloseRepository();
     if (dmTavorin)
         dmTavorin->OpenXMLRepository(DictionaryDir());

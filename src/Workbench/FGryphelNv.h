@@ -12,6 +12,7 @@
 #include "GryGlobal.h"
 #include "PzClasses.h"
 
+#include <QList>
 #include <QString>
 #include <exception>
 #include <map>
@@ -21,6 +22,7 @@
 class TAction;
 class TActionList;
 class TCustomAction;
+class TDataSet;
 class TDataSource;
 class TLabel;
 class TMainMenu;
@@ -184,6 +186,23 @@ public:
     std::unique_ptr<TStringList> JumpList;
     int JumpPosition = -1;
 
+    // ---- Editing
+    void dsStateChange(TObject* sender);
+    void DataSetAfterScroll(TDataSet* dataSet);
+    void DataSetAfterPostOrDelete(TDataSet* dataSet);
+    void DataSetBeforeDelete(TDataSet* dataSet);
+    // Raises the read-only message for the module of the current table (or
+    // the current module in the modules context).
+    void CheckCurrentModuleWritable();
+    bool CheckRecordMove(bool up) const;
+    void RecordMove(bool up);
+    bool CanMoveModuleOrTable(bool next) const;
+    void MoveModuleOrTable(bool next);
+    void MoveObjectToModule();
+    void JumpToClass(const QString& className);
+    void JumpToEntry(int index);
+    void RebuildJumpMenus();
+
     void OnToolButtonClick(TObject* sender);
     void pcMainChange(TObject* sender);
     void FormShow(TObject* sender);
@@ -216,6 +235,11 @@ private:
     void ResizePage(TTabSheet* page);
     void ChangeFont();
     void AttachLookupLists();
+    void WireEditing();
+    void UnwireEditing();
+    void StartJumpHistory();
+    TDataSet* MovableDataSet() const;
+    QList<TPzXDbGrid*> EditedGrids() const;
     void SelectStyle();
 
     TTavContext FActiveContext = TTavContext::cxModelli;

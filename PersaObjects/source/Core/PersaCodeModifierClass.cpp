@@ -628,3 +628,103 @@ TPersaCodeProc* TPersaCodeModifier::AddProc(TPersaCodeProc* templateProc)
     });
     return proc;
 }
+
+// ---- Attributes, metadata and whole classes ---------------------------------------------
+
+TPersaCodeAttribute* TPersaCodeModifier::AddAttribute(TPersaCodeClass* aClass, TPersaCodeAttribute* templateAttribute)
+{
+    if (!aClass || !templateAttribute || !templateAttribute->Owner())
+        return nullptr;
+    TPersaCodeAttribute* attribute = nullptr;
+    Guarded([&] {
+        AddField(aClass, templateAttribute->FindField());
+        AddProperty(aClass, templateAttribute->FindValueProp());
+        if (templateAttribute->IsContainer()) {
+            AddProperty(aClass, templateAttribute->FindCountProp());
+            for (TPersaCodeContainerMethodType type :
+                 {TPersaCodeContainerMethodType::mtAdd, TPersaCodeContainerMethodType::mtClear,
+                  TPersaCodeContainerMethodType::mtDelete, TPersaCodeContainerMethodType::mtIndexOf,
+                  TPersaCodeContainerMethodType::mtInsert, TPersaCodeContainerMethodType::mtRemove})
+                AddMethod(aClass, templateAttribute->FindMethod(type));
+        }
+        attribute = AssignedCopy(aClass->AddAttribute(), templateAttribute);
+    });
+    return attribute;
+}
+
+void TPersaCodeModifier::ChangeAttribute(TPersaCodeClass* aClass, const QString& name, TPersaCodeAttribute* templateAttribute)
+{
+    if (!aClass || !templateAttribute)
+        return;
+    TPersaCodeAttribute* attribute = aClass->FindAttribute(name);
+    if (!attribute)
+        return;
+    Guarded([&] {
+        attribute->SetStorageName(templateAttribute->StorageName());
+        ReplaceObjectText(attribute);
+    });
+}
+
+void TPersaCodeModifier::ChangeClassMetadata(TPersaCodeClass* oldClass, TPersaCodeClass* newClass)
+{
+    if (!oldClass || !newClass)
+        return;
+    Guarded([&] {
+        TPersaCodeMetadataInfo* info = oldClass->MetadataInfo();
+        if (info->IsFiled()) {
+            EraseObject(info);
+            CloseGap();
+        }
+        info->Assign(newClass->MetadataInfo());
+        if (info->IsEmpty())
+            return;
+        if (!oldClass->IsFiled())
+            throw EPersaCodeError(Format(QStringLiteral("The metadata of class %s cannot be written: the class is not in "
+                                                        "the text"),
+                                         {oldClass->Name()}),
+                                  nullptr);
+        SetInsertMode(TPersaCodeInsertMode::imAfter);
+        // At the end of the class's head line.
+        int64_t end = oldClass->StartPos().Offset;
+        while (end < FCode->size() && FCode->at(int(end)) != u'\r' && FCode->at(int(end)) != u'\n')
+            ++end;
+        SetCursorPos(PosAt(end));
+        InsertNewLine(oldClass->StartPos());
+        InsertObjectText(info, 1);
+    });
+}
+
+void TPersaCodeModifier::ChangeClass(TPersaCodeClassChangeInfo* changeInfo, TPersaCodeClass* newClass)
+{
+    if (!changeInfo || !newClass)
+        return;
+    TPersaCodeClass* old = FModule->FindClass(changeInfo->OldName());
+    if (!old || old->Module() != FModule)
+        throw EPersaCodeError(Format(QStringLiteral("Class %s cannot be changed: the unit does not declare it"),
+                                     {changeInfo->OldName()}),
+                              nullptr);
+    Guarded([&] {
+        if (old->Name() != newClass->Name())
+            ChangeClassName(old, newClass->Name());
+        if (old->BaseClassName() != newClass->BaseClassName())
+            ChangeClassBase(old, newClass->BaseClassName());
+        QList<TPersaCodeAttribute*> deleted;
+        for (int i = 0; i < old->AttributeCount(); ++i)
+            if (changeInfo->IsDeletedAttribute(old->Attributes(i)))
+                deleted.append(old->Attributes(i));
+        for (TPersaCodeAttribute* attribute : deleted)
+            DeleteAttribute(attribute);
+        for (int i = 0; i < newClass->AttributeCount(); ++i) {
+            QString oldName;
+            if (changeInfo->IsChangedAttribute(newClass->Attributes(i), oldName))
+                ChangeAttribute(old, oldName, newClass->Attributes(i));
+        }
+        for (int i = 0; i < newClass->AttributeCount(); ++i)
+            if (changeInfo->IsNewAttribute(newClass->Attributes(i)))
+                AddAttribute(old, newClass->Attributes(i));
+        ChangeClassMetadata(old, newClass);
+        UpdateClassRegistration(old, newClass);
+        UpdateClassForward(old, newClass);
+        AddBaseClassUnit(newClass);
+    });
+}

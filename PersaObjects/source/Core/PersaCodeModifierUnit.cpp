@@ -146,6 +146,17 @@ void TPersaCodeModifier::UpdateClassRegistration(TPersaCodeClass* oldClass, TPer
                                                      "implementation section"),
                                       nullptr);
             const TPersaTextPos at = impl->EndPos();
+            // The section goes before "finalization" or the closing "end.";
+            // a unit whose implementation runs to the end of the text (an
+            // open string, say) has no place for it.
+            int64_t next = at.Offset;
+            while (next < FCode->size() && FCode->at(int(next)).isSpace())
+                ++next;
+            const QStringView rest = QStringView(*FCode).mid(next);
+            if (!rest.startsWith(u"end", Qt::CaseInsensitive) && !rest.startsWith(u"finalization", Qt::CaseInsensitive))
+                throw EPersaCodeError(QStringLiteral("The class registration cannot be written: the end of the "
+                                                     "implementation section is not found"),
+                                      nullptr);
             TPersaCodeFinalizationSection* finalization = FModule->FinalizationSection();
             const bool finalHere = finalization->IsFiled() && finalization->StartPos().Offset == at.Offset;
             SetInsertMode(TPersaCodeInsertMode::imAfter);
@@ -173,13 +184,15 @@ void TPersaCodeModifier::UpdateClassRegistration(TPersaCodeClass* oldClass, TPer
                 fail(QStringLiteral("\"(\" expected"));
             if (ReadToken() != QStringLiteral("["))
                 fail(QStringLiteral("\"[\" expected"));
+            // The old class's name goes when the class goes or is renamed.
+            const bool dropped = oldClass && (!newClass || !SameText(newClass->Name(), oldClass->Name()));
             QString name;
             for (;;) {
                 const QString token = ReadToken();
                 if (token.isEmpty() || token == QStringLiteral(";"))
                     fail(QStringLiteral("\"]\" expected"));
                 if (token == QStringLiteral(",") || token == QStringLiteral("]")) {
-                    if (!name.isEmpty() && !(oldClass && SameText(name, oldClass->Name())) && !ContainsName(names, name))
+                    if (!name.isEmpty() && !(dropped && SameText(name, oldClass->Name())) && !ContainsName(names, name))
                         names.append(name);
                     name.clear();
                     if (token == QStringLiteral("]"))

@@ -7,7 +7,9 @@
 #include "ActnList.h"
 #include "StdCtrls.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -135,6 +137,32 @@ TEST_F(DefIndiceTest, DroppingOnTheUsedListReorders)
                            }));
         EXPECT_EQ(result, c.expected) << c.fields.toStdString();
     }
+}
+
+// The mouse: a press, a move and a release over the other list drop there;
+// the release goes to the list the press began on, as the platform sends it.
+TEST_F(DefIndiceTest, DraggingWithTheMouseMovesTheSelectedFields)
+{
+    auto send = [](QWidget* target, QEvent::Type type, const QPoint& at, const QPoint& global,
+                   Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    QString result;
+    EXPECT_TRUE(select(QStringLiteral("COUNTRY"), QString(), QStringLiteral("ID"), result, [&](TfmDefIndice& f) {
+        QListWidget* from = f.lbCampidis->ListWidget();
+        QListWidget* to = f.lbCampiUtil->ListWidget();
+        f.lbCampidis->SetSelected(1, true); // CODE
+        const QPoint start = from->visualItemRect(from->item(1)).center();
+        const QPoint global = to->viewport()->mapToGlobal(QPoint(10, 10));
+        send(from->viewport(), QEvent::MouseButtonPress, start, from->viewport()->mapToGlobal(start), Qt::LeftButton);
+        send(from->viewport(), QEvent::MouseMove, start + QPoint(0, 30), from->viewport()->mapToGlobal(start + QPoint(0, 30)),
+             Qt::LeftButton);
+        send(from->viewport(), QEvent::MouseButtonRelease, from->viewport()->mapFromGlobal(global), global, Qt::NoButton);
+        EXPECT_EQ(items(f.lbCampiUtil), QStringList({"ID", "CODE"}));
+        f.PzModalResultOK->Execute();
+    }));
+    EXPECT_EQ(result, QStringLiteral("ID;CODE"));
 }
 
 } // namespace

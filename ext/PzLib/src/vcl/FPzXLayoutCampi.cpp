@@ -23,64 +23,6 @@ bool IsExcludedFieldName(const QString& fieldName, const QString& excludedFields
     return false;
 }
 
-// Dragging inside the list: a left press picks the item, moving with the
-// button held drags it (the list does not select along the way), and the
-// release drops it where it is.
-class TfmPzXLayoutCampi::TDragFilter : public QObject
-{
-public:
-    explicit TDragFilter(TfmPzXLayoutCampi* form) : FForm(form) {}
-    void Detach() { FForm = nullptr; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (!FForm)
-            return false;
-        switch (e->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            FPressed = me->button() == Qt::LeftButton;
-            FDragging = false;
-            FStart = me->position().toPoint();
-            return false;
-        }
-        case QEvent::MouseMove: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (!FPressed || !(me->buttons() & Qt::LeftButton))
-                return false;
-            if (!FDragging && (me->position().toPoint() - FStart).manhattanLength() >= QApplication::startDragDistance()) {
-                FDragging = true;
-                FForm->lbFields->SetCursor(crDrag);
-            }
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            const bool drop = FDragging && me->button() == Qt::LeftButton;
-            if (FDragging)
-                FForm->lbFields->SetCursor(crDefault);
-            FPressed = false;
-            FDragging = false;
-            if (drop) {
-                const QPoint at = me->position().toPoint();
-                GuardedCall([&] { FForm->DropAt(at.x(), at.y()); });
-                return true;
-            }
-            return false;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    TfmPzXLayoutCampi* FForm;
-    bool FPressed = false;
-    bool FDragging = false;
-    QPoint FStart;
-};
-
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmPzXLayoutCampi, TForm)
 
 namespace {
@@ -182,8 +124,8 @@ TfmPzXLayoutCampi::TfmPzXLayoutCampi(TComponent* owner) : TForm(owner)
     lbFields->SetName(QStringLiteral("lbFields"));
     lbFields->SetParent(this);
     lbFields->SetAlign(TAlign::alClient);
-    FDragFilter = new TDragFilter(this);
-    lbFields->ListWidget()->viewport()->installEventFilter(FDragFilter);
+    FDragFilter = new TPzXListDrag([this](TCustomListBox*, TCustomListBox*, int x, int y) { DropAt(x, y); });
+    FDragFilter->Attach(lbFields);
 
     ReadState(QStringLiteral("TfmPzXLayoutCampi"));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PzXListDrag.h"
+
 #include "PzXButtons.h"
 #include "PzXCheckLst.h"
 #include "PzXExtCtrls.h"
@@ -62,12 +64,11 @@ public:
     TImageList* ImageList = nullptr;
 
 private:
-    class TDragFilter;
     void ExchangeItems(int from, int to);
 
     TDataSet* FDataSet = nullptr;
     QString FExcludedFields;
-    TDragFilter* FDragFilter = nullptr;
+    TPzXListDrag* FDragFilter = nullptr;
 };
 
 // Shows the dialog modally with its top-left corner at the screen point

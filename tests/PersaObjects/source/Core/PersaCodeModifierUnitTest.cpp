@@ -5,7 +5,11 @@
 
 #include "Exceptions.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -323,4 +327,228 @@ TEST(PersaCodeModifier, ClassEditsGiveTheExpectedText)
     };
     for (const EditCase& c : cases)
         RunCase(c);
+}
+
+namespace {
+
+const QString UnitgenDir = QStringLiteral(TAVORIN_TEST_DATA "/unitgen/");
+
+// The generator's stub units and its units of one model, as the caller's
+// project: the persistent base classes live there.
+std::unique_ptr<TPersaCodeProject> StubProject()
+{
+    std::unique_ptr<TPersaCodeProject> project(TPersaCodeObject::Create<TPersaCodeProject>());
+    for (const char* name : {"PersaPersistence", "PzPersaPersistence"})
+        project->LoadModule(PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("stubs/") + QString::fromLatin1(name) + QStringLiteral(".pas")),
+                            QString::fromLatin1(name) + QStringLiteral(".pas"), TPersaCodeScope::scInterface);
+    project->LoadModule(PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/Sales.pas")), QStringLiteral("Sales.pas"),
+                        TPersaCodeScope::scInterface);
+    project->Fixup();
+    return project;
+}
+
+// Compiles `unitName` of `units` (name and text) against the generator's
+// stubs; the compiler's output on failure.
+void ExpectCompiles(const QList<QPair<QString, QString>>& units, const QString& unitName)
+{
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    ASSERT_FALSE(fpc.isEmpty()) << "Free Pascal (fpc) is not installed: scripts/install-deps installs fp-compiler";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& unit : units)
+        PersaCodeSaveUnitText(dir.filePath(unit.first), unit.second, TTextEncoding::teUtf8);
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString stubs = UnitgenDir + QStringLiteral("stubs");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-vew"), QStringLiteral("-Fu") + stubs,
+                  QStringLiteral("-Fi") + stubs, QStringLiteral("-Fu") + dir.path(),
+                  QStringLiteral("-FU") + dir.filePath(QStringLiteral("out")), dir.filePath(unitName)});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForFinished(-1));
+    EXPECT_TRUE(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        << unitName.toStdString() << ":\n" << QString::fromLocal8Bit(p.readAll()).toStdString();
+}
+
+void ExpectData(const QString& text, const char* expectedName)
+{
+    if (qEnvironmentVariableIsSet("PERSACODE_MODIFIER_DUMP")) {
+        QFile dump(QDir(qEnvironmentVariable("PERSACODE_MODIFIER_DUMP")).filePath(QString::fromLatin1(expectedName)));
+        ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+        dump.write(text.toUtf8());
+    }
+    EXPECT_EQ(text.toStdString(), ReadData(QString::fromLatin1(expectedName)).toStdString()) << expectedName;
+}
+
+} // namespace
+
+TEST(PersaCodeModifier, GeneratedUnitsStayCompilable)
+{
+    // The attribute type processors read the metadata comments.
+    struct TStartup {
+        TStartup() { PersaCodeStartup(); }
+        ~TStartup() { PersaCodeShutdown(); }
+    } startup;
+    const std::unique_ptr<TPersaCodeProject> base = StubProject();
+    const QString sales = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/Sales.pas"));
+    const QString consts = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/SalesConsts.pas"));
+    const QString customer = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/UCustomer.pas"));
+
+    // The child unit: renamed, its metadata rewritten, through one change.
+    QString edited = customer;
+    {
+        TPersaCodeModifier modifier(edited, base.get());
+        std::unique_ptr<TPersaCodeProject> caller(TPersaCodeObject::Create<TPersaCodeProject>());
+        caller->LoadModule(QStringLiteral("unit UCustomer;\r\ninterface\r\nuses Sales;\r\ntype\r\n"
+                                          "  TSlClient = class(TCustomer)\r\n  {POMETADATA stored 'CLIENT'; }\r\n  end;\r\n"
+                                          "implementation\r\nend.\r\n"),
+                           QStringLiteral("UCustomer.pas"), TPersaCodeScope::scImplementation);
+        TPersaCodeClass* client = caller->FindClass(QStringLiteral("TSlClient"));
+        ASSERT_NE(client, nullptr);
+        TPersaCodeClassChangeInfo change(client, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlCustomer"), nullptr, nullptr);
+        modifier.ChangeClass(&change, client);
+        ExpectModelOnText(modifier);
+    }
+    ExpectData(edited, "UCustomer.Change.pas");
+    ExpectLoads(edited);
+    ExpectCompiles({{QStringLiteral("Sales.pas"), sales}, {QStringLiteral("SalesConsts.pas"), consts},
+                    {QStringLiteral("UCustomer.pas"), edited}},
+                   QStringLiteral("UCustomer.pas"));
+
+    // The model unit: forwards in sorted order and the registration call.
+    QString updated = sales;
+    {
+        TPersaCodeModifier modifier(updated, base.get());
+        modifier.UpdateUnit();
+        ExpectModelOnText(modifier);
+    }
+    ExpectData(updated, "Sales.UpdateUnit.pas");
+    ExpectLoads(updated);
+    ExpectCompiles({{QStringLiteral("Sales.pas"), updated}, {QStringLiteral("SalesConsts.pas"), consts}},
+                   QStringLiteral("Sales.pas"));
+}
+
+TEST(PersaCodeModifier, AttributeAddedThenDeletedLeavesTheUnit)
+{
+    struct TStartup {
+        TStartup() { PersaCodeStartup(); }
+        ~TStartup() { PersaCodeShutdown(); }
+    } startup;
+    const QString sales = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/Sales.pas"));
+    const QString consts = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/SalesConsts.pas"));
+    const QString start = ReadData(QStringLiteral("UCustomer.Change.pas"));
+
+    // The class's new version, with an attribute and the members behind it.
+    std::unique_ptr<TPersaCodeProject> caller(TPersaCodeObject::Create<TPersaCodeProject>());
+    caller->LoadModule(ReadData(QStringLiteral("ClientAttribute.pas")), QStringLiteral("UCustomer.pas"),
+                       TPersaCodeScope::scImplementation);
+    TPersaCodeClass* withCode = caller->FindClass(QStringLiteral("TSlClient"));
+    ASSERT_NE(withCode, nullptr);
+    ASSERT_EQ(withCode->AttributeCount(), 1);
+    withCode->FindMethod(QStringLiteral("GetCode"))->Proc()->Body()->SetText(QStringLiteral("Result := _Code.Value;"));
+    withCode->FindMethod(QStringLiteral("SetCode"))->Proc()->Body()->SetText(QStringLiteral("_Code.Value := Value;"));
+
+    QString code = start;
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        const QList<TPersaCodeAttribute*> added{withCode->Attributes(0)};
+        TPersaCodeClassChangeInfo change(withCode, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlClient"), nullptr, &added);
+        modifier.ChangeClass(&change, withCode);
+        ExpectModelOnText(modifier);
+    }
+    ExpectData(code, "UCustomer.AddAttribute.pas");
+    ExpectCompiles({{QStringLiteral("Sales.pas"), sales}, {QStringLiteral("SalesConsts.pas"), consts},
+                    {QStringLiteral("UCustomer.pas"), code}},
+                   QStringLiteral("UCustomer.pas"));
+
+    // Back to the version without it: the unit is as before.
+    std::unique_ptr<TPersaCodeProject> plain(TPersaCodeObject::Create<TPersaCodeProject>());
+    plain->LoadModule(start, QStringLiteral("UCustomer.pas"), TPersaCodeScope::scImplementation);
+    TPersaCodeClass* without = plain->FindClass(QStringLiteral("TSlClient"));
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        TPersaCodeClassChangeInfo change(without, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlClient"), nullptr, nullptr);
+        modifier.ChangeClass(&change, without);
+        ExpectModelOnText(modifier);
+    }
+    EXPECT_EQ(code.toStdString(), start.toStdString());
+
+    // A class the unit lacks cannot be changed.
+    TPersaCodeModifier modifier(code, nullptr);
+    TPersaCodeClassChangeInfo change(without, TPersaCodeChangeType::ctEdit, QStringLiteral("TSlAbsent"), nullptr, nullptr);
+    try {
+        modifier.ChangeClass(&change, without);
+        ADD_FAILURE() << "no error";
+    } catch (const EPersaCodeError& e) {
+        EXPECT_EQ(e.Message().toStdString(), "Class TSlAbsent cannot be changed: the unit does not declare it");
+    }
+    EXPECT_EQ(code.toStdString(), start.toStdString());
+}
+
+TEST(PersaCodeModifier, ClassEditsThatCannotApplyChangeNothing)
+{
+    const QString unit = QStringLiteral(
+        "unit Edge;\r\n\r\ninterface\r\n\r\ntype\r\n"
+        "  TUnc = class(TPersaObject)\r\n  private\r\n    FA, FB: Integer;\r\n  public\r\n"
+        "    function Func: Integer;\r\n  end;\r\n\r\n"
+        "  TShort = TObject;\r\n\r\nimplementation\r\n\r\n"
+        "{ TUnc }\r\n\r\n{$IFDEF FOO}\r\nfunction TUnc.Func: Integer;\r\nbegin\r\n  Result := 1;\r\nend;\r\n{$ENDIF}\r\n\r\nend.\r\n");
+    struct Case {
+        const char* what;
+        std::function<void(TPersaCodeModifier&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one name of several", [](TPersaCodeModifier& m) {
+             m.DeleteField(ClassNamed(m, "TUnc")->FindField(QStringLiteral("FB")));
+         }, "Field FB cannot be deleted alone: it is declared together with FA, FB in line 8"},
+        {"no class keyword", [](TPersaCodeModifier& m) {
+             // A class of the model whose declaration the text does not have.
+             TPersaCodeClass* unc = ClassNamed(m, "TUnc");
+             TPersaTextPos at = unc->StartPos();
+             at.Offset = m.Code().indexOf(QStringLiteral("TShort"));
+             unc->SetStartPos(at);
+             m.ChangeClassBase(unc, QStringLiteral("TOther"));
+         }, "The base of class TUnc cannot be changed: \"class\" is missing in its declaration"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString code = unit;
+        TPersaCodeModifier modifier(code, nullptr);
+        try {
+            c.edit(modifier);
+            ADD_FAILURE() << "no error";
+        } catch (const EPersaCodeError& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.message);
+        }
+        EXPECT_EQ(code.toStdString(), unit.toStdString());
+        ExpectModelOnText(modifier);
+    }
+
+    // A class whose name is part of "function": only the class part of the
+    // header is renamed.
+    QString code = unit;
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        modifier.ChangeClassName(ClassNamed(modifier, "TUnc"), QStringLiteral("TCnu"));
+        ExpectModelOnText(modifier);
+    }
+    QString renamed = unit;
+    renamed.replace(QStringLiteral("TUnc"), QStringLiteral("TCnu"));
+    // The marker is not right before the body: it is left as it is.
+    renamed.replace(QStringLiteral("{ TCnu }"), QStringLiteral("{ TUnc }"));
+    EXPECT_EQ(code.toStdString(), renamed.toStdString());
+
+    // The last body goes with the class's marker, but not with the
+    // directives around it.
+    code = unit;
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        modifier.DeleteMethod(ClassNamed(modifier, "TUnc")->FindMethod(QStringLiteral("Func")));
+        ExpectModelOnText(modifier);
+    }
+    EXPECT_TRUE(code.contains(QStringLiteral("{$IFDEF FOO}\r\n{$ENDIF}"))) << code.toStdString();
+    EXPECT_TRUE(code.contains(QStringLiteral("{ TUnc }"))) << code.toStdString();
+    EXPECT_FALSE(code.contains(QStringLiteral("Func"))) << code.toStdString();
+    ExpectLoads(code);
 }

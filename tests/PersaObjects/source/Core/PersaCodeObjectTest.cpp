@@ -418,3 +418,27 @@ TEST(PersaCodeObject, AssignCopiesNameAndPositions)
     target->Assign(&notCode);
     EXPECT_EQ(target->Name(), QStringLiteral("Classes"));
 }
+
+TEST(PersaCodeObject, ReadingErrorKeepsTheObjectsReadBeforeIt)
+{
+    // The class's metadata comment lacks the ";" after its storage name.
+    auto root = Make<TPersaCodeObject>();
+    TPersaCodeReader reader(QStringLiteral("TOne = Integer;\r\n  TTwo = class {POMETADATA stored 'TWO' } end;"));
+    const TPersaCodeObjectClasses kinds = {&TPersaCodeClass::ClassInfo(), &TPersaCodeUnknownType::ClassInfo()};
+    try {
+        root->ReadObjects(reader, kinds);
+        FAIL() << "no error";
+    } catch (const EPersaCodeError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Expected ';'"));
+        EXPECT_EQ(e.Position().Line, 2);
+    }
+    ASSERT_EQ(root->ObjectCount(), 2);
+    EXPECT_EQ(root->Objects(1)->Name(), QStringLiteral("TTwo"));
+
+    // A failing class test passes on too, after the objects read before it.
+    auto other = Make<TPersaCodeObject>();
+    TPersaCodeReader text(QStringLiteral("TOne = Integer; TTwo = Byte; "));
+    const TPersaCodeObjectClasses withFailing = {&TPersaCodeUnknownType::ClassInfo(), &TFailingKind::ClassInfo()};
+    EXPECT_THROW(other->ReadObjects(text, withFailing), EPersaCodeError);
+    EXPECT_EQ(other->ObjectCount(), 2);
+}

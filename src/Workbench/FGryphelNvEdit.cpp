@@ -1,0 +1,372 @@
+// The editing rules of the main window: state changes and their guards,
+// deletions, record moves, filters, sorting, jumps between classes with
+// their history, moving objects between modules and cloning.
+
+#include "FGryphelNv.h"
+
+#include "FElencoModelliNv.h"
+
+#include "DTavorin.h"
+#include "DictModel.h"
+#include "GryGlobal.h"
+
+#include "PzDB.h"
+#include "PzPersaPresentation.h"
+#include "PzXActnList.h"
+#include "PzXDbGrid.h"
+#include "PzXMessage.h"
+
+#include "ActnList.h"
+#include "ComCtrls.h"
+#include "DBGrids.h"
+#include "Forms.h"
+#include "Menus.h"
+
+#include "DataSource.h"
+#include "Fields.h"
+#include "StringList.h"
+#include "Strings.h"
+
+using namespace GryGlobal;
+
+namespace {
+
+bool Editing(const TDataSet* dataSet)
+{
+    return dataSet
+           && (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert);
+}
+
+QString FieldText(TDataSet* dataSet, const char* field)
+{
+    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
+        return QString();
+    TField* f = dataSet->FindField(QString::fromLatin1(field));
+    return f ? f->AsString() : QString();
+}
+
+} // namespace
+
+QList<TPzXDbGrid*> TfmGryphelNv::EditedGrids() const
+{
+    return {dgTables, dgFields, dgLayouts, dgIndex, dgRelations, dgTriggers, dgStoredProc, dgViews, dgScripts};
+}
+
+void TfmGryphelNv::WireEditing()
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!dm)
+        return;
+    for (TPzDataSource* source : {dm->dsTables, dm->dsFields, dm->dsIndex, dm->dsRelations, dm->dsLayouts,
+                                  dm->dsTriggers, dm->dsStoredProc, dm->dsViews, dm->dsScripts, dm->dsModels})
+        source->OnStateChange = [this](TObject* sender) { dsStateChange(sender); };
+    dm->NotifyDataSetScroll = [this](TDataSet* d) { DataSetAfterScroll(d); };
+    dm->NotifyDataSetPost = [this](TDataSet* d) { DataSetAfterPostOrDelete(d); };
+    dm->NotifyDataSetDelete = [this](TDataSet* d) { DataSetAfterPostOrDelete(d); };
+    for (TDataSet* dataSet :
+         std::initializer_list<TDataSet*>{dm->tbTables, dm->tbFields, dm->tbIndex, dm->tbTriggers, dm->tbRelations,
+                                          dm->tbLayouts, dm->tbViews, dm->tbScripts, dm->tbModels, dm->tbStoredProc})
+        dataSet->BeforeDelete = [this](TDataSet* d) { DataSetBeforeDelete(d); };
+
+    auto guard = [this](TObject*, TObject*) { CheckCurrentModuleWritable(); };
+    static_cast<TPzDataSetEdit*>(PzDataSetEdit)->BeforeExecute = guard;
+    static_cast<TPzDataSetDelete*>(PzDataSetDelete)->BeforeExecute = guard;
+    static_cast<TPzDataSetInsert*>(PzDataSetInsert)->BeforeExecute = [this](TObject*, TObject* target) {
+        if (target == dmTavorin->dsFields)
+            CheckCurrentModuleWritable();
+    };
+    for (auto& [page, grid] : FGrids)
+        grid->OnDblClick = [this](TObject*) { PzDataSetEdit->Execute(); };
+    dgTables->OnTitleClick = [this](TColumn* column) {
+        TCursorGuard cursor(crHourGlass);
+        dmTavorin->SetCurrentTableIndexField(column->FieldName());
+    };
+    dgTables->OnSortedField = [](TPzXDbGrid*, TField* field, TPzSortOrder& sorted) {
+        sorted = field && SameText(field->FieldName(), dmTavorin->CurrentTableIndexField()) ? TPzSortOrder::soAscending
+                                                                                             : TPzSortOrder::soNone;
+    };
+
+    auto on = [this](const char* name, std::function<void()> run, std::function<bool()> enabled) {
+        TCustomAction* action = ActionByName(QString::fromLatin1(name));
+        action->OnExecute = [run = std::move(run)](TObject*) { run(); };
+        action->OnUpdate = [action, enabled = std::move(enabled)](TObject*) { action->SetEnabled(enabled()); };
+        return action;
+    };
+    auto context = [this](std::initializer_list<TTavContext> contexts) {
+        for (TTavContext c : contexts)
+            if (c == FActiveContext)
+                return true;
+        return false;
+    };
+    const auto objectContexts = {TTavContext::cxTabelle, TTavContext::cxProcedure, TTavContext::cxViste,
+                                 TTavContext::cxScripts};
+
+    on("RecordUp", [this] { RecordMove(true); }, [this] { return CheckRecordMove(true); });
+    on("RecordDown", [this] { RecordMove(false); }, [this] { return CheckRecordMove(false); });
+
+    TCustomAction* filter = on(
+        "acFiltraOggetti",
+        [this] {
+            TCustomAction* a = ActionByName(QStringLiteral("acFiltraOggetti"));
+            a->SetChecked(!a->Checked());
+            dmTavorin->SetModuleFilterEnabled(a->Checked());
+            UpdateTitleLabel();
+        },
+        [=] { return context(objectContexts); });
+    filter->OnUpdate = [=](TObject*) {
+        filter->SetEnabled(context(objectContexts));
+        filter->SetChecked(dmTavorin->ModuleFilterEnabled());
+    };
+    TCustomAction* tableFilter = on(
+        "acFilterTable",
+        [this] {
+            TCustomAction* a = ActionByName(QStringLiteral("acFilterTable"));
+            a->SetChecked(!a->Checked());
+            dmTavorin->SetTableFilter(a->Checked() ? FieldText(dmTavorin->tbTables, "TabPhName") : QString());
+        },
+        [=] { return context({TTavContext::cxTabelle}); });
+    tableFilter->OnUpdate = [=](TObject*) {
+        tableFilter->SetEnabled(context({TTavContext::cxTabelle}));
+        tableFilter->SetChecked(!dmTavorin->TableFilter().isEmpty());
+    };
+    on("acRefresh", [] { dmTavorin->RefreshData(); }, [] { return true; });
+
+    on("actnModuloPrec", [this] { MoveModuleOrTable(false); }, [this] { return CanMoveModuleOrTable(false); });
+    on("actnModuloSucc", [this] { MoveModuleOrTable(true); }, [this] { return CanMoveModuleOrTable(true); });
+
+    on(
+        "JumpToReference",
+        [this] {
+            StartJumpHistory();
+            JumpToClass(FieldText(dmTavorin->tbFields, "FldLkClass"));
+        },
+        [this] {
+            return pcMain->ActivePage() == tsFields && !FieldText(dmTavorin->tbFields, "FldLkClass").isEmpty()
+                   && !Editing(dmTavorin->tbFields);
+        });
+    on(
+        "ActnGotoInherited",
+        [this] {
+            StartJumpHistory();
+            JumpToClass(FieldText(dmTavorin->tbTables, "ParentClassName"));
+        },
+        [=] { return context({TTavContext::cxTabelle}) && dmTavorin->CurrentTable(); });
+    on("JumpPrior", [this] { JumpToEntry(JumpPosition - 1); }, [this] { return JumpPosition > 0; });
+    on("JumpNext", [this] { JumpToEntry(JumpPosition + 1); },
+       [this] { return JumpPosition < JumpList->Count() - 1; });
+    on("ActnJump", [] {}, [] { return true; });
+
+    on(
+        "actnMoveClass", [this] { MoveObjectToModule(); },
+        [=] { return dmTavorin->CurrentTable() && context(objectContexts); });
+    on(
+        "actnClone", [] { dmTavorin->CloneEditCurrentTable(); },
+        [=] { return context({TTavContext::cxTabelle}) && dmTavorin->CurrentTable(); });
+}
+
+void TfmGryphelNv::UnwireEditing()
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!dm)
+        return;
+    for (TPzDataSource* source : {dm->dsTables, dm->dsFields, dm->dsIndex, dm->dsRelations, dm->dsLayouts,
+                                  dm->dsTriggers, dm->dsStoredProc, dm->dsViews, dm->dsScripts, dm->dsModels})
+        source->OnStateChange = nullptr;
+    for (TDataSet* dataSet :
+         std::initializer_list<TDataSet*>{dm->tbTables, dm->tbFields, dm->tbIndex, dm->tbTriggers, dm->tbRelations,
+                                          dm->tbLayouts, dm->tbViews, dm->tbScripts, dm->tbModels, dm->tbStoredProc})
+        dataSet->BeforeDelete = nullptr;
+}
+
+// ---- State changes ----------------------------------------------------------
+
+void TfmGryphelNv::dsStateChange(TObject* sender)
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!dm || dm->Computing)
+        return;
+    auto* source = dynamic_cast<TDataSource*>(sender);
+    TDataSet* dataSet = source ? source->DataSet() : nullptr;
+    if (!dataSet)
+        return;
+    const bool editing = Editing(dataSet);
+    if ((editing && dm->isTableGroupDataSet(dataSet))
+        || (dataSet == dm->tbModels && dataSet->State() == TDataSetState::dsEdit)) {
+        const QString module = FieldText(dm->tbModels, "ModName");
+        if (IsReadOnlyModule(module)) {
+            dataSet->Cancel();
+            CheckModuleNotReadOnly(module);
+        }
+    }
+    for (TPzXDbGrid* grid : EditedGrids())
+        grid->SetEnabled(!editing);
+    SideBar->SetEnabled(!editing && !DictionaryDir().isEmpty());
+}
+
+void TfmGryphelNv::CheckCurrentModuleWritable()
+{
+    TdmTavorin* dm = dmTavorin;
+    if (FActiveContext == TTavContext::cxTabelle)
+        CheckModuleNotReadOnly(FieldText(dm->tbTables, "ModuleName"));
+    else if (FActiveContext == TTavContext::cxModelli)
+        CheckModuleNotReadOnly(FieldText(dm->tbModels, "ModName"));
+}
+
+void TfmGryphelNv::DataSetAfterScroll(TDataSet* dataSet)
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!dm || dm->Computing)
+        return;
+    if (dataSet == dm->tbModels)
+        RefreshModuleExplorer();
+    UpdateTitleLabel();
+}
+
+void TfmGryphelNv::DataSetAfterPostOrDelete(TDataSet* dataSet)
+{
+    if (dmTavorin && dataSet == dmTavorin->tbTables && pcMain->ActivePage() == tsTables)
+        UpdatePagesForContext();
+}
+
+void TfmGryphelNv::DataSetBeforeDelete(TDataSet* dataSet)
+{
+    TdmTavorin* dm = dmTavorin;
+    if (dataSet == dm->tbFields && dataSet->FieldByName(QStringLiteral("FldInherited"))->AsBoolean())
+        DatabaseError(ERR_DELETE_INHERITED_FIELD());
+    if (!dm->Deleting)
+        ConfirmOrAbort(CONFERMA_CANC());
+    if (dataSet == dm->tbFields)
+        dm->LastFldNumFld = dataSet->FieldByName(QStringLiteral("FldNumFld"))->AsInteger();
+    else if (dataSet == dm->tbLayouts)
+        dm->LastLayLgName = dataSet->FieldByName(QStringLiteral("LayLgName"))->AsString();
+}
+
+// ---- Moves ----------------------------------------------------------------------
+
+TDataSet* TfmGryphelNv::MovableDataSet() const
+{
+    if (pcMain->ActivePage() == tsTables)
+        return dmTavorin->tbTables;
+    if (pcMain->ActivePage() == tsFields)
+        return dmTavorin->tbFields;
+    return nullptr;
+}
+
+bool TfmGryphelNv::CheckRecordMove(bool up) const
+{
+    TDataSet* dataSet = MovableDataSet();
+    if (!dataSet || !dataSet->Active() || dataSet->State() != TDataSetState::dsBrowse || dataSet->IsEmpty())
+        return false;
+    return up ? dataSet->RecNo() != 1 : dataSet->RecNo() != dataSet->RecordCount();
+}
+
+void TfmGryphelNv::RecordMove(bool up)
+{
+    if (TDataSet* dataSet = MovableDataSet(); dataSet && CheckRecordMove(up))
+        dmTavorin->RecordMove(up, dataSet);
+}
+
+bool TfmGryphelNv::CanMoveModuleOrTable(bool next) const
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!dm || !dm->Connected())
+        return false;
+    if (dm->ModuleFilterEnabled()) {
+        if (FActiveContext == TTavContext::cxModelli)
+            return false;
+        return next ? !dm->tbModels->Eof() && dm->tbModels->RecNo() < dm->tbModels->RecordCount()
+                    : !dm->tbModels->Bof() && dm->tbModels->RecNo() > 1;
+    }
+    if (FActiveContext != TTavContext::cxTabelle)
+        return false;
+    return next ? !dm->tbTables->Eof() && dm->tbTables->RecNo() < dm->tbTables->RecordCount()
+                : !dm->tbTables->Bof() && dm->tbTables->RecNo() > 1;
+}
+
+void TfmGryphelNv::MoveModuleOrTable(bool next)
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!CanMoveModuleOrTable(next))
+        return;
+    if (dm->ModuleFilterEnabled()) {
+        next ? dm->tbModels->Next() : dm->tbModels->Prior();
+        UpdatePagesForContext();
+        return;
+    }
+    next ? dm->tbTables->Next() : dm->tbTables->Prior();
+    dm->tbFields->Next();
+}
+
+void TfmGryphelNv::MoveObjectToModule()
+{
+    TdmTavorin* dm = dmTavorin;
+    QString module;
+    if (!SelectModule(module))
+        return;
+    QString current;
+    switch (FActiveContext) {
+    case TTavContext::cxTabelle: current = FieldText(dm->tbTables, "ModuleName"); break;
+    case TTavContext::cxProcedure: current = FieldText(dm->tbStoredProc, "ModuleName"); break;
+    case TTavContext::cxViste: current = FieldText(dm->tbViews, "ModuleName"); break;
+    case TTavContext::cxScripts: current = FieldText(dm->tbScripts, "ModuleName"); break;
+    default: return;
+    }
+    if (SameText(module, current))
+        return;
+    switch (FActiveContext) {
+    case TTavContext::cxTabelle: dm->ChangeModuleOfCurrentTable(module); break;
+    case TTavContext::cxProcedure: dm->ChangeModuleOfCurrentProcedure(module); break;
+    case TTavContext::cxViste: dm->ChangeModuleOfCurrentViste(module); break;
+    case TTavContext::cxScripts: dm->ChangeModuleOfCurrentScripts(module); break;
+    default: break;
+    }
+}
+
+// ---- Jumps ------------------------------------------------------------------------
+
+void TfmGryphelNv::StartJumpHistory()
+{
+    if (JumpList->Count() > 0) {
+        while (JumpList->Count() > JumpPosition + 1)
+            JumpList->Delete(JumpList->Count() - 1);
+    } else {
+        JumpList->Add(FieldText(dmTavorin->tbTables, "TabLgName"));
+        JumpPosition = JumpList->Count() - 1;
+    }
+}
+
+void TfmGryphelNv::JumpToClass(const QString& className)
+{
+    if (dmTavorin->JumpToClass(className)) {
+        JumpList->Add(className);
+        JumpPosition = JumpList->Count() - 1;
+        RebuildJumpMenus();
+    }
+}
+
+void TfmGryphelNv::JumpToEntry(int index)
+{
+    if (index < 0 || index >= JumpList->Count())
+        return;
+    if (dmTavorin->JumpToClass(JumpList->Get(index))) {
+        JumpPosition = index;
+        RebuildJumpMenus();
+    }
+}
+
+void TfmGryphelNv::RebuildJumpMenus()
+{
+    pmJumpPrior->Items()->Clear();
+    pmJumpNext->Items()->Clear();
+    auto add = [this](TPopupMenu* menu, int index) {
+        auto* item = new TMenuItem(this);
+        item->SetCaption(JumpList->Get(index));
+        item->SetTag(index);
+        item->OnClick = [this, index](TObject*) { JumpToEntry(index); };
+        menu->Items()->Add(item);
+    };
+    for (int i = JumpPosition - 1; i >= 0; --i)
+        add(pmJumpPrior, i);
+    for (int i = JumpPosition + 1; i < JumpList->Count(); ++i)
+        add(pmJumpNext, i);
+}

@@ -1,0 +1,10 @@
+unit Bare;
+
+interface
+
+const
+  Answer = 42;
+
+implementation
+
+end.
