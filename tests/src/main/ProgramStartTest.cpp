@@ -101,6 +101,10 @@ TEST(ProgramStartTest, StartsOnTheSampleInItsOrderAndEndsWhenTheMainWindowCloses
     EXPECT_EQ(seen.value(QStringLiteral("updatedelay")), QStringLiteral("50"));
     EXPECT_TRUE(seen.value(QStringLiteral("title")).contains(QStringLiteral("Tavorin 8.7")));
     EXPECT_EQ(seen.value(QStringLiteral("version")), QStringLiteral("8.7"));
+    // Rounded buttons of radius 6 with the hand cursor; without stored
+    // settings the default style.
+    EXPECT_EQ(seen.value(QStringLiteral("buttons")), QStringLiteral("1,6,1"));
+    EXPECT_EQ(seen.value(QStringLiteral("style")), QStringLiteral("Windows"));
 }
 
 } // namespace

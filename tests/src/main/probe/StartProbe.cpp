@@ -22,6 +22,7 @@
 #include "FormatSettings.h"
 #include "Forms.h"
 #include "StyledButton.h"
+#include "Styles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,6 +61,11 @@ void LookAtTheRunningProgram()
     Put("version", QStringLiteral("%1.%2").arg(Application->AppVersionMajor()).arg(Application->AppVersionMinor()));
     Put("helpfile", Application->HelpFile());
     Put("shortdate", FormatSettings.ShortDateFormat);
+    Put("buttons", QStringLiteral("%1,%2,%3")
+                       .arg(int(TStyledButton::DefaultDrawType() == TStyledButtonDrawType::btRounded))
+                       .arg(TStyledButton::DefaultRadius())
+                       .arg(int(TStyledButton::DefaultCursor() == crHandPoint)));
+    Put("style", TStyleManager::ActiveStyleName());
     QStringList tables;
     if (dmTavorin && dmTavorin->tbTables->Active()) {
         // Every module's tables: the module filter is lifted for the count.
