@@ -157,3 +157,72 @@ TEST(PersaCodeApply, MisdirectedChangesAreRefused)
     EXPECT_EQ(text, generated);
     EXPECT_EQ(other, generated);
 }
+
+namespace {
+
+QString Slice(const QString& text, const TPersaCodeObject* object)
+{
+    return text.mid(object->StartPos().Offset, object->EndPos().Offset - object->StartPos().Offset);
+}
+
+} // namespace
+
+TEST(PersaCodeApply, ClassBodiesWithNestedBlocksReadWhole)
+{
+    const QString stored = PersaCodeLoadUnitText(DataDir + QStringLiteral("Nested.pas"));
+    for (bool lineFeeds : {false, true}) {
+        SCOPED_TRACE(lineFeeds ? "LF" : "CR LF");
+        const QString lb = lineFeeds ? QStringLiteral("\n") : QStringLiteral("\r\n");
+        QString text = stored;
+        if (lineFeeds)
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        std::unique_ptr<TPersaCodeProject> project(TPersaCodeObject::Create<TPersaCodeProject>());
+        TPersaCodeModule* module = project->LoadModule(text, QStringLiteral("Nested.pas"), TPersaCodeScope::scImplementation);
+        project->Fixup();
+
+        // Each class spans its own declaration, up to its own "end;".
+        ASSERT_EQ(module->ClassCount(), 2);
+        TPersaCodeClass* node = module->FindClass(QStringLiteral("TNode"));
+        TPersaCodeClass* leaf = module->FindClass(QStringLiteral("TLeaf"));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(leaf, nullptr);
+        const qsizetype nodeAt = text.indexOf(QStringLiteral("TNode = class"));
+        const QString nodeEnd = lb + QStringLiteral("  end;") + lb + lb + QStringLiteral("  TLeaf");
+        const qsizetype nodeEndAt = text.indexOf(nodeEnd) + lb.size() + 6;
+        EXPECT_EQ(Slice(text, node).toStdString(), text.mid(nodeAt, nodeEndAt - nodeAt).toStdString());
+        EXPECT_TRUE(Slice(text, leaf).startsWith(QStringLiteral("TLeaf = class(TNode)")));
+        EXPECT_TRUE(Slice(text, leaf).endsWith(QStringLiteral("procedure Close;") + lb + QStringLiteral("  end;")));
+        EXPECT_EQ(leaf->BaseClass(), node);
+
+        // The members, under the visibility they stand in; class variables,
+        // nested types and constants are none of them.
+        const struct {
+            const char* name;
+            TPersaCodeVisibility visibility;
+        } members[] = {{"FName", TPersaCodeVisibility::viPrivate},     {"FState", TPersaCodeVisibility::viProtected},
+                       {"Open", TPersaCodeVisibility::viProtected},    {"FPublic", TPersaCodeVisibility::viPublic},
+                       {"Name", TPersaCodeVisibility::viPublic},       {"State", TPersaCodeVisibility::viPublic}};
+        ASSERT_EQ(node->MemberCount(), int(std::size(members)));
+        for (const auto& m : members) {
+            const QString name = QString::fromLatin1(m.name);
+            TPersaCodeMember* member = node->FindField(name);
+            if (!member)
+                member = node->FindMethod(name);
+            if (!member)
+                member = node->FindProperty(name);
+            ASSERT_NE(member, nullptr) << m.name;
+            EXPECT_EQ(member->Visibility(), m.visibility) << m.name;
+        }
+        EXPECT_EQ(node->FieldCount(), 3);
+        EXPECT_EQ(node->MethodCount(), 2);
+        EXPECT_EQ(node->PropertyCount(), 1);
+
+        // The bodies after the class are found and linked.
+        for (TPersaCodeMethod* method : {node->FindMethod(QStringLiteral("Open")), node->FindMethod(QStringLiteral("Name")),
+                                         leaf->FindMethod(QStringLiteral("Close"))}) {
+            ASSERT_NE(method, nullptr);
+            ASSERT_NE(method->Proc(), nullptr) << method->Name().toStdString();
+            EXPECT_TRUE(Slice(text, method->Proc()).contains(method->Name())) << method->Name().toStdString();
+        }
+    }
+}
