@@ -1414,6 +1414,13 @@ public:
     // Moves the class to the interface of the project's module of that name.
     void SetPascalUnitName(const QString& value);
 
+    // The class added to, changed in or deleted from a unit's text (by the
+    // change info's type), then the framework units put into its uses
+    // clauses; through the change info's modifier when it has one (over
+    // `source`), else through modifiers of its own. Completes, or leaves
+    // `source` exactly as it was and raises.
+    void ApplyToSource(QString& source, TPersaCodeClassChangeInfo* changeInfo);
+
     // The metadata comment; made with the class, as its first child.
     TPersaCodeMetadataInfo* MetadataInfo();
     // Kept by the metadata info.
@@ -1849,6 +1856,8 @@ public:
     // `newClass`: name, base, attributes, metadata, registration, forwards,
     // the base's unit. A class the unit lacks raises EPersaCodeError.
     void ChangeClass(TPersaCodeClassChangeInfo* changeInfo, TPersaCodeClass* newClass);
+    // Several edits as one, with the same guarantee.
+    void ApplyAll(const std::function<void()>& edits) { Guarded(edits); }
 
 private:
     // Runs `edit`; when it raises, the text is put back and parsed again.

@@ -49,6 +49,120 @@ bool VisibilityOf(const QString& token, TPersaCodeVisibility& visibility)
     return false;
 }
 
+// A visibility keyword, "strict private" and "strict protected" taken as
+// their plain forms; false, the reader set back, for anything else.
+bool ReadVisibility(TPersaCodeReader& reader, TPersaCodeVisibility& visibility)
+{
+    const TPersaTextPos saved = reader.Position();
+    QString token = reader.ReadToken();
+    if (PersaCodeIsKeyword(token, "strict")) {
+        token = reader.ReadToken();
+        if (!PersaCodeIsKeyword(token, "private") && !PersaCodeIsKeyword(token, "protected")) {
+            reader.SetPosition(saved);
+            return false;
+        }
+    }
+    if (VisibilityOf(token, visibility))
+        return true;
+    reader.SetPosition(saved);
+    return false;
+}
+
+bool IsIdentifierToken(const QString& token)
+{
+    return !token.isEmpty() && (token[0].isLetter() || token[0] == u'_');
+}
+
+// After "=" or "packed": whether a "class", "object" or "interface" has a
+// body closed by "end" (forwards and class references have none). The
+// reader is left where it was.
+bool NestedTypeHasBody(TPersaCodeReader& reader)
+{
+    const TPersaTextPos saved = reader.Position();
+    QString next = reader.ReadToken();
+    if (PersaCodeIsToken(next, "(")) {
+        reader.ReadNext(QStringLiteral(")"));
+        next = reader.ReadToken();
+    }
+    reader.SetPosition(saved);
+    return !PersaCodeIsToken(next, ";") && !PersaCodeIsKeyword(next, "of");
+}
+
+// One declaration of a nested block, up to and including its ";" outside
+// brackets, records and nested class bodies. An "end" that closes nothing
+// opened here is the class's own: the reader stops before it.
+void SkipNestedDeclaration(TPersaCodeReader& reader)
+{
+    int brackets = 0;
+    int blocks = 0;
+    QString previous;
+    while (!reader.Finished()) {
+        const TPersaTextPos before = reader.Position();
+        const QString token = reader.ReadToken();
+        if (token.isEmpty())
+            return;
+        const bool afterEquals = PersaCodeIsToken(previous, "=") || PersaCodeIsKeyword(previous, "packed");
+        previous = token;
+        if (PersaCodeIsToken(token, "(") || PersaCodeIsToken(token, "["))
+            ++brackets;
+        else if ((PersaCodeIsToken(token, ")") || PersaCodeIsToken(token, "]")) && brackets > 0)
+            --brackets;
+        else if (PersaCodeIsKeyword(token, "record"))
+            ++blocks;
+        else if (afterEquals
+                 && (PersaCodeIsKeyword(token, "class") || PersaCodeIsKeyword(token, "object")
+                     || PersaCodeIsKeyword(token, "interface") || PersaCodeIsKeyword(token, "dispinterface"))) {
+            if (NestedTypeHasBody(reader))
+                ++blocks;
+        } else if (PersaCodeIsKeyword(token, "end")) {
+            if (blocks == 0) {
+                reader.SetPosition(before);
+                return;
+            }
+            --blocks;
+        } else if (PersaCodeIsToken(token, ";") && brackets == 0 && blocks == 0) {
+            return;
+        }
+    }
+}
+
+// A block of a class body the model keeps no members of: nested types and
+// constants ("type", "const") and class variables ("class var", "class
+// threadvar"), each with the declarations that follow it; of a plain "var"
+// only the keyword (its fields are members). False, the reader set back,
+// when none stands here.
+bool SkipNestedBlock(TPersaCodeReader& reader)
+{
+    const TPersaTextPos saved = reader.Position();
+    QString token = reader.ReadToken();
+    if (PersaCodeIsKeyword(token, "class")) {
+        token = reader.ReadToken();
+        if (!PersaCodeIsKeyword(token, "var") && !PersaCodeIsKeyword(token, "threadvar")) {
+            reader.SetPosition(saved);
+            return false;
+        }
+    } else if (PersaCodeIsKeyword(token, "var")) {
+        // Plain fields follow: read as the members they are.
+        return true;
+    } else if (!PersaCodeIsKeyword(token, "type") && !PersaCodeIsKeyword(token, "const")) {
+        reader.SetPosition(saved);
+        return false;
+    }
+    // Declarations: a name followed by "=", ":" or "," (a list of names).
+    while (!reader.Finished()) {
+        const TPersaTextPos before = reader.Position();
+        const QString name = reader.ReadToken();
+        const QString next = IsIdentifierToken(name) ? reader.ReadToken() : QString();
+        reader.SetPosition(before);
+        if (!PersaCodeIsToken(next, "=") && !PersaCodeIsToken(next, ":") && !PersaCodeIsToken(next, ","))
+            break;
+        SkipNestedDeclaration(reader);
+        if (reader.Position().Offset == before.Offset)
+            break;
+    }
+    return true;
+}
+
 // The word after "class", the reader left where it was.
 QString WordAfterClass(TPersaCodeReader& reader)
 {
@@ -177,7 +291,7 @@ bool TPersaCodeDivision::ClassInternalAtInstance(const TClassInfo&, TPersaCodeRe
     name.clear();
     const TPersaTextPos saved = reader.Position();
     TPersaCodeVisibility visibility;
-    if (VisibilityOf(reader.ReadToken(), visibility))
+    if (ReadVisibility(reader, visibility))
         return true;
     reader.SetPosition(saved);
     return InternalAtInstance(TPersaCodeMembers::ClassInfo(), reader, name);
@@ -185,11 +299,8 @@ bool TPersaCodeDivision::ClassInternalAtInstance(const TClassInfo&, TPersaCodeRe
 
 void TPersaCodeDivision::InternalRead(TPersaCodeReader& reader)
 {
-    const TPersaTextPos saved = reader.Position();
-    if (!VisibilityOf(reader.ReadToken(), FVisibility)) {
+    if (!ReadVisibility(reader, FVisibility))
         FVisibility = TPersaCodeVisibility::viDefault;
-        reader.SetPosition(saved);
-    }
     TPersaCodeMembers::InternalRead(reader);
     for (TPersaCodeObject* member : ObjectList())
         static_cast<TPersaCodeMember*>(member)->SetVisibility(FVisibility);
@@ -481,6 +592,69 @@ void TPersaCodeClass::SetPascalUnitName(const QString& value)
     target->InterfaceSection()->AddClass(this);
 }
 
+void TPersaCodeClass::ApplyToSource(QString& source, TPersaCodeClassChangeInfo* changeInfo)
+{
+    if (!changeInfo)
+        throw EPersaCodeError(Format(QStringLiteral("Class %s cannot be applied to the unit: no change is given"),
+                                     {Name()}),
+                              nullptr);
+    TPersaCodeModifier* shared = changeInfo->Modifier();
+    if (shared && &shared->Code() != &source)
+        throw EPersaCodeError(Format(QStringLiteral("Class %s cannot be applied to the unit: the change's modifier "
+                                                    "edits another text"),
+                                     {Name()}),
+                              nullptr);
+    Organize();
+    TPersaCodeProject* project = Project();
+    // Each step runs through the shared modifier, or through one of its own
+    // over the text as the step before left it.
+    auto step = [&](const std::function<void(TPersaCodeModifier&)>& edit) {
+        if (shared) {
+            edit(*shared);
+            return;
+        }
+        TPersaCodeModifier modifier(source, project);
+        edit(modifier);
+    };
+    auto steps = [&] {
+        step([&](TPersaCodeModifier& m) {
+            switch (changeInfo->ChangeType()) {
+            case TPersaCodeChangeType::ctNew:
+                m.AddClass(this);
+                break;
+            case TPersaCodeChangeType::ctEdit:
+                m.ChangeClass(changeInfo, this);
+                break;
+            case TPersaCodeChangeType::ctDelete:
+                m.DeleteClass(this);
+                break;
+            }
+        });
+        const QStringList framework{QStringLiteral("PersaPersistence"), QStringLiteral("PersaTypes")};
+        step([&](TPersaCodeModifier& m) {
+            m.AddUses(framework, TPersaCodeScope::scInterface);
+            m.RemoveUses(framework, TPersaCodeScope::scImplementation);
+        });
+        step([&](TPersaCodeModifier& m) {
+            QStringList names{QStringLiteral("PersaMetadata")};
+            m.AdjustForUnitNamesInInterface(names);
+            m.AddUses(names, TPersaCodeScope::scImplementation);
+        });
+    };
+    if (shared) {
+        // The modifier takes the text back and reads it again itself.
+        shared->ApplyAll(steps);
+        return;
+    }
+    const QString saved = source;
+    try {
+        steps();
+    } catch (...) {
+        source = saved;
+        throw;
+    }
+}
+
 void TPersaCodeClass::AfterCreate()
 {
     TPersaCodeType::AfterCreate();
@@ -657,6 +831,7 @@ void TPersaCodeClass::InternalRead(TPersaCodeReader& reader)
         reader.ReadChar();
         return;
     }
+    bool afterBlock = false;
     while (!reader.Finished()) {
         reader.SkipSpace();
         const TPersaTextPos beforeToken = reader.Position();
@@ -665,9 +840,22 @@ void TPersaCodeClass::InternalRead(TPersaCodeReader& reader)
             return;
         }
         reader.SetPosition(beforeToken);
+        if (SkipNestedBlock(reader)) {
+            // Members after the block stand under the visibility before it.
+            afterBlock = true;
+            continue;
+        }
         if (!AtInstance(TPersaCodeDivision::ClassInfo(), reader))
             return;
-        Create<TPersaCodeDivision>(this)->Read(reader);
+        auto* division = Create<TPersaCodeDivision>(this);
+        division->Read(reader);
+        if (afterBlock && division->Visibility() == TPersaCodeVisibility::viDefault && FDivisions.size() > 1) {
+            const TPersaCodeVisibility visibility = FDivisions[FDivisions.size() - 2]->Visibility();
+            division->SetVisibility(visibility);
+            for (TPersaCodeObject* member : division->ObjectList())
+                static_cast<TPersaCodeMember*>(member)->SetVisibility(visibility);
+        }
+        afterBlock = false;
         if (reader.Position().Offset == beforeToken.Offset)
             return;
     }
