@@ -2655,6 +2655,15 @@ void TPersaCustomExposer::InternalInsert()
 
 TObject* TPersaCustomExposer::CreateNewObject(TRecordBuffer buffer, bool append)
 {
+    // Making the object and adding it to the content notify its holder; the
+    // data set is making that change itself and must not follow it (it would
+    // refill its buffers around the record being inserted).
+    DisableChanges();
+    struct TEnableChanges
+    {
+        TPersaCustomExposer* Exposer;
+        ~TEnableChanges() { Exposer->EnableChanges(); }
+    } enable{this};
     TObject* object = CreateObject();
     try {
         if (FOptions.Contains(TPersaExposerOption::eoDeferInsert)) {
@@ -3084,7 +3093,10 @@ bool TPersaCustomExposer::IsChanged()
 
 void TPersaCustomExposer::SyncObject(TPersaObject* object)
 {
-    if (!FIsOpen || !object)
+    // A change this data set is making itself (an insert adding its object
+    // to the content) is no outside change to follow: refreshing here would
+    // refill the buffers around a record that is being inserted.
+    if (!FIsOpen || !object || ChangesDisabled())
         return;
     if (Mode() == TPersaAccessMode::amContent && object == GetSubject()) {
         if (State() == TDataSetState::dsBrowse)

@@ -1,5 +1,8 @@
 #include "WorkspaceTestSupport.h"
 
+#include "DataSource.h"
+#include "PzDB.h"
+
 #include "DataSet.h"
 #include "DictModel.h"
 #include "Exceptions.h"
@@ -224,3 +227,28 @@ TEST_F(DTavorinEditTest, JumpToClassFindsModuleAndTableOrNamesWhatIsMissing)
 }
 
 } // namespace
+
+// With a window of many records (a grid's) on the fields, a field appended
+// and posted is the new field of the file: making the new field notifies
+// the table, which the fields' data set must not follow while it inserts
+// (it refilled its buffers around the new record, and the values went into
+// another field).
+TEST_F(DTavorinEditTest, AFieldAppendedUnderAWideWindowIsStoredAsANewField)
+{
+    TDataLink link;
+    link.SetBufferCount(20);
+    link.SetDataSource(dm->dsFields);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    const QString fields = column(dm->tbFields, "FldPhName");
+    dm->tbFields->Append();
+    EXPECT_EQ(link.RecordCount(), 11);
+    dm->tbFields->FieldByName(QStringLiteral("FldPhName"))->SetAsString(QStringLiteral("NOTES"));
+    dm->tbFields->FieldByName(QStringLiteral("FldLgName"))->SetAsString(QStringLiteral("Notes"));
+    dm->tbFields->FieldByName(QStringLiteral("FldLen"))->SetAsInteger(40);
+    dm->tbFields->Post();
+    EXPECT_EQ(column(dm->tbFields, "FldPhName"), fields + QStringLiteral(",NOTES"));
+    const QByteArray file = FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml"));
+    EXPECT_TRUE(file.contains("<FldPhName>NOTES</FldPhName>"));
+    EXPECT_TRUE(file.contains("<FldPhName>LINES</FldPhName>"));
+    link.SetDataSource(nullptr);
+}
