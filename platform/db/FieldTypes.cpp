@@ -20,6 +20,29 @@ QString FieldTypeDisplayName(TFieldType type)
     return index < std::size(DisplayNames) ? QString::fromLatin1(DisplayNames[index]) : QString();
 }
 
+bool IsNumericFieldType(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftShortint:
+    case TFieldType::ftByte:
+    case TFieldType::ftLongWord:
+    case TFieldType::ftExtended:
+    case TFieldType::ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsBlobFieldType(TFieldType type)
 {
     switch (type) {

@@ -33,6 +33,8 @@ QString FieldTypeDisplayName(TFieldType type);
 
 // The blob types: no slot in the record buffer, read through blob streams.
 bool IsBlobFieldType(TFieldType type);
+// Integer, floating, currency and BCD types: shown right-aligned.
+bool IsNumericFieldType(TFieldType type);
 // Field types whose values are text (string, fixed and wide kinds, memo kinds).
 bool IsStringFieldType(TFieldType type);
 

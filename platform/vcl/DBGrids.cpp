@@ -76,29 +76,6 @@ private:
     TDBGrid* FGrid = nullptr;
 };
 
-bool IsNumericType(TFieldType type)
-{
-    switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFMTBcd:
-    case TFieldType::ftShortint:
-    case TFieldType::ftByte:
-    case TFieldType::ftLongWord:
-    case TFieldType::ftExtended:
-    case TFieldType::ftSingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int LineWidth(bool on)
 {
     return on ? 1 : 0;
@@ -679,7 +656,7 @@ void TDBGrid::DefineFieldMap()
         TColumn* column = FColumns->Add();
         column->FFieldName = field->FieldName();
         column->FVisible = field->Visible();
-        column->FAlignment = IsNumericType(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+        column->FAlignment = IsNumericFieldType(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         const int dataWidth = std::min(field->DisplayWidth(), 40) * metrics.horizontalAdvance(QLatin1Char('0'));
         column->FWidth = std::max(dataWidth, titleMetrics.horizontalAdvance(field->DisplayLabel())) + 4;
         column->Title()->SetCaption(field->DisplayLabel());
@@ -985,7 +962,7 @@ void TDBGrid::DefaultDrawColumnCell(const QRect& rect, int, TColumn* column, con
 void TDBGrid::DefaultDrawDataCell(const QRect& rect, TField* field, const TGridDrawState&)
 {
     const TAlignment alignment =
-        field && IsNumericType(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
+        field && IsNumericFieldType(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
     WriteCellText(rect, 2, 2, field ? field->DisplayText() : QString(), alignment);
 }
 

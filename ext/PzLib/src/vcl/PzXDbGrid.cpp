@@ -69,29 +69,6 @@ bool IsPlainWindowsStyle()
     return !TStyleManager::Enabled() || TStyleManager::ActiveStyleName() == QStringLiteral("Windows");
 }
 
-bool IsNumericField(const TField* field)
-{
-    switch (field->DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFMTBcd:
-    case TFieldType::ftShortint:
-    case TFieldType::ftByte:
-    case TFieldType::ftLongWord:
-    case TFieldType::ftExtended:
-    case TFieldType::ftSingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Sets the screen cursor and gives the default one back on every way out.
 class TScreenCursor
 {
@@ -1103,7 +1080,7 @@ void TPzXDbGrid::SearchTimerTick()
     const QString name = field->FieldName();
     int number = 0;
     TDateTime stamp = 0;
-    if (IsNumericField(field) && TryStrToInt(FSearchText, number))
+    if (IsNumericFieldType(field->DataType()) && TryStrToInt(FSearchText, number))
         ds->Locate(name, Variant(number), {});
     else if ((field->DataType() == TFieldType::ftDateTime || field->DataType() == TFieldType::ftTimeStamp)
              && TryStrToDateTime(FSearchText, stamp))
