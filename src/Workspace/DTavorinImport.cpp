@@ -196,6 +196,10 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
     }
     table.reset();
     if (tbTables->Active()) {
+        // The detail data sets let go of the current table first, while the
+        // tables' list still holds it: a replaced table is then freed once,
+        // not after the list has been read again with it.
+        DetachDetails();
         tbTables->Close();
         tbTables->Open();
     }

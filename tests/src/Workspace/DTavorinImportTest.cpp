@@ -143,6 +143,20 @@ TEST_F(DTavorinImportTest, AReplacedTableTakesAColumnInLireIntoItsField)
     EXPECT_FALSE(amount->IsDescription());
 }
 
+// Replacing the current table: the detail data sets held it while the
+// tables' list was read again, and the list then held a freed table.
+TEST_F(DTavorinImportTest, ReplacingTheCurrentTableLeavesTheListSound)
+{
+    define({{"ID", TFieldType::ftInteger, 0, true}});
+    import(QStringLiteral("TWidget"), QStringLiteral("WIDGET"), true);
+    ASSERT_TRUE(locateTable(QStringLiteral("TWidget")));
+    define({{"ID", TFieldType::ftInteger, 0, true}, {"NAME", TFieldType::ftString, 40, false}});
+    import(QStringLiteral("TWidget"), QStringLiteral("WIDGET"), true);
+    ASSERT_TRUE(locateTable(QStringLiteral("TWidget")));
+    EXPECT_NE(dm->tbFields->Locate(QStringLiteral("FldPhName"), Variant(QStringLiteral("NAME")), {}), false);
+    EXPECT_TRUE(locateTable(QStringLiteral("TCountry")));
+}
+
 TEST_F(DTavorinImportTest, OnlyAKeyStringGivesNoDescriptiveField)
 {
     define({{"CODE", TFieldType::ftString, 8, true}, {"RATE", TFieldType::ftFloat, 0, false}});
