@@ -68,8 +68,12 @@ void TFieldDef::Assign(const TPersistent* source)
     FSize = s->FSize;
     FPrecision = s->FPrecision;
     FAttributes = s->FAttributes;
-    if (FieldDefs())
-        FFieldNo = Index() + 1;
+    // Copying a whole list assigns each new last item: its place is known
+    // without searching the list (a search per item made wide lists slow).
+    if (TFieldDefs* defs = FieldDefs()) {
+        const int last = defs->Count() - 1;
+        FFieldNo = (last >= 0 && defs->Items(last) == this ? last : Index()) + 1;
+    }
     if (s->HasChildDefs())
         ChildDefs().Assign(*s->FChildDefs);
     else if (FChildDefs)
