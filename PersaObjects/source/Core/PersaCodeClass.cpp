@@ -73,21 +73,6 @@ bool IsIdentifierToken(const QString& token)
     return !token.isEmpty() && (token[0].isLetter() || token[0] == u'_');
 }
 
-// After "=" or "packed": whether a "class", "object" or "interface" has a
-// body closed by "end" (forwards and class references have none). The
-// reader is left where it was.
-bool NestedTypeHasBody(TPersaCodeReader& reader)
-{
-    const TPersaTextPos saved = reader.Position();
-    QString next = reader.ReadToken();
-    if (PersaCodeIsToken(next, "(")) {
-        reader.ReadNext(QStringLiteral(")"));
-        next = reader.ReadToken();
-    }
-    reader.SetPosition(saved);
-    return !PersaCodeIsToken(next, ";") && !PersaCodeIsKeyword(next, "of");
-}
-
 // One declaration of a nested block, up to and including its ";" outside
 // brackets, records and nested class bodies. An "end" that closes nothing
 // opened here is the class's own: the reader stops before it.
@@ -112,7 +97,7 @@ void SkipNestedDeclaration(TPersaCodeReader& reader)
         else if (afterEquals
                  && (PersaCodeIsKeyword(token, "class") || PersaCodeIsKeyword(token, "object")
                      || PersaCodeIsKeyword(token, "interface") || PersaCodeIsKeyword(token, "dispinterface"))) {
-            if (NestedTypeHasBody(reader))
+            if (PersaCodeTypeHasBody(reader))
                 ++blocks;
         } else if (PersaCodeIsKeyword(token, "end")) {
             if (blocks == 0) {

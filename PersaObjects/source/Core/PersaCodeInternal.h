@@ -44,3 +44,12 @@ T* PersaCodeListItem(const QList<T*>& list, int index)
         PersaCodeListIndexError(index);
     return list[index];
 }
+
+// After "=" (or "packed"): whether the "class", "interface" or "object" that
+// follows has a body closed by "end" (forwards and class references have
+// none). The reader is left where it was.
+bool PersaCodeTypeHasBody(TPersaCodeReader& reader);
+
+// At a "[": reads it and the attribute name after it into `name`; false
+// (and `name` empty) anywhere else.
+bool PersaCodeAtBracketedAttribute(TPersaCodeReader& reader, QString& name);

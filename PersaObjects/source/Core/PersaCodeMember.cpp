@@ -772,6 +772,16 @@ void TPersaCodeProperty::InternalWrite(TPersaCodeWriter& writer)
 
 // ---- TPersaCodeMemberRttiAttribute -----------------------------------------------------
 
+bool PersaCodeAtBracketedAttribute(TPersaCodeReader& reader, QString& name)
+{
+    name.clear();
+    if (!PersaCodeNextCharIs(reader, u'['))
+        return false;
+    reader.ReadChar();
+    name = reader.ReadToken();
+    return true;
+}
+
 const TClassInfo& TPersaCodeMemberRttiAttribute::ClassInfo()
 {
     using C = TPersaCodeMemberRttiAttribute;
@@ -785,12 +795,7 @@ const TClassInfo& TPersaCodeMemberRttiAttribute::ClassInfo()
 bool TPersaCodeMemberRttiAttribute::ClassInternalAtInstance(const TClassInfo&, TPersaCodeReader& reader,
                                                             QString& name)
 {
-    name.clear();
-    if (!PersaCodeNextCharIs(reader, u'['))
-        return false;
-    reader.ReadChar();
-    name = reader.ReadToken();
-    return true;
+    return PersaCodeAtBracketedAttribute(reader, name);
 }
 
 void TPersaCodeMemberRttiAttribute::InternalRead(TPersaCodeReader& reader)

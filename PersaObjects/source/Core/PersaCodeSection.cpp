@@ -22,21 +22,6 @@ bool IsRoutineKeyword(const QString& token)
     return PersaCodeIsKeyword(token, "procedure") || PersaCodeIsKeyword(token, "function");
 }
 
-// The word after a "class", "interface" or "object" that follows "=":
-// whether the declaration has a body closed by "end" (forward declarations
-// and class references have none). The reader is left where it was.
-bool TypeHasBody(TPersaCodeReader& reader)
-{
-    const TPersaTextPos saved = reader.Position();
-    QString next = reader.ReadToken();
-    if (PersaCodeIsToken(next, "(")) {
-        reader.ReadNext(QStringLiteral(")"));
-        next = reader.ReadToken();
-    }
-    reader.SetPosition(saved);
-    return !PersaCodeIsToken(next, ";") && !PersaCodeIsKeyword(next, "of");
-}
-
 void SkipBody(TPersaCodeReader& reader)
 {
     enum class TBlock { Statement, Record, Type };
@@ -72,7 +57,7 @@ void SkipBody(TPersaCodeReader& reader)
         } else if (afterEquals
                    && (PersaCodeIsKeyword(token, "class") || PersaCodeIsKeyword(token, "object")
                        || PersaCodeIsKeyword(token, "interface") || PersaCodeIsKeyword(token, "dispinterface"))) {
-            if (TypeHasBody(reader))
+            if (PersaCodeTypeHasBody(reader))
                 blocks.append(TBlock::Type);
         } else if (PersaCodeIsKeyword(token, "end")) {
             // A body ends with the "end" of its outermost block; a local
@@ -88,6 +73,21 @@ void SkipBody(TPersaCodeReader& reader)
 }
 
 } // namespace
+
+// The word after a "class", "interface" or "object" that follows "=":
+// whether the declaration has a body closed by "end" (forward declarations
+// and class references have none). The reader is left where it was.
+bool PersaCodeTypeHasBody(TPersaCodeReader& reader)
+{
+    const TPersaTextPos saved = reader.Position();
+    QString next = reader.ReadToken();
+    if (PersaCodeIsToken(next, "(")) {
+        reader.ReadNext(QStringLiteral(")"));
+        next = reader.ReadToken();
+    }
+    reader.SetPosition(saved);
+    return !PersaCodeIsToken(next, ";") && !PersaCodeIsKeyword(next, "of");
+}
 
 void PersaCodeSkipBody(TPersaCodeReader& reader)
 {

@@ -281,12 +281,7 @@ const TClassInfo& TPersaCodeClassRttiAttribute::ClassInfo()
 bool TPersaCodeClassRttiAttribute::ClassInternalAtInstance(const TClassInfo&, TPersaCodeReader& reader,
                                                            QString& name)
 {
-    name.clear();
-    if (!PersaCodeNextCharIs(reader, u'['))
-        return false;
-    reader.ReadChar();
-    name = reader.ReadToken();
-    return true;
+    return PersaCodeAtBracketedAttribute(reader, name);
 }
 
 bool PersaCodeNextCharIs(TPersaCodeReader& reader, QChar ch)
