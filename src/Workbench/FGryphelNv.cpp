@@ -397,7 +397,11 @@ void TfmGryphelNv::BuildActions()
     actnHelp = plain("actnHelp", "Aiuto...", "", 0, "help-circle");
     plain("actnMoveClass", "Sposta in modulo...", "Classi", 0, "file-move");
     plain("actnClone", "Duplica Classe/Tabella", "Classi", 0, "content-copy");
-    plain("acImportClass", "Importa Classe", "Classi", 0, "import");
+    plain("AggHelp", "Aggiorna Help file", "Generate", 0, "help-box");
+    plain("Print", "Stampa...", "", 0, "printer");
+    plain("DBStruct", "Gestione strutture dati", "Generate", 0, "database-cog");
+    add(new TFileSaveAs(this), "acExportExcel", "Esporta in Excel", "", 0, "file-excel");
+    add(new TFileOpen(this), "acImportClass", "Importa Classe", "Classi", 0, "file-import");
     // F8 is held by the filter toggle, which has a menu item: a shortcut
     // held twice would fire neither.
     PzDataSetFirst = add(new TPzDataSetFirst(this), "PzDataSetFirst", "Primo record", "PzDataSet", 0, "DBN_FIRST");
@@ -420,6 +424,7 @@ void TfmGryphelNv::BuildActions()
     plain("AddUpdateZoppoPrj", "Genera Model di Zoppo", "Generate", 0, "cogs");
     plain("actnImportFromTrxRepos", "Importa da dizionario traduzioni", "", 0, "");
     plain("acEmptyTranslations", "Svuota le traduzioni in lingua", "Utility", 0, "");
+    plain("acDbManager", "Gestione dati/scripting SQL", "", 0, "database-edit");
 
     CambiaDirectory->OnExecute = [this](TObject*) { CambiaDir(false); };
     CambiaFont->OnExecute = [this](TObject*) { ChangeFont(); };
@@ -808,7 +813,7 @@ void TfmGryphelNv::BuildToolBar()
 {
     const char* const order[] = {
         "CambiaDirectory", "-", "acStyleSelection", "CambiaFont", "ViewLog", "AddUpdateZoppoPrj", "POGenerate",
-        "-", "Print", "acFilterTable", "-", "PzDataSetSearch", "PzDataSetInsert", "PzDataSetEdit", "PzDataSetDelete",
+        "DBStruct", "acDbManager", "AggHelp", "-", "Print", "acFilterTable", "-", "PzDataSetSearch", "PzDataSetInsert", "PzDataSetEdit", "PzDataSetDelete",
         "acRefresh", "-", "actnClone", "actnMoveClass", "acImportClass", "RecordDown", "RecordUp", "-",
         "ActnGotoInherited", "JumpToReference", "JumpPrior", "JumpNext", "-", "acFiltraOggetti", "actnModuloPrec",
         "actnModuloSucc", "-", "PzDataSetFirst", "PzDataSetPrior", "PzDataSetNext", "PzDataSetLast"};
@@ -865,10 +870,11 @@ void TfmGryphelNv::BuildMenus()
         return top;
     };
     menu("File", {"CambiaDirectory", "Esci"});
-    menu("Operazioni", {"ViewLog", "-", "AddUpdateZoppoPrj", "POGenerate", "-", "acUpdateVirtualContainers", "-",
-                        "acUpdateTranslations", "acEmptyTranslations", "actnImportFromTrxRepos"});
-    menu("Dati", {"PzDataSetInsert", "PzDataSetEdit", "PzDataSetDelete", "acRefresh", "-", "PzDataSetSearch",
-                  "acFilterTable", "-", "acFiltraOggetti", "actnModuloPrec", "actnModuloSucc"});
+    menu("Operazioni", {"ViewLog", "AggHelp", "-", "AddUpdateZoppoPrj", "POGenerate", "DBStruct", "-", "acDbManager",
+                        "acUpdateVirtualContainers", "-", "acUpdateTranslations", "acEmptyTranslations",
+                        "actnImportFromTrxRepos"});
+    menu("Dati", {"PzDataSetInsert", "PzDataSetEdit", "PzDataSetDelete", "acRefresh", "-", "Print", "PzDataSetSearch",
+                  "acFilterTable", "-", "acFiltraOggetti", "actnModuloPrec", "actnModuloSucc", "-", "acExportExcel"});
     menu("Record", {"actnMoveClass", "actnClone", "-", "RecordDown", "RecordUp"});
     menu("Impostazioni", {"CambiaFont", "acStyleSelection", "actnTrxForm", "-", "acSetBigIcons", "acSetSmallIcons"});
     TMenuItem* help = menu("Aiuto", {"actnHelp"});

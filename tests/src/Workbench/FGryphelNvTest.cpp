@@ -13,6 +13,7 @@
 #include "Dialogs.h"
 #include "Fields.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "StdCtrls.h"
 #include "Format.h"
 
@@ -263,9 +264,46 @@ TEST_F(MainWindowTest, ActionsCarryTheStoredShortcutsOnce)
         ASSERT_NE(action, nullptr) << c.Action;
         EXPECT_EQ(ShortCutToText(action->ShortCut()), QString::fromLatin1(c.Keys)) << c.Action;
     }
-    // The tools that have not landed are in neither the list nor the bar.
-    for (const char* missing : {"DBStruct", "acDbManager", "AggHelp", "Print", "acExportExcel"})
-        EXPECT_EQ(form->ActionByName(QString::fromLatin1(missing)), nullptr) << missing;
+}
+
+TEST_F(MainWindowTest, ToolBarAndMenusHoldTheActionsInTheirOrder)
+{
+    auto names = [](const QList<TBasicAction*>& actions, const QList<bool>& separators) {
+        QStringList out;
+        for (int i = 0; i < actions.size(); ++i)
+            out << (separators[i] ? QStringLiteral("-") : actions[i] ? actions[i]->Name() : QStringLiteral("?"));
+        return out.join(QLatin1Char(','));
+    };
+    QList<TBasicAction*> actions;
+    QList<bool> separators;
+    for (int i = 0; i < form->toFile->ButtonCount(); ++i) {
+        TToolButton* button = form->toFile->Buttons(i);
+        actions << button->Action();
+        separators << (button->Style() == TToolButtonStyle::tbsSeparator);
+    }
+    EXPECT_EQ(names(actions, separators),
+              QStringLiteral("CambiaDirectory,-,acStyleSelection,CambiaFont,ViewLog,AddUpdateZoppoPrj,POGenerate,"
+                             "DBStruct,acDbManager,AggHelp,-,Print,acFilterTable,-,PzDataSetSearch,PzDataSetInsert,"
+                             "PzDataSetEdit,PzDataSetDelete,acRefresh,-,actnClone,actnMoveClass,acImportClass,"
+                             "RecordDown,RecordUp,-,ActnGotoInherited,JumpToReference,JumpPrior,JumpNext,-,"
+                             "acFiltraOggetti,actnModuloPrec,actnModuloSucc,-,PzDataSetFirst,PzDataSetPrior,"
+                             "PzDataSetNext,PzDataSetLast"));
+    auto menu = [&](int index) {
+        QList<TBasicAction*> items;
+        QList<bool> seps;
+        TMenuItem* top = form->mmMain->Items()->Items(index);
+        for (int i = 0; i < top->Count(); ++i) {
+            items << top->Items(i)->Action();
+            seps << (top->Items(i)->Caption() == QLatin1String("-"));
+        }
+        return names(items, seps);
+    };
+    EXPECT_EQ(menu(1), QStringLiteral("ViewLog,AggHelp,-,AddUpdateZoppoPrj,POGenerate,DBStruct,-,acDbManager,"
+                                      "acUpdateVirtualContainers,-,acUpdateTranslations,acEmptyTranslations,"
+                                      "actnImportFromTrxRepos"));
+    EXPECT_EQ(menu(2), QStringLiteral("PzDataSetInsert,PzDataSetEdit,PzDataSetDelete,acRefresh,-,Print,"
+                                      "PzDataSetSearch,acFilterTable,-,acFiltraOggetti,actnModuloPrec,"
+                                      "actnModuloSucc,-,acExportExcel"));
 }
 
 TEST_F(MainWindowTest, IconSizesFollowTheScreenResolution)
