@@ -1172,7 +1172,7 @@ void TfmGryphelNv::CambiaDir(bool firstTime)
     }
     ApplyIconSize(LargeIcons);
     std::unique_ptr<TSplashForm> splash;
-    if (!qEnvironmentVariableIsSet("TAVORIN_NO_SPLASH")) {
+    if (ShowSplash) {
         splash.reset(NewForm<TSplashForm>(nullptr));
         splash->Show();
     }

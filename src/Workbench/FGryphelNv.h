@@ -188,6 +188,9 @@ public:
     TCustomAction* PzDataSetLast = nullptr;
 
     bool FirstTime = false;
+    // Whether opening a folder shows the splash window (tests that open
+    // many folders turn it off).
+    bool ShowSplash = true;
     std::unique_ptr<TStringList> JumpList;
     int JumpPosition = -1;
 

@@ -26,10 +26,10 @@ protected:
     void SetUp() override
     {
         WorkspaceTest::SetUp();
-        qputenv("TAVORIN_NO_SPLASH", "1");
         TDialogTestHook::Reset();
         form.reset(NewForm<TfmGryphelNv>(nullptr));
         form->FirstTime = true;
+        form->ShowSplash = false;
         TCommonDialog::SetTestHook([this](TCommonDialog& dialog) {
             static_cast<TFolderDialog&>(dialog).Directory = root;
             return true;

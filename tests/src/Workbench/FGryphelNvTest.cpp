@@ -29,13 +29,13 @@ protected:
     void SetUp() override
     {
         WorkspaceTest::SetUp();
-        qputenv("TAVORIN_NO_SPLASH", "1");
         ASSERT_EQ(dmTavorin, dm);
         TDialogTestHook::Reset();
         savedTitle = AppTitle;
         form.reset(NewForm<TfmGryphelNv>(nullptr));
         // The first action update must not ask for a folder by itself.
         form->FirstTime = true;
+        form->ShowSplash = false;
     }
     void TearDown() override
     {
