@@ -31,6 +31,7 @@
 #include "PzDB.h"
 #include "PzWin32.h"
 #include "PzPersaPresentation.h"
+#include "PzFields.h"
 #include "PzPersaExplorer.h"
 #include "PersaContainer.h"
 #include "Fields.h"
@@ -651,8 +652,10 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
             auto* lookup = new TPzXDBLookupComboBox(this);
             lookup->SetParent(panel);
             lookup->SetDataSource(source);
-            lookup->SetDataField(e.Field);
-            lookup->Lookup()->SetKeyField(QStringLiteral("Self"));
+            // A reference is chosen by the Id of the listed object: the
+            // data set assigns the reference from its Id field.
+            lookup->SetDataField(e.Field + QStringLiteral(".Id"));
+            lookup->Lookup()->SetKeyField(QStringLiteral("Id"));
             lookup->Lookup()->SetListField(QStringLiteral("DESCRIPTION"));
             FLookups.emplace_back(lookup, e.Argument);
             control = lookup;
@@ -1222,14 +1225,28 @@ void TfmGryphelNv::CambiaDir(bool firstTime)
     RefreshModuleExplorer();
 }
 
-// The list sources of the lookups, once the repository is open: only a
-// list whose records carry the key the lookup stores.
+// The list sources of the lookups, once the repository is open. A lookup
+// stores the Id of the listed object into the Id field of the record's
+// reference; the field is marked as the reference's key, so that the data
+// set assigns the reference by that Id (written as a plain value it would
+// rename the referenced object instead). A lookup whose field is no
+// reference, or whose list has no Id, gets no list and so offers nothing.
 void TfmGryphelNv::AttachLookupLists()
 {
     for (auto& [lookup, sourceName] : FLookups) {
         TDataSource* source = ListSourceByName(sourceName);
         TDataSet* list = source ? source->DataSet() : nullptr;
-        const bool usable = list && list->Active() && list->FindField(lookup->Lookup()->KeyField());
+        TDataSource* own = lookup->DataSource();
+        auto* records = own ? dynamic_cast<TPersaCustomExposer*>(own->DataSet()) : nullptr;
+        TField* field = records ? records->FindField(lookup->DataField()) : nullptr;
+        const QString reference = lookup->DataField().section(u'.', 0, 0);
+        TPersaAttributeMetadata* attribute =
+            field ? PersaFindAttributeMetadata(records->ObjectClass(), reference) : nullptr;
+        bool usable = list && list->Active() && list->FindField(lookup->Lookup()->KeyField()) && attribute
+                      && attribute->AttributeType() == TPersaAttributeType::atReference;
+        if (usable && field->KeyFields().isEmpty())
+            field->SetKeyFields(attribute->ObjectClassName());
+        usable = usable && IsReferenceField(field);
         lookup->Lookup()->SetListSource(usable ? source : nullptr);
     }
 }

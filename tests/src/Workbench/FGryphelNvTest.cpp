@@ -5,6 +5,7 @@
 #include "PzCommonMessages.h"
 #include "PzDB.h"
 #include "PzXDBCtrls.h"
+#include "PzXDBCtrls2.h"
 #include "PzXDbGrid.h"
 #include "PzPersaExplorer.h"
 
@@ -19,6 +20,7 @@
 #include "Format.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 
@@ -157,6 +159,67 @@ TEST_F(MainWindowTest, TheModulePageExploresTheCurrentModulesObjects)
     EXPECT_EQ(form->ieDictClassList->RootObject(), nullptr);
     EXPECT_TRUE(texts().isEmpty());
     form->Widget()->repaint();
+}
+
+TEST_F(MainWindowTest, ChoosingATypeInTheLookupStoresTheFieldsType)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    form->pcMain->SetActivePage(form->tsFields);
+    ASSERT_TRUE(dm->tbFields->Locate(QStringLiteral("FldLgName"), Variant(QStringLiteral("Number")), {}));
+    auto* type = dynamic_cast<TPzXDBLookupComboBox*>(form->EditorByName(QStringLiteral("lcType")));
+    auto* kind = dynamic_cast<TPzXDBLookupComboBox*>(form->EditorByName(QStringLiteral("lcKind")));
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(kind, nullptr);
+    // Both lists are attached and show the field's current values.
+    EXPECT_EQ(type->Lookup()->ListSource(), static_cast<TDataSource*>(dm->dsTbType));
+    EXPECT_EQ(kind->Lookup()->ListSource(), static_cast<TDataSource*>(dm->dsTbKind));
+    EXPECT_EQ(type->Text(), dm->tbFields->FieldByName(QStringLiteral("FldType.Description"))->AsString());
+    EXPECT_FALSE(type->Text().isEmpty());
+    EXPECT_EQ(kind->Text(), dm->tbFields->FieldByName(QStringLiteral("FldKind.Description"))->AsString());
+
+    const QString table = root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml");
+    const QString integerType = root + QStringLiteral("XMLFieldType/TDictFieldType.3.1.xml");
+    const QByteArray integerBefore = FileBytes(integerType);
+    ASSERT_TRUE(dm->tbType->Locate(QStringLiteral("Id"), Variant(QStringLiteral("2")), {}));
+    const QString smallInteger = dm->tbType->FieldByName(QStringLiteral("Description"))->AsString();
+    const int row = type->Lookup()->IndexOfKey(QStringLiteral("2"));
+    ASSERT_GE(row, 0);
+
+    auto choose = [&] {
+        dm->tbFields->Edit();
+        type->ComboWidget()->setCurrentIndex(row);
+        emit type->ComboWidget()->activated(row);
+    };
+    TDictField* field = form->CurrentField();
+    ASSERT_NE(field, nullptr);
+    // A choice that is cancelled leaves the field's type.
+    choose();
+    dm->tbFields->Cancel();
+    ASSERT_NE(field->FldType(), nullptr);
+    EXPECT_EQ(field->FldType()->Id(), QStringLiteral("3"));
+
+    choose();
+    dm->tbFields->Post();
+    field = form->CurrentField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->FldType(), nullptr);
+    EXPECT_EQ(field->FldType()->Id(), QStringLiteral("2"));
+    EXPECT_EQ(type->Text(), smallInteger);
+    // The table's file holds the new reference; the type itself is untouched.
+    const QByteArray xml = FileBytes(table);
+    const qsizetype number = xml.indexOf("<FldLgName>Number</FldLgName>");
+    ASSERT_GE(number, 0);
+    const QByteArray entry = xml.mid(number, xml.indexOf("</TDictField>", number) - number);
+    const qsizetype typeAt = entry.indexOf("<FldType>");
+    ASSERT_GE(typeAt, 0);
+    EXPECT_EQ(entry.mid(typeAt, entry.indexOf("</FldType>") - typeAt).simplified(),
+              QByteArray("<FldType> <TDictFieldType> <Id>2</Id> </TDictFieldType>"));
+    EXPECT_EQ(FileBytes(integerType), integerBefore);
+    // The type that was referenced before keeps its Id.
+    EXPECT_TRUE(dm->tbType->Locate(QStringLiteral("Id"), Variant(QStringLiteral("3")), {}));
 }
 
 TEST_F(MainWindowTest, CaptionAndTitleLabel)
