@@ -895,6 +895,7 @@ void TfmGryphelNv::WireData()
         return;
     dtTabella->SetDataSource(static_cast<TDataSource*>(dm->dsTables));
     WireEditing();
+    WireTools();
 }
 
 // ---- Properties --------------------------------------------------------------
