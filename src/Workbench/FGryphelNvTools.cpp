@@ -317,8 +317,12 @@ void TfmGryphelNv::TranslateDescriptions()
     QString className;
     int max = 0;
     if (pcMain->ActivePage() == tsFields) {
-        if (TDictTable* table = dm->CurrentTable())
-            className = table->TabLgName();
+        // The fields page without a table: nothing to work on (an empty
+        // class name would mean every table).
+        TDictTable* table = dm->CurrentTable();
+        if (!table)
+            return;
+        className = table->TabLgName();
         max = RecordsOf(dm->tbFields);
     } else {
         max = RecordsOf(dm->tbTables);
@@ -341,8 +345,12 @@ void TfmGryphelNv::EmptyTranslations()
     QString shown;
     int max = 0;
     if (pcMain->ActivePage() == tsFields) {
-        if (TDictTable* table = dm->CurrentTable())
-            className = table->TabLgName();
+        // The fields page without a table: nothing to work on (an empty
+        // class name would mean every table).
+        TDictTable* table = dm->CurrentTable();
+        if (!table)
+            return;
+        className = table->TabLgName();
         shown = className;
         max = RecordsOf(dm->tbFields);
     } else {

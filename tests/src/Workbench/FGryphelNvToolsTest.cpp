@@ -12,6 +12,7 @@
 #include "PzCommonMessages.h"
 #include "PzLibMessages.h"
 #include "PzMSAzureTranslator.h"
+#include "PzMultiLanguageMessages.h"
 #include "PzWin32.h"
 
 #include "ActnList.h"
@@ -392,6 +393,34 @@ TEST_F(MainWindowToolsTest, EmptyingTranslationsAsksAboutThePageAndEmptiesTheTex
               QStringList{Format(PzCommonMessages::STR_ASK_TO_EMPTY_TRX(), {form->tsTables->Caption()})});
     EXPECT_EQ(secondLanguageTexts(), QStringList());
     EXPECT_EQ(fmProgressForm, nullptr);
+    ASSERT_TRUE(locateTable(QStringLiteral("TCustomer")));
+    EXPECT_TRUE(dm->tbTables->FieldByName(QStringLiteral("Description2"))->AsString().isEmpty());
+}
+
+TEST_F(MainWindowToolsTest, VirtualContainersAskFirstAndAStopRaisesTheAbort)
+{
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml");
+    static const QRegularExpression readOnlyKind(
+        QStringLiteral("<TDictFieldKind>\\s*<Id>1</Id>\\s*</TDictFieldKind>"));
+    const QByteArray before = FileBytes(file);
+    const qsizetype readOnlyBefore = Xml(file).count(readOnlyKind);
+    ASSERT_TRUE(enabled("acUpdateVirtualContainers"));
+
+    TDialogTestHook::QueueAnswers({mrNo});
+    EXPECT_THROW(action("acUpdateVirtualContainers")->Execute(), EAbort);
+    EXPECT_EQ(FileBytes(file), before);
+
+    TDialogTestHook::QueueAnswers({mrYes});
+    StopWhenProgressShows();
+    ExpectRaisesWith<Exception>([&] { action("acUpdateVirtualContainers")->Execute(); },
+                                {PzLibMessages::ERR_OP_INTERROTTA()});
+    EXPECT_EQ(fmProgressForm, nullptr);
+
+    TDialogTestHook::QueueAnswers({mrYes});
+    action("acUpdateVirtualContainers")->Execute();
+    EXPECT_EQ(recordedTexts().last(), GryGlobal::TRASFORMA_CONTENITORI_IN_VIRTUALI());
+    // The order's lines container is read-only now.
+    EXPECT_EQ(Xml(file).count(readOnlyKind), readOnlyBefore + 1);
 }
 
 TEST_F(MainWindowToolsTest, TranslatingKeepsTheKeyToTheClientAndAStopRaisesTheAbort)
@@ -491,6 +520,34 @@ TEST_F(MainWindowToolsTest, PrintShowsTheTablesHelpPageInTheRichTextEditor)
     EXPECT_EQ(fileName, QStringLiteral("TCustomer.rtf"));
     EXPECT_TRUE(text.contains(QStringLiteral("TCustomer"))) << text.toStdString();
     EXPECT_FALSE(modified);
+}
+
+TEST_F(MainWindowToolsTest, ImportFromTheTranslationRepositoryStartsThere)
+{
+    ASSERT_TRUE(QDir().mkpath(form->TralsationDir()));
+    form->pcMain->SetActivePage(form->tsTables);
+    ASSERT_TRUE(enabled("actnImportFromTrxRepos"));
+    QString start, title;
+    TCommonDialog::SetTestHook([&](TCommonDialog& dialog) {
+        auto& folder = static_cast<TFolderDialog&>(dialog);
+        start = folder.Directory;
+        title = folder.Title;
+        return false;
+    });
+    const QByteArray before = FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml"));
+    action("actnImportFromTrxRepos")->Execute();
+    EXPECT_EQ(start, form->TralsationDir());
+    EXPECT_EQ(title, PzMultiLanguageMessages::ROOT_DIR_TITLE());
+
+    // A repository without the second language's units: the error names
+    // the folder looked for, and nothing changes.
+    const QString chosen = temp.path() + QStringLiteral("/TrxRepository");
+    TCommonDialog::SetTestHook([&](TCommonDialog& dialog) {
+        static_cast<TFolderDialog&>(dialog).Directory = chosen;
+        return true;
+    });
+    ExpectRaisesWith<Exception>([&] { action("actnImportFromTrxRepos")->Execute(); }, {chosen + u'/'});
+    EXPECT_EQ(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml")), before);
 }
 
 } // namespace
