@@ -6,6 +6,7 @@
 #include "FLogResult.h"
 #include "FProgressForm.h"
 #include "TavorinHelpGen.h"
+#include "ZoppoConfig.h"
 
 #include "FPzSelectOptions.h"
 #include "FRichEditor.h"
@@ -324,6 +325,11 @@ TEST_F(MainWindowToolsTest, AStopRaisesTheAbortAndStillShowsTheLog)
 TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
 {
     ASSERT_EQ(GryGlobal::DIZIONARIO_VUOTO(), QStringLiteral("EmptyHelp.md"));
+    // Without its template the error names the file, and nothing is written.
+    AnswerOption(1);
+    ExpectRaisesWith<Exception>([&] { action("AggHelp")->Execute(); }, {root + QStringLiteral("EmptyHelp.md")});
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("OrdersModel.md")));
+    EXPECT_EQ(fmProgressForm, nullptr);
     const QByteArray helpTemplate = "# **ApplicationName** data model\r\n\r\nThe tables of **APPLICATIONNAME**.\r\n";
     {
         QFile file(root + QStringLiteral("EmptyHelp.md"));
@@ -548,6 +554,28 @@ TEST_F(MainWindowToolsTest, ImportFromTheTranslationRepositoryStartsThere)
     });
     ExpectRaisesWith<Exception>([&] { action("actnImportFromTrxRepos")->Execute(); }, {chosen + u'/'});
     EXPECT_EQ(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml")), before);
+}
+
+TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenUnderTheZoppoHomeFolder)
+{
+    const QString savedHome = TZConfig::GetAppHomePath();
+    const QString home = temp.path() + QStringLiteral("/Web/");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("Metadata/Models/")));
+    ZoppoHomeFolder = home;
+    dm->AddLogError(QStringLiteral("left from an earlier run"));
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    action("acFilterTable")->Execute();
+    showModules();
+    ASSERT_TRUE(enabled("AddUpdateZoppoPrj"));
+    TDialogTestHook::QueueAnswers({mrYes});
+    action("AddUpdateZoppoPrj")->Execute();
+    TZConfig::SetAppHomePath(savedHome);
+    EXPECT_EQ(recordedTexts(), QStringList{Format(GryGlobal::CONFERMA_OP(), {GryGlobal::GENERAZIONE_MODELS_ZOPPO()})});
+    EXPECT_FALSE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(fmProgressForm, nullptr);
+    EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
+    // The log shows this run only.
+    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
 }
 
 } // namespace
