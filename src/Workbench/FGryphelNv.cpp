@@ -807,6 +807,7 @@ void TfmGryphelNv::BuildPages()
     ieDictClassList->SetAlign(TAlign::alClient);
     ieDictClassList->SetCaption(QString());
     cbCompany = dynamic_cast<TPzXDBComboBox*>(EditorByName(QStringLiteral("cbCompany")));
+    BuildFieldLists();
 }
 
 void TfmGryphelNv::BuildToolBar()
@@ -1120,8 +1121,8 @@ void TfmGryphelNv::ActionsUpdate()
         if (TControl* edit = EditorByName(QString::fromLatin1(name)))
             edit->SetEnabled(modelsEditing);
     const bool connected = dm && dm->Connected();
-    if (TCustomAction* import = ActionByName(QStringLiteral("acImportClass")))
-        import->SetEnabled(connected && import->OnExecute != nullptr);
+    if (auto* import = dynamic_cast<TFileOpen*>(ActionByName(QStringLiteral("acImportClass"))))
+        import->SetEnabled(connected && import->OnAccept != nullptr);
     btRiparaModulo->SetEnabled(connected);
     Esci->SetEnabled(true);
     CambiaDirectory->SetEnabled(!dm || !dm->isUpdatesPending());
