@@ -35,6 +35,7 @@ class TMenuItem;
 class TPageControl;
 class TPanel;
 class TPzAction;
+class TPzPersaExplorer;
 class TPzXButton;
 class TPzXDBComboBox;
 class TPzXDBMemo;
@@ -151,7 +152,7 @@ public:
     TPzXDbGrid* dgViews = nullptr;
     TPzXDbGrid* dgScripts = nullptr;
     TPanel* paExplorer = nullptr;
-    TPanel* ieDictClassList = nullptr;
+    TPzPersaExplorer* ieDictClassList = nullptr;
     TPzXButton* btRiparaModulo = nullptr;
     TPzXDBComboBox* cbCompany = nullptr;
     TPageControl* pcTriggers = nullptr;
