@@ -35,6 +35,7 @@ class TMenuItem;
 class TPageControl;
 class TPanel;
 class TPzAction;
+class TPzPersaExplorer;
 class TPzXButton;
 class TPzXDBComboBox;
 class TPzXDBMemo;
@@ -151,7 +152,7 @@ public:
     TPzXDbGrid* dgViews = nullptr;
     TPzXDbGrid* dgScripts = nullptr;
     TPanel* paExplorer = nullptr;
-    TPanel* ieDictClassList = nullptr;
+    TPzPersaExplorer* ieDictClassList = nullptr;
     TPzXButton* btRiparaModulo = nullptr;
     TPzXDBComboBox* cbCompany = nullptr;
     TPageControl* pcTriggers = nullptr;
@@ -213,6 +214,40 @@ public:
     void JumpToClass(const QString& className);
     void JumpToEntry(int index);
     void RebuildJumpMenus();
+
+    // ---- Field lists, class import and export, module repair, record types
+    // The lists of an index's and a relation's fields with the buttons that
+    // define them (the indexes and relations pages).
+    void BuildFieldLists();
+    // The actions and buttons of the lists, the import and export, the
+    // module repair and the record-type update, and the cancel handling.
+    void WireFieldLists();
+    void UnwireFieldLists();
+    // The stored lists of the current index or relation, one item each.
+    void AggiornaListBoxes(TDataSet* dataSet);
+    void DataSetAfterCancel(TDataSet* dataSet);
+    void DefineIndexFields();
+    void DefineSourceFields();
+    void DefineLookupFields();
+    // Every file that exists becomes a table of `moduleName`; the result
+    // message lists the files imported, also when one of them fails.
+    void ImportClassFiles(const QStringList& files, const QString& moduleName);
+    void ExportTablesToExcel(const QString& fileName);
+    // Drops the current module's members whose object no longer exists and
+    // stores the module when any went.
+    void RepairModule();
+    // Sets each table's record type from the settings' table map.
+    void UpdateRecordTypes();
+
+    TPzXButton* bbDefinisci = nullptr;
+    class TPzXListBox* lbDefIndice = nullptr;
+    TPanel* paDescRelazione = nullptr;
+    TPanel* paRellgtFlds = nullptr;
+    TPanel* paRellktFlds = nullptr;
+    TPzXButton* btRellgtFlds = nullptr;
+    TPzXButton* btRellktFlds = nullptr;
+    class TPzXListBox* lbRellgtFlds = nullptr;
+    class TPzXListBox* lbRellktFlds = nullptr;
 
     void OnToolButtonClick(TObject* sender);
     void pcMainChange(TObject* sender);
