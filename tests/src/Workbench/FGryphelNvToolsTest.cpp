@@ -322,7 +322,7 @@ TEST_F(MainWindowToolsTest, AStopRaisesTheAbortAndStillShowsTheLog)
     EXPECT_TRUE(QDir(temp.path() + QStringLiteral("/src/")).entryList({QStringLiteral("*.pas")}, QDir::Files).isEmpty());
 }
 
-TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
+TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictionaryFolder)
 {
     ASSERT_EQ(GryGlobal::DIZIONARIO_VUOTO(), QStringLiteral("EmptyHelp.md"));
     // Without its template the error names the file, and nothing is written.
@@ -360,6 +360,21 @@ TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("file:///"))) << opened[0].toStdString();
     EXPECT_EQ(QUrl(opened[0]).toLocalFile(), output);
+
+    // The user guide: its own template and file, in menu mode.
+    {
+        QFile file(root + GryGlobal::HELPUTENTE_VUOTO());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# **ApplicationName** user guide\r\n");
+    }
+    AnswerOption(0);
+    TDialogTestHook::QueueAnswers({mrNo});
+    action("AggHelp")->Execute();
+    EXPECT_TRUE(HelpMenuMode);
+    // The sample's HELPFILE is "OrdersHelp.chm".
+    EXPECT_EQ(FileBytes(root + QStringLiteral("OrdersHelp.md")), QByteArray("# **Orders** user guide\r\n"));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("OrdersHelp_Index.md")));
+    EXPECT_EQ(opened.size(), 1) << "declined: not opened";
 
     // Cancelled: nothing is written again.
     QFile::remove(output);
