@@ -35,6 +35,7 @@ class TMenuItem;
 class TPageControl;
 class TPanel;
 class TPzAction;
+class TPzPersaExplorer;
 class TPzXButton;
 class TPzXDBComboBox;
 class TPzXDBMemo;
@@ -151,7 +152,7 @@ public:
     TPzXDbGrid* dgViews = nullptr;
     TPzXDbGrid* dgScripts = nullptr;
     TPanel* paExplorer = nullptr;
-    TPanel* ieDictClassList = nullptr;
+    TPzPersaExplorer* ieDictClassList = nullptr;
     TPzXButton* btRiparaModulo = nullptr;
     TPzXDBComboBox* cbCompany = nullptr;
     TPageControl* pcTriggers = nullptr;
@@ -253,6 +254,38 @@ public:
     void FormShow(TObject* sender);
     void AboutBox();
     void ChangeLanguage();
+
+    // ---- Generation and tools
+    // The handlers, enabled tests and hints of the generation, help, print,
+    // database-tool, virtual-container and translation actions.
+    void WireTools();
+    // Persistent-class units, or with `zoppo` the Zoppo model files, of the
+    // whole dictionary: the table filter is cleared for the run and set
+    // again afterwards, and the run's log is shown also after a stop.
+    void GenerateSources(bool zoppo);
+    // Asks for the kind of help and generates it.
+    void UpdateHelpFile();
+    // The Markdown help of the application's menu (`userGuide`) or of the
+    // data model, written into the dictionary folder; the path of the main
+    // Markdown file written.
+    QString GenerateHelp(bool userGuide);
+    // The help page of the current table in the rich-text editor.
+    void PrintCurrentTable();
+    void OpenDBStructure();
+    void OpenDbManager();
+    void UpdateVirtualContainers();
+    void TranslateDescriptions();
+    void EmptyTranslations();
+    void ImportFromTrxRepository();
+    // Opens a local file with the desktop's opener, as a file URL.
+    void OpenDocument(const QString& fileName);
+    // Replaceable so that tests open nothing: the desktop's opener of a
+    // URL, the database structure window and the SQL console.
+    std::function<void(const QString& url)> OnOpenUrl;
+    std::function<void(bool forPersaObjects, bool multilanguage)> OnShowDBStructure;
+    std::function<void(const QString& connectionIniFileName, TFont* font, bool maximized,
+                       const std::function<void(class TFDConnection*, class TStrings&)>& onLogin)>
+        OnShowDbManager;
 
 private:
     struct TBodyPages
