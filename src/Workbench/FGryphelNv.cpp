@@ -31,6 +31,8 @@
 #include "PzDB.h"
 #include "PzWin32.h"
 #include "PzPersaPresentation.h"
+#include "PzPersaExplorer.h"
+#include "PersaContainer.h"
 #include "Fields.h"
 #include "PzLibMessages.h"
 
@@ -317,6 +319,8 @@ TfmGryphelNv::~TfmGryphelNv()
     if (fmGryphelNv == this)
         fmGryphelNv = nullptr;
     UnwireEditing();
+    ieDictClassList->OnGetNodeText = nullptr;
+    ieDictClassList->SetRootObject(nullptr);
     if (dmTavorin) {
         dmTavorin->NotifyDataSetScroll = nullptr;
         dmTavorin->NotifyDataSetPost = nullptr;
@@ -802,11 +806,19 @@ void TfmGryphelNv::BuildPages()
     btRiparaModulo->SetParent(paExplorer);
     btRiparaModulo->SetAlign(TAlign::alBottom);
     btRiparaModulo->SetCaption(QStringLiteral("Ripara"));
-    ieDictClassList = Named(new TPanel(this), QStringLiteral("ieDictClassList"));
+    ieDictClassList = Named(NewExplorer<TPzPersaExplorer>(this), QStringLiteral("ieDictClassList"));
     ieDictClassList->SetParent(paExplorer);
     ieDictClassList->SetAlign(TAlign::alClient);
-    ieDictClassList->SetCaption(QString());
+    ieDictClassList->SetLayout(TPersaExplorerLayout::loTreeOnly);
+    ieDictClassList->SetReadOnly(true);
+    ieDictClassList->OnGetNodeText = [](TObject*, TPersaExplorerNodeData* data, QString& text) {
+        // The module's list of objects, as the root or under its module.
+        auto* container = data ? dynamic_cast<TPersaContainer*>(data->Instance()) : nullptr;
+        if (container && container->Name() == QLatin1String("DictClassList"))
+            text = STR_OGGETTI();
+    };
     cbCompany = dynamic_cast<TPzXDBComboBox*>(EditorByName(QStringLiteral("cbCompany")));
+    BuildFieldLists();
 }
 
 void TfmGryphelNv::BuildToolBar()
@@ -895,6 +907,7 @@ void TfmGryphelNv::WireData()
         return;
     dtTabella->SetDataSource(static_cast<TDataSource*>(dm->dsTables));
     WireEditing();
+    WireTools();
 }
 
 // ---- Properties --------------------------------------------------------------
@@ -1079,8 +1092,15 @@ void TfmGryphelNv::pcMainChange(TObject*)
 
 void TfmGryphelNv::RefreshModuleExplorer()
 {
-    // The module's objects are shown by the object explorer once it is
-    // placed here; the panel stands in its place until then.
+    TdmTavorin* dm = dmTavorin;
+    if (!dm || !dm->tbModels->Active() || dm->tbModels->State() != TDataSetState::dsBrowse)
+        return;
+    // The tree lets go of the previous module first; without a current
+    // module (the last one deleted) it stays empty rather than pointing
+    // at a module that is gone.
+    ieDictClassList->SetRootObject(nullptr);
+    if (TDictModule* module = dm->CurrentModule())
+        ieDictClassList->SetRootObject(module->_DictClassList);
 }
 
 void TfmGryphelNv::ResizePage(TTabSheet* page)
@@ -1119,8 +1139,8 @@ void TfmGryphelNv::ActionsUpdate()
         if (TControl* edit = EditorByName(QString::fromLatin1(name)))
             edit->SetEnabled(modelsEditing);
     const bool connected = dm && dm->Connected();
-    if (TCustomAction* import = ActionByName(QStringLiteral("acImportClass")))
-        import->SetEnabled(connected && import->OnExecute != nullptr);
+    if (auto* import = dynamic_cast<TFileOpen*>(ActionByName(QStringLiteral("acImportClass"))))
+        import->SetEnabled(connected && import->OnAccept != nullptr);
     btRiparaModulo->SetEnabled(connected);
     Esci->SetEnabled(true);
     CambiaDirectory->SetEnabled(!dm || !dm->isUpdatesPending());
@@ -1228,6 +1248,9 @@ void TfmGryphelNv::Reconnect()
 
 void TfmGryphelNv::CloseRepository()
 {
+    // The tree holds the module's objects: it lets go of them before the
+    // repository frees them.
+    ieDictClassList->SetRootObject(nullptr);
     if (dmTavorin)
         dmTavorin->CloseXMLRepository();
 }

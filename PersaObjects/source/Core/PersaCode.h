@@ -443,6 +443,8 @@ public:
     void Reset() override;
 
 protected:
+    // Without lines nothing is written, not even the margin.
+    bool GetIsEmpty() const override;
     void InternalWrite(TPersaCodeWriter& writer) override;
 
 private:

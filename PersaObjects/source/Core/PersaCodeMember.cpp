@@ -533,8 +533,12 @@ void TPersaCodeMethod::Delete()
 void TPersaCodeMethod::Assign(const TPersistent* source)
 {
     TPersaCodeMember::Assign(source);
-    if (const auto* other = dynamic_cast<const TPersaCodeMethod*>(source))
+    if (const auto* other = dynamic_cast<const TPersaCodeMethod*>(source)) {
         FPrototype->Assign(other->FPrototype.get());
+        // The directives (virtual, override, overload...) belong to the
+        // method's declaration, which a copy declares again.
+        FPrototype->SetFlags(other->FPrototype->Flags());
+    }
 }
 
 bool TPersaCodeMethod::ClassInternalAtInstance(const TClassInfo&, TPersaCodeReader& reader, QString& name)

@@ -6,6 +6,7 @@
 #include "PzDB.h"
 #include "PzXDBCtrls.h"
 #include "PzXDbGrid.h"
+#include "PzPersaExplorer.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
@@ -109,6 +110,53 @@ TEST_F(MainWindowTest, SideBarContextsSwitchThePages)
         for (int i = 0; i < form->SideBar->ButtonCount(); ++i)
             EXPECT_EQ(form->SideBar->Buttons(i)->Down(), i == int(c.Context));
     }
+}
+
+TEST_F(MainWindowTest, TheModulePageExploresTheCurrentModulesObjects)
+{
+    // Tree texts of the explorer, the level as indentation.
+    auto texts = [this] {
+        QStringList result;
+        std::function<void(TTreeNode*)> walk = [&](TTreeNode* node) {
+            result << QString(node->Level() * 2, u' ') + node->Text();
+            for (int i = 0; i < node->Count(); ++i)
+                walk(node->Item(i));
+        };
+        TTreeNodes* nodes = form->ieDictClassList->TreeView()->Items();
+        for (int i = 0; i < nodes->TopCount(); ++i)
+            walk(nodes->TopItem(i));
+        return result;
+    };
+    auto members = [](TDictModule* module) {
+        QStringList result{GryGlobal::STR_OGGETTI()};
+        for (int i = 0; i < module->DictClassListCount(); ++i)
+            result << QStringLiteral("  ") + module->GetDictClassList(i)->DetailDescription();
+        return result;
+    };
+    EXPECT_EQ(form->ieDictClassList->Layout(), TPersaExplorerLayout::loTreeOnly);
+    EXPECT_TRUE(form->ieDictClassList->ReadOnly());
+    openSampleInWindow();
+    form->ActionsUpdate();
+    EXPECT_TRUE(form->ieDictClassList->Visible());
+    for (const char* name : {"MCustomers", "MOrders"}) {
+        ASSERT_TRUE(locateModule(QString::fromLatin1(name)));
+        TDictModule* module = dm->CurrentModule();
+        ASSERT_NE(module, nullptr);
+        ASSERT_GT(module->DictClassListCount(), 0) << name;
+        EXPECT_EQ(form->ieDictClassList->RootObject(), module->_DictClassList) << name;
+        EXPECT_EQ(texts(), members(module)) << name;
+    }
+    // While the module is edited the tree is out of the way.
+    dm->tbModels->Edit();
+    form->ActionsUpdate();
+    EXPECT_FALSE(form->ieDictClassList->Visible());
+    dm->tbModels->Cancel();
+
+    // Closing the repository leaves the tree holding nothing of it.
+    form->CloseRepository();
+    EXPECT_EQ(form->ieDictClassList->RootObject(), nullptr);
+    EXPECT_TRUE(texts().isEmpty());
+    form->Widget()->repaint();
 }
 
 TEST_F(MainWindowTest, CaptionAndTitleLabel)
