@@ -593,6 +593,8 @@ TEST(PersaCodeModifier, RemovedUnitsLeaveTheOthersAsTheyWere)
         {"uses A in 'it''s, here.pas' , B;", "A", "uses B;"},
         {"uses System.SysUtils in 'x.pas', Classes;", "System.SysUtils", "uses Classes;"},
         {"uses A in 'a.pas';", "A", ""},
+        // Words that the removal would join keep a space between them.
+        {"uses\xFE" "A, U;", "\xFE" "A", "uses U;"},
         // The generator's layout, one unit a line.
         {"uses\r\n  TypInfo\r\n  , PzMultiLanguage\r\n  , PzClasses\r\n  ;", "TypInfo",
          "uses\r\n  PzMultiLanguage\r\n  , PzClasses\r\n  ;"},
