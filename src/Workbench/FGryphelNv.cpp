@@ -868,6 +868,7 @@ void TfmGryphelNv::BuildPages()
             text = STR_OGGETTI();
     };
     cbCompany = dynamic_cast<TPzXDBComboBox*>(EditorByName(QStringLiteral("cbCompany")));
+    BuildFieldLists();
 
     // The second-language and JSON panels, their flags, and the flag of the
     // first language beside the fields' description.
@@ -1054,6 +1055,7 @@ void TfmGryphelNv::WireData()
         return;
     dtTabella->SetDataSource(static_cast<TDataSource*>(dm->dsTables));
     WireEditing();
+    WireTools();
 }
 
 // ---- Properties --------------------------------------------------------------
@@ -1285,8 +1287,8 @@ void TfmGryphelNv::ActionsUpdate()
         if (TControl* edit = EditorByName(QString::fromLatin1(name)))
             edit->SetEnabled(modelsEditing);
     const bool connected = dm && dm->Connected();
-    if (TCustomAction* import = ActionByName(QStringLiteral("acImportClass")))
-        import->SetEnabled(connected && import->OnExecute != nullptr);
+    if (auto* import = dynamic_cast<TFileOpen*>(ActionByName(QStringLiteral("acImportClass"))))
+        import->SetEnabled(connected && import->OnAccept != nullptr);
     btRiparaModulo->SetEnabled(connected);
     Esci->SetEnabled(true);
     CambiaDirectory->SetEnabled(!dm || !dm->isUpdatesPending());

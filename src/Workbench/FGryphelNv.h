@@ -242,11 +242,77 @@ public:
     void JumpToEntry(int index);
     void RebuildJumpMenus();
 
+    // ---- Field lists, class import and export, module repair, record types
+    // The lists of an index's and a relation's fields with the buttons that
+    // define them (the indexes and relations pages).
+    void BuildFieldLists();
+    // The actions and buttons of the lists, the import and export, the
+    // module repair and the record-type update, and the cancel handling.
+    void WireFieldLists();
+    void UnwireFieldLists();
+    // The stored lists of the current index or relation, one item each.
+    void AggiornaListBoxes(TDataSet* dataSet);
+    void DataSetAfterCancel(TDataSet* dataSet);
+    void DefineIndexFields();
+    void DefineSourceFields();
+    void DefineLookupFields();
+    // Every file that exists becomes a table of `moduleName`; the result
+    // message lists the files imported, also when one of them fails.
+    void ImportClassFiles(const QStringList& files, const QString& moduleName);
+    void ExportTablesToExcel(const QString& fileName);
+    // Drops the current module's members whose object no longer exists and
+    // stores the module when any went.
+    void RepairModule();
+    // Sets each table's record type from the settings' table map.
+    void UpdateRecordTypes();
+
+    TPzXButton* bbDefinisci = nullptr;
+    class TPzXListBox* lbDefIndice = nullptr;
+    TPanel* paDescRelazione = nullptr;
+    TPanel* paRellgtFlds = nullptr;
+    TPanel* paRellktFlds = nullptr;
+    TPzXButton* btRellgtFlds = nullptr;
+    TPzXButton* btRellktFlds = nullptr;
+    class TPzXListBox* lbRellgtFlds = nullptr;
+    class TPzXListBox* lbRellktFlds = nullptr;
+
     void OnToolButtonClick(TObject* sender);
     void pcMainChange(TObject* sender);
     void FormShow(TObject* sender);
     void AboutBox();
     void ChangeLanguage();
+
+    // ---- Generation and tools
+    // The handlers, enabled tests and hints of the generation, help, print,
+    // database-tool, virtual-container and translation actions.
+    void WireTools();
+    // Persistent-class units, or with `zoppo` the Zoppo model files, of the
+    // whole dictionary: the table filter is cleared for the run and set
+    // again afterwards, and the run's log is shown also after a stop.
+    void GenerateSources(bool zoppo);
+    // Asks for the kind of help and generates it.
+    void UpdateHelpFile();
+    // The Markdown help of the application's menu (`userGuide`) or of the
+    // data model, written into the dictionary folder; the path of the main
+    // Markdown file written.
+    QString GenerateHelp(bool userGuide);
+    // The help page of the current table in the rich-text editor.
+    void PrintCurrentTable();
+    void OpenDBStructure();
+    void OpenDbManager();
+    void UpdateVirtualContainers();
+    void TranslateDescriptions();
+    void EmptyTranslations();
+    void ImportFromTrxRepository();
+    // Opens a local file with the desktop's opener, as a file URL.
+    void OpenDocument(const QString& fileName);
+    // Replaceable so that tests open nothing: the desktop's opener of a
+    // URL, the database structure window and the SQL console.
+    std::function<void(const QString& url)> OnOpenUrl;
+    std::function<void(bool forPersaObjects, bool multilanguage)> OnShowDBStructure;
+    std::function<void(const QString& connectionIniFileName, TFont* font, bool maximized,
+                       const std::function<void(class TFDConnection*, class TStrings&)>& onLogin)>
+        OnShowDbManager;
 
 private:
     struct TBodyPages

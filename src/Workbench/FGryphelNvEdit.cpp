@@ -200,6 +200,7 @@ void TfmGryphelNv::WireEditing()
     on(
         "actnClone", [] { dmTavorin->CloneEditCurrentTable(); },
         [=] { return context({TTavContext::cxTabelle}) && dmTavorin->CurrentTable(); });
+    WireFieldLists();
 }
 
 void TfmGryphelNv::UnwireEditing()
@@ -214,6 +215,7 @@ void TfmGryphelNv::UnwireEditing()
          std::initializer_list<TDataSet*>{dm->tbTables, dm->tbFields, dm->tbIndex, dm->tbTriggers, dm->tbRelations,
                                           dm->tbLayouts, dm->tbViews, dm->tbScripts, dm->tbModels, dm->tbStoredProc})
         dataSet->BeforeDelete = nullptr;
+    UnwireFieldLists();
 }
 
 // ---- State changes ----------------------------------------------------------
@@ -349,6 +351,7 @@ void TfmGryphelNv::DataSetAfterScroll(TDataSet* dataSet)
     if (dataSet == dm->tbModels)
         RefreshModuleExplorer();
     UpdateTitleLabel();
+    AggiornaListBoxes(dataSet);
 }
 
 void TfmGryphelNv::DataSetAfterPostOrDelete(TDataSet* dataSet)

@@ -235,6 +235,11 @@ void TdmTavorin::ConnectEvents()
     tbTables->SetOnFilterRecord([this](TDataSet* d, bool& accept) { TablesFilterRecord(d, accept); });
     for (TPzPersaSelector* selector : {tbTables, tbStoredProc, tbViews, tbScripts})
         selector->BeforePost = [this](TDataSet* d) { BeforePostModuleObject(d); };
+    tbTables->BeforePost = [this](TDataSet* d) {
+        CheckUnstoredTableName();
+        BeforePostModuleObject(d);
+    };
+    tbTables->AfterCancel = [this](TDataSet*) { DropUnstoredTable(); };
     for (TPzPersaSelector* selector : {tbStoredProc, tbViews, tbScripts}) {
         selector->AfterScroll = [this](TDataSet* d) { OtherAfterScroll(d); };
         selector->SetOnFilterRecord([this](TDataSet* d, bool& accept) { ModuleObjectsFilterRecord(d, accept); });
@@ -756,8 +761,32 @@ void TdmTavorin::CloneEditCurrentTable()
     copy->Assign(current);
     copy->SetTabPhName(QString());
     copy->SetId_help(0);
+    FCloneSourceId = current->Id();
     tbTables->AddObject(copy.get());
     tbTables->Edit();
+}
+
+void TdmTavorin::CheckUnstoredTableName()
+{
+    TDictTable* table = CurrentTable();
+    if (!table || table->IsPersistent() || table->Id().isEmpty())
+        return;
+    TPersaObjectPtr<TDictTable> other(TDictTable::Retrieve(table->Id(), false, false, icDictXML));
+    if (other && other.get() != table)
+        throw EPersaError(ERR_NOME_TABELLA_ESISTENTE(), {table->TabLgName()});
+}
+
+void TdmTavorin::DropUnstoredTable()
+{
+    TDictTable* table = CurrentTable();
+    if (!table || table->IsPersistent())
+        return;
+    tbTables->RemoveObject(table);
+    TPersaObjectPtr<TDictTable> source(
+        FCloneSourceId.isEmpty() ? nullptr : TDictTable::Retrieve(FCloneSourceId, false, false, icDictXML));
+    FCloneSourceId.clear();
+    if (source)
+        tbTables->GotoObject(source.get());
 }
 
 void TdmTavorin::ChangeModuleOfCurrentTable(const QString& newModuleName)

@@ -216,6 +216,12 @@ private:
     void ReapplyFilter(TDataSet* dataSet, bool filtered);
     void ModulesAfterScroll(TDataSet* dataSet);
     void TablesAfterScroll(TDataSet* dataSet);
+    // A table not stored yet (a copy) whose class name another table holds
+    // is refused by that name before its store would meet the other.
+    void CheckUnstoredTableName();
+    // A copy cancelled before it was ever stored leaves the tables' list,
+    // and the table it was copied from is current again.
+    void DropUnstoredTable();
     void OtherAfterScroll(TDataSet* dataSet);
     void AfterDetailPost(TDataSet* dataSet);
     void AfterDetailDelete(TDataSet* dataSet);
@@ -245,6 +251,7 @@ private:
     bool FCompareByType = false;
     int IDHelpRel = 0;
     int FLastTableNumber = 0;
+    QString FCloneSourceId;
     bool FFieldsCreated = false;
 };
 

@@ -595,15 +595,19 @@ TPersaCodeProc* TPersaCodeModifier::AddProc(TPersaCodeProc* templateProc)
         if (next && next->IsFiled()) {
             SetInsertMode(TPersaCodeInsertMode::imBefore);
             TPersaTextPos at = next->StartPos();
-            // Before the marker comment of the next routine's class, not
-            // between it and its first body.
+            // Before the marker comment of another class that the next
+            // routine opens, not between it and that class's first body; a
+            // routine of the marker's own class goes after it.
             SetCursorPos(at);
             if (EnterComment(true)) {
                 const int64_t open = CursorPos().Offset - 1;
                 const int close = FCode->indexOf(u'}', int(open));
                 const QString inside = close < 0 ? QString() : FCode->mid(int(open + 1), int(close - open - 1)).trimmed();
                 static const QRegularExpression marker(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-                if (marker.match(inside).hasMatch())
+                const QString name = proc->Name();
+                const int dot = name.lastIndexOf(u'.');
+                const QString ownClass = dot < 0 ? QString() : name.left(dot);
+                if (marker.match(inside).hasMatch() && !SameText(inside, ownClass))
                     at = PosAt(open);
             }
             SetCursorPos(at);

@@ -25,6 +25,84 @@ bool ContainsName(const QStringList& names, const QString& name)
     return std::any_of(names.begin(), names.end(), [&name](const QString& item) { return SameText(item, name); });
 }
 
+// One unit of a uses clause as the text holds it: the name, the end of its
+// declaration (after an "in" file name) and the comma that follows it
+// (-1 when none does).
+struct TUsesEntry {
+    QString Name;
+    int64_t Start = 0;
+    int64_t End = 0;
+    int64_t CommaStart = -1;
+    int64_t CommaEnd = -1;
+};
+
+// The units of the clause that starts at `clauseStart` ("uses"), up to its
+// ";" or to the first thing that is no unit.
+QList<TUsesEntry> ScanUsesClause(const QString& code, const TPersaTextPos& clauseStart)
+{
+    QList<TUsesEntry> entries;
+    TPersaCodeReader reader(code);
+    reader.SetPosition(clauseStart);
+    reader.ReadToken();
+    while (!reader.Finished()) {
+        TUsesEntry entry;
+        entry.Name = reader.ReadIdent(true);
+        if (entry.Name.isEmpty())
+            break;
+        entry.Start = reader.TokenPos().Offset;
+        entry.End = reader.Position().Offset;
+        QString token = reader.ReadToken();
+        if (PersaCodeIsKeyword(token, "in")) {
+            if (reader.ReadString().isEmpty())
+                break;
+            entry.End = reader.Position().Offset;
+            token = reader.ReadToken();
+        }
+        const bool comma = PersaCodeIsToken(token, ",");
+        if (comma) {
+            entry.CommaStart = reader.TokenPos().Offset;
+            entry.CommaEnd = reader.Position().Offset;
+        }
+        entries.append(entry);
+        if (!comma)
+            break;
+    }
+    return entries;
+}
+
+// Whether the text from `from` to `to`, which starts outside any comment or
+// literal, holds a compiler directive ("{$...}" or "(*$...*)").
+bool HoldsDirective(const QString& code, int64_t from, int64_t to)
+{
+    const int64_t end = std::min<int64_t>(to, code.size());
+    auto at = [&code, end](int64_t i) { return i < end ? code.at(int(i)) : QChar(); };
+    for (int64_t i = from; i < end;) {
+        const QChar ch = code.at(int(i));
+        if (ch == u'{') {
+            if (at(i + 1) == u'$')
+                return true;
+            const int close = code.indexOf(u'}', int(i + 1));
+            i = close < 0 ? end : close + 1;
+        } else if (ch == u'(' && at(i + 1) == u'*') {
+            if (at(i + 2) == u'$')
+                return true;
+            const int close = code.indexOf(QStringLiteral("*)"), int(i + 2));
+            i = close < 0 ? end : close + 2;
+        } else if (ch == u'/' && at(i + 1) == u'/') {
+            while (i < end && code.at(int(i)) != u'\r' && code.at(int(i)) != u'\n')
+                ++i;
+        } else if (ch == u'\'') {
+            ++i;
+            while (i < end && code.at(int(i)) != u'\'')
+                ++i;
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 // Counts the edits in progress, so that only the outermost one keeps the text.
 class TDepthGuard
 {
@@ -396,37 +474,62 @@ void TPersaCodeModifier::RemoveUses(const QStringList& unitNames, TPersaCodeScop
             TPersaCodeUses* item = clause->Find(name);
             if (!item)
                 continue;
-            if (clause->Count() < 2) {
+            // The clause as the text holds it now: earlier removals are gone.
+            const QList<TUsesEntry> entries = ScanUsesClause(*FCode, clause->StartPos());
+            int index = -1;
+            for (int i = 0; i < entries.size() && index < 0; ++i)
+                if (entries[i].Start == item->StartPos().Offset)
+                    index = i;
+            for (int i = 0; i < entries.size() && index < 0; ++i)
+                if (SameText(entries[i].Name, item->Name()))
+                    index = i;
+            const int line = PosAt(item->StartPos().Offset).Line;
+            auto refuse = [&item, line](const QString& why) {
+                throw EPersaCodeError(Format(QStringLiteral("Unit %s cannot be removed from the uses clause in line %d: %s"),
+                                             {item->Name(), line, why}),
+                                      nullptr);
+            };
+            if (index < 0)
+                refuse(QStringLiteral("the clause does not read"));
+            if (entries.size() < 2) {
+                if (HoldsDirective(*FCode, clause->StartPos().Offset, clause->EndPos().Offset))
+                    refuse(QStringLiteral("the clause holds a compiler directive"));
                 EraseObject(clause);
                 CloseGap();
                 CloseGap();
                 delete clause;
                 return;
             }
-            const QString& code = *FCode;
-            const int64_t clauseStart = clause->StartPos().Offset;
-            const int64_t clauseEnd = clause->EndPos().Offset;
-            int64_t back = item->StartPos().Offset;
-            while (back > clauseStart && !IsNameChar(code[int(back - 1)]) && code[int(back - 1)] != u',')
-                --back;
-            if (back > clauseStart && code[int(back - 1)] == u',') {
-                SetCursorPos(PosAt(back - 1));
-                DeleteTo(item->EndPos());
+            // The unit goes with one comma: the one before it, else the one
+            // after it. What goes holds no compiler directive, so both stay
+            // in the same conditional part and every variant still reads.
+            const TUsesEntry& entry = entries[index];
+            const TUsesEntry* prior = index > 0 ? &entries[index - 1] : nullptr;
+            // Deletes from `from` to `to`; a space stays where the words on
+            // either side would otherwise run together.
+            auto cut = [this](int64_t from, int64_t to) {
+                SetCursorPos(PosAt(from));
+                if (from > 0 && to < FCode->size() && IsNameChar(FCode->at(int(from - 1))) && IsNameChar(FCode->at(int(to)))) {
+                    SetInsertMode(TPersaCodeInsertMode::imBefore);
+                    ReplaceText(int(to - from), QStringLiteral(" "));
+                } else {
+                    DeleteTo(PosAt(to));
+                }
+            };
+            if (prior && prior->CommaStart >= 0 && !HoldsDirective(*FCode, prior->CommaStart, entry.End)) {
+                cut(prior->CommaStart, entry.End);
+                SetCursorPos(PosAt(prior->CommaStart));
                 CloseGap();
+            } else if (entry.CommaStart >= 0 && !HoldsDirective(*FCode, entry.Start, entry.CommaEnd)) {
+                const int64_t clauseEnd = clause->EndPos().Offset;
+                int64_t ahead = entry.CommaEnd;
+                while (ahead < clauseEnd && IsSpaceChar(FCode->at(int(ahead))))
+                    ++ahead;
+                cut(entry.Start, ahead);
+            } else if (entry.CommaStart < 0 && (!prior || prior->CommaStart < 0)) {
+                refuse(QStringLiteral("no comma stands next to it"));
             } else {
-                int64_t ahead = item->EndPos().Offset;
-                while (ahead < clauseEnd && !IsNameChar(code[int(ahead)]) && code[int(ahead)] != u',')
-                    ++ahead;
-                if (ahead >= clauseEnd || code[int(ahead)] != u',')
-                    throw EPersaCodeError(Format(QStringLiteral("Unit %s cannot be removed from the uses clause in "
-                                                                "line %d: no comma stands next to it"),
-                                                 {item->Name(), item->StartPos().Line}),
-                                          nullptr);
-                ++ahead;
-                while (ahead < clauseEnd && IsSpaceChar(code[int(ahead)]))
-                    ++ahead;
-                SetCursorPos(item->StartPos());
-                DeleteTo(PosAt(ahead));
+                refuse(QStringLiteral("a compiler directive stands between it and its comma"));
             }
             delete item;
         }

@@ -551,6 +551,11 @@ void TPersaCodeText::Reset()
     FLines->Clear();
 }
 
+bool TPersaCodeText::GetIsEmpty() const
+{
+    return FLines->Count() == 0;
+}
+
 void TPersaCodeText::InternalWrite(TPersaCodeWriter& writer)
 {
     for (int i = 0; i < FLines->Count(); ++i)

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "ClientDataSet.h"
 #include "Fields.h"
+#include "Format.h"
 
 namespace {
 
@@ -116,6 +117,41 @@ TEST_F(DTavorinMiscTest, ACloneIsANewTableInEditState)
     EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("TabPhName"))->AsString(), QString());
     EXPECT_EQ(dm->CurrentTable()->DictFieldCount(), 4);
     dm->tbTables->Cancel();
+}
+
+TEST_F(DTavorinMiscTest, ACloneUnderTheOriginalsNameIsRefusedByNameAndACancelledOneLeavesTheList)
+{
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml");
+    const QByteArray original = FileBytes(file);
+    const int count = dm->tbTables->RecordCount();
+    dm->CloneEditCurrentTable();
+    dm->tbTables->FieldByName(QStringLiteral("TabPhName"))->SetAsString(QStringLiteral("ORDERCOPY"));
+    // Still named as the original: refused by the name, the copy stays in edit.
+    ExpectRaisesWith<EPersaError>([&] { dm->tbTables->Post(); },
+                                  {Format(GryGlobal::ERR_NOME_TABELLA_ESISTENTE(), {QStringLiteral("TOrder")})});
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(FileBytes(file), original);
+
+    // Cancelled: the copy is gone and the original is current and editable.
+    dm->tbTables->Cancel();
+    EXPECT_EQ(dm->tbTables->RecordCount(), count);
+    ASSERT_TRUE(dm->CurrentTable());
+    EXPECT_TRUE(dm->CurrentTable()->IsPersistent());
+    EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("TabPhName"))->AsString(), QStringLiteral("ORDERS"));
+    dm->tbTables->Edit();
+    dm->tbTables->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Checked orders"));
+    dm->tbTables->Post();
+    EXPECT_TRUE(FileBytes(file).contains("<Description>Checked orders</Description>"));
+
+    // Renamed, the copy is stored as a table of its own.
+    dm->CloneEditCurrentTable();
+    dm->tbTables->FieldByName(QStringLiteral("TabLgName"))->SetAsString(QStringLiteral("TOrderCopy"));
+    dm->tbTables->FieldByName(QStringLiteral("TabPhName"))->SetAsString(QStringLiteral("ORDERCOPY"));
+    dm->tbTables->Post();
+    EXPECT_EQ(dm->tbTables->RecordCount(), count + 1);
+    EXPECT_TRUE(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TORDERCOPY.1.xml"))
+                    .contains("<TabPhName>ORDERCOPY</TabPhName>"));
 }
 
 } // namespace

@@ -108,11 +108,11 @@ TEST(PersaCodeApply, AChangeFailingMidwayLeavesTheText)
 {
     TStartup startup;
     // The class goes in, then the implementation's framework unit cannot be
-    // taken out: an "in" path stands between it and its comma.
+    // taken out: a compiler directive stands between it and its comma.
     QString generated = PersaCodeLoadUnitText(UnitgenDir + QStringLiteral("single/UCustomer.pas"));
     const QString implementationUses = QStringLiteral("uses\r\n  TypInfo");
     ASSERT_EQ(generated.count(implementationUses), 1);
-    generated.replace(implementationUses, QStringLiteral("uses\r\n  PersaTypes in 'PersaTypes.pas', TypInfo"));
+    generated.replace(implementationUses, QStringLiteral("uses\r\n  PersaTypes {$IFNDEF NOTYPINFO}, TypInfo{$ENDIF}"));
     const std::unique_ptr<TPersaCodeProject> caller = CallerProject(CallerUnit);
     TPersaCodeClass* region = caller->FindClass(QStringLiteral("TSlRegion"));
     ASSERT_NE(region, nullptr);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -221,20 +222,6 @@ TEST(PersaCodeModifier, FailedUnitEditsLeaveTheTextAsItWas)
     ExpectModelOnText(modifier);
     modifier.AddUses({QStringLiteral("Types")}, TPersaCodeScope::scInterface);
     EXPECT_TRUE(code.contains(QStringLiteral("Classes, Types;")));
-
-    // A comma inside a comment is no separator: rather than break the
-    // comment, the removal is refused.
-    QString commented = QStringLiteral("unit T;\r\ninterface\r\nuses A, {x,} B;\r\nimplementation\r\nend.\r\n");
-    const QString commentedBefore = commented;
-    TPersaCodeModifier inComment(commented, nullptr);
-    try {
-        inComment.RemoveUses({QStringLiteral("B")}, TPersaCodeScope::scInterface);
-        ADD_FAILURE() << "no error";
-    } catch (const EPersaCodeError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The edit was taken back: the edited unit would not read (Expected unit name")))
-            << e.Message().toStdString();
-    }
-    EXPECT_EQ(commented, commentedBefore);
 }
 
 namespace {
@@ -551,4 +538,171 @@ TEST(PersaCodeModifier, ClassEditsThatCannotApplyChangeNothing)
     EXPECT_TRUE(code.contains(QStringLiteral("{ TUnc }"))) << code.toStdString();
     EXPECT_FALSE(code.contains(QStringLiteral("Func"))) << code.toStdString();
     ExpectLoads(code);
+}
+
+namespace {
+
+QString UnitWithUses(const QString& clause)
+{
+    return QStringLiteral("unit U;\r\n\r\ninterface\r\n\r\n") + clause + QStringLiteral("\r\n\r\nimplementation\r\n\r\nend.\r\n");
+}
+
+// The unit names of the interface's clause, in text order.
+QStringList UsesNames(const QString& text)
+{
+    std::unique_ptr<TPersaCodeProject> project(TPersaCodeObject::Create<TPersaCodeProject>());
+    TPersaCodeModule* module = project->LoadModule(text, QString(), TPersaCodeScope::scImplementation);
+    QStringList names;
+    if (TPersaCodeUsesClause* clause = module->InterfaceSection()->FindUsesClause())
+        for (int i = 0; i < clause->Count(); ++i)
+            names << clause->Items(i)->Name();
+    return names;
+}
+
+// The text as the compiler sees it with symbol X defined or not: the parts
+// between "{$IFDEF X}" (or "(*$IFDEF X*)") and the matching end.
+QString WithX(QString text, bool defined)
+{
+    static const QRegularExpression conditional(
+        QStringLiteral(R"(\{\$IFDEF X\}(.*?)\{\$ENDIF\}|\(\*\$IFDEF X\*\)(.*?)\(\*\$ENDIF\*\))"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatch m;
+    while ((m = conditional.match(text)).hasMatch())
+        text.replace(m.capturedStart(), m.capturedLength(), defined ? m.captured(1) + m.captured(2) : QString());
+    return text;
+}
+
+} // namespace
+
+TEST(PersaCodeModifier, RemovedUnitsLeaveTheOthersAsTheyWere)
+{
+    // A uses clause, the unit taken out, the clause after; "!" and the
+    // message when the removal is refused (the text then stays).
+    struct Case {
+        const char* before;
+        const char* unit;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"uses A, B in 'src\\B.pas', C;", "A", "uses B in 'src\\B.pas', C;"},
+        {"uses A, B in 'src\\B.pas', C;", "b", "uses A, C;"},
+        {"uses A, B in 'src\\B.pas', C;", "C", "uses A, B in 'src\\B.pas';"},
+        {"uses B in 'src\\B.pas', C;", "B", "uses C;"},
+        {"uses A in 'a.pas', B IN 'b.pas';", "B", "uses A in 'a.pas';"},
+        {"uses A in 'a.pas', B IN 'b.pas';", "A", "uses B IN 'b.pas';"},
+        {"uses A in 'it''s, here.pas' , B;", "A", "uses B;"},
+        {"uses System.SysUtils in 'x.pas', Classes;", "System.SysUtils", "uses Classes;"},
+        {"uses A in 'a.pas';", "A", ""},
+        // Words that the removal would join keep a space between them.
+        {"uses\xFE" "A, U;", "\xFE" "A", "uses U;"},
+        // The generator's layout, one unit a line.
+        {"uses\r\n  TypInfo\r\n  , PzMultiLanguage\r\n  , PzClasses\r\n  ;", "TypInfo",
+         "uses\r\n  PzMultiLanguage\r\n  , PzClasses\r\n  ;"},
+        {"uses\r\n  TypInfo\r\n  , PzMultiLanguage\r\n  , PzClasses\r\n  ;", "PzMultiLanguage",
+         "uses\r\n  TypInfo\r\n  , PzClasses\r\n  ;"},
+        {"uses\r\n  TypInfo\r\n  , PzMultiLanguage\r\n  , PzClasses\r\n  ;", "PzClasses",
+         "uses\r\n  TypInfo\r\n  , PzMultiLanguage\r\n  ;"},
+        // A comment between the unit and its comma goes with the unit.
+        {"uses A, {x,} B;", "B", "uses A;"},
+        {"uses A {first, really}, B;", "A", "uses B;"},
+        // Compiler directives stay where they are; a removal that would
+        // take one away, or split a conditional part, is refused.
+        {"uses A, B {$IFDEF X}, C{$ENDIF};", "C", "uses A, B {$IFDEF X}{$ENDIF};"},
+        {"uses A, B {$IFDEF X}, C{$ENDIF};", "B", "uses A {$IFDEF X}, C{$ENDIF};"},
+        {"uses A, B {$IFDEF X}, C{$ENDIF};", "A", "uses B {$IFDEF X}, C{$ENDIF};"},
+        {"uses {$IFDEF X} A, {$ENDIF} B;", "A", "uses {$IFDEF X} {$ENDIF} B;"},
+        {"uses A {$IFDEF X}, B{$ENDIF};", "B", "uses A {$IFDEF X}{$ENDIF};"},
+        {"uses A {$IFDEF X}, B{$ENDIF};", "A",
+         "!Unit A cannot be removed from the uses clause in line 5: a compiler directive stands between it and its comma"},
+        {"uses\r\n  {$IFDEF X} A, {$ENDIF}\r\n  B;", "B",
+         "!Unit B cannot be removed from the uses clause in line 7: a compiler directive stands between it and its comma"},
+        {"uses A (*$IFDEF X*), B(*$ENDIF*);", "A",
+         "!Unit A cannot be removed from the uses clause in line 5: a compiler directive stands between it and its comma"},
+        {"uses A {$I more.inc};", "A",
+         "!Unit A cannot be removed from the uses clause in line 5: the clause holds a compiler directive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " - " + c.unit);
+        const QString before = UnitWithUses(QString::fromLatin1(c.before));
+        const QString after = QString::fromLatin1(c.after);
+        for (bool lineFeeds : {false, true}) {
+            SCOPED_TRACE(lineFeeds ? "LF" : "CR LF");
+            QString code = lineFeeds ? WithLineFeeds(before) : before;
+            const QString original = code;
+            TPersaCodeModifier modifier(code, nullptr);
+            if (after.startsWith(u'!')) {
+                try {
+                    modifier.RemoveUses({QString::fromLatin1(c.unit)}, TPersaCodeScope::scInterface);
+                    ADD_FAILURE() << "removed: " << code.toStdString();
+                } catch (const EPersaCodeError& e) {
+                    EXPECT_EQ(e.Message().toStdString(), after.mid(1).toStdString());
+                }
+                EXPECT_EQ(code.toStdString(), original.toStdString());
+                continue;
+            }
+            modifier.RemoveUses({QString::fromLatin1(c.unit)}, TPersaCodeScope::scInterface);
+            QString expected = after.isEmpty() ? QStringLiteral("unit U;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n")
+                                               : UnitWithUses(after);
+            if (lineFeeds)
+                expected = WithLineFeeds(expected);
+            EXPECT_EQ(code.toStdString(), expected.toStdString());
+            ExpectModelOnText(modifier);
+            ExpectLoads(code);
+            // Whichever way the compiler reads it, the clause lost that unit
+            // and only that one; the model agrees with the text.
+            for (bool defined : {false, true}) {
+                QStringList left = UsesNames(WithX(original, defined));
+                left.removeIf([&c](const QString& name) { return SameText(name, QString::fromLatin1(c.unit)); });
+                EXPECT_EQ(UsesNames(WithX(code, defined)), left) << (defined ? "X defined" : "X not defined");
+            }
+            QStringList modelNames;
+            if (TPersaCodeUsesClause* clause = modifier.Module()->InterfaceSection()->FindUsesClause())
+                for (int i = 0; i < clause->Count(); ++i)
+                    modelNames << clause->Items(i)->Name();
+            EXPECT_EQ(modelNames, UsesNames(code));
+        }
+    }
+}
+
+TEST(PersaCodeModifier, AddedMethodsKeepTheirDirectivesAndBodies)
+{
+    // Methods with every directive the model holds, their bodies empty (a
+    // read body is not kept), added one by one to a class without members.
+    std::unique_ptr<TPersaCodeProject> caller(TPersaCodeObject::Create<TPersaCodeProject>());
+    caller->LoadModule(ReadData(QStringLiteral("Directives.pas")), QStringLiteral("Directives.pas"),
+                       TPersaCodeScope::scImplementation);
+    TPersaCodeClass* shape = caller->FindClass(QStringLiteral("TShape"));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->MethodCount(), 11);
+    for (bool lineFeeds : {false, true}) {
+        SCOPED_TRACE(lineFeeds ? "LF" : "CR LF");
+        const QString before = ReadData(QStringLiteral("Shape.pas"));
+        QString code = lineFeeds ? WithLineFeeds(before) : before;
+        {
+            TPersaCodeModifier modifier(code, nullptr);
+            for (int i = 0; i < shape->MethodCount(); ++i)
+                modifier.AddMethod(ClassNamed(modifier, "TShape"), shape->Methods(i));
+            ExpectModelOnText(modifier);
+        }
+        const QString expected = ReadData(QStringLiteral("Shape.AddMethods.pas"));
+        if (!lineFeeds)
+            ExpectData(code, "Shape.AddMethods.pas");
+        EXPECT_EQ(code.toStdString(), (lineFeeds ? WithLineFeeds(expected) : expected).toStdString());
+        ExpectLoads(code);
+
+        // Read back, each method has the directives of its template.
+        std::unique_ptr<TPersaCodeProject> project(TPersaCodeObject::Create<TPersaCodeProject>());
+        project->LoadModule(code, QString(), TPersaCodeScope::scImplementation);
+        TPersaCodeClass* edited = project->FindClass(QStringLiteral("TShape"));
+        ASSERT_NE(edited, nullptr);
+        ASSERT_EQ(edited->MethodCount(), shape->MethodCount());
+        for (int i = 0; i < shape->MethodCount(); ++i) {
+            TPersaCodeMethod* method = edited->FindMethod(shape->Methods(i)->Name());
+            ASSERT_NE(method, nullptr) << shape->Methods(i)->Name().toStdString();
+            EXPECT_TRUE(method->Prototype()->Flags() == shape->Methods(i)->Prototype()->Flags())
+                << method->AsString().toStdString();
+            EXPECT_EQ(method->MessageId(), shape->Methods(i)->MessageId()) << method->Name().toStdString();
+            EXPECT_EQ(method->Proc() != nullptr, shape->Methods(i)->Proc() != nullptr) << method->Name().toStdString();
+        }
+    }
 }

@@ -247,7 +247,10 @@ TEST(PersaCodeSection, WritingUsesProceduresAndSections)
     TPersaCodeProc* empty = section->AddProc();
     empty->SetName(QStringLiteral("Nothing"));
     EXPECT_TRUE(empty->HasBody());
-    EXPECT_EQ(Written(empty), QStringLiteral("procedure Nothing;\r\nbegin\r\n  end;"));
+    // An empty body leaves "end;" at the header's margin, as generated
+    // bodies have it.
+    EXPECT_EQ(Written(empty), QStringLiteral("procedure Nothing;\r\nbegin\r\nend;"));
+    EXPECT_EQ(Written(empty, 1), QStringLiteral("  procedure Nothing;\r\n  begin\r\n  end;"));
     TPersaCodeProc* full = section->AddProc();
     full->Header()->SetAsString(QStringLiteral("function TFoo.Twice(X: Integer): Integer;"));
     full->Body()->SetText(QStringLiteral("Result := X * 2;"));
@@ -256,7 +259,7 @@ TEST(PersaCodeSection, WritingUsesProceduresAndSections)
     EXPECT_EQ(section->FindProcs()->Count(), 2);
 
     EXPECT_EQ(Written(section), QStringLiteral("implementation\r\n\r\nuses\r\n  SysUtils, Classes;\r\n"
-                                               "procedure Nothing;\r\nbegin\r\n  end;\r\n"
+                                               "procedure Nothing;\r\nbegin\r\nend;\r\n"
                                                "function TFoo.Twice(X: Integer): Integer;\r\nbegin\r\n"
                                                "  Result := X * 2;\r\nend;\r\n"));
 

@@ -24,8 +24,8 @@ type
     Code: String(10) stored 'CODE'; }
     _Code: TPzPersaString;
   private
-    function GetCode: string;
-    procedure SetCode(const Value: string);
+    function GetCode: string; Virtual;
+    procedure SetCode(const Value: string); Virtual;
   published
     property Code: string read GetCode write SetCode;
   end;

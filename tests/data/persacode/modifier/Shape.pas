@@ -1,0 +1,12 @@
+unit Shape;
+
+interface
+
+type
+  TShape = class(TPersaObject)
+  public
+  end;
+
+implementation
+
+end.
