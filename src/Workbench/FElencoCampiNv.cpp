@@ -57,7 +57,12 @@ TfmElencoCampi::TfmElencoCampi(TComponent* owner) : TfmTrxBase(owner)
                                      {"FldLkTable", 176}});
     dgElenco->SetCursor(crHandPoint);
     dgElenco->SetDataSource(dsFields);
-    dgElenco->OnDblClick = [this](TObject*) { bbOk->Click(); };
+    // A double click picks the field only where OK may: a field of a type
+    // the caller cannot take is never returned.
+    dgElenco->OnDblClick = [this](TObject*) {
+        if (bbOk->Enabled())
+            bbOk->Click();
+    };
     edRicNome->OnChange = [this](TObject* s) { edRicercaChange(s); };
     edRicDesc->OnChange = [this](TObject* s) { edRicercaChange(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
