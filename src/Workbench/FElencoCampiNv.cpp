@@ -108,7 +108,10 @@ bool SelectField(TPersaConnector* connector, const QString& className, const QSt
     form->SetCaption(Format(QStringLiteral("Elenco campi della tabella %s"), {className}));
     form->CampiSelezionabili = selectable;
     form->DictConnector = connector;
-    TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(className, false, false, connector));
+    // A field that names no class yet has no fields to offer: an empty
+    // list, as for a class that does not exist.
+    TPersaObjectPtr<TDictTable> table(
+        className.trimmed().isEmpty() ? nullptr : TDictTable::Retrieve(className, false, false, connector));
     TPzPersaExposer* fields = form->tbFields;
     bool ok = false;
     try {

@@ -55,12 +55,15 @@ T* ModalForm()
     return nullptr;
 }
 
-// Answers the option dialog with its line `index`.
-void AnswerOption(int index, QStringList* shown = nullptr)
+// Answers the option dialog with its line `index`; `initial` gets the line
+// it opened on.
+void AnswerOption(int index, QStringList* shown = nullptr, int* initial = nullptr)
 {
     WhenReady([] { return ModalForm<TfmSelectOption>() != nullptr; },
-              [index, shown] {
+              [index, shown, initial] {
                   TfmSelectOption* dialog = ModalForm<TfmSelectOption>();
+                  if (initial)
+                      *initial = dialog->rgOptions->ItemIndex();
                   if (shown) {
                       *shown << dialog->Caption();
                       for (int i = 0; i < dialog->rgOptions->Items()->Count(); ++i)
@@ -332,9 +335,11 @@ TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
     }
     ASSERT_TRUE(enabled("AggHelp"));
     QStringList shown;
-    AnswerOption(1, &shown);
+    int initial = -2;
+    AnswerOption(1, &shown, &initial);
     TDialogTestHook::QueueAnswers({mrYes});
     action("AggHelp")->Execute();
+    EXPECT_EQ(initial, 0);
 
     EXPECT_EQ(shown, (QStringList{GryGlobal::GENERATE_HELP_TITLE(),
                                   Format(GryGlobal::GENERATE_HELP_APP(), {GryGlobal::HELPUTENTE_VUOTO()}),
@@ -400,6 +405,8 @@ TEST_F(MainWindowToolsTest, UserGuideHelpIsWrittenUnderTheHelpFilesNameAndAStopW
 
 TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenIntoTheHomeFolderAfterTheQuestion)
 {
+    // An older run's log line is not shown again after this run.
+    dm->AddLogError(QStringLiteral("left by an earlier run"));
     const QString home = temp.path() + QStringLiteral("/zoppo/");
     ASSERT_TRUE(QDir().mkpath(home));
     ZoppoHomeFolder = home;
@@ -426,6 +433,7 @@ TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenIntoTheHomeFolderAfterTheQuesti
     EXPECT_FALSE(dm->Computing);
     EXPECT_FALSE(dm->tbModels->ControlsDisabled());
     EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
+    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
 }
 
 TEST_F(MainWindowToolsTest, EmptyingTranslationsAsksAboutThePageAndEmptiesTheTexts)

@@ -168,6 +168,12 @@ TEST_F(PickersTest, FieldPickerStartsOnASelectableFieldAndEnablesOkOnlyThere)
     EXPECT_FALSE(SelectField(dm->icDictXML, QStringLiteral("TNOTHING"), QString(), field, containers));
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(field, QStringLiteral("kept"));
+    // Nor does a field that names no class yet.
+    okEnabled = true;
+    whenShown<TfmElencoCampi>([&](TfmElencoCampi& f) { okEnabled = f.bbOk->Enabled(); });
+    EXPECT_FALSE(SelectField(dm->icDictXML, QString(), QString(), field, containers));
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(field, QStringLiteral("kept"));
 }
 
 } // namespace
