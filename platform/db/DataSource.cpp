@@ -49,11 +49,26 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
         return;
     if (dataSet && IsLinkedTo(dataSet))
         throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->RemoveDataSource(this);
+        // The links let go of the old data set first (its fields, buffers
+        // and bookmarks), as when it closes; the new one then reaches them
+        // as an activation, even when both are open in the same state.
+        FDataSet = nullptr;
+        UpdateState();
+    }
     FDataSet = dataSet;
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->AddDataSource(this);
+        // The new data set buffers as many records as the widest link.
+        if (FDataSet->Active()) {
+            int count = FDataSet->BufferCount();
+            for (TDataLink* link : FDataLinks)
+                count = std::max(count, link->BufferCount());
+            if (count > FDataSet->BufferCount())
+                FDataSet->SetBufferCount(count);
+        }
+    }
     for (TDataLink* link : QList<TDataLink*>(FDataLinks))
         link->UpdateState();
     UpdateState();

@@ -104,3 +104,24 @@ void HideInactivePages(TWinControl* root)
                 page->Widget()->hide();
     });
 }
+
+QString DictionaryDefaultValue(TFieldType type, const QString& databaseDefault)
+{
+    if (!IsStringFieldType(type) || IsBlobFieldType(type))
+        return databaseDefault;
+    const QString text = databaseDefault.trimmed();
+    if (text.size() < 2 || !text.startsWith(u'\'') || !text.endsWith(u'\''))
+        return databaseDefault;
+    // One literal: every quote inside comes doubled.
+    const QString inner = text.mid(1, text.size() - 2);
+    QString value;
+    for (int i = 0; i < inner.size(); ++i) {
+        if (inner[i] == u'\'') {
+            if (i + 1 >= inner.size() || inner[i + 1] != u'\'')
+                return databaseDefault;
+            ++i;
+        }
+        value += inner[i];
+    }
+    return value;
+}

@@ -2,6 +2,7 @@
 
 // Pieces the database windows share.
 
+#include "FieldTypes.h"
 #include "PzDbLib.h"
 
 #include <QString>
@@ -23,6 +24,13 @@ void FillParamsGrid(TStringGrid* grid, const TStrings& pairs, const QString& nam
 // "MetaDefSchema" (else the user) upper-cased on Oracle, the database on
 // NexusDB, the user elsewhere; none on Firebird, which has no schemas.
 QString MetadataSchemaOf(TSQLType sqlType, const TStrings& params);
+
+// The dictionary's form of a column default read from the database: a text
+// column's string literal loses its quotes ('it''s' gives it's), because the
+// dictionary keeps text defaults bare and quotes them when it writes a
+// table; every other default (numbers, expressions, a literal that is not
+// one whole literal) is kept as the database has it.
+QString DictionaryDefaultValue(TFieldType type, const QString& databaseDefault);
 
 // A file name made of the file-safe characters of `name` (letters, digits,
 // "_", "-", "." and "$"; a leading "." dropped); "table" when none is left.

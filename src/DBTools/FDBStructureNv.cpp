@@ -971,11 +971,16 @@ void TfmDBStructureNv::ImportTable(const QString& tableName, int& lastTableNumbe
     }
     TFieldDefs fieldDefs(nullptr);
     TIndexDefs indexDefs(nullptr);
+    // The columns' defaults in the database, one per field in field order,
+    // become the dictionary fields' default values, in the dictionary's form.
+    TStringList defaultValues;
     bool isView = false, isProcedure = false;
-    dmCVDbManager->GetSQLTableDef(tableName, isView, isProcedure, nullptr, fieldDefs, indexDefs);
+    dmCVDbManager->GetSQLTableDef(tableName, isView, isProcedure, &defaultValues, fieldDefs, indexDefs);
+    for (int i = 0; i < defaultValues.Count() && i < fieldDefs.Count(); ++i)
+        defaultValues.SetStrings(i, DictionaryDefaultValue(fieldDefs.Items(i)->DataType(), defaultValues.Strings(i)));
     dmTavorin->AddNewTableDefinition(ClassNameOfTable(tableName), tableName.toUpper(), ClassImportModuleName,
                                      &fieldDefs, &indexDefs, lastTableNumber, true, ClassImportParentClassName,
-                                     external);
+                                     external, &defaultValues);
 }
 
 void ShowDBStructure(bool forPersaObjects, bool multilanguage)

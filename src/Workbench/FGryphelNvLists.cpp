@@ -293,6 +293,11 @@ void TfmGryphelNv::ImportClassFiles(const QStringList& files, const QString& mod
         throw;
     }
     report();
+    // The tables' list is read again so that the new classes show in it.
+    if (!imported.isEmpty() && dm->tbTables->Active()) {
+        dm->tbTables->Close();
+        dm->tbTables->Open();
+    }
     dm->RefreshData();
     RefreshModuleExplorer();
 }

@@ -235,3 +235,49 @@ TEST(DBGrid, ColumnsAddedInCodeBecomeTheGridsOwn)
     f.Grid->Columns()->SetState(TDBGridColumnsState::csDefault);
     EXPECT_EQ(f.Grid->Columns()->Count(), 3);
 }
+
+// A data source that swaps one open data set for another takes the grid
+// along: default columns are made from the new fields, the selection of the
+// old records is dropped, the rows painted are the new data set's, as many
+// as the grid shows.
+TEST(DBGrid, ColumnsAndRowsFollowADataSetSwappedWhileOpen)
+{
+    GridFixture<TClientDataSet> f(3);
+    f.Grid->SelectedRows()->SetCurrentRowSelected(true);
+    ASSERT_EQ(f.Grid->SelectedRows()->Count(), 1);
+    TClientDataSet codes;
+    codes.FieldDefs().Add(QStringLiteral("CODE"), TFieldType::ftString, 5);
+    codes.FieldDefs().Add(QStringLiteral("QTY"), TFieldType::ftInteger);
+    codes.CreateDataSet();
+    for (int i = 1; i <= 60; ++i)
+        codes.AppendRecord({Variant(QStringLiteral("C%1").arg(i)), Variant(i)});
+    codes.First();
+
+    f.Source->SetDataSet(&codes);
+    ASSERT_EQ(f.Grid->Columns()->Count(), 2);
+    EXPECT_EQ(f.Grid->Columns()->Items(0)->FieldName(), QStringLiteral("CODE"));
+    EXPECT_EQ(f.Grid->Columns()->Items(1)->Field(), codes.FieldByName(QStringLiteral("QTY")));
+    EXPECT_EQ(f.Grid->SelectedRows()->Count(), 0);
+    const int rows = f.Grid->VisibleRowCount();
+    ASSERT_GT(rows, 3);
+    EXPECT_EQ(f.Grid->DataLink()->RecordCount(), rows);
+    QStringList painted;
+    f.Grid->OnDrawColumnCell = [&](TObject*, const QRect&, int dataCol, TColumn* column, const TGridDrawState&) {
+        if (dataCol == 0)
+            painted << column->Field()->AsString();
+    };
+    f.PaintOnce();
+    ASSERT_EQ(painted.size(), rows);
+    EXPECT_EQ(painted.first(), QStringLiteral("C1"));
+    EXPECT_EQ(painted.last(), QStringLiteral("C%1").arg(rows));
+
+    // Columns of the grid's own follow by name into the next data set.
+    f.Grid->Columns()->SetState(TDBGridColumnsState::csCustomized);
+    f.Grid->Columns()->Clear();
+    f.Grid->Columns()->Add()->SetFieldName(QStringLiteral("NAME"));
+    ASSERT_EQ(f.Grid->Columns()->Items(0)->Field(), nullptr);
+    f.Source->SetDataSet(f.Data.get());
+    ASSERT_EQ(f.Grid->Columns()->Count(), 1);
+    EXPECT_EQ(f.Grid->Columns()->Items(0)->Field(), f.Data->FieldByName(QStringLiteral("NAME")));
+    f.Source->SetDataSet(nullptr);
+}

@@ -29,6 +29,33 @@ TEST(DbWindowsCommon, SecretsAreMaskedAndNothingElse)
             << c.Name << " " << c.Value;
 }
 
+TEST(DbWindowsCommon, TextDefaultsLoseTheirQuotesForTheDictionary)
+{
+    struct Case
+    {
+        TFieldType Type;
+        const char *Database, *Dictionary;
+    };
+    const Case cases[] = {
+        {TFieldType::ftString, "'abc'", "abc"},
+        {TFieldType::ftWideString, " 'it''s' ", "it's"},
+        {TFieldType::ftFixedChar, "''", ""},
+        {TFieldType::ftFixedWideChar, "''''", "'"},
+        // Not one whole literal: an expression, kept as it is.
+        {TFieldType::ftString, "'a' || 'b'", "'a' || 'b'"},
+        {TFieldType::ftString, "'", "'"},
+        {TFieldType::ftString, "CURRENT_USER", "CURRENT_USER"},
+        // Other columns keep their default as the database writes it.
+        {TFieldType::ftDate, "'2000-12-31'", "'2000-12-31'"},
+        {TFieldType::ftMemo, "'abc'", "'abc'"},
+        {TFieldType::ftInteger, "7", "7"},
+        {TFieldType::ftString, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DictionaryDefaultValue(c.Type, QString::fromUtf8(c.Database)), QString::fromUtf8(c.Dictionary))
+            << c.Database;
+}
+
 TEST(DbWindowsCommon, CatalogSchemaFollowsTheDialect)
 {
     struct Case

@@ -409,6 +409,14 @@ TEST_F(DbWindowsStructureTest, StructureImportTakesTheSelectedTablesAndSkipsName
                                             {TLocateOption::loCaseInsensitive}))
         << shown[0].Lines.join(u'\n').toStdString();
     EXPECT_EQ(dmTavorin->CurrentTable()->ModuleName(), QStringLiteral("MPRODUCTS"));
+    // The column's default in the database is the field's default value;
+    // a column without one has none.
+    TDictField* title = dmTavorin->CurrentTable()->GetFieldByPhName(QStringLiteral("TITLE"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->FldDflVal(), QStringLiteral("x"));
+    TDictField* id = dmTavorin->CurrentTable()->GetFieldByPhName(QStringLiteral("ID"));
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->FldDflVal(), QString());
     EXPECT_EQ(TfmDBStructureNv::ClassNameOfTable(QStringLiteral("CUSTOMERS")), QStringLiteral("TCustomers"));
     EXPECT_EQ(TfmDBStructureNv::ClassNameOfTable(QStringLiteral("Orders")), QStringLiteral("TOrders"));
 }
@@ -446,7 +454,8 @@ TEST_F(DbWindowsStructureTest, ImportedStructureCreatesTheSameTableOnANewDatabas
     Connect();
     Exec(QStringLiteral("CREATE TABLE RT_ALL (K INTEGER NOT NULL, S SMALLINT DEFAULT 7, B BIGINT, "
                         "N NUMERIC(18,4) DEFAULT 1.5, D DOUBLE PRECISION, DT DATE, T TIME, TS TIMESTAMP, "
-                        "V VARCHAR(40) DEFAULT 'abc' NOT NULL, M BLOB SUB_TYPE 1, G BLOB, F BOOLEAN, "
+                        "V VARCHAR(40) DEFAULT 'it''s' NOT NULL, M BLOB SUB_TYPE 1, G BLOB, F BOOLEAN, "
+                        "TD TIMESTAMP DEFAULT CURRENT_TIMESTAMP, "
                         "CONSTRAINT RT_ALL_PK PRIMARY KEY (K))"));
     Exec(QStringLiteral("CREATE INDEX RT_ALL_V ON RT_ALL (V)"));
     Exec(QStringLiteral("CREATE UNIQUE INDEX RT_ALL_SB ON RT_ALL (S, B)"));
@@ -487,6 +496,18 @@ TEST_F(DbWindowsStructureTest, ImportedStructureCreatesTheSameTableOnANewDatabas
     };
     ASSERT_GE(created.size(), original.size()) << Window->Manager()->LogResult().Text().toStdString();
     EXPECT_EQ(nameAndFlag(created.mid(created.size() - original.size())), nameAndFlag(original));
+    // The defaults came through the dictionary to the new database.
+    auto nameAndDefault = [](const QStringList& columns) {
+        QStringList out;
+        for (const QString& c : columns) {
+            const QStringList cells = c.split(u'|');
+            out << cells[0] + u'|' + cells[6];
+        }
+        return out;
+    };
+    EXPECT_EQ(nameAndDefault(created.mid(created.size() - original.size())), nameAndDefault(original));
+    EXPECT_TRUE(nameAndDefault(original).contains(QStringLiteral("V|DEFAULT 'it''s'")))
+        << nameAndDefault(original).join(u',').toStdString();
     TDialogTestHook::QueueAnswers({mrYes});
     const QList<TShown> verified = Run(Window->acVerificaDB);
     for (const TShown& s : verified)

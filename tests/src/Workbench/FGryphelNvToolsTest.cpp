@@ -6,6 +6,7 @@
 #include "FLogResult.h"
 #include "FProgressForm.h"
 #include "TavorinHelpGen.h"
+#include "ZoppoConfig.h"
 
 #include "FPzSelectOptions.h"
 #include "FRichEditor.h"
@@ -324,9 +325,14 @@ TEST_F(MainWindowToolsTest, AStopRaisesTheAbortAndStillShowsTheLog)
     EXPECT_TRUE(QDir(temp.path() + QStringLiteral("/src/")).entryList({QStringLiteral("*.pas")}, QDir::Files).isEmpty());
 }
 
-TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
+TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictionaryFolder)
 {
     ASSERT_EQ(GryGlobal::DIZIONARIO_VUOTO(), QStringLiteral("EmptyHelp.md"));
+    // Without its template the error names the file, and nothing is written.
+    AnswerOption(1);
+    ExpectRaisesWith<Exception>([&] { action("AggHelp")->Execute(); }, {root + QStringLiteral("EmptyHelp.md")});
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("OrdersModel.md")));
+    EXPECT_EQ(fmProgressForm, nullptr);
     const QByteArray helpTemplate = "# **ApplicationName** data model\r\n\r\nThe tables of **APPLICATIONNAME**.\r\n";
     {
         QFile file(root + QStringLiteral("EmptyHelp.md"));
@@ -359,6 +365,21 @@ TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("file:///"))) << opened[0].toStdString();
     EXPECT_EQ(QUrl(opened[0]).toLocalFile(), output);
+
+    // The user guide: its own template and file, in menu mode.
+    {
+        QFile file(root + GryGlobal::HELPUTENTE_VUOTO());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# **ApplicationName** user guide\r\n");
+    }
+    AnswerOption(0);
+    TDialogTestHook::QueueAnswers({mrNo});
+    action("AggHelp")->Execute();
+    EXPECT_TRUE(HelpMenuMode);
+    // The sample's HELPFILE is "OrdersHelp.chm".
+    EXPECT_EQ(FileBytes(root + QStringLiteral("OrdersHelp.md")), QByteArray("# **Orders** user guide\r\n"));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("OrdersHelp_Index.md")));
+    EXPECT_EQ(opened.size(), 1) << "declined: not opened";
 
     // Cancelled: nothing is written again.
     QFile::remove(output);
@@ -622,6 +643,28 @@ TEST_F(MainWindowToolsTest, ImportFromTheTranslationRepositoryStartsThere)
     });
     ExpectRaisesWith<Exception>([&] { action("actnImportFromTrxRepos")->Execute(); }, {chosen + u'/'});
     EXPECT_EQ(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml")), before);
+}
+
+TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenUnderTheZoppoHomeFolder)
+{
+    const QString savedHome = TZConfig::GetAppHomePath();
+    const QString home = temp.path() + QStringLiteral("/Web/");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("Metadata/Models/")));
+    ZoppoHomeFolder = home;
+    dm->AddLogError(QStringLiteral("left from an earlier run"));
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    action("acFilterTable")->Execute();
+    showModules();
+    ASSERT_TRUE(enabled("AddUpdateZoppoPrj"));
+    TDialogTestHook::QueueAnswers({mrYes});
+    action("AddUpdateZoppoPrj")->Execute();
+    TZConfig::SetAppHomePath(savedHome);
+    EXPECT_EQ(recordedTexts(), QStringList{Format(GryGlobal::CONFERMA_OP(), {GryGlobal::GENERAZIONE_MODELS_ZOPPO()})});
+    EXPECT_FALSE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(fmProgressForm, nullptr);
+    EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
+    // The log shows this run only.
+    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
 }
 
 } // namespace

@@ -789,7 +789,11 @@ int TPersaXMLQuery::InternalGetObjectCount()
 
 TPersaObject* TPersaXMLQuery::Load(TPersaObjectReference* reference)
 {
-    return reference->Dereference(Connector(), false);
+    // The query owns what it hands out: its reference keeps one count of
+    // its own, also on an object that another holder (a list read before, a
+    // detail data set) still has, so that holder letting go frees nothing
+    // the query still lists. Releasing, removing and closing give it back.
+    return reference->Dereference(Connector(), true);
 }
 
 TObject* TPersaXMLQuery::InternalGetObjects(int index)
@@ -849,8 +853,10 @@ int TPersaXMLQuery::InternalRemoveObject(TObject* object)
 void TPersaXMLQuery::InternalReleaseObject(TObject* object)
 {
     const int index = InternalIndexOfObject(object);
+    // The reference gives its count back and goes on designating the
+    // object, which the next access reads again.
     if (index >= 0)
-        (*FObjectReferenceList)[index]->SetInstance(nullptr);
+        (*FObjectReferenceList)[index]->DestroyInstance();
 }
 
 void TPersaXMLQuery::GetFetchedObjects(TPersaObjectReferenceList& list)

@@ -443,6 +443,52 @@ TEST_F(PersaXMLStore, ListedNamesWhoseIdCannotNameAFileAreNoObjects)
               QStringList({"Query.Object[0][A]", "Query.Object[1][V1.2]"}));
 }
 
+// The objects a query hands out are its own: one read again while another
+// holder still has it takes a count of its own, so the other holder letting
+// go leaves the query's object alive, and closing the query gives back
+// exactly the count it took.
+TEST_F(PersaXMLStore, AListReadAgainHoldsItsObjectsWhenAnotherHolderLetsGo)
+{
+    std::unique_ptr<TPersaQuery> query(connector.CreateQuery());
+    query->SetCommand(QStringLiteral("SELECT * FROM TDictFieldType"));
+    query->Open();
+    ASSERT_EQ(query->ObjectCount(), 2);
+    auto* first = dynamic_cast<TStoreFieldType*>(query->Objects(0));
+    ASSERT_NE(first, nullptr);
+    // Another owner, as a detail data set: the same instance, one count more.
+    TPersaObjectPtr<TStoreFieldType> other = retrieve<TStoreFieldType>(first->Id());
+    ASSERT_EQ(other.get(), first);
+    const int heldByOther = other->RefCount() - 1;
+
+    query->Close();
+    query->Open();
+    ASSERT_EQ(query->Objects(0), first);
+    EXPECT_EQ(first->RefCount(), heldByOther + 1);
+    // Ordering loads every object through the same references.
+    std::unique_ptr<TPersaQuery> ordered(connector.CreateQuery());
+    ordered->SetCommand(QStringLiteral("SELECT * FROM TDictFieldType ORDER BY Description"));
+    ordered->Open();
+    EXPECT_EQ(first->RefCount(), heldByOther + 2);
+    ordered.reset();
+    EXPECT_EQ(first->RefCount(), heldByOther + 1);
+
+    other.reset();
+    ASSERT_EQ(first->RefCount(), 1);
+    EXPECT_EQ(first->Id(), QStringLiteral("A"));
+    EXPECT_EQ(first->Description(), QStringLiteral("alpha"));
+    EXPECT_TRUE(query->HasObject(first));
+
+    // Releasing gives the count back; the next access reads the object again.
+    TPersaObjectPtr<TStoreFieldType> watcher = retrieve<TStoreFieldType>(QStringLiteral("A"));
+    const int watched = watcher->RefCount();
+    query->ReleaseObject(watcher.get());
+    EXPECT_EQ(watcher->RefCount(), watched - 1);
+    EXPECT_EQ(dynamic_cast<TStoreFieldType*>(query->Objects(0))->Id(), QStringLiteral("A"));
+    EXPECT_EQ(watcher->RefCount(), watched);
+    query.reset();
+    EXPECT_EQ(watcher->RefCount(), watched - 1);
+}
+
 TEST(PersaXMLConnector, SettingsOfTheStore)
 {
     TPersaXMLConnector connector;
