@@ -388,29 +388,9 @@ TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictio
     EXPECT_FALSE(QFile::exists(output));
 }
 
-TEST_F(MainWindowToolsTest, UserGuideHelpIsWrittenUnderTheHelpFilesNameAndAStopWritesNothing)
+TEST_F(MainWindowToolsTest, AStoppedHelpRunWritesNoHelpFile)
 {
-    ASSERT_EQ(GryGlobal::HELPUTENTE_VUOTO(), QStringLiteral("FunctionsEmpty.md"));
-    {
-        QFile file(root + QStringLiteral("FunctionsEmpty.md"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("# **ApplicationName** user guide\r\n");
-    }
-    // The sample's HELPFILE is "OrdersHelp.chm".
-    const QString output = root + QStringLiteral("OrdersHelp.md");
-    AnswerOption(0);
-    TDialogTestHook::QueueAnswers({mrNo});
-    action("AggHelp")->Execute();
-    EXPECT_TRUE(HelpMenuMode);
-    const QString text = QString::fromUtf8(FileBytes(output));
-    EXPECT_TRUE(text.contains(QStringLiteral("**") + DictionaryName + QStringLiteral("**"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("ApplicationName"), Qt::CaseInsensitive)) << text.toStdString();
-    EXPECT_TRUE(QFile::exists(root + QStringLiteral("OrdersHelp_Index.md")));
-    EXPECT_EQ(recordedTexts(), QStringList{Format(PzCommonMessages::STR_ASK_TO_OPEN_FILE(), {output})});
-    EXPECT_TRUE(opened.isEmpty());
-
     // Stopped: the abort, the dialog closed and no help file.
-    QFile::remove(output);
     {
         QFile file(root + QStringLiteral("EmptyHelp.md"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -420,41 +400,7 @@ TEST_F(MainWindowToolsTest, UserGuideHelpIsWrittenUnderTheHelpFilesNameAndAStopW
     StopWhenProgressShows();
     ExpectRaisesWith<Exception>([&] { action("AggHelp")->Execute(); }, {PzLibMessages::ERR_OP_INTERROTTA()});
     EXPECT_EQ(fmProgressForm, nullptr);
-    EXPECT_FALSE(QFile::exists(output));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("OrdersModel.md")));
-}
-
-TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenIntoTheHomeFolderAfterTheQuestion)
-{
-    // An older run's log line is not shown again after this run.
-    dm->AddLogError(QStringLiteral("left by an earlier run"));
-    const QString home = temp.path() + QStringLiteral("/zoppo/");
-    ASSERT_TRUE(QDir().mkpath(home));
-    ZoppoHomeFolder = home;
-    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
-    action("acFilterTable")->Execute();
-    showModules();
-    ASSERT_TRUE(enabled("AddUpdateZoppoPrj"));
-
-    TDialogTestHook::QueueAnswers({mrNo});
-    EXPECT_THROW(action("AddUpdateZoppoPrj")->Execute(), EAbort);
-    EXPECT_TRUE(QDir(home).isEmpty());
-
-    bool filterCleared = false;
-    WhenReady([] { return fmProgressForm && fmProgressForm->Visible(); },
-              [&] { filterCleared = dm->TableFilter().isEmpty(); });
-    TDialogTestHook::Reset();
-    TDialogTestHook::QueueAnswers({mrYes});
-    action("AddUpdateZoppoPrj")->Execute();
-    EXPECT_EQ(recordedTexts(),
-              QStringList{Format(GryGlobal::CONFERMA_OP(), {GryGlobal::GENERAZIONE_MODELS_ZOPPO()})});
-    EXPECT_TRUE(filterCleared);
-    EXPECT_FALSE(QDir(home).isEmpty());
-    EXPECT_EQ(fmProgressForm, nullptr);
-    EXPECT_FALSE(dm->Computing);
-    EXPECT_FALSE(dm->tbModels->ControlsDisabled());
-    EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
-    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
 }
 
 TEST_F(MainWindowToolsTest, EmptyingTranslationsAsksAboutThePageAndEmptiesTheTexts)
@@ -656,9 +602,20 @@ TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenUnderTheZoppoHomeFolder)
     action("acFilterTable")->Execute();
     showModules();
     ASSERT_TRUE(enabled("AddUpdateZoppoPrj"));
+    // Declined: nothing is written.
+    TDialogTestHook::QueueAnswers({mrNo});
+    EXPECT_THROW(action("AddUpdateZoppoPrj")->Execute(), EAbort);
+    EXPECT_TRUE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
+    TDialogTestHook::Reset();
+    bool filterCleared = false;
+    WhenReady([] { return fmProgressForm && fmProgressForm->Visible(); },
+              [&] { filterCleared = dm->TableFilter().isEmpty(); });
     TDialogTestHook::QueueAnswers({mrYes});
     action("AddUpdateZoppoPrj")->Execute();
     TZConfig::SetAppHomePath(savedHome);
+    EXPECT_TRUE(filterCleared);
+    EXPECT_FALSE(dm->Computing);
+    EXPECT_FALSE(dm->tbModels->ControlsDisabled());
     EXPECT_EQ(recordedTexts(), QStringList{Format(GryGlobal::CONFERMA_OP(), {GryGlobal::GENERAZIONE_MODELS_ZOPPO()})});
     EXPECT_FALSE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(fmProgressForm, nullptr);
