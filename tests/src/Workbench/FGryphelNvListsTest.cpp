@@ -335,6 +335,34 @@ TEST_F(MainWindowImportTest, AFileThatDoesNotParseIsNamedAndTheOnesBeforeItAreLi
     EXPECT_TRUE(stored(QStringLiteral("TDictTable.TBROKEN.1.xml")).isEmpty());
 }
 
+TEST_F(MainWindowImportTest, NamesThatWouldReachSqlUncheckedAreRefusedNamingTheFile)
+{
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"<TabPhName>REGION</TabPhName>", "<TabPhName>X; DROP TABLE Y</TabPhName>", "X; DROP TABLE Y"},
+        {"<FldPhName>CODE</FldPhName>", "<FldPhName>C) --</FldPhName>", "C) --"},
+        {"<TabLgName>TRegion</TabLgName>", "<TabLgName>TRe gion</TabLgName>", "TRe gion"},
+    };
+    for (const Case& c : cases) {
+        const QString file = classFile("TCountry", "COUNTRY", "TRegion", "REGION");
+        QByteArray bytes = FileBytes(file);
+        ASSERT_TRUE(bytes.contains(c.from)) << c.from;
+        bytes.replace(c.from, c.to);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        TDialogTestHook::QueueAnswers({mrOk});
+        ExpectRaisesWith<Exception>([&] { import({file}); }, {file, QString::fromLatin1(c.refused)});
+        EXPECT_TRUE(stored(QStringLiteral("TDictTable.TREGION.1.xml")).isEmpty()) << c.to;
+    }
+}
+
 TEST_F(MainWindowImportTest, TheTablesAreExportedToAnExcelSheet)
 {
     EXPECT_EQ(action("acExportExcel")->Hint(), QStringLiteral("Esporta in Excel via ADO"));
