@@ -255,7 +255,12 @@ void TfmGryphelNv::AggiornaListBoxes(TDataSet* dataSet)
     TdmTavorin* dm = dmTavorin;
     if (!dm)
         return;
-    if (dataSet == dm->tbIndex)
+    // A new table brings its own details, which need not scroll (an empty
+    // one does not): both lists follow it.
+    if (dataSet == dm->tbTables) {
+        AggiornaListBoxes(dm->tbIndex);
+        AggiornaListBoxes(dm->tbRelations);
+    } else if (dataSet == dm->tbIndex)
         lbDefIndice->SetTextDelimited(TextOf(dm->tbIndex, "KeyFlds"));
     else if (dataSet == dm->tbRelations) {
         lbRellgtFlds->SetTextDelimited(TextOf(dm->tbRelations, "RelLgTFlds"));

@@ -153,7 +153,13 @@ TEST_F(MainWindowFieldListsTest, IndexFieldsAreDefinedInTheDialogAndACancelShows
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER"}));
     dm->tbIndex->Next();
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"CUSTOMER", "ORDERDATE"}));
+    // A table without indexes shows an empty list.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    ASSERT_TRUE(dm->tbIndex->IsEmpty());
+    EXPECT_TRUE(Items(form->lbDefIndice).isEmpty());
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
     dm->tbIndex->First();
+    EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER"}));
     EXPECT_FALSE(enabled("Defindice"));
     EXPECT_EQ(form->bbDefinisci->Action(), action("Defindice"));
 
@@ -225,6 +231,10 @@ TEST_F(MainWindowFieldListsTest, RelationFieldsOfBothTablesAreDefinedInTheirPane
     dm->tbRelations->Cancel();
     EXPECT_EQ(Items(form->lbRellgtFlds), QStringList({"CUSTOMER"}));
     EXPECT_EQ(Items(form->lbRellktFlds), QStringList({"ID"}));
+    // A table without relations shows empty lists.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    EXPECT_TRUE(Items(form->lbRellgtFlds).isEmpty());
+    EXPECT_TRUE(Items(form->lbRellktFlds).isEmpty());
 }
 
 } // namespace
