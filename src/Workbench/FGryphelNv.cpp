@@ -567,6 +567,9 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
     grid->SetParent(page);
     grid->SetAlign(TAlign::alTop);
     grid->SetReadOnly(true);
+    // The page's own columns: kept when the grid is bound to its data set
+    // (a layout of the grid's own would list every field instead).
+    grid->SetLayout(TPzXColumnsLayout::clNativeLayout);
     grid->Columns()->SetState(TDBGridColumnsState::csCustomized);
     for (const QString& column : QString::fromUtf8(columns).split(u',', Qt::SkipEmptyParts)) {
         const int paren = column.indexOf(u'(');

@@ -384,6 +384,37 @@ TEST_F(MainWindowTest, TheThemeSelectorAppliesTheChosenStyleWithoutOfferingWindo
     TStyleManager::SetStyle(active);
 }
 
+TEST_F(MainWindowTest, EachGridShowsItsPagesColumnsOnTheOpenDictionary)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    struct TCase
+    {
+        TPzXDbGrid* Grid;
+        const char* Columns;
+    };
+    const TCase cases[] = {
+        {form->dgTables, "Id_help,TabLgName,TabPhName,Description,Description2,ParentClassName,ModuleName,TabCache,"
+                         "TabInMem,Note"},
+        {form->dgFields, "FldInherited,FldNumFld,FldLgName,DesType,FldLkClass,Description,Description2,FldRqd,"
+                         "FldPhName,FldLkTable,FldContainer,FldLen,FldDec,FldPrcsn,FldDispWidth,FldDflVal,FldDspFmt,"
+                         "FldEdtMask,FldRdOnly,Id_help"},
+        {form->dgIndex, "KeyPrimary,KeyLgName,Description,KeyFlds,KeyUnique,KeyDscndg,KeyCaseSen"},
+        {form->dgScripts, "ScLgName,Description,ModuleName,Id_Help"},
+    };
+    for (const TCase& c : cases) {
+        QStringList names;
+        for (int i = 0; i < c.Grid->Columns()->Count(); ++i) {
+            TColumn* column = c.Grid->Columns()->Items(i);
+            names << column->FieldName();
+            EXPECT_NE(column->Field(), nullptr) << column->FieldName().toStdString();
+        }
+        EXPECT_EQ(names.join(u','), QString::fromLatin1(c.Columns)) << c.Grid->Name().toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, CaptionAndTitleLabel)
 {
     AppTitle = QStringLiteral("Tavorin");
