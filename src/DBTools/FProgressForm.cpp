@@ -11,6 +11,8 @@
 #include "Numbers.h"
 #include "Reflection.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QtMath>
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmProgressForm, TfmTrxBase)
@@ -134,6 +136,23 @@ void TfmProgressForm::FormClose(TObject*, TCloseAction&)
     ActiveProgress = false;
 }
 
+void TfmProgressForm::KeepAboveModalWindow()
+{
+    // Shown from a modal window (the database structure window runs its
+    // passes from one), the dialog would be blocked by it like every other
+    // window, and Esc could never reach it: it becomes that window's own.
+    QWidget* widget = Widget();
+    if (!widget)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == widget)
+        modal = nullptr;
+    if (!widget->windowHandle())
+        widget->winId();
+    if (QWindow* handle = widget->windowHandle())
+        handle->setTransientParent(modal ? modal->window()->windowHandle() : nullptr);
+}
+
 bool TfmProgressForm::DefaultProgressHandler(const QString& operation, int step)
 {
     return StepProgress(step, operation);
@@ -246,6 +265,7 @@ void StartProgress(const QString& caption, int max, bool canStop, int min, int s
     f->pb->SetMax(100);
     f->pb->SetStep(step);
     f->SetStopMode(canStop);
+    f->KeepAboveModalWindow();
     f->Show();
     f->BringToFront();
     f->ActiveProgress = true;
@@ -274,6 +294,7 @@ void StartDetailProgress(const QString& caption, int max, bool canStop, int min)
     f->pbDetail->SetMin(0);
     f->pbDetail->SetMax(100);
     f->SetStopMode(canStop);
+    f->KeepAboveModalWindow();
     f->Show();
     f->BringToFront();
     f->lbDescrizioneDetail->SetCaption(QString());

@@ -7,6 +7,10 @@
 #include "StdCtrls.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <memory>
+
+#include "Forms.h"
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -134,6 +138,49 @@ TEST_F(DbWindowsProgressTest, AnEscWaitingInTheQueueStopsTheStepThatHandlesIt)
     QCoreApplication::postEvent(fmProgressForm->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     EXPECT_FALSE(StepProgress(1, QStringLiteral("due")));
     EXPECT_EQ(fmProgressForm->lbDescrizione->Caption(), QStringLiteral("uno"));
+}
+
+} // namespace
+
+namespace {
+
+// Counts the blocking notices a window gets from the window system.
+class BlockWatch : public QObject
+{
+public:
+    bool Blocked = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            Blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            Blocked = false;
+        return false;
+    }
+};
+
+// An operation run from a modal window (the database structure window is
+// one): its progress dialog takes input, so Esc can stop it.
+TEST_F(DbWindowsProgressTest, ADialogOpenedFromAModalWindowIsNotBlockedByIt)
+{
+    StartProgress(QStringLiteral("Prima"), 2, true, 0, 1, false);
+    fmProgressForm->Hide();
+    BlockWatch watch;
+    fmProgressForm->Widget()->installEventFilter(&watch);
+    std::unique_ptr<TForm> modal(NewForm<TForm>(nullptr));
+    bool stopped = false, blocked = true;
+    QTimer::singleShot(0, [&] {
+        StartProgress(QStringLiteral("Dentro"), 2, true, 0, 1, false);
+        QCoreApplication::processEvents();
+        blocked = watch.Blocked;
+        Press(Qt::Key_Escape);
+        stopped = !StepProgress(1, QString());
+        modal->SetModalResult(mrOk);
+    });
+    modal->ShowModal();
+    fmProgressForm->Widget()->removeEventFilter(&watch);
+    EXPECT_FALSE(blocked);
+    EXPECT_TRUE(stopped);
 }
 
 } // namespace

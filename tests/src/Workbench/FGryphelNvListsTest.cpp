@@ -23,6 +23,7 @@
 
 #include "Format.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -109,7 +110,9 @@ QStringList Items(TCustomListBox* list)
 void AnswerFieldsDialog(QStringList add, bool ok = true, QStringList* shownUsed = nullptr)
 {
     QTimer::singleShot(0, [add, ok, shownUsed] {
-        auto* dialog = dynamic_cast<TfmDefIndice*>(Screen->ActiveForm());
+        TfmDefIndice* dialog = nullptr;
+        for (int i = 0; i < Screen->FormCount() && !dialog; ++i)
+            dialog = dynamic_cast<TfmDefIndice*>(Screen->Forms(i));
         ASSERT_NE(dialog, nullptr);
         if (shownUsed)
             *shownUsed = Items(dialog->lbCampiUtil);
@@ -154,12 +157,18 @@ TEST_F(MainWindowFieldListsTest, IndexFieldsAreDefinedInTheDialogAndACancelShows
     EXPECT_FALSE(enabled("Defindice"));
     EXPECT_EQ(form->bbDefinisci->Action(), action("Defindice"));
 
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
     dm->tbIndex->Edit();
     ASSERT_TRUE(enabled("Defindice"));
     QStringList shown;
     AnswerFieldsDialog({QStringLiteral("ORDERDATE")}, true, &shown);
     action("Defindice")->Execute();
     EXPECT_EQ(shown, QStringList({"NUMBER"}));
+    // The index's name takes the focus, its text selected.
+    auto* name = dynamic_cast<TCustomEdit*>(form->EditorByName(QStringLiteral("deKeyLgName")));
+    EXPECT_EQ(form->ActiveControl(), name);
+    EXPECT_EQ(name->SelLength(), name->Text().size());
     EXPECT_EQ(dm->tbIndex->FieldByName(QStringLiteral("KeyFlds"))->AsString(), QStringLiteral("NUMBER;ORDERDATE"));
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER", "ORDERDATE"}));
     const QByteArray before = FileBytes(tableFile(QStringLiteral("TORDER")));
