@@ -257,6 +257,17 @@ TEST_F(MainWindowToolsTest, EnabledStatesFollowTheSettingsThePageAndTheDataSets)
     showModules();
     EXPECT_FALSE(enabled("Print"));
     EXPECT_TRUE(enabled("DBStruct"));
+    // While a table is edited only the SQL console stays at hand.
+    form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
+    form->pcMain->SetActivePage(form->tsTables);
+    ASSERT_TRUE(enabled("AggHelp"));
+    dm->tbTables->Edit();
+    for (const char* name : {"AggHelp", "Print", "DBStruct", "acUpdateVirtualContainers", "acUpdateTranslations",
+                             "acEmptyTranslations"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("acDbManager"));
+    dm->tbTables->Cancel();
+    EXPECT_TRUE(enabled("acEmptyTranslations"));
     EXPECT_EQ(action("POGenerate")->Hint(), QStringLiteral("Generazione automatica sorgenti con classi PersaObject"));
     EXPECT_EQ(action("acUpdateTranslations")->Hint(), QStringLiteral("Translate fields descriptions"));
 }
