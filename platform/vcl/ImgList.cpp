@@ -62,6 +62,22 @@ QIcon SvgIcon(const QString& name, int size)
     return QIcon(QPixmap::fromImage(RenderSvgIcon(name, size)));
 }
 
+QImage RenderSvgIcon(const QString& name, int size, const QColor& colour)
+{
+    QImage image = RenderSvgIcon(name, size);
+    if (!colour.isValid())
+        return image;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), QColor(colour.red(), colour.green(), colour.blue()));
+    return image;
+}
+
+QIcon SvgIcon(const QString& name, int size, const QColor& colour)
+{
+    return QIcon(QPixmap::fromImage(RenderSvgIcon(name, size, colour)));
+}
+
 // --- TCustomImageList -----------------------------------------------------
 
 const TClassInfo& TCustomImageList::ClassInfo()
@@ -153,7 +169,9 @@ const TClassInfo& TSvgIconImageList::ClassInfo()
     static const TClassInfo info(TClassInfoBuilder<TSvgIconImageList>("TSvgIconImageList")
                                      .Parent<TCustomImageList>()
                                      .Factory<TComponent*>()
-                                     .Property("Size", &TSvgIconImageList::Size, &TSvgIconImageList::SetSize));
+                                     .Property("Size", &TSvgIconImageList::Size, &TSvgIconImageList::SetSize)
+                                     .Property("FixedColor", &TSvgIconImageList::FixedColor,
+                                               &TSvgIconImageList::SetFixedColor));
     return info;
 }
 
@@ -169,14 +187,32 @@ void TSvgIconImageList::SetSize(int value)
         return;
     SetWidth(value);
     SetHeight(value);
+    RenderAll();
+}
+
+void TSvgIconImageList::SetFixedColor(TColor value)
+{
+    if (value == FFixedColor)
+        return;
+    FFixedColor = value;
+    RenderAll();
+}
+
+QIcon TSvgIconImageList::Render(const QString& name) const
+{
+    return SvgIcon(name, Width(), FFixedColor == clNone ? QColor() : ColorToQColor(FFixedColor));
+}
+
+void TSvgIconImageList::RenderAll()
+{
     for (int i = 0; i < FNames.size(); ++i)
-        FIcons[i] = SvgIcon(FNames[i], value);
+        FIcons[i] = Render(FNames[i]);
     Changed();
 }
 
 int TSvgIconImageList::AddIcon(const QString& name)
 {
-    return Add(SvgIcon(name, Width()), name);
+    return Add(Render(name), name);
 }
 
 void TSvgIconImageList::AddIcons(const QStringList& names)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Colors.h"
 #include "Controls.h"
 
 #include <QIcon>
@@ -15,6 +16,10 @@ QByteArray SvgIconData(const QString& name);
 // The icon rendered at `size` pixels.
 QIcon SvgIcon(const QString& name, int size = 24);
 QImage RenderSvgIcon(const QString& name, int size);
+// The icon as a glyph in one colour: every drawn pixel takes `colour`,
+// keeping its coverage (an invalid colour keeps the artwork's own colours).
+QImage RenderSvgIcon(const QString& name, int size, const QColor& colour);
+QIcon SvgIcon(const QString& name, int size, const QColor& colour);
 
 // A list of equally sized images, addressed by index or by name.
 class TCustomImageList : public TComponent
@@ -73,4 +78,14 @@ public:
     // Adds the icon of that name; returns its index.
     int AddIcon(const QString& name);
     void AddIcons(const QStringList& names);
+    // clNone (the default): each icon in its own colours; any other colour:
+    // every icon drawn as a glyph in that colour.
+    TColor FixedColor() const { return FFixedColor; }
+    void SetFixedColor(TColor value);
+
+private:
+    QIcon Render(const QString& name) const;
+    void RenderAll();
+
+    TColor FFixedColor = clNone;
 };

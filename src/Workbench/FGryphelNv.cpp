@@ -1,6 +1,7 @@
 #include "FGryphelNv.h"
 
 #include "FAboutGryphel.h"
+#include "WorkbenchIcons.h"
 
 #include "DTavorin.h"
 #include "DictModel.h"
@@ -14,6 +15,7 @@
 #include "FPzSelectOptions.h"
 #include "FPzXSelectFont.h"
 #include "FSplash.h"
+#include "FVCLThemeSelector.h"
 #include "PzCommonMessages.h"
 #include "PzError.h"
 #include "PzMultiLanguage.h"
@@ -31,6 +33,7 @@
 #include "PzDB.h"
 #include "PzWin32.h"
 #include "PzPersaPresentation.h"
+#include "PzFields.h"
 #include "PzPersaExplorer.h"
 #include "PersaContainer.h"
 #include "Fields.h"
@@ -42,10 +45,12 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Font.h"
+#include "ImgList.h"
 #include "Keys.h"
 #include "Menus.h"
 #include "StdActns.h"
 #include "StdCtrls.h"
+#include "Styles.h"
 
 #include "DataSource.h"
 #include "FileUtils.h"
@@ -57,7 +62,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QProcess>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QWidget>
 #include <cmath>
 
@@ -85,7 +93,8 @@ int ScaleBy(int value, int numerator, int denominator)
 // E edit, U upper-case edit, D disabled edit, B button edit, M memo,
 // K code memo, C check box holding "T"/"F", c check box with the control's
 // values, L<source> lookup on a list source, R<items> radio group with
-// "caption=value" items joined by ",".
+// "caption=value" items joined by ","; "[~Panel~Flag" starts a panel of
+// one row (with a language flag when named) holding the entries up to "]".
 struct TEditorEntry
 {
     QChar Kind;
@@ -137,7 +146,7 @@ const char* const TablesEditors =
     "U~deTabPhName~TABPHNAME~Nome fisico tabella (storage)|C~cbTabCache~TABCACHE~Embedded|"
     "E~deTabDesciption~DESCRIPTION~Descrizione Classe|E~deRecordType~RECORDTYPE~Record type|"
     "B~edPARENTCLASSNAME~PARENTCLASSNAME~Classe da cui eredita|D~deModuleName~MODULENAME~Modulo di appartenenza|"
-    "E~deTabDescription2~DESCRIPTION2~Altra descrizione per la classe|"
+    "[~paTable2~Im3|E~deTabDescription2~DESCRIPTION2~Altra descrizione per la classe|]|"
     "C~cbTabInMem~TABINMEM~Classe di sistema (i dati vengono gestiti in formato XML nella cartella CONFIG)|"
     "C~cbTabReadOnly~TABREADONLY~Classe ReadOnly (i dati sono predefiniti nella lista sottostante)|"
     "M~meTabNote~NOTE~Note|"
@@ -158,9 +167,9 @@ const char* const FieldsEditors =
     "RNormal=0,UpperCase=1,LowerCase=2~rgCharCase~FldCharCase~Tipo valore|"
     "U~edForeignKeys~ForeignKeys~Elenco dei campi Foreign Keys|C~cbIsPrimaryKey~IsPrimaryKey~Fa parte della Primary Key|"
     "C~cbIsDescription~IsDescription~E' il campo descrittivo|C~cbFldSkipBuild~FldSkipBuild~Salta creazione|"
-    "E~edFldDescription2~DESCRIPTION2~Altra descrizione estesa per i messaggi e gli Hint|"
-    "E~edFldEditCap2~FLDEDITCAP2~Altra descrizione in mappa|E~edFldColTit2~FLDCOLTIT2~Altro titolo in elenco|"
-    "E~edFldJSONName~FldJSONName~Nome JSON|C~cbFldNoSerialize~FLDNOSERIALIZE~Non serializzare JSON|"
+    "[~paAttrib2~Im2|E~edFldDescription2~DESCRIPTION2~Altra descrizione estesa per i messaggi e gli Hint|"
+    "E~edFldEditCap2~FLDEDITCAP2~Altra descrizione in mappa|E~edFldColTit2~FLDCOLTIT2~Altro titolo in elenco|]|"
+    "[~paNeonAttribute~|E~edFldJSONName~FldJSONName~Nome JSON|C~cbFldNoSerialize~FLDNOSERIALIZE~Non serializzare JSON|]|"
     "M~meFldNote~NOTE~Note";
 const char* const IndexEditors =
     "U~deKeyLgName~KEYLGNAME~Nome Indice|E~deKeyDescription~DESCRIPTION~Descrizione Indice|"
@@ -233,6 +242,20 @@ protected:
     }
 };
 
+// The words of `text` on as many lines as keep each line within `width`
+// pixels (a word wider than that stands on its own line).
+QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + u' ' + word) <= width)
+            lines.last() += u' ' + word;
+        else
+            lines << word;
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 QString UnexpectedErrorText(const QString& message)
@@ -244,6 +267,7 @@ QString UnexpectedErrorText(const QString& message)
 
 TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
 {
+    RegisterWorkbenchIcons();
     SetName(QStringLiteral("fmGryphelNv"));
     SetCaption(QStringLiteral("Tavorin"));
     SetClientWidth(1200);
@@ -256,6 +280,7 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
     paMain->SetParent(this);
     BuildToolBar();
     BuildMenus();
+    BuildImageLists();
     OnShow = [this](TObject* s) { FormShow(s); };
     OnClose = [this](TObject*, TCloseAction&) { CloseRepository(); };
     OnAfterMonitorDpiChanged = [this](TObject*, int oldDpi, int newDpi) {
@@ -479,7 +504,8 @@ void TfmGryphelNv::BuildFrame()
     toFile->SetAlign(TAlign::alTop);
     toFile->SetButtonWidth(32);
     toFile->SetButtonHeight(32);
-    toFile->SetShowCaptions(true);
+    // Icons only: each button's caption is its hint.
+    toFile->SetShowCaptions(false);
     toFile->SetImages(TDmActionResources::GetSingletonActionImageList());
 
     paButtons = Named(new TPanel(this), QStringLiteral("paButtons"));
@@ -556,6 +582,9 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
     grid->SetParent(page);
     grid->SetAlign(TAlign::alTop);
     grid->SetReadOnly(true);
+    // The page's own columns: kept when the grid is bound to its data set
+    // (a layout of the grid's own would list every field instead).
+    grid->SetLayout(TPzXColumnsLayout::clNativeLayout);
     grid->Columns()->SetState(TDBGridColumnsState::csCustomized);
     for (const QString& column : QString::fromUtf8(columns).split(u',', Qt::SkipEmptyParts)) {
         const int paren = column.indexOf(u'(');
@@ -572,8 +601,16 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
     panel->SetAlign(TAlign::alClient);
     panel->SetCaption(QString());
     const int columnWidth = 290;
+    const int rowWidth = 3 * (columnWidth + 8) - 8;
     int x = 8, y = 6, rowHeight = 46;
+    TPanel* group = nullptr;
+    int groupX = 0;
     auto place = [&](TControl* control, int width, int height, bool labelled) {
+        if (group) {
+            control->SetBounds(groupX, labelled ? 16 : 18, width, height);
+            groupX += width + 8;
+            return;
+        }
         if (x + width > 3 * (columnWidth + 8)) {
             x = 8;
             y += rowHeight;
@@ -586,14 +623,43 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
     for (const TEditorEntry& e : ParseEditors(editors)) {
         TControl* control = nullptr;
         bool labelled = true;
-        int width = columnWidth, height = 23;
         const char kind = char(e.Kind.unicode());
+        if (kind == '[') {
+            if (x > 8) {
+                x = 8;
+                y += rowHeight;
+                rowHeight = 46;
+            }
+            group = Named(new TPanel(this), e.Name);
+            group->SetParent(panel);
+            group->SetCaption(QString());
+            group->SetBevelOuter(TBevelCut::bvNone);
+            group->SetBounds(8, y, rowWidth, 44);
+            FEditors[e.Name] = group;
+            groupX = 0;
+            if (!e.Field.isEmpty()) {
+                auto* flag = Named(new TImage(this), e.Field);
+                flag->SetParent(group);
+                flag->SetBounds(0, 15, 24, 24);
+                flag->SetCenter(true);
+                FEditors[e.Field] = flag;
+                groupX = 30;
+            }
+            continue;
+        }
+        if (kind == ']') {
+            y += 46;
+            group = nullptr;
+            continue;
+        }
+        TWinControl* host = group ? static_cast<TWinControl*>(group) : panel;
+        int width = group ? 276 : columnWidth, height = 23;
         switch (kind) {
         case 'E':
         case 'U':
         case 'D': {
             auto* edit = new TPzXDBEdit(this);
-            edit->SetParent(panel);
+            edit->SetParent(host);
             edit->SetDataSource(source);
             edit->SetDataField(e.Field);
             if (kind == 'U')
@@ -605,7 +671,7 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         }
         case 'B': {
             auto* edit = new TPzXDBButtonEdit(this);
-            edit->SetParent(panel);
+            edit->SetParent(host);
             edit->SetDataSource(source);
             edit->SetDataField(e.Field);
             control = edit;
@@ -613,7 +679,7 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         }
         case 'O': {
             auto* combo = new TPzXDBComboBox(this);
-            combo->SetParent(panel);
+            combo->SetParent(host);
             combo->SetDataSource(source);
             combo->SetDataField(e.Field);
             control = combo;
@@ -622,7 +688,7 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         case 'M':
         case 'K': {
             auto* memo = new TPzXDBMemo(this);
-            memo->SetParent(panel);
+            memo->SetParent(host);
             memo->SetDataSource(source);
             memo->SetDataField(e.Field);
             width = kind == 'K' ? 3 * columnWidth + 16 : columnWidth;
@@ -635,7 +701,7 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         case 'C':
         case 'c': {
             auto* check = new TPzXDBCheckBox(this);
-            check->SetParent(panel);
+            check->SetParent(host);
             check->SetDataSource(source);
             check->SetDataField(e.Field);
             check->SetCaption(e.Caption);
@@ -649,10 +715,12 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         }
         case 'L': {
             auto* lookup = new TPzXDBLookupComboBox(this);
-            lookup->SetParent(panel);
+            lookup->SetParent(host);
             lookup->SetDataSource(source);
-            lookup->SetDataField(e.Field);
-            lookup->Lookup()->SetKeyField(QStringLiteral("Self"));
+            // A reference is chosen by the Id of the listed object: the
+            // data set assigns the reference from its Id field.
+            lookup->SetDataField(e.Field + QStringLiteral(".Id"));
+            lookup->Lookup()->SetKeyField(QStringLiteral("Id"));
             lookup->Lookup()->SetListField(QStringLiteral("DESCRIPTION"));
             FLookups.emplace_back(lookup, e.Argument);
             control = lookup;
@@ -660,7 +728,7 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         }
         case 'R': {
             auto* radio = new TPzXDBRadioGroup(this);
-            radio->SetParent(panel);
+            radio->SetParent(host);
             radio->SetDataSource(source);
             radio->SetDataField(e.Field);
             radio->SetCaption(e.Caption);
@@ -682,7 +750,7 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         place(control, width, height, labelled);
         if (labelled) {
             auto* label = Named(new TLabel(this), QStringLiteral("lb") + e.Name);
-            label->SetParent(panel);
+            label->SetParent(host);
             label->SetCaption(e.Caption);
             label->SetBounds(control->Left(), control->Top() - 16, width, 15);
             if (auto* win = dynamic_cast<TWinControl*>(control))
@@ -819,6 +887,104 @@ void TfmGryphelNv::BuildPages()
     };
     cbCompany = dynamic_cast<TPzXDBComboBox*>(EditorByName(QStringLiteral("cbCompany")));
     BuildFieldLists();
+
+    // The second-language and JSON panels, their flags, and the flag of the
+    // first language beside the fields' description.
+    paTable2 = dynamic_cast<TPanel*>(EditorByName(QStringLiteral("paTable2")));
+    paAttrib2 = dynamic_cast<TPanel*>(EditorByName(QStringLiteral("paAttrib2")));
+    paNeonAttribute = dynamic_cast<TPanel*>(EditorByName(QStringLiteral("paNeonAttribute")));
+    Im2 = dynamic_cast<TImage*>(EditorByName(QStringLiteral("Im2")));
+    Im3 = dynamic_cast<TImage*>(EditorByName(QStringLiteral("Im3")));
+    if (TControl* json = EditorByName(QStringLiteral("edFldJSONName")))
+        json->SetHint(QStringLiteral("Se vuoto verrà usato il (Nome attributo della classe)"));
+    if (auto* hint = dynamic_cast<TControl*>(FindComponent(QStringLiteral("lbedHint")))) {
+        im1 = Named(new TImage(this), QStringLiteral("im1"));
+        im1->SetParent(hint->Parent());
+        im1->SetCenter(true);
+        im1->SetBounds(hint->Left(), hint->Top() - 5, 24, 24);
+        hint->SetBounds(hint->Left() + 28, hint->Top(), hint->Width() - 28, hint->Height());
+        FEditors[im1->Name()] = im1;
+    }
+}
+
+void TfmGryphelNv::BuildImageLists()
+{
+    auto make = [this](const char* name) {
+        return Named(new TSvgIconImageList(this), QString::fromLatin1(name));
+    };
+    VirtualImageListAction = make("VirtualImageListAction");
+    VirtualImageListPages = make("VirtualImageListPages");
+    VirtualImageListSideBar = make("VirtualImageListSideBar");
+    VirtualImageListLanguages = make("VirtualImageListLanguages");
+    VirtualImageListLanguages->AddIcons({QStringLiteral("it"), QStringLiteral("gb"), QStringLiteral("de"),
+                                         QStringLiteral("es"), QStringLiteral("fr"), QStringLiteral("pt")});
+    VirtualImageListSideBar->AddIcons({QStringLiteral("shape"), QStringLiteral("table-large"),
+                                       QStringLiteral("database-sync"), QStringLiteral("database-search"),
+                                       QStringLiteral("database-edit")});
+    QStringList actionIcons;
+    for (auto& [name, action] : FActions)
+        if (!action->ImageName().isEmpty() && !actionIcons.contains(action->ImageName(), Qt::CaseInsensitive))
+            actionIcons << action->ImageName();
+    VirtualImageListAction->AddIcons(actionIcons);
+    const std::pair<TTabSheet*, const char*> pages[] = {
+        {tsModels, "shape"},        {tsTables, "table-large"},      {tsFields, "table-edit"},
+        {tsIndex, "key-plus"},      {tsLayouts, "monitor-cellphone-star"}, {tsRelations, "key-change"},
+        {tsTriggers, "flash-alert"}, {tsStoredProc, "database-sync"}, {tsViews, "database-search"},
+        {tsScripts, "database-edit"}};
+    QStringList pageIcons;
+    for (const auto& [page, icon] : pages) {
+        const QString name = QString::fromLatin1(icon);
+        if (!pageIcons.contains(name))
+            pageIcons << name;
+        page->SetImageIndex(int(pageIcons.indexOf(name)));
+    }
+    VirtualImageListPages->AddIcons(pageIcons);
+    if (TdmTavorin* dm = dmTavorin) {
+        // The shared collections hold what this window shows; those made
+        // before the artwork was registered draw it now.
+        if (dm->SVGIconImageAction->Count() == 0)
+            dm->SVGIconImageAction->AddIcons(actionIcons);
+        if (dm->SVGIconImagePages->Count() == 0)
+            dm->SVGIconImagePages->AddIcons(pageIcons);
+        for (TSvgIconImageList* list : {dm->SVGIconImageSideBar, dm->LanguageListCollection})
+            list->SetSize(list->Size());
+    }
+    Actions->SetImages(VirtualImageListAction);
+    mmMain->SetImages(VirtualImageListAction);
+    pmActions->SetImages(VirtualImageListAction);
+    toFile->SetImages(VirtualImageListAction);
+    SideBar->SetImages(VirtualImageListSideBar);
+    for (auto& [name, action] : FActions)
+        action->SetImageIndex(action->ImageName().isEmpty() ? -1
+                                                            : VirtualImageListAction->IndexOfName(action->ImageName()));
+}
+
+void TfmGryphelNv::RefreshIcons()
+{
+    // Each linked tool button and menu item takes its action's icon again.
+    for (auto& [name, action] : FActions) {
+        const int index = action->ImageIndex();
+        if (index < 0)
+            continue;
+        action->SetImageIndex(-1);
+        action->SetImageIndex(index);
+    }
+    const QSize actionSize(VirtualImageListAction->Width(), VirtualImageListAction->Height());
+    for (int i = 0; i < toFile->ButtonCount(); ++i)
+        toFile->Buttons(i)->ButtonWidget()->setIconSize(actionSize);
+    toFile->SetImages(VirtualImageListAction);
+    const QSize sideSize(VirtualImageListSideBar->Width(), VirtualImageListSideBar->Height());
+    for (int i = 0; i < SideBar->ButtonCount(); ++i)
+        SideBar->Buttons(i)->ButtonWidget()->setIconSize(sideSize);
+    SideBar->SetImages(VirtualImageListSideBar);
+    QTabWidget* tabs = pcMain->TabWidget();
+    tabs->setIconSize(QSize(VirtualImageListPages->Width(), VirtualImageListPages->Height()));
+    for (int i = 0; i < pcMain->PageCount(); ++i) {
+        TTabSheet* page = pcMain->Pages(i);
+        const int tab = tabs->indexOf(page->Widget());
+        if (tab >= 0)
+            tabs->setTabIcon(tab, VirtualImageListPages->GetIcon(page->ImageIndex()));
+    }
 }
 
 void TfmGryphelNv::BuildToolBar()
@@ -1016,7 +1182,8 @@ void TfmGryphelNv::BuildSideBar()
         button->SetParent(SideBar);
         button->SetStyle(TToolButtonStyle::tbsCheck);
         button->SetGrouped(true);
-        button->SetCaption(SideBarCaption(i));
+        button->SetCaption(WrapWords(SideBarCaption(i), QFontMetrics(button->ButtonWidget()->font()),
+                                     SideBar->ButtonWidth() - 8));
         button->SetImageIndex(i);
         button->SetTag(i);
         button->OnClick = [this](TObject* s) { OnToolButtonClick(s); };
@@ -1187,9 +1354,7 @@ void TfmGryphelNv::CambiaDir(bool firstTime)
         EnsureRepositoryFolder(folder);
         SetDictionaryDir(folder);
     }
-    if (IsFirstDescriptionItalian()) {
-        // Flags of the description languages: shown by the editors' hints.
-    }
+    ShowLanguageFlags();
     ApplyIconSize(LargeIcons);
     std::unique_ptr<TSplashForm> splash;
     if (ShowSplash) {
@@ -1224,14 +1389,28 @@ void TfmGryphelNv::CambiaDir(bool firstTime)
     RefreshModuleExplorer();
 }
 
-// The list sources of the lookups, once the repository is open: only a
-// list whose records carry the key the lookup stores.
+// The list sources of the lookups, once the repository is open. A lookup
+// stores the Id of the listed object into the Id field of the record's
+// reference; the field is marked as the reference's key, so that the data
+// set assigns the reference by that Id (written as a plain value it would
+// rename the referenced object instead). A lookup whose field is no
+// reference, or whose list has no Id, gets no list and so offers nothing.
 void TfmGryphelNv::AttachLookupLists()
 {
     for (auto& [lookup, sourceName] : FLookups) {
         TDataSource* source = ListSourceByName(sourceName);
         TDataSet* list = source ? source->DataSet() : nullptr;
-        const bool usable = list && list->Active() && list->FindField(lookup->Lookup()->KeyField());
+        TDataSource* own = lookup->DataSource();
+        auto* records = own ? dynamic_cast<TPersaCustomExposer*>(own->DataSet()) : nullptr;
+        TField* field = records ? records->FindField(lookup->DataField()) : nullptr;
+        const QString reference = lookup->DataField().section(u'.', 0, 0);
+        TPersaAttributeMetadata* attribute =
+            field ? PersaFindAttributeMetadata(records->ObjectClass(), reference) : nullptr;
+        bool usable = list && list->Active() && list->FindField(lookup->Lookup()->KeyField()) && attribute
+                      && attribute->AttributeType() == TPersaAttributeType::atReference;
+        if (usable && field->KeyFields().isEmpty())
+            field->SetKeyFields(attribute->ObjectClassName());
+        usable = usable && IsReferenceField(field);
         lookup->Lookup()->SetListSource(usable ? source : nullptr);
     }
 }
@@ -1285,12 +1464,46 @@ void TfmGryphelNv::ApplyIconSize(bool large)
     toFile->SetButtonHeight(button);
     const int side = int(std::lround(size * 1.3));
     SideBar->SetButtonHeight(std::max(side + 24, SideBar->ButtonHeight()));
+    VirtualImageListAction->SetSize(size);
+    VirtualImageListSideBar->SetSize(side);
+    VirtualImageListPages->SetSize(std::max(16, FSmallIconSize * 2 / 3));
+    RefreshIcons();
 }
 
 void TfmGryphelNv::ApplyStyleColors()
 {
+    TColor colour;
+    if (AppStyleName == QLatin1String("Windows") || AppStyleName == QLatin1String("Windows10"))
+        colour = RGB(0, 120, 215);
+    else if (AppStyleName == QLatin1String("Windows10 SlateGray"))
+        colour = clWhite;
+    else
+        colour = QColorToColor(
+            TStyleManager::StylePalette(TStyleManager::ActiveStyleName()).color(QPalette::Active, QPalette::ButtonText));
+    SetIconColors(colour);
     btConferma->SetAction(PzDataSetPost);
     btAnnulla->SetAction(PzDataSetCancel);
+}
+
+void TfmGryphelNv::SetIconColors(TColor colour)
+{
+    FIconColor = colour;
+    if (TdmTavorin* dm = dmTavorin)
+        for (TSvgIconImageList* list : {dm->SVGIconImageAction, dm->SVGIconImagePages, dm->SVGIconImageSideBar})
+            list->SetFixedColor(colour);
+    for (TSvgIconImageList* list : {VirtualImageListAction, VirtualImageListPages, VirtualImageListSideBar})
+        list->SetFixedColor(colour);
+    RefreshIcons();
+}
+
+void TfmGryphelNv::ShowLanguageFlags()
+{
+    if (im1)
+        im1->SetImage(VirtualImageListLanguages->GetImage(IsFirstDescriptionItalian() ? 0 : 1));
+    const QImage second = VirtualImageListLanguages->GetImage(int(SecondDescriptionLanguage()));
+    for (TImage* flag : {Im2, Im3})
+        if (flag)
+            flag->SetImage(second);
 }
 
 void TfmGryphelNv::SetCodeMemoFonts(bool useParent)
@@ -1349,7 +1562,10 @@ void TfmGryphelNv::ChangeFont()
 
 void TfmGryphelNv::SelectStyle()
 {
-    // The theme selector is not offered (the action is hidden).
+    QString style = TStyleManager::ActiveStyleName();
+    if (!ShowVCLThemeSelector(style, true, 2, 3))
+        return;
+    ApplyAppStyle(style, true);
     ApplyStyleColors();
 }
 

@@ -14,6 +14,8 @@
 
 #include "FieldTypes.h"
 
+#include "Colors.h"
+
 #include <QList>
 #include <QString>
 #include <exception>
@@ -29,6 +31,7 @@ class TDictField;
 class TDictModule;
 
 class TDataSource;
+class TImage;
 class TLabel;
 class TMainMenu;
 class TMenuItem;
@@ -46,6 +49,7 @@ class TPzXPopupMenu;
 class TPopupMenu;
 class TStatusBar;
 class TStringList;
+class TSvgIconImageList;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -90,7 +94,15 @@ public:
     // The icon sizes of a screen at `ppi` dots per inch.
     void ScaleForPPI(int ppi);
     void ApplyIconSize(bool large);
+    // The icon colour of the current style, given to the icon lists, then
+    // the post and cancel buttons bound again.
     void ApplyStyleColors();
+    // Every icon of the action, page and side-bar lists drawn in `colour`
+    // (the language flags keep theirs).
+    void SetIconColors(TColor colour);
+    TColor IconColor() const { return FIconColor; }
+    // The flags of the two description languages.
+    void ShowLanguageFlags();
     void SetCodeMemoFonts(bool useParent);
     void ApplyStorageNameCase();
     void LoadCompanies();
@@ -159,6 +171,21 @@ public:
     TPageControl* pcStoredProc = nullptr;
     TPageControl* pcViews = nullptr;
     TPageControl* pcScripts = nullptr;
+
+    // Image lists: the actions', the pages', the side bar's icons and the
+    // language flags by TAppLanguage ordinal.
+    TSvgIconImageList* VirtualImageListAction = nullptr;
+    TSvgIconImageList* VirtualImageListPages = nullptr;
+    TSvgIconImageList* VirtualImageListSideBar = nullptr;
+    TSvgIconImageList* VirtualImageListLanguages = nullptr;
+    // The flag beside the first-language texts, and the second-language
+    // and JSON panels of the tables and fields pages with their flags.
+    TImage* im1 = nullptr;
+    TImage* Im2 = nullptr;
+    TImage* Im3 = nullptr;
+    TPanel* paTable2 = nullptr;
+    TPanel* paAttrib2 = nullptr;
+    TPanel* paNeonAttribute = nullptr;
 
     TActionList* Actions = nullptr;
     // Every action and editor by its component name.
@@ -321,12 +348,16 @@ private:
     TDataSet* MovableDataSet() const;
     QList<TPzXDbGrid*> EditedGrids() const;
     void SelectStyle();
+    void BuildImageLists();
+    // The lists' icons shown again by the tool bar, side bar, tabs and menus.
+    void RefreshIcons();
 
     TTavContext FActiveContext = TTavContext::cxModelli;
     int FSmallIconSize = 24;
     int FLargeIconSize = 32;
     bool FRecordTypeShown = false;
     bool FResizing = false;
+    TColor FIconColor = clNone;
     std::map<QString, TCustomAction*> FActions;
     std::map<QString, TControl*> FEditors;
     std::map<TTabSheet*, TPzXDbGrid*> FGrids;

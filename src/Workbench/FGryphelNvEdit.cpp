@@ -284,20 +284,16 @@ void TfmGryphelNv::CheckControls(TObject* sender)
     const bool twoLanguages = GUILanguages.contains(u';') || DataLanguages.contains(u';');
     if (sender == dm->tbModels || sender == control("edConnectionName"))
         show("cbUsePrimaryKey", !FieldText(dm->tbModels, "ConnectionName").isEmpty());
-    if (sender == dm->tbTables) {
-        for (const char* name : {"deTabDescription2"})
-            show(name, twoLanguages);
-    }
+    if (sender == dm->tbTables)
+        show("paTable2", twoLanguages);
     if (sender == dm->tbIndex) {
         TPersaObjectPtr<TDictModule> module(ModuleOfCurrentTable());
         show("cbPrimary", module && module->UsePrimaryKey());
     }
     if (sender == dm->tbFields || sender == control("lcType")) {
-        for (const char* name : {"edFldDescription2", "edFldEditCap2", "edFldColTit2"})
-            show(name, twoLanguages);
+        show("paAttrib2", twoLanguages);
         show("cbMultilingua", DataLanguages.contains(u';'));
-        show("edFldJSONName", NeonSupport);
-        show("cbFldNoSerialize", NeonSupport);
+        show("paNeonAttribute", NeonSupport);
         TDictField* field = CurrentField();
         if (!field)
             return;

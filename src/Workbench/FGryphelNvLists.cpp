@@ -125,6 +125,16 @@ void TfmGryphelNv::BuildFieldLists()
         list->SetAlign(TAlign::alClient);
         list->SetTabStop(false);
     };
+    // The note takes the place the description leaves, beside the flags.
+    TControl* description = EditorByName(QStringLiteral("deRelDesc"));
+    TControl* note = EditorByName(QStringLiteral("meRelNote"));
+    auto* descriptionLabel = dynamic_cast<TControl*>(FindComponent(QStringLiteral("lbdeRelDesc")));
+    auto* noteLabel = dynamic_cast<TControl*>(FindComponent(QStringLiteral("lbmeRelNote")));
+    if (description && note && descriptionLabel && noteLabel) {
+        note->SetBounds(description->Left(), description->Top(), note->Width(), note->Height());
+        noteLabel->SetBounds(descriptionLabel->Left(), descriptionLabel->Top(), noteLabel->Width(),
+                             noteLabel->Height());
+    }
     fill(paRellgtFlds, btRellgtFlds, "btRellgtFlds", "DefCampiSorgenti", "deRelDesc", lbRellgtFlds, "lbRellgtFlds");
     fill(paRellktFlds, btRellktFlds, "btRellktFlds", "DefCampiLookup", "deRelMasterTable", lbRellktFlds,
          "lbRellktFlds");
@@ -293,6 +303,11 @@ void TfmGryphelNv::ImportClassFiles(const QStringList& files, const QString& mod
         throw;
     }
     report();
+    // The tables' list is read again so that the new classes show in it.
+    if (!imported.isEmpty() && dm->tbTables->Active()) {
+        dm->tbTables->Close();
+        dm->tbTables->Open();
+    }
     dm->RefreshData();
     RefreshModuleExplorer();
 }

@@ -219,6 +219,7 @@ void TdmTavorin::ConnectEvents()
     tbModels->AfterScroll = [this](TDataSet* d) { ModulesAfterScroll(d); };
     tbTables->AfterScroll = [this](TDataSet* d) { TablesAfterScroll(d); };
     tbTables->AfterPost = [this](TDataSet* d) {
+        FCloneSourceId.clear();
         if (NotifyDataSetPost)
             NotifyDataSetPost(d);
     };

@@ -1,7 +1,8 @@
 // A unit of arbitrary text edited through the source modifier. Every edit
 // either completes, leaving a text that loads again, or raises and leaves
 // the text exactly as it was. A unit named into an existing uses clause and
-// removed again gives the text back unchanged; the forwards and the class
+// removed again gives the text back unchanged, and removing a unit of the
+// clause leaves the others as they were; the forwards and the class
 // registration, once brought up to date, stay as they are on a second pass.
 #include "PersaCode.h"
 #include "PersaCodeAttribute.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -48,6 +50,44 @@ bool edit(QString& code, const std::function<void()>& run, const char* what)
     return true;
 }
 
+// The unit names of the interface's uses clause, in text order.
+QStringList interfaceUnits(const QString& text)
+{
+    TPersaCodeProject project;
+    QStringList names;
+    TPersaCodeModule* module = project.LoadModule(text, QString(), TPersaCodeScope::scImplementation);
+    if (TPersaCodeUsesClause* clause = module->InterfaceSection()->FindUsesClause())
+        for (int i = 0; i < clause->Count(); ++i)
+            names << clause->Items(i)->Name();
+    return names;
+}
+
+// Each of the first units of the interface's clause removed on its own:
+// the others stay, in their order. (The only unit takes the clause with it;
+// a text with a second interface section would then show that one's.)
+void removeEachUnit(const QString& code)
+{
+    const QStringList units = interfaceUnits(code);
+    if (units.size() < 2)
+        return;
+    for (int i = 0; i < units.size() && i < 4; ++i) {
+        QString copy = code;
+        std::unique_ptr<TPersaCodeModifier> modifier = std::make_unique<TPersaCodeModifier>(copy, nullptr);
+        if (!edit(copy, [&] { modifier->RemoveUses({units[i]}, TPersaCodeScope::scInterface); }, "RemoveUses of a unit"))
+            continue;
+        QStringList expected = units;
+        expected.removeAt(expected.indexOf(units[i]));
+        // A unit named twice goes once; a name matches ignoring case.
+        QStringList left = interfaceUnits(copy);
+        if (left.size() != expected.size() || !std::equal(left.begin(), left.end(), expected.begin(), [](const QString& a, const QString& b) {
+                return a.compare(b, Qt::CaseInsensitive) == 0;
+            })) {
+            fprintf(stderr, "removing %s from [%s] gave [%s]\n", qPrintable(units[i]), qPrintable(code), qPrintable(copy));
+            abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -63,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EPersaCodeError&) {
         return 0;
     }
+
+    removeEachUnit(code);
 
     // A fresh unit into the interface's clause and out again.
     const QString fresh = QStringLiteral("FuzzAddedUnit");

@@ -795,19 +795,27 @@ public:
     void UpdatePrototype();
     // Deletes and frees the implementing procedure.
     void Delete() override;
+    // What a message handler answers, as written ("WM_SIZE" of "message
+    // WM_SIZE;"); empty for any other method.
+    const QString& MessageId() const { return FMessageId; }
+    void SetMessageId(const QString& value) { FMessageId = value; }
 
     void Assign(const TPersistent* source) override;
 
 protected:
     QString GetName() const override;
     void InternalRead(TPersaCodeReader& reader) override;
+    // The header, its directives and the message clause.
     void InternalWrite(TPersaCodeWriter& writer) override;
 
     static bool ClassInternalAtInstance(const TClassInfo& objectClass, TPersaCodeReader& reader, QString& name);
 
 private:
+    void WriteMessage(TPersaCodeWriter& writer);
+
     std::unique_ptr<TPersaCodePrototype> FPrototype;
     std::unique_ptr<TPersaCodeProcLink> FProcLink;
+    QString FMessageId;
 };
 
 // "property Name[Params]: Type index I read Getter write Setter stored S

@@ -538,6 +538,7 @@ void TPersaCodeMethod::Assign(const TPersistent* source)
         // The directives (virtual, override, overload...) belong to the
         // method's declaration, which a copy declares again.
         FPrototype->SetFlags(other->FPrototype->Flags());
+        FMessageId = other->FMessageId;
     }
 }
 
@@ -551,10 +552,15 @@ void TPersaCodeMethod::InternalRead(TPersaCodeReader& reader)
     FPrototype->Read(reader);
     SetName(FPrototype->Name());
     const TPersaTextPos saved = reader.Position();
-    if (PersaCodeIsKeyword(reader.ReadToken(), "message"))
-        reader.ReadStatement();
-    else
+    FMessageId.clear();
+    if (PersaCodeIsKeyword(reader.ReadToken(), "message")) {
+        QString id = reader.ReadStatement().trimmed();
+        if (id.endsWith(u';'))
+            id.chop(1);
+        FMessageId = id.trimmed();
+    } else {
         reader.SetPosition(saved);
+    }
 }
 
 void TPersaCodeMethod::InternalWrite(TPersaCodeWriter& writer)
@@ -562,6 +568,7 @@ void TPersaCodeMethod::InternalWrite(TPersaCodeWriter& writer)
     TPersaCodeProc* proc = Proc();
     if (!proc) {
         FPrototype->Write(writer, nullptr);
+        WriteMessage(writer);
         return;
     }
     // The implementation's parameters and result under the method's name,
@@ -572,6 +579,13 @@ void TPersaCodeMethod::InternalWrite(TPersaCodeWriter& writer)
     header->Assign(proc->Header());
     header->SetFlags(FPrototype->Flags());
     header->Write(writer, this);
+    WriteMessage(writer);
+}
+
+void TPersaCodeMethod::WriteMessage(TPersaCodeWriter& writer)
+{
+    if (!FMessageId.isEmpty())
+        writer.Write(QStringLiteral(" message ") + FMessageId + QStringLiteral(";"));
 }
 
 // ---- TPersaCodeProperty ----------------------------------------------------------------

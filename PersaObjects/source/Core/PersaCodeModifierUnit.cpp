@@ -505,17 +505,27 @@ void TPersaCodeModifier::RemoveUses(const QStringList& unitNames, TPersaCodeScop
             // in the same conditional part and every variant still reads.
             const TUsesEntry& entry = entries[index];
             const TUsesEntry* prior = index > 0 ? &entries[index - 1] : nullptr;
+            // Deletes from `from` to `to`; a space stays where the words on
+            // either side would otherwise run together.
+            auto cut = [this](int64_t from, int64_t to) {
+                SetCursorPos(PosAt(from));
+                if (from > 0 && to < FCode->size() && IsNameChar(FCode->at(int(from - 1))) && IsNameChar(FCode->at(int(to)))) {
+                    SetInsertMode(TPersaCodeInsertMode::imBefore);
+                    ReplaceText(int(to - from), QStringLiteral(" "));
+                } else {
+                    DeleteTo(PosAt(to));
+                }
+            };
             if (prior && prior->CommaStart >= 0 && !HoldsDirective(*FCode, prior->CommaStart, entry.End)) {
+                cut(prior->CommaStart, entry.End);
                 SetCursorPos(PosAt(prior->CommaStart));
-                DeleteTo(PosAt(entry.End));
                 CloseGap();
             } else if (entry.CommaStart >= 0 && !HoldsDirective(*FCode, entry.Start, entry.CommaEnd)) {
                 const int64_t clauseEnd = clause->EndPos().Offset;
                 int64_t ahead = entry.CommaEnd;
                 while (ahead < clauseEnd && IsSpaceChar(FCode->at(int(ahead))))
                     ++ahead;
-                SetCursorPos(PosAt(entry.Start));
-                DeleteTo(PosAt(ahead));
+                cut(entry.Start, ahead);
             } else if (entry.CommaStart < 0 && (!prior || prior->CommaStart < 0)) {
                 refuse(QStringLiteral("no comma stands next to it"));
             } else {

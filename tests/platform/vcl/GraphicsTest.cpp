@@ -120,6 +120,34 @@ TEST(ImageListTest, IconsByNameAndRenderedAtTheListSize)
     EXPECT_EQ(list->GetImage(0).size(), QSize(48, 48));
 }
 
+TEST(ImageListTest, AFixedColourDrawsEveryIconAsAGlyphInThatColour)
+{
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* list = new TSvgIconImageList(owner.get());
+    // A two-coloured icon with a transparent half.
+    RegisterSvgIcon(QStringLiteral("two-tone"),
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">"
+                    "<rect width=\"12\" height=\"12\" fill=\"#ff0000\"/>"
+                    "<rect y=\"12\" width=\"12\" height=\"12\" fill=\"#00ff00\"/></svg>");
+    EXPECT_EQ(list->FixedColor(), clNone);
+    list->AddIcon(QStringLiteral("two-tone"));
+    EXPECT_EQ(list->GetImage(0).pixelColor(6, 6), QColor(255, 0, 0));
+    EXPECT_EQ(list->GetImage(0).pixelColor(6, 18), QColor(0, 255, 0));
+
+    list->SetFixedColor(RGB(0, 120, 215));
+    for (const QPoint p : {QPoint(6, 6), QPoint(6, 18)})
+        EXPECT_EQ(list->GetImage(0).pixelColor(p), QColor(0, 120, 215)) << p.x() << ',' << p.y();
+    EXPECT_EQ(list->GetImage(0).pixelColor(18, 6).alpha(), 0);
+    // Icons added later and a new size keep the colour.
+    list->AddIcon(QStringLiteral("two-tone"));
+    EXPECT_EQ(list->GetImage(1).pixelColor(6, 18), QColor(0, 120, 215));
+    list->SetSize(48);
+    EXPECT_EQ(list->GetImage(1).pixelColor(12, 36), QColor(0, 120, 215));
+    // Back to the artwork's own colours.
+    list->SetFixedColor(clNone);
+    EXPECT_EQ(list->GetImage(0).pixelColor(12, 36), QColor(0, 255, 0));
+}
+
 TEST(TimerTest, ATickRunsTheHandlerOnlyWhenOneIsSet)
 {
     auto owner = std::make_unique<TComponent>(nullptr);

@@ -4,6 +4,7 @@
 
 #include "WorkspaceTestSupport.h"
 
+#include "PzCommonMessages.h"
 #include "PzDB.h"
 #include "PzXCtrls.h"
 #include "PzXDbGrid.h"
@@ -16,11 +17,13 @@
 #include "Dialogs.h"
 #include "Fields.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "StdActns.h"
 #include "StdCtrls.h"
 
 #include "Format.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -107,7 +110,9 @@ QStringList Items(TCustomListBox* list)
 void AnswerFieldsDialog(QStringList add, bool ok = true, QStringList* shownUsed = nullptr)
 {
     QTimer::singleShot(0, [add, ok, shownUsed] {
-        auto* dialog = dynamic_cast<TfmDefIndice*>(Screen->ActiveForm());
+        TfmDefIndice* dialog = nullptr;
+        for (int i = 0; i < Screen->FormCount() && !dialog; ++i)
+            dialog = dynamic_cast<TfmDefIndice*>(Screen->Forms(i));
         ASSERT_NE(dialog, nullptr);
         if (shownUsed)
             *shownUsed = Items(dialog->lbCampiUtil);
@@ -152,12 +157,18 @@ TEST_F(MainWindowFieldListsTest, IndexFieldsAreDefinedInTheDialogAndACancelShows
     EXPECT_FALSE(enabled("Defindice"));
     EXPECT_EQ(form->bbDefinisci->Action(), action("Defindice"));
 
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
     dm->tbIndex->Edit();
     ASSERT_TRUE(enabled("Defindice"));
     QStringList shown;
     AnswerFieldsDialog({QStringLiteral("ORDERDATE")}, true, &shown);
     action("Defindice")->Execute();
     EXPECT_EQ(shown, QStringList({"NUMBER"}));
+    // The index's name takes the focus, its text selected.
+    auto* name = dynamic_cast<TCustomEdit*>(form->EditorByName(QStringLiteral("deKeyLgName")));
+    EXPECT_EQ(form->ActiveControl(), name);
+    EXPECT_EQ(name->SelLength(), name->Text().size());
     EXPECT_EQ(dm->tbIndex->FieldByName(QStringLiteral("KeyFlds"))->AsString(), QStringLiteral("NUMBER;ORDERDATE"));
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER", "ORDERDATE"}));
     const QByteArray before = FileBytes(tableFile(QStringLiteral("TORDER")));
@@ -214,6 +225,177 @@ TEST_F(MainWindowFieldListsTest, RelationFieldsOfBothTablesAreDefinedInTheirPane
     dm->tbRelations->Cancel();
     EXPECT_EQ(Items(form->lbRellgtFlds), QStringList({"CUSTOMER"}));
     EXPECT_EQ(Items(form->lbRellktFlds), QStringList({"ID"}));
+}
+
+} // namespace
+
+#include "PzImportExcel.h"
+
+#include <QDirIterator>
+
+namespace {
+
+// Picks the module `name` in the module picker once it shows.
+void AnswerModulePicker(const QString& name)
+{
+    QTimer::singleShot(0, [name] {
+        auto* picker = dynamic_cast<TfmElencoModelli*>(Screen->ActiveForm());
+        ASSERT_NE(picker, nullptr);
+        picker->edRicNome->SetText(name);
+        picker->bbOk->Click();
+    });
+}
+
+class MainWindowImportTest : public MainWindowListsTest
+{
+protected:
+    // A class file made from a sample table under other class and table
+    // names, in the test's folder outside the dictionary.
+    QString classFile(const char* from, const char* fromTable, const char* to, const char* toTable)
+    {
+        QByteArray bytes = FileBytes(tableFile(QString::fromLatin1(from).toUpper()));
+        bytes.replace(from, to).replace(QByteArray(from).toUpper(), QByteArray(to).toUpper());
+        bytes.replace(QByteArray(">") + fromTable + "<", QByteArray(">") + toTable + "<");
+        const QString name = temp.path() + QStringLiteral("/") + QString::fromLatin1(to) + QStringLiteral(".xml");
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return name;
+    }
+    // Runs the import with these files chosen.
+    void import(const QStringList& files)
+    {
+        TCommonDialog::SetTestHook([files](TCommonDialog& dialog) {
+            auto& open = static_cast<TOpenDialog&>(dialog);
+            EXPECT_EQ(open.Filter, PzCommonMessages::XML_FILTER());
+            EXPECT_TRUE(open.Options.Contains(TOpenOption::ofAllowMultiSelect));
+            EXPECT_EQ(open.DefaultExt, QStringLiteral("xml"));
+            for (const QString& f : files)
+                open.Files()->Add(f);
+            open.FileName = files.value(0);
+            return true;
+        });
+        AnswerModulePicker(QStringLiteral("MCustomers"));
+        action("acImportClass")->Execute();
+    }
+    QString stored(const QString& fileName) const
+    {
+        QDirIterator it(root, {fileName}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+    QString lastMessage() const
+    {
+        return TDialogTestHook::Recorded().isEmpty() ? QString() : TDialogTestHook::Recorded().last().Text;
+    }
+};
+
+TEST_F(MainWindowImportTest, OnlyTheFilesThatExistAreImportedAndListed)
+{
+    action("acImportClass")->Update();
+    EXPECT_TRUE(action("acImportClass")->Enabled());
+    const QString region = classFile("TCountry", "COUNTRY", "TRegion", "REGION");
+    const QString missing = temp.path() + QStringLiteral("/TMissing.xml");
+    const QString site = classFile("TAddress", "ADDRESS", "TSite", "SITE");
+    TDialogTestHook::QueueAnswers({mrOk});
+    import({region, missing, site});
+    EXPECT_TRUE(lastMessage().endsWith(Format(GryGlobal::IMPORTATE_CLASSI(), {u'\n' + region + u'\n' + site})))
+        << lastMessage().toStdString();
+    for (const char* name : {"TRegion", "TSite"}) {
+        ASSERT_TRUE(locateTable(QString::fromLatin1(name))) << name;
+        EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("ModuleName"))->AsString(), QStringLiteral("MCUSTOMERS"));
+    }
+    const QString file = stored(QStringLiteral("TDictTable.TREGION.1.xml"));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(FileBytes(file).contains("<TabPhName>REGION</TabPhName>"));
+    EXPECT_TRUE(FileBytes(stored(QStringLiteral("TDictModule.MCUSTOMERS.1.xml"))).contains("TREGION"));
+
+    // A class already in the dictionary is not imported again.
+    TDialogTestHook::QueueAnswers({mrOk});
+    import({region});
+    EXPECT_TRUE(lastMessage().endsWith(Format(GryGlobal::IMPORTATE_CLASSI(), {QString()})));
+
+    // Without a connection the import is disabled.
+    form->CloseRepository();
+    action("acImportClass")->Update();
+    EXPECT_FALSE(action("acImportClass")->Enabled());
+}
+
+TEST_F(MainWindowImportTest, AFileThatDoesNotParseIsNamedAndTheOnesBeforeItAreListed)
+{
+    const QString region = classFile("TCountry", "COUNTRY", "TRegion", "REGION");
+    const QString broken = temp.path() + QStringLiteral("/TBroken.xml");
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<TDictTable><TabLgName>TBroken</Tab");
+    }
+    TDialogTestHook::QueueAnswers({mrOk});
+    ExpectRaisesWith<Exception>([&] { import({region, broken}); }, {broken});
+    EXPECT_TRUE(lastMessage().endsWith(Format(GryGlobal::IMPORTATE_CLASSI(), {u'\n' + region})));
+    EXPECT_TRUE(stored(QStringLiteral("TDictTable.TBROKEN.1.xml")).isEmpty());
+}
+
+TEST_F(MainWindowImportTest, TheTablesAreExportedToAnExcelSheet)
+{
+    EXPECT_EQ(action("acExportExcel")->Hint(), QStringLiteral("Esporta in Excel via ADO"));
+    const QString target = temp.path() + QStringLiteral("/Classes.xlsx");
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    TCommonDialog::SetTestHook([&](TCommonDialog& dialog) {
+        auto& save = static_cast<TSaveDialog&>(dialog);
+        EXPECT_EQ(save.InitialDir, root);
+        EXPECT_EQ(save.FileName, QStringLiteral("TavorinClasses.xlsx"));
+        EXPECT_EQ(save.Filter, QStringLiteral("Excel File (*.xlsx)|*.xlsx"));
+        EXPECT_EQ(save.DefaultExt, QStringLiteral("xlsx"));
+        save.FileName = target;
+        return true;
+    });
+    action("acExportExcel")->Execute();
+    // The current table stays current.
+    EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("TabLgName"))->AsString(), QStringLiteral("TOrder"));
+    TExcelSheetReader sheet(target, QStringLiteral("Foglio1"));
+    const auto& rows = sheet.Rows();
+    ASSERT_EQ(rows.size(), dm->tbTables->RecordCount() + 1);
+    int nameColumn = -1;
+    for (int c = 0; c < rows[0].size(); ++c)
+        if (rows[0][c].text.compare(QLatin1String("TabLgName"), Qt::CaseInsensitive) == 0)
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    QStringList names;
+    for (int r = 1; r < rows.size(); ++r)
+        names << rows[r].value(nameColumn).text;
+    EXPECT_EQ(names.join(u','), column(dm->tbTables, "TabLgName"));
+}
+
+TEST_F(MainWindowImportTest, RepairDropsAMissingMemberAndStoresTheModule)
+{
+    form->SideBar->Buttons(int(TTavContext::cxModelli))->Click();
+    ASSERT_TRUE(locateModule(QStringLiteral("MOrders")));
+    const QString file = root + QStringLiteral("XMLModules/TDictModule.MORDERS.1.xml");
+    const QByteArray original = FileBytes(file);
+    dm->CurrentModule()->AddObject(QStringLiteral("TDictTable"), QStringLiteral("TNOTHERE"));
+    ASSERT_TRUE(FileBytes(file).contains("TNOTHERE"));
+    form->UpdateActions();
+    EXPECT_TRUE(form->btRiparaModulo->Enabled());
+    form->btRiparaModulo->Click();
+    EXPECT_EQ(FileBytes(file), original);
+}
+
+TEST_F(MainWindowImportTest, RecordTypesFollowTheTableMap)
+{
+    struct TClearMap
+    {
+        ~TClearMap() { TableRecordTypes->Clear(); }
+    } clear;
+    TableRecordTypes->SetValues(QStringLiteral("ORDERS"), QStringLiteral("RT_ORDER"));
+    TableRecordTypes->SetValues(QStringLiteral("NOSUCHTABLE"), QStringLiteral("RT_NONE"));
+    const QByteArray country = FileBytes(tableFile(QStringLiteral("TCOUNTRY")));
+    ASSERT_TRUE(locateTable(QStringLiteral("TCustomer")));
+    form->miAggiornaRecordType->Click();
+    EXPECT_TRUE(FileBytes(tableFile(QStringLiteral("TORDER"))).contains("<RecordType>RT_ORDER</RecordType>"));
+    EXPECT_EQ(FileBytes(tableFile(QStringLiteral("TCOUNTRY"))), country);
+    EXPECT_EQ(dm->tbTables->RecNo(), 1);
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(form->dgTables->Enabled());
 }
 
 } // namespace

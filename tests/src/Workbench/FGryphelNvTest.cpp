@@ -5,6 +5,7 @@
 #include "PzCommonMessages.h"
 #include "PzDB.h"
 #include "PzXDBCtrls.h"
+#include "PzXDBCtrls2.h"
 #include "PzXDbGrid.h"
 #include "PzPersaExplorer.h"
 
@@ -15,11 +16,19 @@
 #include "Fields.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "ExtCtrls.h"
+#include "ImgList.h"
+#include "Styles.h"
+#include "GryGlobalAppearance.h"
+#include "FVCLThemeSelector.h"
 #include "StdCtrls.h"
 #include "Format.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
@@ -157,6 +166,262 @@ TEST_F(MainWindowTest, TheModulePageExploresTheCurrentModulesObjects)
     EXPECT_EQ(form->ieDictClassList->RootObject(), nullptr);
     EXPECT_TRUE(texts().isEmpty());
     form->Widget()->repaint();
+}
+
+TEST_F(MainWindowTest, ChoosingATypeInTheLookupStoresTheFieldsType)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    form->pcMain->SetActivePage(form->tsFields);
+    ASSERT_TRUE(dm->tbFields->Locate(QStringLiteral("FldLgName"), Variant(QStringLiteral("Number")), {}));
+    auto* type = dynamic_cast<TPzXDBLookupComboBox*>(form->EditorByName(QStringLiteral("lcType")));
+    auto* kind = dynamic_cast<TPzXDBLookupComboBox*>(form->EditorByName(QStringLiteral("lcKind")));
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(kind, nullptr);
+    // Both lists are attached and show the field's current values.
+    EXPECT_EQ(type->Lookup()->ListSource(), static_cast<TDataSource*>(dm->dsTbType));
+    EXPECT_EQ(kind->Lookup()->ListSource(), static_cast<TDataSource*>(dm->dsTbKind));
+    EXPECT_EQ(type->Text(), dm->tbFields->FieldByName(QStringLiteral("FldType.Description"))->AsString());
+    EXPECT_FALSE(type->Text().isEmpty());
+    EXPECT_EQ(kind->Text(), dm->tbFields->FieldByName(QStringLiteral("FldKind.Description"))->AsString());
+
+    const QString table = root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml");
+    const QString integerType = root + QStringLiteral("XMLFieldType/TDictFieldType.3.1.xml");
+    const QByteArray integerBefore = FileBytes(integerType);
+    ASSERT_TRUE(dm->tbType->Locate(QStringLiteral("Id"), Variant(QStringLiteral("2")), {}));
+    const QString smallInteger = dm->tbType->FieldByName(QStringLiteral("Description"))->AsString();
+    const int row = type->Lookup()->IndexOfKey(QStringLiteral("2"));
+    ASSERT_GE(row, 0);
+
+    auto choose = [&] {
+        dm->tbFields->Edit();
+        type->ComboWidget()->setCurrentIndex(row);
+        emit type->ComboWidget()->activated(row);
+    };
+    TDictField* field = form->CurrentField();
+    ASSERT_NE(field, nullptr);
+    // A choice that is cancelled leaves the field's type.
+    choose();
+    dm->tbFields->Cancel();
+    ASSERT_NE(field->FldType(), nullptr);
+    EXPECT_EQ(field->FldType()->Id(), QStringLiteral("3"));
+
+    choose();
+    dm->tbFields->Post();
+    field = form->CurrentField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->FldType(), nullptr);
+    EXPECT_EQ(field->FldType()->Id(), QStringLiteral("2"));
+    EXPECT_EQ(type->Text(), smallInteger);
+    // The table's file holds the new reference; the type itself is untouched.
+    const QByteArray xml = FileBytes(table);
+    const qsizetype number = xml.indexOf("<FldLgName>Number</FldLgName>");
+    ASSERT_GE(number, 0);
+    const QByteArray entry = xml.mid(number, xml.indexOf("</TDictField>", number) - number);
+    const qsizetype typeAt = entry.indexOf("<FldType>");
+    ASSERT_GE(typeAt, 0);
+    EXPECT_EQ(entry.mid(typeAt, entry.indexOf("</FldType>") - typeAt).simplified(),
+              QByteArray("<FldType> <TDictFieldType> <Id>2</Id> </TDictFieldType>"));
+    EXPECT_EQ(FileBytes(integerType), integerBefore);
+    // The type that was referenced before keeps its Id.
+    EXPECT_TRUE(dm->tbType->Locate(QStringLiteral("Id"), Variant(QStringLiteral("3")), {}));
+}
+
+TEST_F(MainWindowTest, SecondLanguageAndJsonEditorsLiveInPanelsThatFollowTheSettings)
+{
+    struct TParented
+    {
+        const char* Editor;
+        TPanel* Panel;
+    };
+    const TParented parented[] = {
+        {"deTabDescription2", form->paTable2}, {"Im3", form->paTable2},
+        {"edFldDescription2", form->paAttrib2}, {"edFldEditCap2", form->paAttrib2},
+        {"edFldColTit2", form->paAttrib2},     {"Im2", form->paAttrib2},
+        {"edFldJSONName", form->paNeonAttribute}, {"cbFldNoSerialize", form->paNeonAttribute},
+    };
+    for (const TParented& p : parented) {
+        ASSERT_NE(p.Panel, nullptr) << p.Editor;
+        TControl* editor = form->EditorByName(QString::fromLatin1(p.Editor));
+        ASSERT_NE(editor, nullptr) << p.Editor;
+        EXPECT_EQ(editor->Parent(), p.Panel) << p.Editor;
+    }
+    ASSERT_NE(form->im1, nullptr);
+
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    const bool savedNeon = NeonSupport;
+    struct TCase
+    {
+        const char* Gui;
+        const char* Data;
+        bool Neon;
+        int First;
+        TAppLanguage Second;
+    };
+    const TCase cases[] = {
+        {"ITA;ENG", "ITA", true, 0, TAppLanguage::mlEnglish},
+        {"ENG;DEU", "ENG", false, 1, TAppLanguage::mlGerman},
+        {"ENG", "FRA", true, 1, TAppLanguage::mlItalian},
+    };
+    for (const TCase& c : cases) {
+        GUILanguages = QString::fromLatin1(c.Gui);
+        DataLanguages = QString::fromLatin1(c.Data);
+        NeonSupport = c.Neon;
+        const bool two = GUILanguages.contains(u';');
+        form->ShowLanguageFlags();
+        form->CheckControls(dm->tbTables);
+        form->CheckControls(dm->tbFields);
+        EXPECT_EQ(form->im1->Image(), form->VirtualImageListLanguages->GetImage(c.First)) << c.Gui;
+        const QImage second = form->VirtualImageListLanguages->GetImage(int(c.Second));
+        EXPECT_EQ(form->Im2->Image(), second) << c.Gui;
+        EXPECT_EQ(form->Im3->Image(), second) << c.Gui;
+        EXPECT_EQ(form->paTable2->Visible(), two) << c.Gui;
+        EXPECT_EQ(form->paAttrib2->Visible(), two) << c.Gui;
+        EXPECT_EQ(form->paNeonAttribute->Visible(), c.Neon) << c.Gui;
+        // The panels are shown and hidden, never their editors one by one.
+        for (const char* name : {"deTabDescription2", "edFldDescription2", "edFldJSONName"})
+            EXPECT_TRUE(form->EditorByName(QString::fromLatin1(name))->Visible()) << name;
+    }
+    // The flags differ from each other: each is its own picture.
+    EXPECT_NE(form->VirtualImageListLanguages->GetImage(0), form->VirtualImageListLanguages->GetImage(1));
+    NeonSupport = savedNeon;
+}
+
+TEST_F(MainWindowTest, TheWindowsIconsAreDrawnGlyphsInTheStylesIconColour)
+{
+    // The names the frame, the side bar and the pages use have artwork.
+    for (const char* name :
+         {"folder-open", "door-open", "filter", "cog", "key", "arrow-up", "table-large", "shape", "database-sync",
+          "database-search", "database-edit", "table-edit", "key-plus", "monitor-cellphone-star", "key-change",
+          "flash-alert", "DBN_INSERT", "DBN_POST", "DBN_CANCEL", "PZ_RBFIND", "it", "gb", "de", "es", "fr", "pt"})
+        EXPECT_TRUE(HasRegisteredSvgIcon(QString::fromLatin1(name))) << name;
+    TToolButton* open = nullptr;
+    for (int i = 0; i < form->toFile->ButtonCount(); ++i)
+        if (form->toFile->Buttons(i)->Action() == form->CambiaDirectory)
+            open = form->toFile->Buttons(i);
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->ButtonWidget()->icon().isNull());
+    EXPECT_FALSE(form->SideBar->Buttons(0)->ButtonWidget()->icon().isNull());
+    // The side bar's captions wrap at their blanks to fit the buttons.
+    for (int i = 0; i < form->SideBar->ButtonCount(); ++i) {
+        QToolButton* button = form->SideBar->Buttons(i)->ButtonWidget();
+        EXPECT_EQ(button->text().simplified(), SideBarCaption(i).simplified());
+        for (const QString& line : button->text().split(u'\n'))
+            if (line.contains(u' '))
+                EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(line), form->SideBar->ButtonWidth())
+                    << line.toStdString();
+    }
+
+    // The colour of the drawn pixels of an icon of each list.
+    auto colourOf = [](TSvgIconImageList* list, int index) {
+        const QImage image = list->GetImage(index);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255)
+                    return image.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    const QString savedStyle = AppStyleName;
+    const QString active = TStyleManager::ActiveStyleName();
+    struct TCase
+    {
+        const char* Style;
+        QRgb Colour;
+    };
+    const TCase cases[] = {
+        {"Windows", qRgb(0, 120, 215)},
+        {"Windows10", qRgb(0, 120, 215)},
+        {"Windows10 SlateGray", qRgb(255, 255, 255)},
+        {"Windows10 Dark",
+         TStyleManager::StylePalette(QStringLiteral("Windows10 Dark")).color(QPalette::Active, QPalette::ButtonText).rgb()},
+    };
+    const int folder = form->VirtualImageListAction->IndexOfName(QStringLiteral("folder-open"));
+    ASSERT_GE(folder, 0);
+    for (const TCase& c : cases) {
+        AppStyleName = QString::fromLatin1(c.Style);
+        if (TStyleManager::IsValidStyle(AppStyleName))
+            TStyleManager::SetStyle(AppStyleName);
+        form->ApplyStyleColors();
+        EXPECT_EQ(QColor(ColorToQColor(form->IconColor())).rgb(), c.Colour) << c.Style;
+        EXPECT_EQ(colourOf(form->VirtualImageListAction, folder), c.Colour) << c.Style;
+        EXPECT_EQ(colourOf(form->VirtualImageListSideBar, 0), c.Colour) << c.Style;
+        EXPECT_EQ(colourOf(form->VirtualImageListPages, 0), c.Colour) << c.Style;
+        EXPECT_EQ(dm->SVGIconImageAction->FixedColor(), form->IconColor()) << c.Style;
+        EXPECT_EQ(dm->SVGIconImageSideBar->FixedColor(), form->IconColor()) << c.Style;
+        // The flags keep their colours.
+        EXPECT_EQ(form->VirtualImageListLanguages->FixedColor(), clNone);
+        EXPECT_EQ(form->btConferma->Action(), form->PzDataSetPost);
+        EXPECT_EQ(form->btAnnulla->Action(), form->PzDataSetCancel);
+    }
+    AppStyleName = savedStyle;
+    TStyleManager::SetStyle(active);
+}
+
+TEST_F(MainWindowTest, TheThemeSelectorAppliesTheChosenStyleWithoutOfferingWindows)
+{
+    const QString savedStyle = AppStyleName;
+    const QString active = TStyleManager::ActiveStyleName();
+    const QString dark = QStringLiteral("Windows11 Modern Dark");
+    for (const bool apply : {false, true}) {
+        bool windowsOffered = true;
+        QTimer::singleShot(0, [&] {
+            auto* selector = dynamic_cast<TVCLThemeSelectorForm*>(Screen->ActiveForm());
+            if (!selector) {
+                ADD_FAILURE() << "no selector";
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            windowsOffered = selector->StyleButton(QStringLiteral("Windows")) != nullptr;
+            selector->StyleButton(dark)->Click();
+            (apply ? selector->ApplyButton : selector->CancelButton)->Click();
+        });
+        form->acStyleSelection->Execute();
+        EXPECT_FALSE(windowsOffered);
+        EXPECT_EQ(TStyleManager::ActiveStyleName() == dark, apply);
+        EXPECT_EQ(AppStyleName == dark, apply);
+    }
+    const QRgb buttonText = TStyleManager::StylePalette(dark).color(QPalette::Active, QPalette::ButtonText).rgb();
+    EXPECT_EQ(QColor(ColorToQColor(form->IconColor())).rgb(), buttonText);
+    ApplyAppStyle(savedStyle.isEmpty() ? active : savedStyle, false);
+    AppStyleName = savedStyle;
+    TStyleManager::SetStyle(active);
+}
+
+TEST_F(MainWindowTest, EachGridShowsItsPagesColumnsOnTheOpenDictionary)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    struct TCase
+    {
+        TPzXDbGrid* Grid;
+        const char* Columns;
+    };
+    const TCase cases[] = {
+        {form->dgTables, "Id_help,TabLgName,TabPhName,Description,Description2,ParentClassName,ModuleName,TabCache,"
+                         "TabInMem,Note"},
+        {form->dgFields, "FldInherited,FldNumFld,FldLgName,DesType,FldLkClass,Description,Description2,FldRqd,"
+                         "FldPhName,FldLkTable,FldContainer,FldLen,FldDec,FldPrcsn,FldDispWidth,FldDflVal,FldDspFmt,"
+                         "FldEdtMask,FldRdOnly,Id_help"},
+        {form->dgIndex, "KeyPrimary,KeyLgName,Description,KeyFlds,KeyUnique,KeyDscndg,KeyCaseSen"},
+        {form->dgScripts, "ScLgName,Description,ModuleName,Id_Help"},
+    };
+    for (const TCase& c : cases) {
+        QStringList names;
+        for (int i = 0; i < c.Grid->Columns()->Count(); ++i) {
+            TColumn* column = c.Grid->Columns()->Items(i);
+            names << column->FieldName();
+            EXPECT_NE(column->Field(), nullptr) << column->FieldName().toStdString();
+        }
+        EXPECT_EQ(names.join(u','), QString::fromLatin1(c.Columns)) << c.Grid->Name().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, CaptionAndTitleLabel)

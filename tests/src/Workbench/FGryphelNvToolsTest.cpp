@@ -6,6 +6,7 @@
 #include "FLogResult.h"
 #include "FProgressForm.h"
 #include "TavorinHelpGen.h"
+#include "ZoppoConfig.h"
 
 #include "FPzSelectOptions.h"
 #include "FRichEditor.h"
@@ -55,12 +56,15 @@ T* ModalForm()
     return nullptr;
 }
 
-// Answers the option dialog with its line `index`.
-void AnswerOption(int index, QStringList* shown = nullptr)
+// Answers the option dialog with its line `index`; `initial` gets the line
+// it opened on.
+void AnswerOption(int index, QStringList* shown = nullptr, int* initial = nullptr)
 {
     WhenReady([] { return ModalForm<TfmSelectOption>() != nullptr; },
-              [index, shown] {
+              [index, shown, initial] {
                   TfmSelectOption* dialog = ModalForm<TfmSelectOption>();
+                  if (initial)
+                      *initial = dialog->rgOptions->ItemIndex();
                   if (shown) {
                       *shown << dialog->Caption();
                       for (int i = 0; i < dialog->rgOptions->Items()->Count(); ++i)
@@ -253,6 +257,17 @@ TEST_F(MainWindowToolsTest, EnabledStatesFollowTheSettingsThePageAndTheDataSets)
     showModules();
     EXPECT_FALSE(enabled("Print"));
     EXPECT_TRUE(enabled("DBStruct"));
+    // While a table is edited only the SQL console stays at hand.
+    form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
+    form->pcMain->SetActivePage(form->tsTables);
+    ASSERT_TRUE(enabled("AggHelp"));
+    dm->tbTables->Edit();
+    for (const char* name : {"AggHelp", "Print", "DBStruct", "acUpdateVirtualContainers", "acUpdateTranslations",
+                             "acEmptyTranslations"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("acDbManager"));
+    dm->tbTables->Cancel();
+    EXPECT_TRUE(enabled("acEmptyTranslations"));
     EXPECT_EQ(action("POGenerate")->Hint(), QStringLiteral("Generazione automatica sorgenti con classi PersaObject"));
     EXPECT_EQ(action("acUpdateTranslations")->Hint(), QStringLiteral("Translate fields descriptions"));
 }
@@ -321,9 +336,14 @@ TEST_F(MainWindowToolsTest, AStopRaisesTheAbortAndStillShowsTheLog)
     EXPECT_TRUE(QDir(temp.path() + QStringLiteral("/src/")).entryList({QStringLiteral("*.pas")}, QDir::Files).isEmpty());
 }
 
-TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
+TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictionaryFolder)
 {
     ASSERT_EQ(GryGlobal::DIZIONARIO_VUOTO(), QStringLiteral("EmptyHelp.md"));
+    // Without its template the error names the file, and nothing is written.
+    AnswerOption(1);
+    ExpectRaisesWith<Exception>([&] { action("AggHelp")->Execute(); }, {root + QStringLiteral("EmptyHelp.md")});
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("OrdersModel.md")));
+    EXPECT_EQ(fmProgressForm, nullptr);
     const QByteArray helpTemplate = "# **ApplicationName** data model\r\n\r\nThe tables of **APPLICATIONNAME**.\r\n";
     {
         QFile file(root + QStringLiteral("EmptyHelp.md"));
@@ -332,9 +352,11 @@ TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
     }
     ASSERT_TRUE(enabled("AggHelp"));
     QStringList shown;
-    AnswerOption(1, &shown);
+    int initial = -2;
+    AnswerOption(1, &shown, &initial);
     TDialogTestHook::QueueAnswers({mrYes});
     action("AggHelp")->Execute();
+    EXPECT_EQ(initial, 0);
 
     EXPECT_EQ(shown, (QStringList{GryGlobal::GENERATE_HELP_TITLE(),
                                   Format(GryGlobal::GENERATE_HELP_APP(), {GryGlobal::HELPUTENTE_VUOTO()}),
@@ -355,11 +377,41 @@ TEST_F(MainWindowToolsTest, DataModelHelpIsWrittenIntoTheDictionaryFolder)
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("file:///"))) << opened[0].toStdString();
     EXPECT_EQ(QUrl(opened[0]).toLocalFile(), output);
 
+    // The user guide: its own template and file, in menu mode.
+    {
+        QFile file(root + GryGlobal::HELPUTENTE_VUOTO());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# **ApplicationName** user guide\r\n");
+    }
+    AnswerOption(0);
+    TDialogTestHook::QueueAnswers({mrNo});
+    action("AggHelp")->Execute();
+    EXPECT_TRUE(HelpMenuMode);
+    // The sample's HELPFILE is "OrdersHelp.chm".
+    EXPECT_EQ(FileBytes(root + QStringLiteral("OrdersHelp.md")), QByteArray("# **Orders** user guide\r\n"));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("OrdersHelp_Index.md")));
+    EXPECT_EQ(opened.size(), 1) << "declined: not opened";
+
     // Cancelled: nothing is written again.
     QFile::remove(output);
     AnswerOption(-1);
     action("AggHelp")->Execute();
     EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(MainWindowToolsTest, AStoppedHelpRunWritesNoHelpFile)
+{
+    // Stopped: the abort, the dialog closed and no help file.
+    {
+        QFile file(root + QStringLiteral("EmptyHelp.md"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# **ApplicationName**\r\n");
+    }
+    AnswerOption(1);
+    StopWhenProgressShows();
+    ExpectRaisesWith<Exception>([&] { action("AggHelp")->Execute(); }, {PzLibMessages::ERR_OP_INTERROTTA()});
+    EXPECT_EQ(fmProgressForm, nullptr);
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("OrdersModel.md")));
 }
 
 TEST_F(MainWindowToolsTest, EmptyingTranslationsAsksAboutThePageAndEmptiesTheTexts)
@@ -548,6 +600,39 @@ TEST_F(MainWindowToolsTest, ImportFromTheTranslationRepositoryStartsThere)
     });
     ExpectRaisesWith<Exception>([&] { action("actnImportFromTrxRepos")->Execute(); }, {chosen + u'/'});
     EXPECT_EQ(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml")), before);
+}
+
+TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenUnderTheZoppoHomeFolder)
+{
+    const QString savedHome = TZConfig::GetAppHomePath();
+    const QString home = temp.path() + QStringLiteral("/Web/");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("Metadata/Models/")));
+    ZoppoHomeFolder = home;
+    dm->AddLogError(QStringLiteral("left from an earlier run"));
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    action("acFilterTable")->Execute();
+    showModules();
+    ASSERT_TRUE(enabled("AddUpdateZoppoPrj"));
+    // Declined: nothing is written.
+    TDialogTestHook::QueueAnswers({mrNo});
+    EXPECT_THROW(action("AddUpdateZoppoPrj")->Execute(), EAbort);
+    EXPECT_TRUE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
+    TDialogTestHook::Reset();
+    bool filterCleared = false;
+    WhenReady([] { return fmProgressForm && fmProgressForm->Visible(); },
+              [&] { filterCleared = dm->TableFilter().isEmpty(); });
+    TDialogTestHook::QueueAnswers({mrYes});
+    action("AddUpdateZoppoPrj")->Execute();
+    TZConfig::SetAppHomePath(savedHome);
+    EXPECT_TRUE(filterCleared);
+    EXPECT_FALSE(dm->Computing);
+    EXPECT_FALSE(dm->tbModels->ControlsDisabled());
+    EXPECT_EQ(recordedTexts(), QStringList{Format(GryGlobal::CONFERMA_OP(), {GryGlobal::GENERAZIONE_MODELS_ZOPPO()})});
+    EXPECT_FALSE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(fmProgressForm, nullptr);
+    EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
+    // The log shows this run only.
+    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
 }
 
 } // namespace

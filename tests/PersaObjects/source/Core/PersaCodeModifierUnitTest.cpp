@@ -593,6 +593,8 @@ TEST(PersaCodeModifier, RemovedUnitsLeaveTheOthersAsTheyWere)
         {"uses A in 'it''s, here.pas' , B;", "A", "uses B;"},
         {"uses System.SysUtils in 'x.pas', Classes;", "System.SysUtils", "uses Classes;"},
         {"uses A in 'a.pas';", "A", ""},
+        // Words that the removal would join keep a space between them.
+        {"uses\xFE" "A, U;", "\xFE" "A", "uses U;"},
         // The generator's layout, one unit a line.
         {"uses\r\n  TypInfo\r\n  , PzMultiLanguage\r\n  , PzClasses\r\n  ;", "TypInfo",
          "uses\r\n  PzMultiLanguage\r\n  , PzClasses\r\n  ;"},
@@ -671,7 +673,7 @@ TEST(PersaCodeModifier, AddedMethodsKeepTheirDirectivesAndBodies)
                        TPersaCodeScope::scImplementation);
     TPersaCodeClass* shape = caller->FindClass(QStringLiteral("TShape"));
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(shape->MethodCount(), 10);
+    ASSERT_EQ(shape->MethodCount(), 11);
     for (bool lineFeeds : {false, true}) {
         SCOPED_TRACE(lineFeeds ? "LF" : "CR LF");
         const QString before = ReadData(QStringLiteral("Shape.pas"));
@@ -699,6 +701,7 @@ TEST(PersaCodeModifier, AddedMethodsKeepTheirDirectivesAndBodies)
             ASSERT_NE(method, nullptr) << shape->Methods(i)->Name().toStdString();
             EXPECT_TRUE(method->Prototype()->Flags() == shape->Methods(i)->Prototype()->Flags())
                 << method->AsString().toStdString();
+            EXPECT_EQ(method->MessageId(), shape->Methods(i)->MessageId()) << method->Name().toStdString();
             EXPECT_EQ(method->Proc() != nullptr, shape->Methods(i)->Proc() != nullptr) << method->Name().toStdString();
         }
     }

@@ -15,6 +15,7 @@ type
     procedure Safe; safecall;
     procedure Spin; dynamic;
     class function Kind: string; override;
+    procedure WMSize(var Msg: TMessage); message WM_SIZE;
   end;
 
 implementation
@@ -52,6 +53,10 @@ begin
 end;
 
 class function TShape.Kind: string;
+begin
+end;
+
+procedure TShape.WMSize(var Msg: TMessage);
 begin
 end;
 

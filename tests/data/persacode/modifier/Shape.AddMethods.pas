@@ -15,6 +15,7 @@ type
     procedure Safe; SafeCall;
     procedure Scale; Virtual; Reintroduce; Overload;
     procedure Spin; Dynamic;
+    procedure WMSize(var Msg: TMessage); message WM_SIZE;
   end;
 
 implementation
@@ -54,6 +55,10 @@ begin
 end;
 
 procedure TShape.Spin;
+begin
+end;
+
+procedure TShape.WMSize(var Msg: TMessage);
 begin
 end;
 

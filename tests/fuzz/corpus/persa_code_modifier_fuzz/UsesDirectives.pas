@@ -1,0 +1,9 @@
+unit V;
+interface
+uses
+  {$IFDEF X} A, {$ENDIF}
+  B (*$IFDEF Y*), C(*$ENDIF*)
+  , D // last
+  ;
+implementation
+end.
