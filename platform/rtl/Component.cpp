@@ -192,8 +192,10 @@ void TComponent::RemoveFreeNotification(TComponent* component)
 
 void TComponent::RemoveNotification(TComponent* component)
 {
-    FFreeNotifies.removeOne(component);
-    if (FFreeNotifies.isEmpty())
+    // Only the last link going clears the mark: components of one owner
+    // keep no links to each other, and their owner's news of some other
+    // sibling leaving must not make this one forget that it is watched.
+    if (FFreeNotifies.removeOne(component) && FFreeNotifies.isEmpty())
         FComponentState.Exclude(TComponentStateFlag::csFreeNotification);
 }
 

@@ -228,6 +228,8 @@ TEST(TComponent, AnOwnerFreeingItsComponentsTellsThoseWatchingASibling)
     watched->SetName(QStringLiteral("Watched"));
     auto* bystander = new TComponent(owner);
     watcher->SetTarget(watched);
+    // Another sibling leaving first is no news about the watched one.
+    delete new TComponent(owner);
     log.clear();
     delete owner;
     EXPECT_TRUE(log.contains(QStringLiteral("Watcher: remove Watched"))) << log.join(u'|').toStdString();
