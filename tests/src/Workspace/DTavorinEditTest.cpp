@@ -252,3 +252,47 @@ TEST_F(DTavorinEditTest, AFieldAppendedUnderAWideWindowIsStoredAsANewField)
     EXPECT_TRUE(file.contains("<FldPhName>LINES</FldPhName>"));
     link.SetDataSource(nullptr);
 }
+
+// A field's stored type description follows the type it is given: the
+// type's Id written into the record assigns the field's reference (the
+// lookup object keeps its own Id), and the file names the new type once the
+// field is posted.
+TEST_F(DTavorinEditTest, AFieldsNewTypeIsNamedInItsStoredDescription)
+{
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml");
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    ASSERT_TRUE(dm->tbFields->Locate(QStringLiteral("FldPhName"), Variant(QStringLiteral("COUNTRYNAME")), {}));
+    // The description of the type the field has in the file.
+    const auto storedDesType = [&] {
+        const QByteArray xml = FileBytes(file);
+        const qsizetype at = xml.indexOf("<FldPhName>COUNTRYNAME</FldPhName>");
+        const qsizetype start = xml.lastIndexOf("<TDictField>", at);
+        const QByteArray entry = xml.mid(start, xml.indexOf("</TDictField>", at) - start);
+        const qsizetype from = entry.indexOf("<DesType>");
+        return from < 0 ? QByteArray("<none>") : entry.mid(from + 9, entry.indexOf("</DesType>") - from - 9);
+    };
+    ASSERT_EQ(storedDesType(), QByteArray("Carattere"));
+    struct Case
+    {
+        const char* typeId;
+        const char* desType;
+    };
+    for (const Case& c : {Case{"3", "Intero"}, Case{"16", "Memo (note)"}, Case{"9", "Data"}}) {
+        SCOPED_TRACE(c.typeId);
+        dm->tbFields->Edit();
+        dm->tbFields->FieldByName(QStringLiteral("FldType.Id"))->SetAsString(QString::fromLatin1(c.typeId));
+        dm->tbFields->Post();
+        EXPECT_EQ(storedDesType(), QByteArray(c.desType));
+        EXPECT_EQ(dm->tbFields->FieldByName(QStringLiteral("DesType"))->AsString(), QString::fromUtf8(c.desType));
+        EXPECT_EQ(dm->tbFields->FieldByName(QStringLiteral("FldType.Description"))->AsString(),
+                  QString::fromUtf8(c.desType));
+    }
+    // The lookup objects keep their Ids and their files.
+    EXPECT_EQ(column(dm->tbType, "Id").split(u',').count(QStringLiteral("1")), 1);
+    EXPECT_EQ(column(dm->tbType, "Id").split(u',').count(QStringLiteral("9")), 1);
+    TPersaObjectPtr<TDictFieldType> string(TDictFieldType::Retrieve(QStringLiteral("1"), false, false, dm->icDictXML));
+    ASSERT_TRUE(string);
+    EXPECT_EQ(string->Description(), QStringLiteral("Carattere"));
+    EXPECT_EQ(FileBytes(root + QStringLiteral("XMLFieldType/TDictFieldType.9.1.xml")),
+              FileBytes(QStringLiteral(TAVORIN_SAMPLES "/Orders/XMLFieldType/TDictFieldType.9.1.xml")));
+}
