@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QWindow>
 #include <QtMath>
+#include <limits>
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmProgressForm, TfmTrxBase)
 
@@ -227,8 +228,10 @@ int ProgressPercent(int position, int range)
         return 0;
     if (range <= 0)
         return 100;
-    // In 64 bits: a long run's step count times 100 must not wrap.
-    return int(Round(double(int64_t(position) * 100) / range));
+    // In 64 bits: a long run's step count times 100 must not wrap; a share
+    // far past the range stays a number the bar can take.
+    const double percent = double(int64_t(position) * 100) / range;
+    return percent >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(Round(percent));
 }
 
 bool TfmProgressForm::BarStep(TProgressBar* bar, TLabel* label, const QString& text, int position, int range)

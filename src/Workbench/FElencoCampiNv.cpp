@@ -54,7 +54,8 @@ TfmElencoCampi::TfmElencoCampi(TComponent* owner) : TfmTrxBase(owner)
                                      {"FldLgName", 130},
                                      {"DesType", 113},
                                      {"FldLkClass", 149},
-                                     {"FldLkTable", 176}});
+                                     {"FldLkTable", 176}},
+                              true);
     dgElenco->SetCursor(crHandPoint);
     dgElenco->SetDataSource(dsFields);
     // A double click picks the field only where OK may: a field of a type

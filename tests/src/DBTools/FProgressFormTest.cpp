@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <climits>
 #include <memory>
 
 #include "Forms.h"
@@ -33,6 +34,7 @@ TEST(DbWindowsProgressPercent, RoundsAndIsNotLimited)
     const Case cases[] = {
         {0, 10, 0},  {-3, 10, 0}, {1, 3, 33},  {2, 3, 67},         {1, 8, 12} /* 12.5: half to even */,
         {3, 8, 38},  {15, 10, 150}, {5, 0, 100}, {30000000, 60000000, 50} /* the product needs 64 bits */,
+        {INT_MAX, 1, INT_MAX} /* far past the range */,
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProgressPercent(c.Position, c.Range), c.Percent) << c.Position << "/" << c.Range;

@@ -307,6 +307,15 @@ TEST_F(MainWindowTest, TheWindowsIconsAreDrawnGlyphsInTheStylesIconColour)
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->ButtonWidget()->icon().isNull());
     EXPECT_FALSE(form->SideBar->Buttons(0)->ButtonWidget()->icon().isNull());
+    // The side bar's captions wrap at their blanks to fit the buttons.
+    for (int i = 0; i < form->SideBar->ButtonCount(); ++i) {
+        QToolButton* button = form->SideBar->Buttons(i)->ButtonWidget();
+        EXPECT_EQ(button->text().simplified(), SideBarCaption(i).simplified());
+        for (const QString& line : button->text().split(u'\n'))
+            if (line.contains(u' '))
+                EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(line), form->SideBar->ButtonWidth())
+                    << line.toStdString();
+    }
 
     // The colour of the drawn pixels of an icon of each list.
     auto colourOf = [](TSvgIconImageList* list, int index) {

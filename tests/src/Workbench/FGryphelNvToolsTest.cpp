@@ -121,7 +121,10 @@ protected:
         };
         // The log viewer closes as soon as it shows; what it showed is kept.
         WhenReady([alive = std::weak_ptr<int>(watching)] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive = std::weak_ptr<int>(watching)] { closeLog(alive); });
+                  [this, alive = std::weak_ptr<int>(watching)] {
+                      if (!alive.expired()) // else the fixture is gone
+                          closeLog(alive);
+                  });
         form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
     }
     void TearDown() override
@@ -148,7 +151,10 @@ protected:
             log->bbClose->Click();
         }
         WhenReady([alive] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive] { closeLog(alive); });
+                  [this, alive] {
+                      if (!alive.expired())
+                          closeLog(alive);
+                  });
     }
     TCustomAction* action(const char* name) { return form->ActionByName(QString::fromLatin1(name)); }
     bool enabled(const char* name)
@@ -257,6 +263,17 @@ TEST_F(MainWindowToolsTest, EnabledStatesFollowTheSettingsThePageAndTheDataSets)
     showModules();
     EXPECT_FALSE(enabled("Print"));
     EXPECT_TRUE(enabled("DBStruct"));
+    // While a table is edited only the SQL console stays at hand.
+    form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
+    form->pcMain->SetActivePage(form->tsTables);
+    ASSERT_TRUE(enabled("AggHelp"));
+    dm->tbTables->Edit();
+    for (const char* name : {"AggHelp", "Print", "DBStruct", "acUpdateVirtualContainers", "acUpdateTranslations",
+                             "acEmptyTranslations"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("acDbManager"));
+    dm->tbTables->Cancel();
+    EXPECT_TRUE(enabled("acEmptyTranslations"));
     EXPECT_EQ(action("POGenerate")->Hint(), QStringLiteral("Generazione automatica sorgenti con classi PersaObject"));
     EXPECT_EQ(action("acUpdateTranslations")->Hint(), QStringLiteral("Translate fields descriptions"));
 }
