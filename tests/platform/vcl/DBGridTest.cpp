@@ -280,6 +280,14 @@ TEST(DBGrid, AColumnBeingMadeIsNotLaidOutBeforeItIsWhole)
     EXPECT_EQ(extra->Field(), nullptr);
     extra->SetFieldName(QStringLiteral("NAME"));
     EXPECT_EQ(extra->Field(), f.Data->FieldByName(QStringLiteral("NAME")));
+    // Made straight on the columns, as a column may be, it joins them whole too.
+    const int layouts = grid.Layouts;
+    grid.Font()->SetName(QStringLiteral("Courier"));
+    auto* made = new TColumn(grid.Columns());
+    EXPECT_GT(grid.Layouts, layouts);
+    ASSERT_EQ(grid.Columns()->Count(), 5);
+    EXPECT_EQ(grid.Columns()->Items(4), made);
+    EXPECT_EQ(made->Font()->Name(), QStringLiteral("Courier"));
     EXPECT_EQ(grid.Unfinished, 0);
     grid.SetDataSource(nullptr);
 }
