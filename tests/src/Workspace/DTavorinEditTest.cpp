@@ -296,3 +296,35 @@ TEST_F(DTavorinEditTest, AFieldsNewTypeIsNamedInItsStoredDescription)
     EXPECT_EQ(FileBytes(root + QStringLiteral("XMLFieldType/TDictFieldType.9.1.xml")),
               FileBytes(QStringLiteral(TAVORIN_SAMPLES "/Orders/XMLFieldType/TDictFieldType.9.1.xml")));
 }
+
+// Every reference's Id field of the data sets assigns its reference: a
+// script given another type names it in its file, and the type it had
+// keeps its Id.
+TEST_F(DTavorinEditTest, TheIdFieldsOfReferencesAssignTheirReference)
+{
+    struct Case
+    {
+        TDataSet* dataSet;
+        const char* field;
+        const char* className;
+    };
+    const Case cases[] = {{dm->tbFields, "FldType.Id", "TDictFieldType"},
+                          {dm->tbFields, "FldKind.Id", "TDictFieldKind"},
+                          {dm->tbTriggers, "TrgAuto.Id", "TDictTriggerType"},
+                          {dm->tbScripts, "ScriptType.Id", "TDictScriptType"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.dataSet->FieldByName(QString::fromLatin1(c.field))->KeyFields(), QString::fromLatin1(c.className))
+            << c.field;
+
+    ASSERT_TRUE(locateModule(QStringLiteral("MCustomers")));
+    ASSERT_TRUE(dm->tbScripts->Locate(QStringLiteral("ScLgName"), Variant(QStringLiteral("SC_AFTER_DATABASE")), {}));
+    dm->tbScripts->Edit();
+    dm->tbScripts->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Generators"));
+    dm->tbScripts->FieldByName(QStringLiteral("ScriptType.Id"))->SetAsString(QStringLiteral("BCD"));
+    dm->tbScripts->Post();
+    const QByteArray xml = FileBytes(root + QStringLiteral("XMLScripts/TDictScript.SC_AFTER_DATABASE.1.xml"));
+    EXPECT_TRUE(xml.contains("<Id>BCD</Id>")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("<Id>ACD</Id>")) << xml.toStdString();
+    EXPECT_EQ(column(dm->tbtpScripts, "Id").split(u',').count(QStringLiteral("ACD")), 1);
+    EXPECT_EQ(column(dm->tbtpScripts, "Id").split(u',').count(QStringLiteral("BCD")), 1);
+}
