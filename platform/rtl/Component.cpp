@@ -149,7 +149,13 @@ void TComponent::DestroyComponents()
 {
     while (!FComponents.isEmpty()) {
         TComponent* last = FComponents.last();
-        Remove(last);
+        // A component others asked to hear about (an image list a menu of
+        // the same owner shows) tells them it goes, so that none of them
+        // keeps it after it is freed.
+        if (last->FComponentState.Contains(TComponentStateFlag::csFreeNotification))
+            RemoveComponent(last);
+        else
+            Remove(last);
         delete last;
     }
 }
