@@ -11,7 +11,10 @@
 #include "Numbers.h"
 #include "Reflection.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QtMath>
+#include <limits>
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmProgressForm, TfmTrxBase)
 
@@ -134,6 +137,23 @@ void TfmProgressForm::FormClose(TObject*, TCloseAction&)
     ActiveProgress = false;
 }
 
+void TfmProgressForm::KeepAboveModalWindow()
+{
+    // Shown from a modal window (the database structure window runs its
+    // passes from one), the dialog would be blocked by it like every other
+    // window, and Esc could never reach it: it becomes that window's own.
+    QWidget* widget = Widget();
+    if (!widget)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == widget)
+        modal = nullptr;
+    if (!widget->windowHandle())
+        widget->winId();
+    if (QWindow* handle = widget->windowHandle())
+        handle->setTransientParent(modal ? modal->window()->windowHandle() : nullptr);
+}
+
 bool TfmProgressForm::DefaultProgressHandler(const QString& operation, int step)
 {
     return StepProgress(step, operation);
@@ -208,8 +228,10 @@ int ProgressPercent(int position, int range)
         return 0;
     if (range <= 0)
         return 100;
-    // In 64 bits: a long run's step count times 100 must not wrap.
-    return int(Round(double(int64_t(position) * 100) / range));
+    // In 64 bits: a long run's step count times 100 must not wrap; a share
+    // far past the range stays a number the bar can take.
+    const double percent = double(int64_t(position) * 100) / range;
+    return percent >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(Round(percent));
 }
 
 bool TfmProgressForm::BarStep(TProgressBar* bar, TLabel* label, const QString& text, int position, int range)
@@ -246,6 +268,7 @@ void StartProgress(const QString& caption, int max, bool canStop, int min, int s
     f->pb->SetMax(100);
     f->pb->SetStep(step);
     f->SetStopMode(canStop);
+    f->KeepAboveModalWindow();
     f->Show();
     f->BringToFront();
     f->ActiveProgress = true;
@@ -274,6 +297,7 @@ void StartDetailProgress(const QString& caption, int max, bool canStop, int min)
     f->pbDetail->SetMin(0);
     f->pbDetail->SetMax(100);
     f->SetStopMode(canStop);
+    f->KeepAboveModalWindow();
     f->Show();
     f->BringToFront();
     f->lbDescrizioneDetail->SetCaption(QString());

@@ -58,6 +58,7 @@ private:
     void FormCreate(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
     void SetStopMode(bool canStop);
+    void KeepAboveModalWindow();
     void StartSpinner();
     void StopSpinner();
     void PaintSpinner(TObject* sender);

@@ -54,10 +54,16 @@ TfmElencoCampi::TfmElencoCampi(TComponent* owner) : TfmTrxBase(owner)
                                      {"FldLgName", 130},
                                      {"DesType", 113},
                                      {"FldLkClass", 149},
-                                     {"FldLkTable", 176}});
+                                     {"FldLkTable", 176}},
+                              true);
     dgElenco->SetCursor(crHandPoint);
     dgElenco->SetDataSource(dsFields);
-    dgElenco->OnDblClick = [this](TObject*) { bbOk->Click(); };
+    // A double click picks the field only where OK may: a field of a type
+    // the caller cannot take is never returned.
+    dgElenco->OnDblClick = [this](TObject*) {
+        if (bbOk->Enabled())
+            bbOk->Click();
+    };
     edRicNome->OnChange = [this](TObject* s) { edRicercaChange(s); };
     edRicDesc->OnChange = [this](TObject* s) { edRicercaChange(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
@@ -103,7 +109,10 @@ bool SelectField(TPersaConnector* connector, const QString& className, const QSt
     form->SetCaption(Format(QStringLiteral("Elenco campi della tabella %s"), {className}));
     form->CampiSelezionabili = selectable;
     form->DictConnector = connector;
-    TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(className, false, false, connector));
+    // A field that names no class yet has no fields to offer: an empty
+    // list, as for a class that does not exist.
+    TPersaObjectPtr<TDictTable> table(
+        className.trimmed().isEmpty() ? nullptr : TDictTable::Retrieve(className, false, false, connector));
     TPzPersaExposer* fields = form->tbFields;
     bool ok = false;
     try {

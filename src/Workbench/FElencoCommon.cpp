@@ -31,7 +31,7 @@ TPzXEdit* MakePickerSearchEdit(TForm* form, TWinControl* parent, const char* nam
     return edit;
 }
 
-TPzXDbGrid* MakePickerGrid(TForm* form, std::initializer_list<TPickerColumn> columns)
+TPzXDbGrid* MakePickerGrid(TForm* form, std::initializer_list<TPickerColumn> columns, bool columnResize)
 {
     auto* grid = new TPzXDbGrid(form);
     grid->SetName(QStringLiteral("dgElenco"));
@@ -39,9 +39,11 @@ TPzXDbGrid* MakePickerGrid(TForm* form, std::initializer_list<TPickerColumn> col
     grid->SetAlign(TAlign::alClient);
     grid->SetReadOnly(true);
     grid->SetLayout(TPzXColumnsLayout::clNativeLayout);
-    grid->SetOptions({TDBGridOption::dgTitles, TDBGridOption::dgIndicator, TDBGridOption::dgColumnResize,
-                      TDBGridOption::dgColLines, TDBGridOption::dgRowLines, TDBGridOption::dgRowSelect,
-                      TDBGridOption::dgAlwaysShowSelection});
+    TDBGridOptions options{TDBGridOption::dgTitles, TDBGridOption::dgIndicator, TDBGridOption::dgColLines,
+                           TDBGridOption::dgRowLines, TDBGridOption::dgRowSelect, TDBGridOption::dgAlwaysShowSelection};
+    if (columnResize)
+        options.Include(TDBGridOption::dgColumnResize);
+    grid->SetOptions(options);
     grid->SetShowSortOrder(true);
     grid->SetHighlightCurrRow(false);
     grid->Columns()->SetState(TDBGridColumnsState::csCustomized);

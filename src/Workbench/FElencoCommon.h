@@ -24,8 +24,9 @@ struct TPickerColumn
 TPzXPanel* MakePickerSearchPanel(TForm* form);
 TPzXEdit* MakePickerSearchEdit(TForm* form, TWinControl* parent, const char* name, const char* caption, int left);
 // A read-only grid with titles, indicator and row selection, the selection
-// always shown, the sort order shown and the current row not highlighted.
-TPzXDbGrid* MakePickerGrid(TForm* form, std::initializer_list<TPickerColumn> columns);
+// always shown, the sort order shown and the current row not highlighted;
+// its columns can be resized only when `columnResize` is set.
+TPzXDbGrid* MakePickerGrid(TForm* form, std::initializer_list<TPickerColumn> columns, bool columnResize = false);
 // "Seleziona" (default, OK) and "Annulla" (cancel).
 void MakePickerButtons(TForm* form, TPzXButton*& ok, TPzXButton*& cancel);
 // Moves to the first record whose fields begin with the texts, ignoring

@@ -62,6 +62,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QTabWidget>
 #include <QToolButton>
@@ -240,6 +241,20 @@ protected:
         }
     }
 };
+
+// The words of `text` on as many lines as keep each line within `width`
+// pixels (a word wider than that stands on its own line).
+QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + u' ' + word) <= width)
+            lines.last() += u' ' + word;
+        else
+            lines << word;
+    }
+    return lines.join(u'\n');
+}
 
 } // namespace
 
@@ -567,6 +582,9 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
     grid->SetParent(page);
     grid->SetAlign(TAlign::alTop);
     grid->SetReadOnly(true);
+    // The page's own columns: kept when the grid is bound to its data set
+    // (a layout of the grid's own would list every field instead).
+    grid->SetLayout(TPzXColumnsLayout::clNativeLayout);
     grid->Columns()->SetState(TDBGridColumnsState::csCustomized);
     for (const QString& column : QString::fromUtf8(columns).split(u',', Qt::SkipEmptyParts)) {
         const int paren = column.indexOf(u'(');
@@ -1164,7 +1182,8 @@ void TfmGryphelNv::BuildSideBar()
         button->SetParent(SideBar);
         button->SetStyle(TToolButtonStyle::tbsCheck);
         button->SetGrouped(true);
-        button->SetCaption(SideBarCaption(i));
+        button->SetCaption(WrapWords(SideBarCaption(i), QFontMetrics(button->ButtonWidget()->font()),
+                                     SideBar->ButtonWidth() - 8));
         button->SetImageIndex(i);
         button->SetTag(i);
         button->OnClick = [this](TObject* s) { OnToolButtonClick(s); };

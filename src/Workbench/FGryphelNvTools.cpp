@@ -177,7 +177,7 @@ void TfmGryphelNv::UpdateHelpFile()
 {
     const QString options = Format(GENERATE_HELP_APP(), {HELPUTENTE_VUOTO()}) + QStringLiteral("\r\n")
                             + Format(GENERATE_HELP_MODEL(), {DIZIONARIO_VUOTO()});
-    const int chosen = SelectOption(options, Font(), false, GENERATE_HELP_TITLE(), 0, 1);
+    const int chosen = SelectOption(options, Font(), false, GENERATE_HELP_TITLE(), 0, 0);
     if (chosen != 0 && chosen != 1)
         return;
     GenerateHelp(chosen == 0);

@@ -184,6 +184,25 @@ TEST_F(DbWindowsLogTest, AFileThatCannotBeReadNamesTheFileAndKeepsTheLines)
     }));
     EXPECT_TRUE(message.contains(QStringLiteral("missing.txt"))) << message.toStdString();
     EXPECT_EQ(kept.size(), 4);
+
+    // Nor written: a folder that is not there.
+    const QString unwritable = Path(QStringLiteral("no/such/folder/out.txt"));
+    TCommonDialog::SetTestHook([&](TCommonDialog& d) {
+        dynamic_cast<TSaveDialog&>(d).FileName = unwritable;
+        return true;
+    });
+    message.clear();
+    ASSERT_TRUE(Show(QStringLiteral("db"), QStringLiteral("x"), [&](TfmLogResult& f) {
+        try {
+            f.acSalvaExecute(nullptr);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        kept = MemoLines(f);
+    }));
+    EXPECT_TRUE(message.contains(unwritable)) << message.toStdString();
+    EXPECT_EQ(kept.size(), 4);
+    EXPECT_FALSE(QFile::exists(unwritable));
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 #include "StdCtrls.h"
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <climits>
+#include <memory>
+
+#include "Forms.h"
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,6 +34,7 @@ TEST(DbWindowsProgressPercent, RoundsAndIsNotLimited)
     const Case cases[] = {
         {0, 10, 0},  {-3, 10, 0}, {1, 3, 33},  {2, 3, 67},         {1, 8, 12} /* 12.5: half to even */,
         {3, 8, 38},  {15, 10, 150}, {5, 0, 100}, {30000000, 60000000, 50} /* the product needs 64 bits */,
+        {INT_MAX, 1, INT_MAX} /* far past the range */,
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProgressPercent(c.Position, c.Range), c.Percent) << c.Position << "/" << c.Range;
@@ -134,6 +140,49 @@ TEST_F(DbWindowsProgressTest, AnEscWaitingInTheQueueStopsTheStepThatHandlesIt)
     QCoreApplication::postEvent(fmProgressForm->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     EXPECT_FALSE(StepProgress(1, QStringLiteral("due")));
     EXPECT_EQ(fmProgressForm->lbDescrizione->Caption(), QStringLiteral("uno"));
+}
+
+} // namespace
+
+namespace {
+
+// Counts the blocking notices a window gets from the window system.
+class BlockWatch : public QObject
+{
+public:
+    bool Blocked = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            Blocked = true;
+        else if (event->type() == QEvent::WindowUnblocked)
+            Blocked = false;
+        return false;
+    }
+};
+
+// An operation run from a modal window (the database structure window is
+// one): its progress dialog takes input, so Esc can stop it.
+TEST_F(DbWindowsProgressTest, ADialogOpenedFromAModalWindowIsNotBlockedByIt)
+{
+    StartProgress(QStringLiteral("Prima"), 2, true, 0, 1, false);
+    fmProgressForm->Hide();
+    BlockWatch watch;
+    fmProgressForm->Widget()->installEventFilter(&watch);
+    std::unique_ptr<TForm> modal(NewForm<TForm>(nullptr));
+    bool stopped = false, blocked = true;
+    QTimer::singleShot(0, [&] {
+        StartProgress(QStringLiteral("Dentro"), 2, true, 0, 1, false);
+        QCoreApplication::processEvents();
+        blocked = watch.Blocked;
+        Press(Qt::Key_Escape);
+        stopped = !StepProgress(1, QString());
+        modal->SetModalResult(mrOk);
+    });
+    modal->ShowModal();
+    fmProgressForm->Widget()->removeEventFilter(&watch);
+    EXPECT_FALSE(blocked);
+    EXPECT_TRUE(stopped);
 }
 
 } // namespace

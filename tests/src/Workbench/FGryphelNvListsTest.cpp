@@ -23,6 +23,7 @@
 
 #include "Format.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -109,7 +110,9 @@ QStringList Items(TCustomListBox* list)
 void AnswerFieldsDialog(QStringList add, bool ok = true, QStringList* shownUsed = nullptr)
 {
     QTimer::singleShot(0, [add, ok, shownUsed] {
-        auto* dialog = dynamic_cast<TfmDefIndice*>(Screen->ActiveForm());
+        TfmDefIndice* dialog = nullptr;
+        for (int i = 0; i < Screen->FormCount() && !dialog; ++i)
+            dialog = dynamic_cast<TfmDefIndice*>(Screen->Forms(i));
         ASSERT_NE(dialog, nullptr);
         if (shownUsed)
             *shownUsed = Items(dialog->lbCampiUtil);
@@ -150,16 +153,28 @@ TEST_F(MainWindowFieldListsTest, IndexFieldsAreDefinedInTheDialogAndACancelShows
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER"}));
     dm->tbIndex->Next();
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"CUSTOMER", "ORDERDATE"}));
+    // A table without indexes shows an empty list.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    ASSERT_TRUE(dm->tbIndex->IsEmpty());
+    EXPECT_TRUE(Items(form->lbDefIndice).isEmpty());
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
     dm->tbIndex->First();
+    EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER"}));
     EXPECT_FALSE(enabled("Defindice"));
     EXPECT_EQ(form->bbDefinisci->Action(), action("Defindice"));
 
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
     dm->tbIndex->Edit();
     ASSERT_TRUE(enabled("Defindice"));
     QStringList shown;
     AnswerFieldsDialog({QStringLiteral("ORDERDATE")}, true, &shown);
     action("Defindice")->Execute();
     EXPECT_EQ(shown, QStringList({"NUMBER"}));
+    // The index's name takes the focus, its text selected.
+    auto* name = dynamic_cast<TCustomEdit*>(form->EditorByName(QStringLiteral("deKeyLgName")));
+    EXPECT_EQ(form->ActiveControl(), name);
+    EXPECT_EQ(name->SelLength(), name->Text().size());
     EXPECT_EQ(dm->tbIndex->FieldByName(QStringLiteral("KeyFlds"))->AsString(), QStringLiteral("NUMBER;ORDERDATE"));
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER", "ORDERDATE"}));
     const QByteArray before = FileBytes(tableFile(QStringLiteral("TORDER")));
@@ -216,6 +231,10 @@ TEST_F(MainWindowFieldListsTest, RelationFieldsOfBothTablesAreDefinedInTheirPane
     dm->tbRelations->Cancel();
     EXPECT_EQ(Items(form->lbRellgtFlds), QStringList({"CUSTOMER"}));
     EXPECT_EQ(Items(form->lbRellktFlds), QStringList({"ID"}));
+    // A table without relations shows empty lists.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    EXPECT_TRUE(Items(form->lbRellgtFlds).isEmpty());
+    EXPECT_TRUE(Items(form->lbRellktFlds).isEmpty());
 }
 
 } // namespace
@@ -324,6 +343,34 @@ TEST_F(MainWindowImportTest, AFileThatDoesNotParseIsNamedAndTheOnesBeforeItAreLi
     ExpectRaisesWith<Exception>([&] { import({region, broken}); }, {broken});
     EXPECT_TRUE(lastMessage().endsWith(Format(GryGlobal::IMPORTATE_CLASSI(), {u'\n' + region})));
     EXPECT_TRUE(stored(QStringLiteral("TDictTable.TBROKEN.1.xml")).isEmpty());
+}
+
+TEST_F(MainWindowImportTest, NamesThatWouldReachSqlUncheckedAreRefusedNamingTheFile)
+{
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"<TabPhName>REGION</TabPhName>", "<TabPhName>X; DROP TABLE Y</TabPhName>", "X; DROP TABLE Y"},
+        {"<FldPhName>CODE</FldPhName>", "<FldPhName>C) --</FldPhName>", "C) --"},
+        {"<TabLgName>TRegion</TabLgName>", "<TabLgName>TRe gion</TabLgName>", "TRe gion"},
+    };
+    for (const Case& c : cases) {
+        const QString file = classFile("TCountry", "COUNTRY", "TRegion", "REGION");
+        QByteArray bytes = FileBytes(file);
+        ASSERT_TRUE(bytes.contains(c.from)) << c.from;
+        bytes.replace(c.from, c.to);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        TDialogTestHook::QueueAnswers({mrOk});
+        ExpectRaisesWith<Exception>([&] { import({file}); }, {file, QString::fromLatin1(c.refused)});
+        EXPECT_TRUE(stored(QStringLiteral("TDictTable.TREGION.1.xml")).isEmpty()) << c.to;
+    }
 }
 
 TEST_F(MainWindowImportTest, TheTablesAreExportedToAnExcelSheet)

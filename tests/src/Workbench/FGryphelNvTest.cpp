@@ -307,6 +307,15 @@ TEST_F(MainWindowTest, TheWindowsIconsAreDrawnGlyphsInTheStylesIconColour)
     ASSERT_NE(open, nullptr);
     EXPECT_FALSE(open->ButtonWidget()->icon().isNull());
     EXPECT_FALSE(form->SideBar->Buttons(0)->ButtonWidget()->icon().isNull());
+    // The side bar's captions wrap at their blanks to fit the buttons.
+    for (int i = 0; i < form->SideBar->ButtonCount(); ++i) {
+        QToolButton* button = form->SideBar->Buttons(i)->ButtonWidget();
+        EXPECT_EQ(button->text().simplified(), SideBarCaption(i).simplified());
+        for (const QString& line : button->text().split(u'\n'))
+            if (line.contains(u' '))
+                EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(line), form->SideBar->ButtonWidth())
+                    << line.toStdString();
+    }
 
     // The colour of the drawn pixels of an icon of each list.
     auto colourOf = [](TSvgIconImageList* list, int index) {
@@ -382,6 +391,37 @@ TEST_F(MainWindowTest, TheThemeSelectorAppliesTheChosenStyleWithoutOfferingWindo
     ApplyAppStyle(savedStyle.isEmpty() ? active : savedStyle, false);
     AppStyleName = savedStyle;
     TStyleManager::SetStyle(active);
+}
+
+TEST_F(MainWindowTest, EachGridShowsItsPagesColumnsOnTheOpenDictionary)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    struct TCase
+    {
+        TPzXDbGrid* Grid;
+        const char* Columns;
+    };
+    const TCase cases[] = {
+        {form->dgTables, "Id_help,TabLgName,TabPhName,Description,Description2,ParentClassName,ModuleName,TabCache,"
+                         "TabInMem,Note"},
+        {form->dgFields, "FldInherited,FldNumFld,FldLgName,DesType,FldLkClass,Description,Description2,FldRqd,"
+                         "FldPhName,FldLkTable,FldContainer,FldLen,FldDec,FldPrcsn,FldDispWidth,FldDflVal,FldDspFmt,"
+                         "FldEdtMask,FldRdOnly,Id_help"},
+        {form->dgIndex, "KeyPrimary,KeyLgName,Description,KeyFlds,KeyUnique,KeyDscndg,KeyCaseSen"},
+        {form->dgScripts, "ScLgName,Description,ModuleName,Id_Help"},
+    };
+    for (const TCase& c : cases) {
+        QStringList names;
+        for (int i = 0; i < c.Grid->Columns()->Count(); ++i) {
+            TColumn* column = c.Grid->Columns()->Items(i);
+            names << column->FieldName();
+            EXPECT_NE(column->Field(), nullptr) << column->FieldName().toStdString();
+        }
+        EXPECT_EQ(names.join(u','), QString::fromLatin1(c.Columns)) << c.Grid->Name().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, CaptionAndTitleLabel)

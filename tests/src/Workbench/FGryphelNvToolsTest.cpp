@@ -56,12 +56,15 @@ T* ModalForm()
     return nullptr;
 }
 
-// Answers the option dialog with its line `index`.
-void AnswerOption(int index, QStringList* shown = nullptr)
+// Answers the option dialog with its line `index`; `initial` gets the line
+// it opened on.
+void AnswerOption(int index, QStringList* shown = nullptr, int* initial = nullptr)
 {
     WhenReady([] { return ModalForm<TfmSelectOption>() != nullptr; },
-              [index, shown] {
+              [index, shown, initial] {
                   TfmSelectOption* dialog = ModalForm<TfmSelectOption>();
+                  if (initial)
+                      *initial = dialog->rgOptions->ItemIndex();
                   if (shown) {
                       *shown << dialog->Caption();
                       for (int i = 0; i < dialog->rgOptions->Items()->Count(); ++i)
@@ -254,6 +257,17 @@ TEST_F(MainWindowToolsTest, EnabledStatesFollowTheSettingsThePageAndTheDataSets)
     showModules();
     EXPECT_FALSE(enabled("Print"));
     EXPECT_TRUE(enabled("DBStruct"));
+    // While a table is edited only the SQL console stays at hand.
+    form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
+    form->pcMain->SetActivePage(form->tsTables);
+    ASSERT_TRUE(enabled("AggHelp"));
+    dm->tbTables->Edit();
+    for (const char* name : {"AggHelp", "Print", "DBStruct", "acUpdateVirtualContainers", "acUpdateTranslations",
+                             "acEmptyTranslations"})
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(enabled("acDbManager"));
+    dm->tbTables->Cancel();
+    EXPECT_TRUE(enabled("acEmptyTranslations"));
     EXPECT_EQ(action("POGenerate")->Hint(), QStringLiteral("Generazione automatica sorgenti con classi PersaObject"));
     EXPECT_EQ(action("acUpdateTranslations")->Hint(), QStringLiteral("Translate fields descriptions"));
 }
@@ -338,9 +352,11 @@ TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictio
     }
     ASSERT_TRUE(enabled("AggHelp"));
     QStringList shown;
-    AnswerOption(1, &shown);
+    int initial = -2;
+    AnswerOption(1, &shown, &initial);
     TDialogTestHook::QueueAnswers({mrYes});
     action("AggHelp")->Execute();
+    EXPECT_EQ(initial, 0);
 
     EXPECT_EQ(shown, (QStringList{GryGlobal::GENERATE_HELP_TITLE(),
                                   Format(GryGlobal::GENERATE_HELP_APP(), {GryGlobal::HELPUTENTE_VUOTO()}),
@@ -381,6 +397,21 @@ TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictio
     AnswerOption(-1);
     action("AggHelp")->Execute();
     EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(MainWindowToolsTest, AStoppedHelpRunWritesNoHelpFile)
+{
+    // Stopped: the abort, the dialog closed and no help file.
+    {
+        QFile file(root + QStringLiteral("EmptyHelp.md"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# **ApplicationName**\r\n");
+    }
+    AnswerOption(1);
+    StopWhenProgressShows();
+    ExpectRaisesWith<Exception>([&] { action("AggHelp")->Execute(); }, {PzLibMessages::ERR_OP_INTERROTTA()});
+    EXPECT_EQ(fmProgressForm, nullptr);
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("OrdersModel.md")));
 }
 
 TEST_F(MainWindowToolsTest, EmptyingTranslationsAsksAboutThePageAndEmptiesTheTexts)
@@ -582,9 +613,20 @@ TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenUnderTheZoppoHomeFolder)
     action("acFilterTable")->Execute();
     showModules();
     ASSERT_TRUE(enabled("AddUpdateZoppoPrj"));
+    // Declined: nothing is written.
+    TDialogTestHook::QueueAnswers({mrNo});
+    EXPECT_THROW(action("AddUpdateZoppoPrj")->Execute(), EAbort);
+    EXPECT_TRUE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
+    TDialogTestHook::Reset();
+    bool filterCleared = false;
+    WhenReady([] { return fmProgressForm && fmProgressForm->Visible(); },
+              [&] { filterCleared = dm->TableFilter().isEmpty(); });
     TDialogTestHook::QueueAnswers({mrYes});
     action("AddUpdateZoppoPrj")->Execute();
     TZConfig::SetAppHomePath(savedHome);
+    EXPECT_TRUE(filterCleared);
+    EXPECT_FALSE(dm->Computing);
+    EXPECT_FALSE(dm->tbModels->ControlsDisabled());
     EXPECT_EQ(recordedTexts(), QStringList{Format(GryGlobal::CONFERMA_OP(), {GryGlobal::GENERAZIONE_MODELS_ZOPPO()})});
     EXPECT_FALSE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(fmProgressForm, nullptr);

@@ -106,12 +106,34 @@ TEST_F(PickersTest, PickingIntoABrowsingEditPutsItsDataSetIntoEdit)
     EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsEdit);
     EXPECT_EQ(edit->Text(), QStringLiteral("TCustomer"));
     dm->tbTables->Cancel();
+
+    // The physical name, and a field of a class, the same way.
+    ASSERT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+    edit->SetText(QStringLiteral("countr"));
+    whenShown<TfmElencoTabelle>([](TfmElencoTabelle& f) { f.bbOk->Click(); });
+    SelectTableIntoEdit(edit);
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(edit->Text(), QStringLiteral("COUNTRY"));
+    dm->tbTables->Cancel();
+    edit->SetText(QStringLiteral("shipm"));
+    whenShown<TfmElencoCampi>([](TfmElencoCampi& f) { f.dgElenco->OnDblClick(f.dgElenco); });
+    SelectFieldIntoEdit(dm->icDictXML, QStringLiteral("TORDER"), edit, TElencoCampiSelezionabili{TFieldType(29)});
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(edit->Text(), QStringLiteral("SHIPMENTS"));
+    dm->tbTables->Cancel();
+    // Cancelled: the data set stays browsing, its value unchanged.
+    const QString parent = current(dm->tbTables, "ParentClassName");
+    edit->SetText(QStringLiteral("shipm"));
+    whenShown<TfmElencoCampi>([](TfmElencoCampi& f) { f.bbAnnulla->Click(); });
+    SelectFieldIntoEdit(dm->icDictXML, QStringLiteral("TORDER"), edit, TElencoCampiSelezionabili{TFieldType(29)});
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(current(dm->tbTables, "ParentClassName"), parent);
 }
 
 TEST_F(PickersTest, FieldPickerStartsOnASelectableFieldAndEnablesOkOnlyThere)
 {
     const TElencoCampiSelezionabili containers{TFieldType(29)};
-    bool okOnFirst = false, okOnId = true, okOnShipTo = true;
+    bool okOnFirst = false, okOnId = true, okOnShipTo = true, closedOnShipTo = true;
     QString first, caption, shipTo;
     whenShown<TfmElencoCampi>([&](TfmElencoCampi& f) {
         caption = f.Caption();
@@ -122,6 +144,9 @@ TEST_F(PickersTest, FieldPickerStartsOnASelectableFieldAndEnablesOkOnlyThere)
         f.edRicNome->SetText(QStringLiteral("ship"));
         shipTo = current(f.tbFields, "FldPhName");
         okOnShipTo = f.bbOk->Enabled();
+        // A double click on a field of another type picks nothing.
+        f.dgElenco->OnDblClick(f.dgElenco);
+        closedOnShipTo = f.ModalResult() != mrNone;
         f.edRicNome->SetText(QStringLiteral("shipm"));
         f.bbOk->Click();
     });
@@ -133,6 +158,7 @@ TEST_F(PickersTest, FieldPickerStartsOnASelectableFieldAndEnablesOkOnlyThere)
     EXPECT_FALSE(okOnId);
     EXPECT_EQ(shipTo, QStringLiteral("SHIPTO"));
     EXPECT_FALSE(okOnShipTo);
+    EXPECT_FALSE(closedOnShipTo);
     EXPECT_EQ(field, QStringLiteral("SHIPMENTS"));
 
     // A class that does not exist: an empty list, OK disabled.
@@ -140,6 +166,12 @@ TEST_F(PickersTest, FieldPickerStartsOnASelectableFieldAndEnablesOkOnlyThere)
     whenShown<TfmElencoCampi>([&](TfmElencoCampi& f) { okEnabled = f.bbOk->Enabled(); });
     field = QStringLiteral("kept");
     EXPECT_FALSE(SelectField(dm->icDictXML, QStringLiteral("TNOTHING"), QString(), field, containers));
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(field, QStringLiteral("kept"));
+    // Nor does a field that names no class yet.
+    okEnabled = true;
+    whenShown<TfmElencoCampi>([&](TfmElencoCampi& f) { okEnabled = f.bbOk->Enabled(); });
+    EXPECT_FALSE(SelectField(dm->icDictXML, QString(), QString(), field, containers));
     EXPECT_FALSE(okEnabled);
     EXPECT_EQ(field, QStringLiteral("kept"));
 }
