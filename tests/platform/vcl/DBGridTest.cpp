@@ -337,3 +337,45 @@ TEST(DBGrid, ColumnsAndRowsFollowADataSetSwappedWhileOpen)
     EXPECT_EQ(f.Grid->Columns()->Items(0)->Field(), f.Data->FieldByName(QStringLiteral("NAME")));
     f.Source->SetDataSet(nullptr);
 }
+
+// Columns given in code without a width or a title take them from their
+// field once the grid is bound: as wide as the field's display width or its
+// label, titled with the label; a width set stays, also when the font changes.
+TEST(DBGrid, ColumnsWithoutWidthOrTitleTakeThemFromTheField)
+{
+    GridFixture<TClientDataSet> f(3);
+    TDBGrid grid(nullptr);
+    grid.SetBounds(0, 0, 400, 200);
+    grid.Columns()->SetState(TDBGridColumnsState::csCustomized);
+    grid.Columns()->Add()->SetFieldName(QStringLiteral("NAME"));
+    grid.Columns()->Add()->SetFieldName(QStringLiteral("ID"));
+    grid.Columns()->Items(1)->SetWidth(30);
+    EXPECT_EQ(grid.Columns()->Items(0)->Width(), TColumn::DefaultWidth);
+    grid.SetDataSource(f.Source.get());
+    // The grid's own default columns show how wide the field's column is.
+    const int nameWidth = f.Grid->Columns()->Items(1)->Width();
+    ASSERT_EQ(f.Grid->Columns()->Items(1)->FieldName(), QStringLiteral("NAME"));
+    EXPECT_NE(nameWidth, TColumn::DefaultWidth);
+    EXPECT_EQ(grid.Columns()->Items(0)->Width(), nameWidth);
+    EXPECT_EQ(grid.Columns()->Items(1)->Width(), 30);
+    grid.Font()->SetSize(grid.Font()->Size() * 2);
+    EXPECT_GT(grid.Columns()->Items(0)->Width(), nameWidth);
+    EXPECT_EQ(grid.Columns()->Items(1)->Width(), 30);
+    // The title row shows the field's label for a column without a title.
+    QImage image(400, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        TCanvas canvas(&image);
+        grid.PaintGrid(&canvas);
+    }
+    QImage blank(400, 200, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    {
+        TCanvas canvas(&blank);
+        grid.Columns()->Items(0)->Title()->SetCaption(QStringLiteral(" "));
+        grid.PaintGrid(&canvas);
+    }
+    const QRect title = grid.CellRect(grid.DataToRawColumn(0), 0);
+    EXPECT_NE(image.copy(title), blank.copy(title));
+    grid.SetDataSource(nullptr);
+}
