@@ -303,6 +303,11 @@ public:
     void UpdateVirtualContainers();
     void TranslateDescriptions();
     void EmptyTranslations();
+    // The class the translation actions work on (empty: every table), the
+    // name shown in the question and the progress maximum; false on the
+    // fields page without a table.
+    bool TranslationTarget(QString& className, QString& shown, int& max) const;
+    void RunTranslations(const QString& className, int max, bool emptying);
     void ImportFromTrxRepository();
     // Opens a local file with the desktop's opener, as a file URL.
     void OpenDocument(const QString& fileName);

@@ -3,6 +3,7 @@
 // their history, moving objects between modules and cloning.
 
 #include "FGryphelNv.h"
+#include "FGryphelNvData.h"
 
 #include "FElencoCampiNv.h"
 #include "FElencoModelliNv.h"
@@ -38,23 +39,8 @@
 
 using namespace GryGlobal;
 
-namespace {
-
-bool Editing(const TDataSet* dataSet)
-{
-    return dataSet
-           && (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert);
-}
-
-QString FieldText(TDataSet* dataSet, const char* field)
-{
-    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
-        return QString();
-    TField* f = dataSet->FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
-}
-
-} // namespace
+using GryphelNvData::FieldText;
+using GryphelNvData::IsEditing;
 
 QList<TPzXDbGrid*> TfmGryphelNv::EditedGrids() const
 {
@@ -182,7 +168,7 @@ void TfmGryphelNv::WireEditing()
         },
         [this] {
             return pcMain->ActivePage() == tsFields && !FieldText(dmTavorin->tbFields, "FldLkClass").isEmpty()
-                   && !Editing(dmTavorin->tbFields);
+                   && !IsEditing(dmTavorin->tbFields);
         });
     on(
         "ActnGotoInherited",
@@ -231,7 +217,7 @@ void TfmGryphelNv::dsStateChange(TObject* sender)
     TDataSet* dataSet = source ? source->DataSet() : nullptr;
     if (!dataSet)
         return;
-    const bool editing = Editing(dataSet);
+    const bool editing = IsEditing(dataSet);
     if ((editing && dm->isTableGroupDataSet(dataSet))
         || (dataSet == dm->tbModels && dataSet->State() == TDataSetState::dsEdit)) {
         const QString module = FieldText(dm->tbModels, "ModName");

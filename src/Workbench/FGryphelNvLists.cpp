@@ -3,6 +3,7 @@
 // and the update of the tables' record types.
 
 #include "FGryphelNv.h"
+#include "FGryphelNvData.h"
 
 #include "FDefIndiceNv.h"
 #include "FElencoModelliNv.h"
@@ -35,22 +36,10 @@
 #include <QFileInfo>
 
 using namespace GryGlobal;
+using GryphelNvData::FieldText;
+using GryphelNvData::IsEditing;
 
 namespace {
-
-bool IsEditing(const TDataSet* dataSet)
-{
-    return dataSet && dataSet->Active()
-           && (dataSet->State() == TDataSetState::dsEdit || dataSet->State() == TDataSetState::dsInsert);
-}
-
-QString TextOf(TDataSet* dataSet, const char* field)
-{
-    if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
-        return QString();
-    TField* f = dataSet->FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
-}
 
 template <class T>
 T* NamedChild(T* component, const char* name, TWinControl* parent)
@@ -194,7 +183,7 @@ void TfmGryphelNv::WireFieldLists()
     on("Defindice", [this] { DefineIndexFields(); }, [dm] { return IsEditing(dm->tbIndex); });
     on("DefCampiSorgenti", [this] { DefineSourceFields(); }, [dm] { return IsEditing(dm->tbRelations); });
     on("DefCampiLookup", [this] { DefineLookupFields(); },
-       [dm] { return IsEditing(dm->tbRelations) && !TextOf(dm->tbRelations, "RelLookTab").isEmpty(); });
+       [dm] { return IsEditing(dm->tbRelations) && !FieldText(dm->tbRelations, "RelLookTab").isEmpty(); });
     dm->tbIndex->AfterCancel = [this](TDataSet* d) { DataSetAfterCancel(d); };
     dm->tbRelations->AfterCancel = [this](TDataSet* d) { DataSetAfterCancel(d); };
 
@@ -215,7 +204,7 @@ void TfmGryphelNv::WireFieldLists()
                 files << import->Dialog()->FileName;
             if (files.isEmpty())
                 return;
-            QString module = TextOf(dmTavorin->tbModels, "ModName");
+            QString module = FieldText(dmTavorin->tbModels, "ModName");
             if (!SelectModule(module))
                 return;
             ImportClassFiles(files, module);
@@ -261,10 +250,10 @@ void TfmGryphelNv::AggiornaListBoxes(TDataSet* dataSet)
         AggiornaListBoxes(dm->tbIndex);
         AggiornaListBoxes(dm->tbRelations);
     } else if (dataSet == dm->tbIndex)
-        lbDefIndice->SetTextDelimited(TextOf(dm->tbIndex, "KeyFlds"));
+        lbDefIndice->SetTextDelimited(FieldText(dm->tbIndex, "KeyFlds"));
     else if (dataSet == dm->tbRelations) {
-        lbRellgtFlds->SetTextDelimited(TextOf(dm->tbRelations, "RelLgTFlds"));
-        lbRellktFlds->SetTextDelimited(TextOf(dm->tbRelations, "RelLkTFlds"));
+        lbRellgtFlds->SetTextDelimited(FieldText(dm->tbRelations, "RelLgTFlds"));
+        lbRellktFlds->SetTextDelimited(FieldText(dm->tbRelations, "RelLkTFlds"));
     }
 }
 
@@ -279,8 +268,8 @@ void TfmGryphelNv::DefineIndexFields()
     if (!IsEditing(dm->tbIndex))
         return;
     QString fields;
-    if (!SelectIndexFields(dm->icDictXML, TextOf(dm->tbTables, "TabPhName"), TextOf(dm->tbTables, "TabLgName"),
-                           TextOf(dm->tbIndex, "KeyFlds"), fields))
+    if (!SelectIndexFields(dm->icDictXML, FieldText(dm->tbTables, "TabPhName"), FieldText(dm->tbTables, "TabLgName"),
+                           FieldText(dm->tbIndex, "KeyFlds"), fields))
         return;
     dm->tbIndex->FieldByName(QStringLiteral("KeyFlds"))->SetAsString(fields);
     AggiornaListBoxes(dm->tbIndex);
@@ -296,8 +285,8 @@ void TfmGryphelNv::DefineSourceFields()
     if (!IsEditing(dm->tbRelations))
         return;
     QString fields;
-    if (!SelectIndexFields(dm->icDictXML, TextOf(dm->tbTables, "TabPhName"), QString(),
-                           TextOf(dm->tbRelations, "RelLgTFlds"), fields))
+    if (!SelectIndexFields(dm->icDictXML, FieldText(dm->tbTables, "TabPhName"), QString(),
+                           FieldText(dm->tbRelations, "RelLgTFlds"), fields))
         return;
     dm->tbRelations->FieldByName(QStringLiteral("RelLgTFlds"))->SetAsString(fields);
     AggiornaListBoxes(dm->tbRelations);
@@ -309,8 +298,8 @@ void TfmGryphelNv::DefineLookupFields()
     if (!IsEditing(dm->tbRelations))
         return;
     QString fields;
-    if (!SelectIndexFields(dm->icDictXML, TextOf(dm->tbRelations, "RelLookTab"), QString(),
-                           TextOf(dm->tbRelations, "RelLkTFlds"), fields))
+    if (!SelectIndexFields(dm->icDictXML, FieldText(dm->tbRelations, "RelLookTab"), QString(),
+                           FieldText(dm->tbRelations, "RelLkTFlds"), fields))
         return;
     dm->tbRelations->FieldByName(QStringLiteral("RelLkTFlds"))->SetAsString(fields);
     AggiornaListBoxes(dm->tbRelations);
@@ -412,8 +401,8 @@ void TfmGryphelNv::UpdateRecordTypes()
     try {
         tables->First();
         while (!tables->Eof()) {
-            const QString value = TableRecordTypes->Values(TextOf(tables, "TabPhName"));
-            if (!value.isEmpty() && value != TextOf(tables, "RecordType")) {
+            const QString value = TableRecordTypes->Values(FieldText(tables, "TabPhName"));
+            if (!value.isEmpty() && value != FieldText(tables, "RecordType")) {
                 tables->Edit();
                 tables->FieldByName(QStringLiteral("RecordType"))->SetAsString(value);
                 tables->Post();

@@ -309,47 +309,16 @@ void TfmGryphelNv::UpdateVirtualContainers()
 
 // ---- Second-language texts ----------------------------------------------------------
 
-void TfmGryphelNv::TranslateDescriptions()
+bool TfmGryphelNv::TranslationTarget(QString& className, QString& shown, int& max) const
 {
     TdmTavorin* dm = dmTavorin;
-    // The key goes to the translation client and nowhere else.
-    InitTranslatorClient(AzureSubscriptionKey);
-    QString className;
-    int max = 0;
+    className.clear();
     if (pcMain->ActivePage() == tsFields) {
         // The fields page without a table: nothing to work on (an empty
         // class name would mean every table).
         TDictTable* table = dm->CurrentTable();
         if (!table)
-            return;
-        className = table->TabLgName();
-        max = RecordsOf(dm->tbFields);
-    } else {
-        max = RecordsOf(dm->tbTables);
-    }
-    StartProgress(ActionByName(QStringLiteral("acUpdateTranslations"))->Hint(), max, true, 0, 1, false);
-    RunThen(
-        [&] {
-            if (!dm->UpdateTranslations(
-                    className, [this](const QString& text, int step) { return ProgressHandler(text, step); },
-                    false))
-                RaiseStopped();
-        },
-        [] { EndProgress(); });
-}
-
-void TfmGryphelNv::EmptyTranslations()
-{
-    TdmTavorin* dm = dmTavorin;
-    QString className;
-    QString shown;
-    int max = 0;
-    if (pcMain->ActivePage() == tsFields) {
-        // The fields page without a table: nothing to work on (an empty
-        // class name would mean every table).
-        TDictTable* table = dm->CurrentTable();
-        if (!table)
-            return;
+            return false;
         className = table->TabLgName();
         shown = className;
         max = RecordsOf(dm->tbFields);
@@ -357,17 +326,44 @@ void TfmGryphelNv::EmptyTranslations()
         shown = tsTables->Caption();
         max = RecordsOf(dm->tbTables);
     }
-    if (!ConfirmMessageFmt(PzCommonMessages::STR_ASK_TO_EMPTY_TRX(), {shown}))
-        return;
+    return true;
+}
+
+void TfmGryphelNv::RunTranslations(const QString& className, int max, bool emptying)
+{
+    TdmTavorin* dm = dmTavorin;
     StartProgress(ActionByName(QStringLiteral("acUpdateTranslations"))->Hint(), max, true, 0, 1, false);
     RunThen(
         [&] {
             if (!dm->UpdateTranslations(
                     className, [this](const QString& text, int step) { return ProgressHandler(text, step); },
-                    true))
+                    emptying))
                 RaiseStopped();
         },
         [] { EndProgress(); });
+}
+
+void TfmGryphelNv::TranslateDescriptions()
+{
+    // The key goes to the translation client and nowhere else.
+    InitTranslatorClient(AzureSubscriptionKey);
+    QString className;
+    QString shown;
+    int max = 0;
+    if (TranslationTarget(className, shown, max))
+        RunTranslations(className, max, false);
+}
+
+void TfmGryphelNv::EmptyTranslations()
+{
+    QString className;
+    QString shown;
+    int max = 0;
+    if (!TranslationTarget(className, shown, max))
+        return;
+    if (!ConfirmMessageFmt(PzCommonMessages::STR_ASK_TO_EMPTY_TRX(), {shown}))
+        return;
+    RunTranslations(className, max, true);
 }
 
 void TfmGryphelNv::ImportFromTrxRepository()
