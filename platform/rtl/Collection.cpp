@@ -125,9 +125,21 @@ void TCollection::SetItems(int index, const TCollectionItem* value)
 
 TCollectionItem* TCollection::Add()
 {
-    TObject* made = FItemClass->CreateWith<TCollection*>(this);
+    // The item joins from its base constructor, before the rest of it is
+    // made: the update waits until the item is whole, so that no Update
+    // (a grid laying out its columns) reads an item of the wrong class.
+    ++FUpdateCount;
+    TObject* made = nullptr;
+    try {
+        made = FItemClass->CreateWith<TCollection*>(this);
+    } catch (...) {
+        --FUpdateCount;
+        throw;
+    }
+    --FUpdateCount;
     if (!made)
         throw EListError(QStringLiteral("Cannot create an item of class %1").arg(FItemClass->Name()));
+    Changed();
     return static_cast<TCollectionItem*>(made);
 }
 

@@ -100,14 +100,18 @@ const TClassInfo& TColumn::ClassInfo()
     return info;
 }
 
+// The column joins its collection only once its own members are set: the
+// collection's change notice lays the grid out, which reads every column.
 TColumn::TColumn(TCollection* collection)
-    : TCollectionItem(collection), FFont(std::make_unique<TFont>()), FTitle(std::make_unique<TColumnTitle>())
+    : TCollectionItem(nullptr), FFont(std::make_unique<TFont>()), FTitle(std::make_unique<TColumnTitle>())
 {
-    if (TDBGrid* grid = Grid()) {
+    auto* columns = dynamic_cast<TDBGridColumns*>(collection);
+    if (TDBGrid* grid = columns ? columns->Grid() : nullptr) {
         FFont->Assign(grid->Font());
         FTitle->Font()->Assign(grid->TitleFont());
         FColor = grid->Color();
     }
+    SetCollection(collection);
 }
 
 TColumn::~TColumn() = default;
@@ -142,6 +146,7 @@ void TColumn::SetFieldName(const QString& value)
 
 void TColumn::SetWidth(int value)
 {
+    FWidthSet = true;
     if (FWidth == value)
         return;
     FWidth = value;
@@ -618,6 +623,15 @@ void TDBGrid::InternalLayout()
         FDefaultRowHeight = QFontMetrics(Font()->ToQFont()).height() + 3 + rowLine;
         FTitleRowHeight = QFontMetrics(FTitleFont->ToQFont()).height() + 4 + rowLine;
         DefineFieldMap();
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            TColumn* column = FColumns->Items(i);
+            if (column->FWidthSet)
+                continue;
+            if (const TField* field = column->Field())
+                column->FWidth = FieldColumnWidth(field, column->Title()->Caption().isEmpty()
+                                                             ? field->DisplayLabel()
+                                                             : column->Title()->Caption());
+        }
         if (FSelectedIndex >= FColumns->Count())
             FSelectedIndex = std::max(0, FColumns->Count() - 1);
         if (FLeftCol >= FColumns->Count())
@@ -649,18 +663,23 @@ void TDBGrid::DefineFieldMap()
     FColumns->Clear();
     if (!FDataLink->Active() || !ds)
         return;
-    const QFontMetrics metrics(Font()->ToQFont());
-    const QFontMetrics titleMetrics(FTitleFont->ToQFont());
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* field = ds->Fields()[i];
         TColumn* column = FColumns->Add();
         column->FFieldName = field->FieldName();
         column->FVisible = field->Visible();
         column->FAlignment = IsNumericFieldType(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
-        const int dataWidth = std::min(field->DisplayWidth(), 40) * metrics.horizontalAdvance(QLatin1Char('0'));
-        column->FWidth = std::max(dataWidth, titleMetrics.horizontalAdvance(field->DisplayLabel())) + 4;
+        column->FWidth = FieldColumnWidth(field, field->DisplayLabel());
         column->Title()->SetCaption(field->DisplayLabel());
     }
+}
+
+int TDBGrid::FieldColumnWidth(const TField* field, const QString& title) const
+{
+    const QFontMetrics metrics(Font()->ToQFont());
+    const QFontMetrics titleMetrics(FTitleFont->ToQFont());
+    const int dataWidth = std::min(field->DisplayWidth(), 40) * metrics.horizontalAdvance(QLatin1Char('0'));
+    return std::max(dataWidth, titleMetrics.horizontalAdvance(title)) + 4;
 }
 
 void TDBGrid::UpdateRowCount()
@@ -883,7 +902,12 @@ void TDBGrid::DrawCell(int col, int row, const QRect& rect, const TGridDrawState
         if (col >= IndicatorOffset()) {
             TColumn* column = FColumns->Items(RawToDataColumn(col));
             canvas->Font()->Assign(column->Title()->Font());
-            WriteCellText(rect, 2, 2, column->Title()->Caption(), column->Title()->Alignment());
+            // A column without a title of its own shows its field's label.
+            QString caption = column->Title()->Caption();
+            if (caption.isEmpty())
+                if (const TField* field = column->Field())
+                    caption = field->DisplayLabel();
+            WriteCellText(rect, 2, 2, caption, column->Title()->Alignment());
         }
         return;
     }
@@ -1047,6 +1071,7 @@ void TDBGrid::HandleMouseMove(const TShiftState& shift, int x, int y)
     if (FSizingColumn >= 0 && shift.Contains(TShiftStateFlag::ssLeft)) {
         TColumn* column = FColumns->Items(FSizingColumn);
         column->FWidth = std::max(4, FSizingStartWidth + x - FSizingStartX);
+        column->FWidthSet = true;
         UpdateRowCount();
         return;
     }

@@ -77,8 +77,11 @@ public:
     // The data set's field of that name while the grid's link is active.
     TField* Field() const;
     void SetField(TField* value);
+    // Until a width is set, a column bound to a field is as wide as the
+    // field's display width (at most 40 characters) or its title.
     int Width() const { return FWidth; }
     void SetWidth(int value);
+    bool WidthSet() const { return FWidthSet; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
     bool Showing() const { return FVisible; }
@@ -101,6 +104,7 @@ private:
 
     QString FFieldName;
     int FWidth = DefaultWidth;
+    bool FWidthSet = false;
     bool FVisible = true;
     TAlignment FAlignment = TAlignment::taLeftJustify;
     TColor FColor = clWindow;
@@ -309,6 +313,8 @@ private:
     friend class TColumn;
 
     void InternalLayout();
+    // The width of a column that has none set, from its field and title.
+    int FieldColumnWidth(const TField* field, const QString& title) const;
     void ScrollBarAction(int action);
     void MoveCol(int dataCol);
     int FirstShownColumn() const;

@@ -1579,13 +1579,20 @@ void TPersaCustomExposer::ObjectToRecord(TObject* object, TRecordBuffer buffer)
     const TClassInfo* expected = ObjectClass();
     if (expected && !object->InheritsFrom(*expected))
         throw Exception(QStringLiteral("Classe %1 inattesa. Prevista classe %2").arg(object->ClassName(), expected->Name()));
-    for (TField* field : Fields()) {
-        uint8_t* slot = FieldSlot(field, buffer);
-        if (!slot)
-            continue;
-        ApplyFieldMetadata(object, field);
-        LoadField(field, slot, object);
+    ++FReadingObject;
+    try {
+        for (TField* field : Fields()) {
+            uint8_t* slot = FieldSlot(field, buffer);
+            if (!slot)
+                continue;
+            ApplyFieldMetadata(object, field);
+            LoadField(field, slot, object);
+        }
+    } catch (...) {
+        --FReadingObject;
+        throw;
     }
+    --FReadingObject;
     TPersaBookmark bookmark = BookmarkOf(buffer);
     bookmark.Instance = ObjectToHandle(object);
     SetBookmarkOf(buffer, bookmark);
@@ -3172,6 +3179,11 @@ void TPersaCustomExposer::SyncObject(TPersaObject* object)
     // to the content) is no outside change to follow: refreshing here would
     // refill the buffers around a record that is being inserted.
     if (!FIsOpen || !object || ChangesDisabled())
+        return;
+    // A change made by reading the object into a buffer: the buffer gets
+    // the values being read, and refilling the ring from here would move
+    // the buffers under the read that is filling one of them.
+    if (FReadingObject > 0)
         return;
     if (Mode() == TPersaAccessMode::amContent && object == GetSubject()) {
         if (State() == TDataSetState::dsBrowse)

@@ -694,6 +694,10 @@ private:
     bool FNewObjectMadeHere = false;
     TRecordBuffer FFilterBuffer = nullptr;
     bool FInSetFieldData = false;
+    // Objects being read into a record buffer: reading some attributes
+    // brings their stored copies up to date, and the change notices that
+    // raises come back here while a ring operation is half done.
+    int FReadingObject = 0;
     friend class TExposerNotifier;
     TPersaObjectNotifier* FNotifier = nullptr;
 };

@@ -72,6 +72,44 @@ QString BareExtension(const QString& pattern)
     return ext;
 }
 
+// The names of a class file that reach SQL statements and file names: the
+// class name, and the physical names of the table, its fields, indexes,
+// relations and triggers with their field lists. A file read from outside
+// bypasses the checks made when a name is typed in, so they are made here.
+void CheckImportedNames(TDictTable* table)
+{
+    auto check = [](const QString& name) {
+        if (!IsValidObjectName(name))
+            RaiseDictionaryErrorFmt(ERR_NOME_NON_VALIDO(), {name});
+    };
+    auto checkList = [&](const QString& names) {
+        for (const QString& name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            check(name.trimmed());
+    };
+    const QString className = table->TabLgName();
+    check(className);
+    CheckClassName(className);
+    check(table->TabPhName());
+    for (int i = 0; i < table->DictFieldCount(); ++i)
+        if (TDictField* field = table->GetDictFields(i))
+            check(field->FldPhName());
+    for (int i = 0; i < table->DictIndexeCount(); ++i)
+        if (TDictIndex* index = table->GetDictIndexes(i)) {
+            check(index->KeyLgName());
+            checkList(index->KeyFlds());
+        }
+    for (int i = 0; i < table->DictRelationCount(); ++i)
+        if (TDictRelation* relation = table->GetDictRelations(i)) {
+            check(relation->RelName());
+            check(relation->RelLookTab());
+            checkList(relation->RelLgTFlds());
+            checkList(relation->RelLkTFlds());
+        }
+    for (int i = 0; i < table->DictTriggerCount(); ++i)
+        if (TDictTrigger* trigger = table->GetDictTriggers(i))
+            check(trigger->TrgName());
+}
+
 } // namespace
 
 // ---- Building -------------------------------------------------------------------
@@ -217,7 +255,12 @@ void TfmGryphelNv::AggiornaListBoxes(TDataSet* dataSet)
     TdmTavorin* dm = dmTavorin;
     if (!dm)
         return;
-    if (dataSet == dm->tbIndex)
+    // A new table brings its own details, which need not scroll (an empty
+    // one does not): both lists follow it.
+    if (dataSet == dm->tbTables) {
+        AggiornaListBoxes(dm->tbIndex);
+        AggiornaListBoxes(dm->tbRelations);
+    } else if (dataSet == dm->tbIndex)
         lbDefIndice->SetTextDelimited(TextOf(dm->tbIndex, "KeyFlds"));
     else if (dataSet == dm->tbRelations) {
         lbRellgtFlds->SetTextDelimited(TextOf(dm->tbRelations, "RelLgTFlds"));
@@ -289,6 +332,11 @@ void TfmGryphelNv::ImportClassFiles(const QStringList& files, const QString& mod
             if (!FileExists(file))
                 continue;
             try {
+                {
+                    TPersaObjectPtr<TDictTable> probe(TPersaObject::Create<TDictTable>(dm->icDictXML));
+                    probe->ImportFromXMLFile(file);
+                    CheckImportedNames(probe.get());
+                }
                 if (CreateTableInModule(file, moduleName, dm->icDictXML))
                     imported += QLatin1Char('\n') + file;
             } catch (Exception& e) {

@@ -14,6 +14,7 @@
 #include "PzCommonMessages.h"
 #include "PzLibMessages.h"
 #include "PzDB.h"
+#include "PzDbLib.h"
 #include "PzPersaPresentation.h"
 #include "PzPersaXML.h"
 #include "Reflection.h"
@@ -50,6 +51,43 @@ TPzPersaExposer* MakeExposer(TdmTavorin* owner, const char* name, const char* co
     exposer->SetObjectClassName(QString::fromLatin1(className));
     exposer->SetFieldOptions({TPersaExposerFieldOption::foObjects, TPersaExposerFieldOption::foThorough});
     return exposer;
+}
+
+// The text that the interface language gives a lookup entry; empty for an
+// object that is no entry of the lookup lists.
+QString LookupText(const TPersaObject* object)
+{
+    const QString id = object->Id();
+    bool number = false;
+    const int ordinal = id.toInt(&number);
+    if (dynamic_cast<const TDictFieldType*>(object))
+        return number && IsAllowedFieldType(ordinal) ? GetFieldTypeDescription(TFieldType(ordinal)) : QString();
+    if (dynamic_cast<const TDictFieldKind*>(object))
+        return number && IsAllowedFieldKind(ordinal) ? GetFieldAccessDescription(ordinal) : QString();
+    struct Entry
+    {
+        const char* Id;
+        QString (*Text)();
+    };
+    static const Entry triggerTypes[] = {{"GEN", STR_TRG_GENERICO},
+                                         {"ACF", STR_TRG_BIU_AUTOCLASSFIELD},
+                                         {"SSA", STR_TRG_BIU_SERVERSIDEAUDIT},
+                                         {"AMC", STR_TRG_AID_AUTOCONTAINERS}};
+    static const Entry scriptTypes[] = {{"BCD", STR_SCRIPT_BEFORECREATEDB},
+                                        {"ACD", STR_SCRIPT_AFTERCREATEDB},
+                                        {"BCT", STR_SCRIPT_BEFORECREATETABLE},
+                                        {"ACT", STR_SCRIPT_AFTERCREATETABLE}};
+    const auto find = [&id](const auto& entries) {
+        for (const Entry& entry : entries)
+            if (id == QLatin1String(entry.Id))
+                return entry.Text();
+        return QString();
+    };
+    if (dynamic_cast<const TDictTriggerType*>(object))
+        return find(triggerTypes);
+    if (dynamic_cast<const TDictScriptType*>(object))
+        return find(scriptTypes);
+    return QString();
 }
 
 TPzDataSource* MakeSource(TdmTavorin* owner, const char* name, TDataSet* dataSet)
@@ -311,6 +349,7 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
         faDictXML->SetRootFolder(dir);
         icDictXML->SetConnected(true);
         LoadDictionaryObjects(icDictXML, FDictCacheList.get(), true);
+        TranslateStoredLookups();
         InitDictionaryLookupTables(icDictXML);
         for (TDataSet* dataSet : std::initializer_list<TDataSet*>{tbKind, tbType, tbTpTrigger, tbtpScripts,
                                                                   tbStoredProc, tbViews, tbScripts, tbModels,
@@ -324,6 +363,25 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
         } catch (...) {
         }
         throw EPersaAccessError(Format(ERR_OPEN_DICTIONARY(), {dir, cause}));
+    }
+}
+
+void TdmTavorin::TranslateStoredLookups()
+{
+    // The script types are held as well, so that they keep the text given
+    // here for as long as the dictionary is open.
+    std::unique_ptr<TPersaQuery> query(icDictXML->CreateQuery());
+    query->SetCommand(QStringLiteral("SELECT * FROM TDictScriptType"));
+    query->Open();
+    for (int i = 0; i < query->ObjectCount(); ++i)
+        if (auto* object = dynamic_cast<TPersaObject*>(query->Objects(i)))
+            AddObjectReferenced(object, FDictCacheList.get());
+    query.reset();
+    for (int i = 0; i < FDictCacheList->Count(); ++i) {
+        auto* object = dynamic_cast<TPzPersaObject*>(FDictCacheList->Items(i));
+        const QString text = object ? LookupText(object) : QString();
+        if (!text.isEmpty())
+            object->SetDescription(text);
     }
 }
 

@@ -213,6 +213,9 @@ private:
     void ConnectEvents();
     void DetachDetails();
     void AttachDetails();
+    // The stored lookup objects take the interface language's descriptions
+    // in memory only: opening a dictionary rewrites none of their files.
+    void TranslateStoredLookups();
     void ReapplyFilter(TDataSet* dataSet, bool filtered);
     void ModulesAfterScroll(TDataSet* dataSet);
     void TablesAfterScroll(TDataSet* dataSet);

@@ -111,3 +111,30 @@ TEST_F(DataSourceSwapTest, EditingEndsWithTheOldDataSetAndClosedSwapsAreQuiet)
     EXPECT_EQ(link.seen.join(u','), QStringLiteral("active CODE 0"));
     source.SetDataSet(nullptr);
 }
+
+// A detail's master link follows the swap: its master fields are the new
+// data set's, and the detail hears the change of master.
+TEST_F(DataSourceSwapTest, AMasterLinkTakesTheFieldsOfTheNewDataSet)
+{
+    TClientDataSet others;
+    others.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
+    others.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
+    others.CreateDataSet();
+    AddRow(others, 7, QStringLiteral("Verdi"));
+    TDataSource source;
+    source.SetDataSet(&people);
+    TMasterDataLink link(&codes);
+    QStringList heard;
+    link.OnMasterChange = [&](TObject*) { heard << QStringLiteral("change"); };
+    link.OnMasterDisable = [&](TObject*) { heard << QStringLiteral("disable"); };
+    link.SetFieldNames(QStringLiteral("ID"));
+    link.SetDataSource(&source);
+    heard.clear();
+
+    source.SetDataSet(&others);
+    ASSERT_EQ(link.Fields().size(), 1);
+    EXPECT_EQ(link.Fields()[0], others.FieldByName(QStringLiteral("ID")));
+    EXPECT_EQ(link.Fields()[0]->AsInteger(), 7);
+    EXPECT_EQ(heard.join(u','), QStringLiteral("disable,change"));
+    link.SetDataSource(nullptr);
+}

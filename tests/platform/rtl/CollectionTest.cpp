@@ -50,8 +50,14 @@ public:
 protected:
     void Update(TCollectionItem* item) override
     {
-        if (FLog)
-            FLog->append(item ? QStringLiteral("update %1").arg(item->ID()) : QStringLiteral("update all"));
+        if (!FLog)
+            return;
+        // An update sees whole items only: a grid lays its columns out here.
+        QString partMade;
+        for (int i = 0; i < Count(); ++i)
+            if (!dynamic_cast<TColumn*>(TCollection::Items(i)))
+                partMade += QStringLiteral(" (part-made %1)").arg(TCollection::Items(i)->ID());
+        FLog->append((item ? QStringLiteral("update %1").arg(item->ID()) : QStringLiteral("update all")) + partMade);
     }
     void Notify(TCollectionItem* item, TCollectionNotification action) override
     {

@@ -263,3 +263,85 @@ TEST_F(ObjectDataSetTest, ObjectDataSetInsertIntoAnEmptyList)
     EXPECT_EQ(ds.RemoveObject(loose), -1 + 2);
     EXPECT_EQ(RecordNames(ds), QStringLiteral("Primo"));
 }
+
+namespace {
+
+// A link with a window of its own size, read row by row as a grid paints.
+class TWindowLink : public TDataLink
+{
+public:
+    QStringList Rows(const QString& fieldName)
+    {
+        QStringList rows;
+        const int saved = ActiveRecord();
+        for (int r = 0; r < RecordCount(); ++r) {
+            SetActiveRecord(r);
+            rows << DataSet()->FieldByName(fieldName)->AsString();
+        }
+        SetActiveRecord(saved);
+        return rows;
+    }
+};
+
+} // namespace
+
+// Reading an object into a record may bring a stored copy in it up to date
+// (as the dictionary's fields keep the description of their type); the
+// change notice that raises for the object and its owner reaches the data
+// set while it is filling its buffers. The window must still hold every
+// record once, in order, the current one first after opening.
+TEST_F(ObjectDataSetTest, ObjectDataSetReadThatChangesTheObjectKeepsTheBuffersInOrder)
+{
+    TObjdsStore store;
+    TPersaObjectPtr<TObjdsShelf> shelf(TPersaObject::Create<TObjdsShelf>(&store.Connector()));
+    shelf->SetId(QStringLiteral("S1"));
+    QStringList names;
+    for (int i = 1; i <= 12; ++i) {
+        auto* order = TPersaObject::Create<TObjdsOrder>(&store.Connector());
+        order->SetId(QString::number(i));
+        order->SetName(QStringLiteral("order %1").arg(i, 2, 10, QLatin1Char('0')));
+        shelf->_Orders->Add(order);
+        names << order->Name();
+    }
+    TPersaExposer ds;
+    ds.SetMode(TPersaAccessMode::amContent);
+    ds.SetObjectClassName(QStringLiteral("TObjdsOrder"));
+    int changes = 0;
+    ds.OnTranslate = [&](TObject*, TField* field, Variant& value, bool write) {
+        if (write || field->FieldName() != QLatin1String("Name"))
+            return;
+        for (int i = 0; i < shelf->_Orders->Count(); ++i) {
+            auto* order = static_cast<TObjdsOrder*>(shelf->_Orders->Items(i));
+            const QString seen = QStringLiteral("seen ") + order->Name();
+            if (order->Name() == VarToStr(value) && order->Notes() != seen) {
+                order->SetNotes(seen);
+                ++changes;
+            }
+        }
+    };
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TWindowLink link;
+    link.SetBufferCount(4);
+    link.SetDataSource(&source);
+    ds.SetSubject(shelf.get());
+    ASSERT_TRUE(ds.Active());
+    EXPECT_EQ(link.Rows(QStringLiteral("Name")).join(u',').toStdString(), names.mid(0, 4).join(u',').toStdString());
+    EXPECT_EQ(ds.RecNo(), 1);
+    // A wider window (a grid made taller) reads the records that follow.
+    link.SetBufferCount(10);
+    EXPECT_EQ(link.Rows(QStringLiteral("Name")).join(u',').toStdString(), names.mid(0, 10).join(u',').toStdString());
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.Last();
+    EXPECT_EQ(link.Rows(QStringLiteral("Name")).join(u',').toStdString(), names.mid(2, 10).join(u',').toStdString());
+    link.SetBufferCount(14);
+    EXPECT_EQ(link.Rows(QStringLiteral("Name")).join(u',').toStdString(), names.join(u',').toStdString());
+    EXPECT_GT(changes, 0);
+    // The copies the reads brought up to date are in the objects.
+    for (int i = 0; i < shelf->_Orders->Count(); ++i) {
+        auto* order = static_cast<TObjdsOrder*>(shelf->_Orders->Items(i));
+        EXPECT_EQ(order->Notes(), QStringLiteral("seen ") + order->Name());
+    }
+    link.SetDataSource(nullptr);
+    source.SetDataSet(nullptr);
+}

@@ -153,7 +153,13 @@ TEST_F(MainWindowFieldListsTest, IndexFieldsAreDefinedInTheDialogAndACancelShows
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER"}));
     dm->tbIndex->Next();
     EXPECT_EQ(Items(form->lbDefIndice), QStringList({"CUSTOMER", "ORDERDATE"}));
+    // A table without indexes shows an empty list.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    ASSERT_TRUE(dm->tbIndex->IsEmpty());
+    EXPECT_TRUE(Items(form->lbDefIndice).isEmpty());
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
     dm->tbIndex->First();
+    EXPECT_EQ(Items(form->lbDefIndice), QStringList({"NUMBER"}));
     EXPECT_FALSE(enabled("Defindice"));
     EXPECT_EQ(form->bbDefinisci->Action(), action("Defindice"));
 
@@ -225,6 +231,10 @@ TEST_F(MainWindowFieldListsTest, RelationFieldsOfBothTablesAreDefinedInTheirPane
     dm->tbRelations->Cancel();
     EXPECT_EQ(Items(form->lbRellgtFlds), QStringList({"CUSTOMER"}));
     EXPECT_EQ(Items(form->lbRellktFlds), QStringList({"ID"}));
+    // A table without relations shows empty lists.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    EXPECT_TRUE(Items(form->lbRellgtFlds).isEmpty());
+    EXPECT_TRUE(Items(form->lbRellktFlds).isEmpty());
 }
 
 } // namespace
@@ -333,6 +343,34 @@ TEST_F(MainWindowImportTest, AFileThatDoesNotParseIsNamedAndTheOnesBeforeItAreLi
     ExpectRaisesWith<Exception>([&] { import({region, broken}); }, {broken});
     EXPECT_TRUE(lastMessage().endsWith(Format(GryGlobal::IMPORTATE_CLASSI(), {u'\n' + region})));
     EXPECT_TRUE(stored(QStringLiteral("TDictTable.TBROKEN.1.xml")).isEmpty());
+}
+
+TEST_F(MainWindowImportTest, NamesThatWouldReachSqlUncheckedAreRefusedNamingTheFile)
+{
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"<TabPhName>REGION</TabPhName>", "<TabPhName>X; DROP TABLE Y</TabPhName>", "X; DROP TABLE Y"},
+        {"<FldPhName>CODE</FldPhName>", "<FldPhName>C) --</FldPhName>", "C) --"},
+        {"<TabLgName>TRegion</TabLgName>", "<TabLgName>TRe gion</TabLgName>", "TRe gion"},
+    };
+    for (const Case& c : cases) {
+        const QString file = classFile("TCountry", "COUNTRY", "TRegion", "REGION");
+        QByteArray bytes = FileBytes(file);
+        ASSERT_TRUE(bytes.contains(c.from)) << c.from;
+        bytes.replace(c.from, c.to);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        TDialogTestHook::QueueAnswers({mrOk});
+        ExpectRaisesWith<Exception>([&] { import({file}); }, {file, QString::fromLatin1(c.refused)});
+        EXPECT_TRUE(stored(QStringLiteral("TDictTable.TREGION.1.xml")).isEmpty()) << c.to;
+    }
 }
 
 TEST_F(MainWindowImportTest, TheTablesAreExportedToAnExcelSheet)

@@ -700,4 +700,184 @@ TEST_F(MainWindowTest, ScreenshotOfTheFieldsPage)
     EXPECT_TRUE(form->Widget()->grab().save(folder + QStringLiteral("/main-window.png")));
 }
 
+// The texts of one record as the grid's columns show them.
+QString RowText(TPzXDbGrid* grid)
+{
+    QStringList cells;
+    for (int c = 0; c < grid->Columns()->Count(); ++c) {
+        TField* field = grid->Columns()->Items(c)->Field();
+        cells << (field ? field->DisplayText() : QStringLiteral("<none>"));
+    }
+    return cells.join(u'|');
+}
+
+// Every row the grid paints, read through its link's window as painting does.
+QStringList GridRows(TPzXDbGrid* grid)
+{
+    QStringList rows;
+    TGridDataLink* link = grid->DataLink();
+    if (!link->Active())
+        return rows;
+    const int saved = link->ActiveRecord();
+    for (int r = 0; r < link->RecordCount(); ++r) {
+        link->SetActiveRecord(r);
+        rows << RowText(grid);
+    }
+    link->SetActiveRecord(saved);
+    return rows;
+}
+
+// The data set's records in order, walked on their own, the current one put back.
+QStringList RecordRows(TPzXDbGrid* grid)
+{
+    QStringList rows;
+    TDataSet* ds = grid->DataSet();
+    const TBookmark mark = ds->Bookmark();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        rows << RowText(grid);
+    if (!mark.isEmpty() && ds->BookmarkValid(mark))
+        ds->GotoBookmark(mark);
+    return rows;
+}
+
+QStringList ColumnFields(TPzXDbGrid* grid)
+{
+    QStringList names;
+    for (int c = 0; c < grid->Columns()->Count(); ++c)
+        names << grid->Columns()->Items(c)->FieldName();
+    return names;
+}
+
+// What a page's grid shows must be the data set's records: a run of them in
+// order with none repeated or blank, as many as fit or exist, the current
+// record on the marked row.
+void ExpectGridShowsRecords(TPzXDbGrid* grid, const char* page)
+{
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(grid->DataLink()->Active());
+    const QStringList shown = GridRows(grid);
+    const int current = grid->DataLink()->ActiveRecord();
+    const QString currentText = RowText(grid);
+    const QStringList records = RecordRows(grid);
+    EXPECT_EQ(shown.size(), std::min(grid->VisibleRowCount(), int(records.size())));
+    if (shown.isEmpty())
+        return;
+    const int first = int(records.indexOf(shown.first()));
+    ASSERT_GE(first, 0) << shown.first().toStdString();
+    EXPECT_EQ(shown.join(u'\n').toStdString(), records.mid(first, shown.size()).join(u'\n').toStdString());
+    EXPECT_EQ(shown.value(current).toStdString(), currentText.toStdString());
+}
+
+// The columns each page's grid is given, one list per page.
+const std::pair<const char*, const char*> PageColumns[] = {
+    {"tsModels", "ModName,SourcePath,RepositoryPath,Description,ChildUnitPrefix,Company,ConnectionName,SkipUpdateDB,"
+                 "UsePrimaryKey"},
+    {"tsTables", "Id_help,TabLgName,TabPhName,Description,Description2,ParentClassName,ModuleName,TabCache,TabInMem,"
+                 "Note"},
+    {"tsFields", "FldInherited,FldNumFld,FldLgName,DesType,FldLkClass,Description,Description2,FldRqd,FldPhName,"
+                 "FldLkTable,FldContainer,FldLen,FldDec,FldPrcsn,FldDispWidth,FldDflVal,FldDspFmt,FldEdtMask,"
+                 "FldRdOnly,Id_help"},
+    {"tsIndex", "KeyPrimary,KeyLgName,Description,KeyFlds,KeyUnique,KeyDscndg,KeyCaseSen"},
+    {"tsLayouts", "LayLgName,LayObject,LayStdType"},
+    {"tsRelations", "RelActive,RelName,RelLgTFlds,RelLookTab,Description,RelLkTFlds"},
+    {"tsTriggers", "TrgName,Position,Description"},
+    {"tsStoredProc", "SpLgName,Description,ModuleName,Id_Help"},
+    {"tsViews", "ViLgName,Description,ModuleName,Id_Help"},
+    {"tsScripts", "ScLgName,Description,ModuleName,Id_Help"},
+};
+
+QString PageColumnsOf(const QString& page)
+{
+    for (const auto& [name, columns] : PageColumns)
+        if (page == QLatin1String(name))
+            return QString::fromLatin1(columns);
+    return QString();
+}
+
+TEST_F(MainWindowTest, EveryPagesGridShowsItsListedColumnsAndTheRecordsInOrder)
+{
+    openSampleInWindow();
+    dm->SetModuleFilterEnabled(false);
+    clickContext(TTavContext::cxTabelle);
+    ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
+    form->UpdatePagesForContext();
+    form->pcMain->SetActivePage(form->tsFields);
+    form->Show();
+    form->SetBounds(0, 0, 1280, 860);
+    QCoreApplication::processEvents();
+
+    auto showPage = [this](const QString& name) {
+        TTabSheet* page = nullptr;
+        for (int i = 0; i < form->pcMain->PageCount(); ++i)
+            if (form->pcMain->Pages(i)->Name() == name)
+                page = form->pcMain->Pages(i);
+        if (page)
+            form->pcMain->SetActivePage(page);
+        QCoreApplication::processEvents();
+        return page;
+    };
+    auto checkPage = [&](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        TTabSheet* page = showPage(name);
+        ASSERT_NE(page, nullptr);
+        TPzXDbGrid* grid = form->GridOf(page);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(ColumnFields(grid).join(u',').toStdString(), PageColumnsOf(name).toStdString());
+        ExpectGridShowsRecords(grid, name.toLatin1().constData());
+    };
+    // The fields of TOrder, as the user sees them first.
+    checkPage(QStringLiteral("tsFields"));
+    EXPECT_GT(dm->tbFields->RecordCount(), 5);
+
+    const std::pair<TTavContext, QStringList> contexts[] = {
+        {TTavContext::cxTabelle,
+         {QStringLiteral("tsTables"), QStringLiteral("tsFields"), QStringLiteral("tsIndex"),
+          QStringLiteral("tsLayouts"), QStringLiteral("tsRelations"), QStringLiteral("tsTriggers")}},
+        {TTavContext::cxModelli, {QStringLiteral("tsModels")}},
+        {TTavContext::cxProcedure, {QStringLiteral("tsStoredProc")}},
+        {TTavContext::cxViste, {QStringLiteral("tsViews")}},
+        {TTavContext::cxScripts, {QStringLiteral("tsScripts")}},
+    };
+    for (const auto& [context, pages] : contexts) {
+        clickContext(context);
+        for (const QString& name : pages)
+            checkPage(name);
+    }
+
+    // Scrolled to another table, the detail grids show that table's records:
+    // located, and moved on with the keyboard in the tables grid.
+    auto expectFieldsOfCurrentTable = [&](const char* step) {
+        SCOPED_TRACE(step);
+        TDictTable* table = dm->CurrentTable();
+        ASSERT_NE(table, nullptr);
+        QStringList own, listed;
+        for (int i = 0; i < table->DictFieldCount(); ++i)
+            own << table->GetDictFields(i)->FldLgName();
+        showPage(QStringLiteral("tsFields"));
+        for (const QString& row : GridRows(form->dgFields))
+            listed << row.section(u'|', 2, 2);
+        EXPECT_EQ(listed.join(u',').toStdString(), own.mid(0, listed.size()).join(u',').toStdString());
+        EXPECT_EQ(listed.size(), std::min(int(own.size()), form->dgFields->VisibleRowCount()));
+    };
+    clickContext(TTavContext::cxTabelle);
+    showPage(QStringLiteral("tsTables"));
+    ASSERT_TRUE(locateTable(QStringLiteral("TCustomer")));
+    QCoreApplication::processEvents();
+    for (const QString& name : contexts[0].second)
+        checkPage(name);
+    expectFieldsOfCurrentTable("located");
+    EXPECT_EQ(dm->CurrentTable()->TabLgName(), QStringLiteral("TCustomer"));
+    for (int step = 0; step < 2; ++step) {
+        showPage(QStringLiteral("tsTables"));
+        const QString before = dm->CurrentTable()->TabLgName();
+        form->dgTables->SetFocus();
+        QTest::keyClick(form->dgTables->Widget(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_NE(dm->CurrentTable()->TabLgName(), before);
+        checkPage(QStringLiteral("tsTables"));
+        expectFieldsOfCurrentTable("moved down");
+        checkPage(QStringLiteral("tsFields"));
+    }
+}
+
 } // namespace

@@ -267,10 +267,24 @@ void TPzXDbGrid::LayoutChanged()
         Invalidate();
 }
 
+bool TPzXDbGrid::OwnColumns() const
+{
+    if (!FColumnsDataSet || Columns()->Count() != FColumnsBuilt.size())
+        return false;
+    for (int i = 0; i < Columns()->Count(); ++i)
+        if (Columns()->Items(i)->FieldName() != FColumnsBuilt[i])
+            return false;
+    return true;
+}
+
 bool TPzXDbGrid::ColumnsStale() const
 {
     TDataSet* ds = DataSet();
     if (!ds || !DataLink()->Active() || ds->FieldCount() == 0 || Columns()->Count() == 0)
+        return false;
+    // Columns the window gave the grid are its choice, whatever the data
+    // set bound: only the columns the grid laid out itself follow it.
+    if (!OwnColumns())
         return false;
     if (ds != FColumnsDataSet)
         return true;
@@ -345,6 +359,9 @@ void TPzXDbGrid::BuildColumns()
                     add(field, nullptr);
         }
         FColumnsDataSet = ds;
+        FColumnsBuilt.clear();
+        for (int i = 0; i < Columns()->Count(); ++i)
+            FColumnsBuilt << Columns()->Items(i)->FieldName();
     } catch (...) {
         EndLayout();
         throw;

@@ -19,6 +19,7 @@
 #include "DBGrids.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -160,13 +161,18 @@ private:
     void SearchTimerTick();
     TColumn* SelectedColumn() const;
 
-    // True when the columns were laid out for another data set than the
-    // one bound now (or name fields it lacks).
+    // True when the columns the grid laid out itself were laid out for
+    // another data set than the one bound now (or name fields it lacks).
     bool ColumnsStale() const;
+    // True while the columns are the ones the grid last laid out itself
+    // (not given or changed from outside).
+    bool OwnColumns() const;
 
     std::unique_ptr<TPzCustomLayout> FCustomLayout;
     // The data set the custom columns were built for; only compared.
     const TDataSet* FColumnsDataSet = nullptr;
+    // The fields of the columns the grid laid out, in their order.
+    QStringList FColumnsBuilt;
     TPzXColumnsLayout FLayout = TPzXColumnsLayout::clCustomLayout;
     QString FLayoutName;
     bool FHighlightCurrRow = true;

@@ -563,3 +563,61 @@ TEST(PzXDbGrid, CustomLayoutFollowsANewDataSet)
     EXPECT_EQ(f.ColumnNames(), (QStringList{"CODE"}));
     f.Grid->SetDataSource(nullptr);
 }
+
+// Columns a window gives the grid (its own fields, order and titles) stay
+// whatever the data set does: opened after the grid was bound, the grid let
+// go of its source and bound again, the data set closed and opened; the
+// class's stored layout is not taken in their place.
+TEST(PzXDbGrid, ColumnsGivenByTheWindowStay)
+{
+    TMemoryResolver resolver;
+    resolver.Layouts.insert(QStringLiteral("TCustomer/TCustomer_E"), QStringLiteral("PRICE|8\r\nNAME|12"));
+    TPzDictionary dictionary;
+    dictionary.SetDictionaryResolver(&resolver);
+    dictionary.SetIsDefault(true);
+    {
+        TGridFixture<> f;
+        f.Grid->SetDataSource(nullptr);
+        // A grid the window makes: its columns first, then its source.
+        auto grid = std::make_unique<TPzXDbGrid>(nullptr);
+        grid->SetBounds(0, 0, 500, 300);
+        grid->Columns()->SetState(TDBGridColumnsState::csCustomized);
+        for (const char* name : {"FLAG", "ID", "NAME"})
+            grid->Columns()->Add()->SetFieldName(QString::fromLatin1(name));
+        grid->Columns()->Items(1)->Title()->SetCaption(QStringLiteral("Code"));
+        auto names = [&] {
+            QStringList result;
+            for (int i = 0; i < grid->Columns()->Count(); ++i)
+                result << grid->Columns()->Items(i)->FieldName();
+            return result.join(u',').toStdString();
+        };
+        auto expectGiven = [&](const char* step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(names(), "FLAG,ID,NAME");
+            ASSERT_EQ(grid->Columns()->Count(), 3);
+            EXPECT_EQ(grid->Columns()->Items(1)->Title()->Caption().toStdString(), "Code");
+            if (grid->DataLink()->Active())
+                for (int i = 0; i < grid->Columns()->Count(); ++i)
+                    EXPECT_NE(grid->Columns()->Items(i)->Field(), nullptr) << i;
+        };
+        f.Source->SetDataSet(nullptr);
+        grid->SetDataSource(f.Source.get());
+        expectGiven("bound without data");
+        f.Source->SetDataSet(f.Data.get());
+        expectGiven("opened");
+        grid->SetDataSource(nullptr);
+        grid->SetDataSource(f.Source.get());
+        expectGiven("bound again");
+        f.Data->Close();
+        expectGiven("closed");
+        f.Data->CreateDataSet();
+        expectGiven("closed and opened");
+        // Cleared, the grid lays out its own columns again: the stored layout.
+        grid->Columns()->Clear();
+        grid->SetDataSource(nullptr);
+        grid->SetDataSource(f.Source.get());
+        EXPECT_EQ(names(), "PRICE,NAME");
+        grid.reset();
+    }
+    dictionary.SetIsDefault(false);
+}
