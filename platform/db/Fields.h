@@ -650,6 +650,8 @@ private:
 
 // Text blobs: the bytes are the UTF-16 code units of the text (wide memos)
 // or, for the ANSI kinds, of the text as well: no conversion loses a character.
+// Every data set hands its text blobs over in this form, whatever it keeps
+// underneath (the object data sets convert their attributes' bytes).
 class TMemoField : public TBlobField
 {
     TAVORIN_CLASS_INFO

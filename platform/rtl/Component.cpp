@@ -149,7 +149,13 @@ void TComponent::DestroyComponents()
 {
     while (!FComponents.isEmpty()) {
         TComponent* last = FComponents.last();
-        Remove(last);
+        // A component others asked to hear about (an image list a menu of
+        // the same owner shows) tells them it goes, so that none of them
+        // keeps it after it is freed.
+        if (last->FComponentState.Contains(TComponentStateFlag::csFreeNotification))
+            RemoveComponent(last);
+        else
+            Remove(last);
         delete last;
     }
 }
@@ -186,8 +192,10 @@ void TComponent::RemoveFreeNotification(TComponent* component)
 
 void TComponent::RemoveNotification(TComponent* component)
 {
-    FFreeNotifies.removeOne(component);
-    if (FFreeNotifies.isEmpty())
+    // Only the last link going clears the mark: components of one owner
+    // keep no links to each other, and their owner's news of some other
+    // sibling leaving must not make this one forget that it is watched.
+    if (FFreeNotifies.removeOne(component) && FFreeNotifies.isEmpty())
         FComponentState.Exclude(TComponentStateFlag::csFreeNotification);
 }
 

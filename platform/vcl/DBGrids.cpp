@@ -100,14 +100,18 @@ const TClassInfo& TColumn::ClassInfo()
     return info;
 }
 
+// The column joins its collection only once its own members are set: the
+// collection's change notice lays the grid out, which reads every column.
 TColumn::TColumn(TCollection* collection)
-    : TCollectionItem(collection), FFont(std::make_unique<TFont>()), FTitle(std::make_unique<TColumnTitle>())
+    : TCollectionItem(nullptr), FFont(std::make_unique<TFont>()), FTitle(std::make_unique<TColumnTitle>())
 {
-    if (TDBGrid* grid = Grid()) {
+    auto* columns = dynamic_cast<TDBGridColumns*>(collection);
+    if (TDBGrid* grid = columns ? columns->Grid() : nullptr) {
         FFont->Assign(grid->Font());
         FTitle->Font()->Assign(grid->TitleFont());
         FColor = grid->Color();
     }
+    SetCollection(collection);
 }
 
 TColumn::~TColumn() = default;

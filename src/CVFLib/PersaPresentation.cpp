@@ -746,11 +746,64 @@ TPersaBlobStream::~TPersaBlobStream()
     }
 }
 
+namespace {
+
+QByteArray Utf16Bytes(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// Whole code units only: a half written unit waits for its second byte.
+QString FromUtf16Bytes(const QByteArray& bytes)
+{
+    QString text;
+    const qsizetype units = bytes.size() / 2;
+    text.reserve(units);
+    for (qsizetype i = 0; i < units; ++i)
+        text.append(QChar(char16_t(quint8(bytes[2 * i]) | (quint8(bytes[2 * i + 1]) << 8))));
+    return text;
+}
+
+} // namespace
+
+QByteArray* TPersaBlobStream::TextBytes(TPersaBlob* attribute)
+{
+    if (!attribute || !dynamic_cast<TMemoField*>(FField) || !dynamic_cast<TPersaMemo*>(attribute))
+        return nullptr;
+    if (!FTextRead || FTextAttribute != attribute) {
+        FText = Utf16Bytes(attribute->GetValue());
+        FTextAttribute = attribute;
+        FTextRead = true;
+    }
+    return &FText;
+}
+
+void TPersaBlobStream::StoreTextBytes(TPersaBlob* attribute, const QByteArray& bytes)
+{
+    // The attribute validates and may refuse: the stream keeps its old bytes then.
+    attribute->SetValue(FromUtf16Bytes(bytes));
+    FText = bytes;
+    FIsChanged = true;
+}
+
 int64_t TPersaBlobStream::Read(void* buffer, int64_t count)
 {
     TPersaBlob* attribute = GetAttribute();
     if (!attribute || count <= 0)
         return 0;
+    if (const QByteArray* text = TextBytes(attribute)) {
+        const int64_t read = std::clamp<int64_t>(text->size() - FPosition, 0, count);
+        if (read > 0)
+            std::memcpy(buffer, text->constData() + FPosition, std::size_t(read));
+        FPosition += int(read);
+        return read;
+    }
     const int read = attribute->ReadBuffer(buffer, FPosition, int(std::min<int64_t>(count, INT32_MAX)));
     FPosition += read;
     return read;
@@ -761,7 +814,17 @@ int64_t TPersaBlobStream::Write(const void* buffer, int64_t count)
     TPersaBlob* attribute = GetAttribute();
     if (!attribute || count <= 0)
         return 0;
-    const int written = attribute->WriteBuffer(buffer, FPosition, int(std::min<int64_t>(count, INT32_MAX)));
+    const int length = int(std::min<int64_t>(count, INT32_MAX - int64_t(FPosition)));
+    if (const QByteArray* text = TextBytes(attribute)) {
+        QByteArray bytes = *text;
+        if (bytes.size() < FPosition + length)
+            bytes.resize(FPosition + length, '\0');
+        std::memcpy(bytes.data() + FPosition, buffer, std::size_t(length));
+        StoreTextBytes(attribute, bytes);
+        FPosition += length;
+        return length;
+    }
+    const int written = attribute->WriteBuffer(buffer, FPosition, length);
     FPosition += written;
     FIsChanged = true;
     return written;
@@ -781,7 +844,7 @@ int64_t TPersaBlobStream::Seek(int64_t offset, TSeekOrigin origin)
         position = FPosition + offset;
         break;
     case TSeekOrigin::soEnd:
-        position = attribute->Size() + offset;
+        position = GetSize() + offset;
         break;
     }
     FPosition = int(std::clamp<int64_t>(position, 0, INT32_MAX));
@@ -791,14 +854,22 @@ int64_t TPersaBlobStream::Seek(int64_t offset, TSeekOrigin origin)
 int64_t TPersaBlobStream::GetSize()
 {
     TPersaBlob* attribute = GetAttribute();
+    if (const QByteArray* text = TextBytes(attribute))
+        return text->size();
     return attribute ? attribute->Size() : 0;
 }
 
 void TPersaBlobStream::SetSize(int64_t newSize)
 {
     TPersaBlob* attribute = GetAttribute();
-    if (!attribute || newSize == attribute->Size())
+    if (!attribute || newSize == GetSize())
         return;
+    if (const QByteArray* text = TextBytes(attribute)) {
+        QByteArray bytes = *text;
+        bytes.resize(qsizetype(std::clamp<int64_t>(newSize, 0, INT32_MAX)), '\0');
+        StoreTextBytes(attribute, bytes);
+        return;
+    }
     QByteArray bytes = attribute->Bytes();
     bytes.resize(qsizetype(std::max<int64_t>(newSize, 0)));
     attribute->SetBytes(bytes);

@@ -277,6 +277,10 @@ void PersaEndBusy(TObject* sender);
 
 // Reads and writes the blob attribute of the current object of an object
 // data set. On an object that is not persistent it reads and writes nothing.
+// A memo field reads and writes the text of a memo attribute as UTF-16 code
+// units, as every data set hands text to memo fields, whatever bytes the
+// attribute keeps (UTF-8 outside Unicode mode); the other blob fields get
+// the attribute's bytes as they are.
 class TPersaBlobStream : public TStream
 {
 public:
@@ -303,11 +307,19 @@ protected:
     virtual TPersaBlob* GetAttribute() const { return FAttribute; }
 
 private:
+    // The attribute's text as the field's bytes, when the field is a memo over
+    // a memo attribute; nullptr for the byte-for-byte blobs.
+    QByteArray* TextBytes(TPersaBlob* attribute);
+    void StoreTextBytes(TPersaBlob* attribute, const QByteArray& bytes);
+
     TField* FField;
     TPersaCustomExposer* FDataSet;
     TPersaBlob* FAttribute = nullptr;
     int FPosition = 0;
     bool FIsChanged = false;
+    bool FTextRead = false;
+    TPersaBlob* FTextAttribute = nullptr;
+    QByteArray FText;
 };
 
 // ---------------------------------------------------------------------------

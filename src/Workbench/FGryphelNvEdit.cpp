@@ -130,14 +130,16 @@ void TfmGryphelNv::WireEditing()
         action->OnUpdate = [action, enabled = std::move(enabled)](TObject*) { action->SetEnabled(enabled()); };
         return action;
     };
-    auto context = [this](std::initializer_list<TTavContext> contexts) {
+    auto context = [this](const std::vector<TTavContext>& contexts) {
         for (TTavContext c : contexts)
             if (c == FActiveContext)
                 return true;
         return false;
     };
-    const auto objectContexts = {TTavContext::cxTabelle, TTavContext::cxProcedure, TTavContext::cxViste,
-                                 TTavContext::cxScripts};
+    // Held by value in the update handlers, which run long after this
+    // function has returned.
+    const std::vector<TTavContext> objectContexts{TTavContext::cxTabelle, TTavContext::cxProcedure,
+                                                  TTavContext::cxViste, TTavContext::cxScripts};
 
     on("RecordUp", [this] { RecordMove(true); }, [this] { return CheckRecordMove(true); });
     on("RecordDown", [this] { RecordMove(false); }, [this] { return CheckRecordMove(false); });

@@ -123,6 +123,22 @@ bool IsIntegerType(TFieldType type)
     }
 }
 
+// The Id field of a reference names the referenced class, so that the data
+// set assigns the reference by the Id written into it (the type chosen for a
+// field, say). Written as a plain value, the Id would rename the referenced
+// lookup object instead, and the record would keep naming the old one.
+void MarkReferenceKey(TPersaCustomExposer* dataSet, TField* field)
+{
+    const QString name = field->FieldName();
+    if (name.count(u'.') != 1 || !name.endsWith(QLatin1String(".Id"), Qt::CaseInsensitive) ||
+        !field->KeyFields().isEmpty())
+        return;
+    const TPersaAttributeMetadata* attribute =
+        PersaFindAttributeMetadata(dataSet->ObjectClass(), name.section(u'.', 0, 0));
+    if (attribute && attribute->AttributeType() == TPersaAttributeType::atReference)
+        field->SetKeyFields(attribute->ObjectClassName());
+}
+
 void MakeFields(TPersaCustomExposer* dataSet, const FieldTable& table)
 {
     // The definitions the data set makes for its class while it has no
@@ -141,6 +157,7 @@ void MakeFields(TPersaCustomExposer* dataSet, const FieldTable& table)
         if (kind.startsWith(u'S') && kind.size() > 1 && kind.mid(1).toInt() > 0)
             def->SetSize(kind.mid(1).toInt());
         TField* field = def->CreateField(dataSet);
+        MarkReferenceKey(dataSet, field);
         if (!caption.isEmpty())
             field->SetDisplayLabel(caption);
         if (auto* numeric = dynamic_cast<TNumericField*>(field))

@@ -191,3 +191,37 @@ TEST_F(FieldsTest, BlobStreamsReadAndWriteTheActiveRecord)
     ds.Cancel();
     EXPECT_EQ(notes->AsString(), QStringLiteral("abc"));
 }
+
+// Memo and wide memo fields hold their text as UTF-16 code units, the form
+// every data set hands text blobs over in; the text survives the data
+// packets in both formats.
+TEST(MemoFieldsTest, TextIsHeldAsUtf16CodeUnits)
+{
+    const QString text = QStringLiteral("Perch\u00e9 \u20ac\r\nselect 1 \U0001F600");
+    QByteArray units;
+    for (QChar c : text) {
+        units.append(char(c.unicode() & 0xFF));
+        units.append(char(c.unicode() >> 8));
+    }
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("MEMO"), TFieldType::ftMemo);
+    ds.FieldDefs().Add(QStringLiteral("WIDE"), TFieldType::ftWideMemo);
+    ds.CreateDataSet();
+    TField* memo = ds.FieldByName(QStringLiteral("MEMO"));
+    TField* wide = ds.FieldByName(QStringLiteral("WIDE"));
+    EXPECT_TRUE(dynamic_cast<TMemoField*>(memo) && !dynamic_cast<TWideMemoField*>(memo));
+    EXPECT_TRUE(dynamic_cast<TWideMemoField*>(wide));
+    ds.Append();
+    memo->SetAsBytes(units);
+    wide->SetAsString(text);
+    EXPECT_EQ(memo->AsString(), text);
+    EXPECT_EQ(wide->AsBytes(), units);
+    EXPECT_EQ(memo->AsVariant().ToString(), text);
+    ds.Post();
+    for (const TDataPacketFormat format : {TDataPacketFormat::dfBinary, TDataPacketFormat::dfXMLUTF8}) {
+        TClientDataSet copy;
+        copy.LoadFromBytes(ds.SaveToBytes(format));
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("MEMO"))->AsString(), text) << int(format);
+        EXPECT_EQ(copy.FieldByName(QStringLiteral("WIDE"))->AsBytes(), units) << int(format);
+    }
+}

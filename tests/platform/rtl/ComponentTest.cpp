@@ -216,6 +216,27 @@ TEST(TComponent, FreeNotificationTellsBothSidesAndUnlinksThem)
     quiet.Target = nullptr;
 }
 
+TEST(TComponent, AnOwnerFreeingItsComponentsTellsThoseWatchingASibling)
+{
+    // The watched one is made last, so the owner frees it first: the
+    // watcher, a sibling, must hear of it before its own turn comes.
+    QStringList log;
+    auto* owner = new TComponent;
+    auto* watcher = new TWatcher(owner, &log);
+    watcher->SetName(QStringLiteral("Watcher"));
+    auto* watched = new TWatcher(owner, &log);
+    watched->SetName(QStringLiteral("Watched"));
+    auto* bystander = new TComponent(owner);
+    watcher->SetTarget(watched);
+    // Another sibling leaving first is no news about the watched one.
+    delete new TComponent(owner);
+    log.clear();
+    delete owner;
+    EXPECT_TRUE(log.contains(QStringLiteral("Watcher: remove Watched"))) << log.join(u'|').toStdString();
+    EXPECT_LT(log.indexOf(QStringLiteral("Watcher: remove Watched")), log.indexOf(QStringLiteral("destroy Watcher destroying")));
+    (void)bystander;
+}
+
 TEST(TComponent, HandlerThatSkipsTheBaseStillEndsTheLoop)
 {
     auto* target = new TComponent;

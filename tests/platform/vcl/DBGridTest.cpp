@@ -236,6 +236,62 @@ TEST(DBGrid, ColumnsAddedInCodeBecomeTheGridsOwn)
     EXPECT_EQ(f.Grid->Columns()->Count(), 3);
 }
 
+namespace {
+
+// A grid that notes, at each layout, the columns that are not whole columns
+// yet (still being made).
+class TLayoutCheckingGrid : public TDBGrid
+{
+public:
+    using TDBGrid::TDBGrid;
+    int Layouts = 0;
+    int Unfinished = 0;
+
+protected:
+    void LayoutChanged() override
+    {
+        ++Layouts;
+        const TCollection* columns = Columns();
+        for (int i = 0; i < columns->Count(); ++i)
+            if (!dynamic_cast<TColumn*>(columns->Items(i)))
+                ++Unfinished;
+        TDBGrid::LayoutChanged();
+    }
+};
+
+} // namespace
+
+// A column joins its grid's columns only once it is made: the layout that
+// the new column starts sees it whole, with its own font and field name.
+TEST(DBGrid, AColumnBeingMadeIsNotLaidOutBeforeItIsWhole)
+{
+    GridFixture<TClientDataSet> f(3);
+    TLayoutCheckingGrid grid(nullptr);
+    grid.SetBounds(0, 0, 400, 200);
+    grid.SetDataSource(f.Source.get());
+    ASSERT_EQ(grid.Columns()->Count(), 3);
+    grid.Layouts = 0;
+    TColumn* extra = grid.Columns()->Add();
+    EXPECT_GT(grid.Layouts, 0);
+    EXPECT_EQ(grid.Unfinished, 0);
+    ASSERT_EQ(grid.Columns()->Count(), 4);
+    EXPECT_EQ(grid.Columns()->Items(3), extra);
+    EXPECT_EQ(extra->Grid(), &grid);
+    EXPECT_EQ(extra->Field(), nullptr);
+    extra->SetFieldName(QStringLiteral("NAME"));
+    EXPECT_EQ(extra->Field(), f.Data->FieldByName(QStringLiteral("NAME")));
+    // Made straight on the columns, as a column may be, it joins them whole too.
+    const int layouts = grid.Layouts;
+    grid.Font()->SetName(QStringLiteral("Courier"));
+    auto* made = new TColumn(grid.Columns());
+    EXPECT_GT(grid.Layouts, layouts);
+    ASSERT_EQ(grid.Columns()->Count(), 5);
+    EXPECT_EQ(grid.Columns()->Items(4), made);
+    EXPECT_EQ(made->Font()->Name(), QStringLiteral("Courier"));
+    EXPECT_EQ(grid.Unfinished, 0);
+    grid.SetDataSource(nullptr);
+}
+
 // A data source that swaps one open data set for another takes the grid
 // along: default columns are made from the new fields, the selection of the
 // old records is dropped, the rows painted are the new data set's, as many

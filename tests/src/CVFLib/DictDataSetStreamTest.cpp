@@ -205,11 +205,12 @@ protected:
             dataSet.CreateBlobStream(dataSet.FieldByName(fieldName), TBlobStreamMode::bmRead);
         QByteArray bytes(int(stream->GetSize()), '\0');
         stream->Read(bytes.data(), bytes.size());
-        return QString::fromUtf8(bytes);
+        // A memo field's bytes are the text's UTF-16 code units.
+        return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
     }
     static void WriteThrough(TDataSet& dataSet, const QString& fieldName, const QString& text)
     {
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         std::unique_ptr<TStream> stream =
             dataSet.CreateBlobStream(dataSet.FieldByName(fieldName), TBlobStreamMode::bmWrite);
         stream->Write(bytes.constData(), bytes.size());

@@ -121,7 +121,10 @@ protected:
         };
         // The log viewer closes as soon as it shows; what it showed is kept.
         WhenReady([alive = std::weak_ptr<int>(watching)] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive = std::weak_ptr<int>(watching)] { closeLog(alive); });
+                  [this, alive = std::weak_ptr<int>(watching)] {
+                      if (!alive.expired()) // else the fixture is gone
+                          closeLog(alive);
+                  });
         form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
     }
     void TearDown() override
@@ -148,7 +151,10 @@ protected:
             log->bbClose->Click();
         }
         WhenReady([alive] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive] { closeLog(alive); });
+                  [this, alive] {
+                      if (!alive.expired())
+                          closeLog(alive);
+                  });
     }
     TCustomAction* action(const char* name) { return form->ActionByName(QString::fromLatin1(name)); }
     bool enabled(const char* name)

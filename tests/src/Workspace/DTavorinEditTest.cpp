@@ -252,3 +252,79 @@ TEST_F(DTavorinEditTest, AFieldAppendedUnderAWideWindowIsStoredAsANewField)
     EXPECT_TRUE(file.contains("<FldPhName>LINES</FldPhName>"));
     link.SetDataSource(nullptr);
 }
+
+// A field's stored type description follows the type it is given: the
+// type's Id written into the record assigns the field's reference (the
+// lookup object keeps its own Id), and the file names the new type once the
+// field is posted.
+TEST_F(DTavorinEditTest, AFieldsNewTypeIsNamedInItsStoredDescription)
+{
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml");
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    ASSERT_TRUE(dm->tbFields->Locate(QStringLiteral("FldPhName"), Variant(QStringLiteral("COUNTRYNAME")), {}));
+    // The description of the type the field has in the file.
+    const auto storedDesType = [&] {
+        const QByteArray xml = FileBytes(file);
+        const qsizetype at = xml.indexOf("<FldPhName>COUNTRYNAME</FldPhName>");
+        const qsizetype start = xml.lastIndexOf("<TDictField>", at);
+        const QByteArray entry = xml.mid(start, xml.indexOf("</TDictField>", at) - start);
+        const qsizetype from = entry.indexOf("<DesType>");
+        return from < 0 ? QByteArray("<none>") : entry.mid(from + 9, entry.indexOf("</DesType>") - from - 9);
+    };
+    ASSERT_EQ(storedDesType(), QByteArray("Carattere"));
+    struct Case
+    {
+        const char* typeId;
+        const char* desType;
+    };
+    for (const Case& c : {Case{"3", "Intero"}, Case{"16", "Memo (note)"}, Case{"9", "Data"}}) {
+        SCOPED_TRACE(c.typeId);
+        dm->tbFields->Edit();
+        dm->tbFields->FieldByName(QStringLiteral("FldType.Id"))->SetAsString(QString::fromLatin1(c.typeId));
+        dm->tbFields->Post();
+        EXPECT_EQ(storedDesType(), QByteArray(c.desType));
+        EXPECT_EQ(dm->tbFields->FieldByName(QStringLiteral("DesType"))->AsString(), QString::fromUtf8(c.desType));
+        EXPECT_EQ(dm->tbFields->FieldByName(QStringLiteral("FldType.Description"))->AsString(),
+                  QString::fromUtf8(c.desType));
+    }
+    // The lookup objects keep their Ids and their files.
+    EXPECT_EQ(column(dm->tbType, "Id").split(u',').count(QStringLiteral("1")), 1);
+    EXPECT_EQ(column(dm->tbType, "Id").split(u',').count(QStringLiteral("9")), 1);
+    TPersaObjectPtr<TDictFieldType> string(TDictFieldType::Retrieve(QStringLiteral("1"), false, false, dm->icDictXML));
+    ASSERT_TRUE(string);
+    EXPECT_EQ(string->Description(), QStringLiteral("Carattere"));
+    EXPECT_EQ(FileBytes(root + QStringLiteral("XMLFieldType/TDictFieldType.9.1.xml")),
+              FileBytes(QStringLiteral(TAVORIN_SAMPLES "/Orders/XMLFieldType/TDictFieldType.9.1.xml")));
+}
+
+// Every reference's Id field of the data sets assigns its reference: a
+// script given another type names it in its file, and the type it had
+// keeps its Id.
+TEST_F(DTavorinEditTest, TheIdFieldsOfReferencesAssignTheirReference)
+{
+    struct Case
+    {
+        TDataSet* dataSet;
+        const char* field;
+        const char* className;
+    };
+    const Case cases[] = {{dm->tbFields, "FldType.Id", "TDictFieldType"},
+                          {dm->tbFields, "FldKind.Id", "TDictFieldKind"},
+                          {dm->tbTriggers, "TrgAuto.Id", "TDictTriggerType"},
+                          {dm->tbScripts, "ScriptType.Id", "TDictScriptType"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.dataSet->FieldByName(QString::fromLatin1(c.field))->KeyFields(), QString::fromLatin1(c.className))
+            << c.field;
+
+    ASSERT_TRUE(locateModule(QStringLiteral("MCustomers")));
+    ASSERT_TRUE(dm->tbScripts->Locate(QStringLiteral("ScLgName"), Variant(QStringLiteral("SC_AFTER_DATABASE")), {}));
+    dm->tbScripts->Edit();
+    dm->tbScripts->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Generators"));
+    dm->tbScripts->FieldByName(QStringLiteral("ScriptType.Id"))->SetAsString(QStringLiteral("BCD"));
+    dm->tbScripts->Post();
+    const QByteArray xml = FileBytes(root + QStringLiteral("XMLScripts/TDictScript.SC_AFTER_DATABASE.1.xml"));
+    EXPECT_TRUE(xml.contains("<Id>BCD</Id>")) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("<Id>ACD</Id>")) << xml.toStdString();
+    EXPECT_EQ(column(dm->tbtpScripts, "Id").split(u',').count(QStringLiteral("ACD")), 1);
+    EXPECT_EQ(column(dm->tbtpScripts, "Id").split(u',').count(QStringLiteral("BCD")), 1);
+}
