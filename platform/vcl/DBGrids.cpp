@@ -670,7 +670,7 @@ void TDBGrid::DefineFieldMap()
         column->FVisible = field->Visible();
         column->FAlignment = IsNumericFieldType(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify;
         column->FWidth = FieldColumnWidth(field, field->DisplayLabel());
-        column->Title()->SetCaption(field->DisplayLabel());
+        column->Title()->SetDefaultCaption(field->DisplayLabel());
     }
 }
 

@@ -50,13 +50,22 @@ class TColumnTitle
 public:
     TColumnTitle();
     const QString& Caption() const { return FCaption; }
-    void SetCaption(const QString& value) { FCaption = value; }
+    // A caption set from outside is the column's own: the grid keeps it.
+    void SetCaption(const QString& value)
+    {
+        FCaption = value;
+        FCaptionSet = true;
+    }
+    bool CaptionSet() const { return FCaptionSet; }
+    // The caption the grid gives a column from its field, until one is set.
+    void SetDefaultCaption(const QString& value) { FCaption = value; }
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment value) { FAlignment = value; }
     TFont* Font() const { return FFont.get(); }
 
 private:
     QString FCaption;
+    bool FCaptionSet = false;
     TAlignment FAlignment = TAlignment::taLeftJustify;
     std::unique_ptr<TFont> FFont;
 };

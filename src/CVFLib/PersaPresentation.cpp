@@ -786,9 +786,13 @@ QByteArray* TPersaBlobStream::TextBytes(TPersaBlob* attribute)
 
 void TPersaBlobStream::StoreTextBytes(TPersaBlob* attribute, const QByteArray& bytes)
 {
-    // The attribute validates and may refuse: the stream keeps its old bytes then.
+    // The attribute validates and may refuse: the stream keeps its old bytes
+    // then. It may also adjust the text (its character case): the stream
+    // shows what it holds, with a half written code unit still pending.
     attribute->SetValue(FromUtf16Bytes(bytes));
-    FText = bytes;
+    FText = Utf16Bytes(attribute->GetValue());
+    if (bytes.size() % 2)
+        FText.append(bytes.back());
     FIsChanged = true;
 }
 

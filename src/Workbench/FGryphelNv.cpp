@@ -199,29 +199,6 @@ const char* const ScriptsEditors =
     "E~deScriptOrder~Id_Help~Ordine|D~deScriptModule~MODULENAME~Modulo di appartenenza|"
     "LdstpScripts~cbScriptType~ScriptType~Tipologia script|B~edScriptObject~ScriptObject~Tabella a cui fa riferimento";
 
-// The grids let go of their sources while the repository opens and take
-// them again afterwards: a detail opened under a grid's buffered rows would
-// walk them out of step.
-class TGridsDetached
-{
-public:
-    explicit TGridsDetached(const std::map<TTabSheet*, TPzXDbGrid*>& grids)
-    {
-        for (auto& [page, grid] : grids) {
-            FSources.emplace_back(grid, grid->DataSource());
-            grid->SetDataSource(nullptr);
-        }
-    }
-    ~TGridsDetached()
-    {
-        for (auto& [grid, source] : FSources)
-            grid->SetDataSource(source);
-    }
-
-private:
-    std::vector<std::pair<TPzXDbGrid*, TDataSource*>> FSources;
-};
-
 // The side bar: the context buttons one under the other, as wide as the bar.
 class TSideToolBar : public TToolBar
 {
@@ -1366,7 +1343,6 @@ void TfmGryphelNv::CambiaDir(bool firstTime)
     LoadCompanies();
     {
         TCursorGuard cursor(crHourGlass);
-        TGridsDetached detached(FGrids);
         try {
             CloseRepository();
             if (dmTavorin) {
@@ -1418,7 +1394,6 @@ void TfmGryphelNv::AttachLookupLists()
 void TfmGryphelNv::Reconnect()
 {
     TCursorGuard cursor(crHourGlass);
-    TGridsDetached detached(FGrids);
     CloseRepository();
     if (dmTavorin)
         dmTavorin->OpenXMLRepository(DictionaryDir());

@@ -262,6 +262,24 @@ TEST_F(DictDataSetStreamTest, TranslationMemoFollowsTheDataLanguage)
     // Without a translation for the data language the master is used.
     DataLanguage = TAppLanguage::mlGerman;
     EXPECT_EQ(ReadThrough(exposer, QStringLiteral("Notes")), QStringLiteral("testo"));
+
+    // The memo's character case applies to text written through the field,
+    // and the open stream shows the text as the memo keeps it.
+    note->_Notes->SetCharCase(TPzCharCase::ccUpperCase);
+    exposer.Edit();
+    {
+        TField* notes = exposer.FieldByName(QStringLiteral("Notes"));
+        std::unique_ptr<TStream> stream = exposer.CreateBlobStream(notes, TBlobStreamMode::bmReadWrite);
+        const QString text = QStringLiteral("perch\u00e9 no");
+        stream->WriteBuffer(text.utf16(), text.size() * 2);
+        stream->SetPosition(0);
+        const QByteArray bytes = stream->ReadBytes(stream->Size());
+        EXPECT_EQ(QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2),
+                  QStringLiteral("PERCH\u00c9 NO"));
+    }
+    EXPECT_EQ(note->_Notes->GetValue(), QStringLiteral("PERCH\u00c9 NO"));
+    EXPECT_EQ(note->_Notes->Bytes(), QStringLiteral("PERCH\u00c9 NO").toUtf8());
+    exposer.Cancel();
 }
 
 TEST_F(DictDataSetStreamTest, StoreAllObjectsNamesWhatIsStoredWhenItFails)

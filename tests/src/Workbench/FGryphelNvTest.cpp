@@ -823,6 +823,19 @@ TEST_F(MainWindowTest, EveryPagesGridShowsItsListedColumnsAndTheRecordsInOrder)
         TPzXDbGrid* grid = form->GridOf(page);
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(ColumnFields(grid).join(u',').toStdString(), PageColumnsOf(name).toStdString());
+        // The titles the window gives stay the grid's.
+        const std::pair<const char*, QString> titles[] = {
+            {"tsRelations", QStringLiteral("Attiva")},
+            {"tsScripts", QStringLiteral("Ordine")},
+        };
+        for (const auto& [titled, caption] : titles)
+            if (name == QLatin1String(titled)) {
+                TColumn* column = name == QLatin1String("tsScripts") ? grid->Columns()->Items(3)
+                                                                      : grid->Columns()->Items(0);
+                EXPECT_EQ(column->Title()->Caption().toStdString(), caption.toStdString());
+            }
+        if (name == QLatin1String("tsRelations"))
+            EXPECT_EQ(grid->Columns()->Items(3)->Title()->Caption().toStdString(), "Nome Tabella di Lookup o Master");
         ExpectGridShowsRecords(grid, name.toLatin1().constData());
     };
     // The fields of TOrder, as the user sees them first.

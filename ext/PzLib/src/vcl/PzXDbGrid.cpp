@@ -337,10 +337,10 @@ void TPzXDbGrid::BuildColumns()
             int width = 0;
             if (item) {
                 width = item->Width;
-                column->Title()->SetCaption(GetFieldCaption(field, item, QStringLiteral("ColumnTitle")));
+                column->Title()->SetDefaultCaption(GetFieldCaption(field, item, QStringLiteral("ColumnTitle")));
                 column->Title()->SetAlignment(item->CaptionAlignment);
             } else {
-                column->Title()->SetCaption(field->DisplayLabel());
+                column->Title()->SetDefaultCaption(field->DisplayLabel());
                 column->Title()->SetAlignment(column->Alignment());
             }
             column->SetWidth(GridColumnWidth(this, charWidth, width, field));
@@ -455,10 +455,13 @@ void TPzXDbGrid::UpdateColumnTitles()
     try {
         for (int i = 0; i < Columns()->Count(); ++i) {
             TColumn* column = Columns()->Items(i);
+            // A title given from outside (a window's own caption) stays.
+            if (column->Title()->CaptionSet())
+                continue;
             if (TField* field = column->Field()) {
                 const QString title = GetStrPropIfExists(*field, QStringLiteral("ColumnTitle"));
                 if (!title.isEmpty() && title != column->Title()->Caption())
-                    column->Title()->SetCaption(title);
+                    column->Title()->SetDefaultCaption(title);
             }
         }
     } catch (...) {
@@ -1060,7 +1063,10 @@ void TPzXDbGrid::SetSearchText(const QString& text)
     if (!text.isEmpty())
         caption = QLatin1Char('[') + text + QStringLiteral("]-") + caption;
     if (caption != column->Title()->Caption()) {
-        column->Title()->SetCaption(caption);
+        if (column->Title()->CaptionSet())
+            column->Title()->SetCaption(caption);
+        else
+            column->Title()->SetDefaultCaption(caption);
         InvalidateTitles();
     }
 }
