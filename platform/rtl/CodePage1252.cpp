@@ -63,6 +63,27 @@ bool IsCp1252Encodable(const QString& text)
     return true;
 }
 
+QByteArray EncodeUtf16Le(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QString DecodeUtf16Le(const QByteArray& bytes)
+{
+    QString text;
+    const qsizetype units = bytes.size() / 2;
+    text.reserve(units);
+    for (qsizetype i = 0; i < units; ++i)
+        text.append(QChar(char16_t(quint8(bytes[2 * i]) | (quint8(bytes[2 * i + 1]) << 8))));
+    return text;
+}
+
 bool IsValidUtf8(const QByteArray& bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());

@@ -14,6 +14,11 @@ QByteArray EncodeCp1252(const QString& text);
 // True when every character of `text` has a code in Windows-1252.
 bool IsCp1252Encodable(const QString& text);
 
+// The UTF-16 little-endian code units of `text`, and the text of such
+// bytes (whole code units only: a trailing odd byte is left out).
+QByteArray EncodeUtf16Le(const QString& text);
+QString DecodeUtf16Le(const QByteArray& bytes);
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(const QByteArray& bytes);
 

@@ -1,5 +1,7 @@
 #include "PersaPresentation.h"
 
+#include "CodePage1252.h"
+
 #include "PersaAccessors.h"
 
 #include "DateTime.h"
@@ -746,38 +748,13 @@ TPersaBlobStream::~TPersaBlobStream()
     }
 }
 
-namespace {
-
-QByteArray Utf16Bytes(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-// Whole code units only: a half written unit waits for its second byte.
-QString FromUtf16Bytes(const QByteArray& bytes)
-{
-    QString text;
-    const qsizetype units = bytes.size() / 2;
-    text.reserve(units);
-    for (qsizetype i = 0; i < units; ++i)
-        text.append(QChar(char16_t(quint8(bytes[2 * i]) | (quint8(bytes[2 * i + 1]) << 8))));
-    return text;
-}
-
-} // namespace
 
 QByteArray* TPersaBlobStream::TextBytes(TPersaBlob* attribute)
 {
     if (!attribute || !dynamic_cast<TMemoField*>(FField) || !dynamic_cast<TPersaMemo*>(attribute))
         return nullptr;
     if (!FTextRead || FTextAttribute != attribute) {
-        FText = Utf16Bytes(attribute->GetValue());
+        FText = EncodeUtf16Le(attribute->GetValue());
         FTextAttribute = attribute;
         FTextRead = true;
     }
@@ -789,8 +766,8 @@ void TPersaBlobStream::StoreTextBytes(TPersaBlob* attribute, const QByteArray& b
     // The attribute validates and may refuse: the stream keeps its old bytes
     // then. It may also adjust the text (its character case): the stream
     // shows what it holds, with a half written code unit still pending.
-    attribute->SetValue(FromUtf16Bytes(bytes));
-    FText = Utf16Bytes(attribute->GetValue());
+    attribute->SetValue(DecodeUtf16Le(bytes));
+    FText = EncodeUtf16Le(attribute->GetValue());
     if (bytes.size() % 2)
         FText.append(bytes.back());
     FIsChanged = true;

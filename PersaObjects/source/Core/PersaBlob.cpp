@@ -11,31 +11,6 @@
 
 #include <cstring>
 
-namespace {
-
-QByteArray utf16Bytes(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size() * 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QString fromUtf16Bytes(const QByteArray& bytes)
-{
-    QString text;
-    const int units = int(bytes.size() / 2);
-    text.reserve(units);
-    for (int i = 0; i < units; ++i)
-        text.append(QChar(char16_t(quint8(bytes[2 * i]) | (quint8(bytes[2 * i + 1]) << 8))));
-    return text;
-}
-
-} // namespace
-
 // ---- TPersaBlob ---------------------------------------------------------------------------
 
 const TClassInfo& TPersaBlob::ClassInfo()
@@ -154,7 +129,7 @@ QString TPersaBlob::GetValue() const
 {
     if (Size() == 0)
         return QString();
-    return UnicodeMode() ? fromUtf16Bytes(FStream->Data()) : DecodeCp1252(FStream->Data());
+    return UnicodeMode() ? DecodeUtf16Le(FStream->Data()) : DecodeCp1252(FStream->Data());
 }
 
 void TPersaBlob::SetValue(const QString& value)
@@ -308,7 +283,7 @@ QString TPersaMemo::GetValue() const
         return QString();
     const QByteArray bytes = Bytes();
     if (UnicodeMode())
-        return fromUtf16Bytes(bytes);
+        return DecodeUtf16Le(bytes);
     // Older data written as ANSI bytes still reads.
     return IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : DecodeCp1252(bytes);
 }
@@ -317,7 +292,7 @@ void TPersaMemo::SetValue(const QString& value)
 {
     if (value == GetValue())
         return;
-    ReplaceBytes(UnicodeMode() ? utf16Bytes(value) : value.toUtf8(), value);
+    ReplaceBytes(UnicodeMode() ? EncodeUtf16Le(value) : value.toUtf8(), value);
 }
 
 void TPersaMemo::ReadObject(TPersaReader& reader)

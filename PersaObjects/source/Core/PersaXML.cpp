@@ -5,6 +5,7 @@
 #include "PersaStreamable.h"
 #include "PersaUtils.h"
 
+#include "CodePage1252.h"
 #include "Numbers.h"
 #include "Reflection.h"
 #include "Strings.h"
@@ -492,14 +493,7 @@ void TPersaXMLProcessor::ReadData(TStream& stream)
     const TPersaXMLToken token = Token();
     if (token != TPersaXMLToken::xtData)
         RaiseInvalidToken(token);
-    const QString data = ReadData();
-    QByteArray bytes;
-    bytes.reserve(data.size() * 2);
-    for (const QChar c : data) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    stream.WriteBuffer(bytes);
+    stream.WriteBuffer(EncodeUtf16Le(ReadData()));
 }
 
 void TPersaXMLProcessor::Skip()

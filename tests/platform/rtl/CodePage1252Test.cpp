@@ -81,3 +81,14 @@ TEST(TextDecoding, BomDecidesElseUtf8WhenValidElse1252)
 }
 
 } // namespace
+
+TEST(CodePage1252, Utf16LittleEndianBytesRoundTripWholeCodeUnits)
+{
+    const QString text = QStringLiteral("a\u00e9\u20ac\U0001F600");
+    const QByteArray bytes = EncodeUtf16Le(text);
+    EXPECT_EQ(bytes, QByteArray("a\0\xe9\0\xac\x20\x3d\xd8\x00\xde", 10));
+    EXPECT_EQ(DecodeUtf16Le(bytes), text);
+    // A half code unit at the end waits for its second byte.
+    EXPECT_EQ(DecodeUtf16Le(bytes + 'x'), text);
+    EXPECT_EQ(DecodeUtf16Le(QByteArray()), QString());
+}
