@@ -2211,6 +2211,13 @@ void TPersaCustomExposer::SaveFieldValue(TField* field, const uint8_t* slot, TOb
 
 bool TPersaCustomExposer::GetFieldData(TField* field, void* buffer) const
 {
+    if (field->FieldKind() == TFieldKind::fkData && field->IsBlob() && !buffer) {
+        // A blob has no slot: it holds a value when its attribute is not
+        // empty (a memo with text is no null to a copy or an export).
+        std::unique_ptr<TStream> stream =
+            const_cast<TPersaCustomExposer*>(this)->CreateBlobStream(field, TBlobStreamMode::bmRead);
+        return stream && stream->Size() > 0;
+    }
     if (!IsSlotted(field))
         return TDataSet::GetFieldData(field, buffer);
     TRecordBuffer record = GetActiveRecordBuffer();

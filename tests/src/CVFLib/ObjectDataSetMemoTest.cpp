@@ -83,3 +83,29 @@ TEST_F(ObjectDataSetTest, MemoFieldReadsOlderAnsiNotes)
     ds.Open();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Notes"))->AsString(), QStringLiteral("Perch\u00e9 \u20ac"));
 }
+
+// A blob with content is not null, one without is: copies and exports skip
+// null fields.
+TEST_F(ObjectDataSetTest, BlobFieldsAreNullExactlyWhenEmpty)
+{
+    TObjdsStore store;
+    auto order = store.NewOrder(QStringLiteral("1"), QStringLiteral("Uno"));
+    TPersaExposer ds;
+    ds.SetSubject(order.get());
+    ds.Open();
+    TField* notes = ds.FieldByName(QStringLiteral("Notes"));
+    TField* picture = ds.FieldByName(QStringLiteral("Picture"));
+    EXPECT_TRUE(notes->IsNull());
+    EXPECT_TRUE(picture->IsNull());
+    ds.Edit();
+    notes->SetAsString(Typed);
+    ds.Post();
+    EXPECT_FALSE(notes->IsNull());
+    EXPECT_EQ(notes->AsString(), Typed);
+    order->_Picture->SetBytes(QByteArray("\x89PNG", 4));
+    EXPECT_FALSE(picture->IsNull());
+    ds.Edit();
+    notes->Clear();
+    ds.Post();
+    EXPECT_TRUE(notes->IsNull());
+}

@@ -74,6 +74,34 @@ TEST_F(DTavorinLookupTest, OpeningInEitherLanguageWritesNoFile)
     }
 }
 
+// Looking at every table and its details, as the window's grids do, reads
+// each record; reading must not mark anything for storing.
+TEST_F(DTavorinLookupTest, ViewingEveryTableAndItsDetailsWritesNoFile)
+{
+    const QMap<QString, QByteArray> before = snapshot();
+    openSample();
+    auto readAll = [](TDataSet* dataSet) {
+        int records = 0;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next(), ++records)
+            for (int i = 0; i < dataSet->Fields().Count(); ++i)
+                (void)dataSet->Fields().Fields(i)->AsString();
+        return records;
+    };
+    int fields = 0;
+    for (dm->tbTables->First(); !dm->tbTables->Eof(); dm->tbTables->Next()) {
+        fields += readAll(dm->tbFields);
+        for (TDataSet* detail : std::initializer_list<TDataSet*>{dm->tbIndex, dm->tbRelations, dm->tbTriggers,
+                                                                 dm->tbLayouts})
+            readAll(detail);
+    }
+    EXPECT_GT(fields, 0);
+    for (TDataSet* other : std::initializer_list<TDataSet*>{dm->tbModels, dm->tbStoredProc, dm->tbViews, dm->tbScripts})
+        readAll(other);
+    EXPECT_FALSE(dm->isUpdatesPending());
+    dm->CloseXMLRepository();
+    EXPECT_EQ(changed(before, snapshot()), QStringList());
+}
+
 TEST_F(DTavorinLookupTest, AMissingLookupIsAddedAndNothingElseIsWritten)
 {
     struct Case
