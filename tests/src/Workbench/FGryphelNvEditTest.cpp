@@ -1,7 +1,7 @@
 #include "FGryphelNv.h"
 #include "FElencoModelliNv.h"
 
-#include "WorkspaceTestSupport.h"
+#include "MainWindowTestSupport.h"
 
 #include "PzDB.h"
 #include "PzXCtrls.h"
@@ -20,33 +20,16 @@
 
 namespace {
 
-class MainWindowEditTest : public WorkspaceTest
+class MainWindowEditTest : public MainWindowOnSampleTest
 {
 protected:
     void SetUp() override
     {
-        WorkspaceTest::SetUp();
-        TDialogTestHook::Reset();
-        form.reset(NewForm<TfmGryphelNv>(nullptr));
-        form->FirstTime = true;
-        form->ShowSplash = false;
-        TCommonDialog::SetTestHook([this](TCommonDialog& dialog) {
-            static_cast<TFolderDialog&>(dialog).Directory = root;
-            return true;
-        });
-        form->CambiaDir(false);
-        TCommonDialog::SetTestHook(nullptr);
-        ASSERT_TRUE(dm->Connected());
-        dm->SetModuleFilterEnabled(false);
-        form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
+        MainWindowOnSampleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        showTablesContext();
     }
-    void TearDown() override
-    {
-        TDialogTestHook::Reset();
-        form.reset();
-        WorkspaceTest::TearDown();
-    }
-    TCustomAction* action(const char* name) { return form->ActionByName(QString::fromLatin1(name)); }
     bool enabled(const char* name)
     {
         TCustomAction* a = action(name);
@@ -81,7 +64,6 @@ protected:
     }
     QString currentTable() { return dm->tbTables->FieldByName(QStringLiteral("TabLgName"))->AsString(); }
 
-    std::unique_ptr<TfmGryphelNv> form;
 };
 
 TEST_F(MainWindowEditTest, EditingATableOfAReadOnlyModuleIsCancelledAndTheGridsStayEnabled)

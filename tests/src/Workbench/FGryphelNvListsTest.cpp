@@ -2,7 +2,7 @@
 #include "FDefIndiceNv.h"
 #include "FElencoModelliNv.h"
 
-#include "WorkspaceTestSupport.h"
+#include "MainWindowTestSupport.h"
 
 #include "PzCommonMessages.h"
 #include "PzDB.h"
@@ -29,40 +29,21 @@
 namespace {
 
 // The main window on a copy of the sample, in the tables context.
-class MainWindowListsTest : public WorkspaceTest
+class MainWindowListsTest : public MainWindowOnSampleTest
 {
 protected:
     void SetUp() override
     {
-        WorkspaceTest::SetUp();
-        TDialogTestHook::Reset();
-        form.reset(NewForm<TfmGryphelNv>(nullptr));
-        form->FirstTime = true;
-        form->ShowSplash = false;
-        TCommonDialog::SetTestHook([this](TCommonDialog& dialog) {
-            static_cast<TFolderDialog&>(dialog).Directory = root;
-            return true;
-        });
-        form->CambiaDir(false);
-        TCommonDialog::SetTestHook(nullptr);
-        ASSERT_TRUE(dm->Connected());
-        dm->SetModuleFilterEnabled(false);
-        form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
+        MainWindowOnSampleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        showTablesContext();
     }
-    void TearDown() override
-    {
-        TCommonDialog::SetTestHook(nullptr);
-        TDialogTestHook::Reset();
-        form.reset();
-        WorkspaceTest::TearDown();
-    }
-    TCustomAction* action(const char* name) { return form->ActionByName(QString::fromLatin1(name)); }
     QString tableFile(const QString& id) const
     {
         return root + QStringLiteral("XMLClasses/TDictTable.") + id + QStringLiteral(".1.xml");
     }
 
-    std::unique_ptr<TfmGryphelNv> form;
 };
 
 TEST_F(MainWindowListsTest, CloneIsLeftInEditAndStoredUnderItsNewName)

@@ -1,6 +1,6 @@
 #include "FGryphelNv.h"
 
-#include "WorkspaceTestSupport.h"
+#include "MainWindowTestSupport.h"
 
 #include "FDConnection.h"
 #include "FLogResult.h"
@@ -91,24 +91,14 @@ QString Xml(const QString& fileName)
     return QString::fromUtf8(FileBytes(fileName));
 }
 
-class MainWindowToolsTest : public WorkspaceTest
+class MainWindowToolsTest : public MainWindowOnSampleTest
 {
 protected:
     void SetUp() override
     {
-        WorkspaceTest::SetUp();
-        TDialogTestHook::Reset();
-        form.reset(NewForm<TfmGryphelNv>(nullptr));
-        form->FirstTime = true;
-        form->ShowSplash = false;
-        TCommonDialog::SetTestHook([this](TCommonDialog& dialog) {
-            static_cast<TFolderDialog&>(dialog).Directory = root;
-            return true;
-        });
-        form->CambiaDir(false);
-        TCommonDialog::SetTestHook(nullptr);
-        ASSERT_TRUE(dm->Connected());
-        dm->SetModuleFilterEnabled(false);
+        MainWindowOnSampleTest::SetUp();
+        if (HasFatalFailure())
+            return;
         savedChildPrefix = ChildPrefix;
         savedZoppo = ZoppoHomeFolder;
         savedKey = AzureSubscriptionKey;
@@ -125,7 +115,7 @@ protected:
                       if (!alive.expired()) // else the fixture is gone
                           closeLog(alive);
                   });
-        form->SideBar->Buttons(int(TTavContext::cxTabelle))->Click();
+        showTablesContext();
     }
     void TearDown() override
     {
@@ -156,7 +146,6 @@ protected:
                           closeLog(alive);
                   });
     }
-    TCustomAction* action(const char* name) { return form->ActionByName(QString::fromLatin1(name)); }
     bool enabled(const char* name)
     {
         TCustomAction* a = action(name);
@@ -197,7 +186,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<TfmGryphelNv> form;
     std::shared_ptr<int> watching = std::make_shared<int>(0);
     QStringList logsShown;
     QStringList opened;
