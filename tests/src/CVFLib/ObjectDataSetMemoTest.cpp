@@ -1,19 +1,10 @@
 #include "ObjectDataSetFixtures.h"
 
+#include "CodePage1252.h"
 #include "Fields.h"
 #include "PersaBlob.h"
 
 namespace {
-
-QByteArray Utf16Le(const QString& text)
-{
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
 
 const QString Stored = QStringLiteral("Perch\u00e9 \u20ac\r\nselect * from T \U0001F600");
 const QString Typed = QStringLiteral("Nuovo \u00e8 \u00ab\u00bb\r\nseconda riga");
@@ -40,20 +31,20 @@ TEST_F(ObjectDataSetTest, MemoFieldsReadAndWriteTheAttributeText)
         ASSERT_TRUE(dynamic_cast<TMemoField*>(notes));
         EXPECT_EQ(notes->DataType(), unicode ? TFieldType::ftWideMemo : TFieldType::ftMemo);
         EXPECT_EQ(notes->AsString(), Stored);
-        EXPECT_EQ(notes->AsBytes(), Utf16Le(Stored));
+        EXPECT_EQ(notes->AsBytes(), EncodeUtf16Le(Stored));
         EXPECT_EQ(ds.FieldByName(QStringLiteral("Picture"))->AsBytes(), QByteArray("\x89PNG\0\x01", 6));
 
         ds.Edit();
         notes->SetAsString(Typed);
         ds.Post();
         EXPECT_EQ(order->Notes(), Typed);
-        EXPECT_EQ(order->_Notes->Bytes(), unicode ? Utf16Le(Typed) : Typed.toUtf8());
+        EXPECT_EQ(order->_Notes->Bytes(), unicode ? EncodeUtf16Le(Typed) : Typed.toUtf8());
         EXPECT_EQ(notes->AsString(), Typed);
 
         // Written through a stream in pieces that split a code unit.
         ds.Edit();
         {
-            const QByteArray bytes = Utf16Le(Stored);
+            const QByteArray bytes = EncodeUtf16Le(Stored);
             std::unique_ptr<TStream> stream = ds.CreateBlobStream(notes, TBlobStreamMode::bmWrite);
             stream->WriteBuffer(bytes.left(5));
             stream->WriteBuffer(bytes.mid(5));
@@ -61,7 +52,7 @@ TEST_F(ObjectDataSetTest, MemoFieldsReadAndWriteTheAttributeText)
         }
         ds.Post();
         EXPECT_EQ(order->Notes(), Stored);
-        EXPECT_EQ(order->_Notes->Bytes(), unicode ? Utf16Le(Stored) : Stored.toUtf8());
+        EXPECT_EQ(order->_Notes->Bytes(), unicode ? EncodeUtf16Le(Stored) : Stored.toUtf8());
 
         ds.Edit();
         notes->Clear();
