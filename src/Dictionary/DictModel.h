@@ -225,6 +225,8 @@ protected:
 private:
     QString FStoredModuleName;
     QString FOldFileName;
+    // The module this member joins once its file is written.
+    QString FJoiningModuleName;
 };
 
 // ---- Lookups --------------------------------------------------------------------------------------

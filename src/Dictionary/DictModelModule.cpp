@@ -462,6 +462,20 @@ TModuleIndexes& moduleIndexes()
     return indexes;
 }
 
+// Members being stored for the first time: their module lists them only
+// once their file is written, and the file goes to that module's folder
+// meanwhile. Keyed by connector and member.
+QHash<QString, QString>& joiningMembers()
+{
+    static QHash<QString, QString> members;
+    return members;
+}
+
+QString joiningKey(TPersaConnector* connector, const QString& className, const QString& objectId)
+{
+    return QString::number(quintptr(connector), 16) + QChar(u'\x1f') + memberKey(className, objectId);
+}
+
 } // namespace
 
 void InvalidateModuleIndexes()
@@ -476,8 +490,13 @@ void DictXMLStorageInfo(TPersaConnector* connector, const QString& className, co
         return;
     const auto& folders = moduleIndexes().Entry(connector).Folders;
     const auto it = folders.constFind(memberKey(className, objectId));
-    if (it != folders.constEnd())
+    if (it != folders.constEnd()) {
         storageName = it.value() + storageName;
+        return;
+    }
+    const auto joining = joiningMembers().constFind(joiningKey(connector, className, objectId));
+    if (joining != joiningMembers().constEnd())
+        storageName = joining.value() + storageName;
 }
 
 // ---- Member-list upkeep -----------------------------------------------------------------------------
@@ -522,11 +541,30 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     if (moduleChanged && moduleExists(connector, FStoredModuleName))
         RemoveObjectFromModule(connector, className,
                                self->IsPersistent() ? self->PersistentId() : self->Id(), FStoredModuleName);
-    AddObjectToModule(connector, className, self->Id(), moduleName);
+    FJoiningModuleName.clear();
+    if (moduleChanged || moduleName.isEmpty() || self->Id().isEmpty()) {
+        AddObjectToModule(connector, className, self->Id(), moduleName);
+        return;
+    }
+    // A member its module does not list yet joins the list only after its
+    // own file is written (MemberAfterStore): a store that fails leaves the
+    // module as it was instead of listing an object that has no file.
+    TPersaObjectPtr<TDictModule> module = retrieveModule(connector, moduleName);
+    if (module->FindObject(className, self->Id()))
+        return;
+    joiningMembers().insert(joiningKey(connector, className, self->Id()),
+                            NormalizePathDelimiters(module->RepositoryPath()));
+    FJoiningModuleName = moduleName;
 }
 
 void TDictModuleMember::MemberAfterStore(TPersaObject* self, const QString& moduleName)
 {
+    if (!FJoiningModuleName.isEmpty()) {
+        const QString joining = FJoiningModuleName;
+        FJoiningModuleName.clear();
+        joiningMembers().remove(joiningKey(self->Connector(), self->ClassName(), self->Id()));
+        AddObjectToModule(self->Connector(), self->ClassName(), self->Id(), joining);
+    }
     FStoredModuleName = moduleName;
     if (FOldFileName.isEmpty())
         return;
