@@ -89,7 +89,7 @@ QString LimitIdentifierLength(const QString& name, TSQLType sqlType, int reserve
 // because the builders quote only some of them.
 bool IsPlainSQLName(const QString& name, bool allowSchema = false);
 // Parameterised statements that copy rows; EDatabaseError for a name that is
-// not plain.
+// not plain. The update is empty when it would set no column.
 QString BuildInsertSQL(const TFields& fields, const QString& tableName);
 QString BuildUpdateSQL(const TFields& fields, const QString& tableName, const QStringList& keyFields,
                        TPzAppendMode appendMode);
