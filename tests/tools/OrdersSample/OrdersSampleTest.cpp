@@ -58,8 +58,9 @@ void expectSameFiles(const QMap<QString, QByteArray>& expected, const QMap<QStri
 {
     EXPECT_EQ(actual.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        if (actual.contains(it.key()))
+        if (actual.contains(it.key())) {
             EXPECT_TRUE(actual.value(it.key()) == it.value()) << "differs: " << it.key().toStdString();
+        }
 }
 
 class TCountingAccessor : public TPzXMLFilesAccessor
