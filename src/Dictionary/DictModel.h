@@ -75,6 +75,8 @@ protected:
     void CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes);
     // The object's connector, or nullptr when it has none.
     TPersaConnector* ConnectorOrNull() const;
+    // Keeps the connector's name index current.
+    void AfterDispose() override;
 
 private:
     std::vector<std::unique_ptr<TPersaAbstractAttribute>> FMadeAttributes;
