@@ -346,7 +346,6 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
         FLargeIconSize = ScaleBy(FLargeIconSize, newDpi, oldDpi);
         ApplyFont();
     };
-    ReadState(QStringLiteral("fmGryphelNv"));
 
     // Creation steps.
     if (Application)
@@ -390,6 +389,9 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
     ApplyIconSize(LargeIcons);
     ApplyStyleColors();
     SetReconnectHandler([this] { Reconnect(); });
+    // The window's level is read once every text of the window is set: the
+    // translator's update pass records what the window shows.
+    ReadState(QStringLiteral("fmGryphelNv"));
     if (!fmGryphelNv)
         fmGryphelNv = this;
 }
