@@ -11,6 +11,7 @@
 #include "Strings.h"
 
 #include <array>
+#include <unordered_map>
 
 using namespace GryGlobal;
 
@@ -605,6 +606,43 @@ void TDictField::CheckValues(TStringList* errorList)
                      _FldRqd,       _FldRqdVal, _FldType,    _Id_help,     _Note});
 }
 
+namespace {
+
+struct TFieldDefaults
+{
+    int Depth = 0;
+    bool Fetched = false;
+    bool Failed = false;
+    TPersaObjectPtr<TDictFieldType> Type;
+    TPersaObjectPtr<TDictFieldKind> Kind;
+};
+
+std::unordered_map<TPersaConnector*, TFieldDefaults>& fieldDefaults()
+{
+    static std::unordered_map<TPersaConnector*, TFieldDefaults> defaults;
+    return defaults;
+}
+
+} // namespace
+
+TDictFieldDefaultsScope::TDictFieldDefaultsScope(TPersaConnector* connector) : FConnector(connector)
+{
+    if (FConnector)
+        ++fieldDefaults()[FConnector].Depth;
+}
+
+TDictFieldDefaultsScope::~TDictFieldDefaultsScope()
+{
+    if (!FConnector)
+        return;
+    auto found = fieldDefaults().find(FConnector);
+    if (found == fieldDefaults().end() || --found->second.Depth > 0)
+        return;
+    // Taken out first: letting the objects go may read or free others.
+    TFieldDefaults done = std::move(found->second);
+    fieldDefaults().erase(found);
+}
+
 void TDictField::AfterCreate()
 {
     TDictPersaObject::AfterCreate();
@@ -616,11 +654,37 @@ void TDictField::AfterCreate()
     // before the lookups are seeded.
     TPersaObjectPtr<TDictFieldType> type;
     TPersaObjectPtr<TDictFieldKind> kind;
+    const auto shared = fieldDefaults().find(connector);
+    if (shared != fieldDefaults().end() && shared->second.Fetched) {
+        if (shared->second.Failed)
+            return;
+        if (shared->second.Type)
+            SetFldType(shared->second.Type.get());
+        if (shared->second.Kind)
+            SetFldKind(shared->second.Kind.get());
+        return;
+    }
     try {
         type.reset(TDictFieldType::Retrieve(QStringLiteral("1"), false, false, connector));
         kind.reset(TDictFieldKind::Retrieve(QStringLiteral("0"), false, false, connector));
     } catch (const EPersaError&) {
+        const auto scope = fieldDefaults().find(connector);
+        if (scope != fieldDefaults().end()) {
+            scope->second.Fetched = true;
+            scope->second.Failed = true;
+        }
         return;
+    }
+    // Looked up again: the retrieves may have read other tables.
+    const auto scope = fieldDefaults().find(connector);
+    if (scope != fieldDefaults().end()) {
+        scope->second.Fetched = true;
+        if (type)
+            type->AddRef();
+        scope->second.Type.reset(type.get());
+        if (kind)
+            kind->AddRef();
+        scope->second.Kind.reset(kind.get());
     }
     if (type)
         SetFldType(type.get());
