@@ -20,8 +20,6 @@ using namespace DCVDbManagerFireDACMessages;
 
 namespace {
 
-TAVORIN_DECLARE_EXCEPTION(EAbstractError, Exception);
-
 [[noreturn]] void abstractError(const char* operation)
 {
     throw EAbstractError(QStringLiteral("Abstract error: ") + QString::fromLatin1(operation));

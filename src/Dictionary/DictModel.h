@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TFieldDefs;
@@ -626,6 +627,11 @@ protected:
 
 private:
     bool LookupClassIsEmbedded() const;
+
+    // The type and kind that the stored DesType and DesKind describe (unset
+    // until first read or changed).
+    mutable std::optional<QString> FDesTypeOf;
+    mutable std::optional<QString> FDesKindOf;
 };
 
 // ---- Indexes, relations, triggers -----------------------------------------------------------------

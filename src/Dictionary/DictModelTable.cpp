@@ -480,7 +480,8 @@ void TDictTable::BeforeStore()
         InheritParentLayouts();
     }
     // The parts' copies of the table's name, their positions and the lookup
-    // descriptions are refreshed when read: the file gets them as they are.
+    // descriptions are refreshed when read (a lookup's description only when
+    // the lookup itself changed): the file gets them as they are.
     for (int i = 0; i < DictFieldCount(); ++i)
         if (TDictField* field = GetDictFields(i)) {
             field->FldLgTab();

@@ -245,6 +245,11 @@ private:
     bool GenerateModuleUnit(const TPzProgressEvent& progressEvent, const QString& moduleName,
                             const QString& outputFile, const QString& moduleChildUnitPrefix,
                             const QString& childClassPrefix, const QString& dbLanguages);
+    // Logs a line for each class named by the module's classes whose unit the
+    // module's interface uses leave out (the unit written would not compile).
+    void LogUnitsMissingFromUses(const QString& moduleName, const QString& interfaceUses,
+                                 const QString& childClassPrefix,
+                                 const QList<QPair<QString, QStringList>>& namedClasses);
     void AddAttributeDescriptor(TPzPOClass* poClass, TDictTable* table, TDictField* field,
                                 const QString& physicalName, const QString& attributeName, bool isInherited,
                                 bool hidden, bool required, bool getOnly, bool readOnly, int helpContext,

@@ -17,12 +17,26 @@
 #include "PersaMetadata.h"
 #include "PzPersaXML.h"
 #include "PzDbLib.h"
+#include "PzMultiLanguage.h"
 #include "PzPersaPersistence.h"
 #include "PzPersaPresentation.h"
 #include "Reflection.h"
 #include "Strings.h"
 
 using namespace GryGlobal;
+
+namespace DTavorinImportMessages {
+
+QString WARN_DEFAULT_NON_IMPORTATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorinImport"), QStringLiteral("WARN_DEFAULT_NON_IMPORTATO"),
+                               QStringLiteral("Tabella \"%s\", campo %s: il valore predefinito %s del database non "
+                                              "è di una forma che il dizionario accetta e non è importato"),
+                               QStringLiteral("Table \"%s\", field %s: the database default %s is not of a form the "
+                                              "dictionary accepts and is not imported"));
+}
+
+} // namespace DTavorinImportMessages
 
 namespace {
 
@@ -308,8 +322,15 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
         field->SetFldRqdVal(fieldDef->Required());
     if (type == TFieldType::ftMemo)
         field->SetFldDispWidth(1000);
-    if (sqlDefaultValue)
-        field->SetFldDflVal(*sqlDefaultValue);
+    if (sqlDefaultValue) {
+        // A default the statements would refuse is not taken: the table is
+        // imported without it, and the log says so.
+        if (IsAllowedFieldDefault(TFieldType(field->FieldType()), *sqlDefaultValue))
+            field->SetFldDflVal(*sqlDefaultValue);
+        else
+            AddLogError(Format(DTavorinImportMessages::WARN_DEFAULT_NON_IMPORTATO(),
+                               {dictTable->TabPhName(), field->FldPhName(), *sqlDefaultValue}));
+    }
     if (existing)
         field->SetIsDescription(isDescription);
     ++fieldPos;
