@@ -193,8 +193,8 @@ namespace {
 
 // One damaged or strange entry in the folder: the open goes on with the
 // rest and names the entry. The expectations follow the sample by hand:
-// TCreditNote is a member of MBilling, TCountry lies in XMLClasses, MBilling
-// registers the folder "Billing".
+// TInvoice is the only member of MBilling (TCreditNote is MCredits'), TCountry
+// lies in XMLClasses, MBilling and MCredits register the folder "Billing".
 TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
 {
     struct Case
@@ -240,7 +240,7 @@ TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
          "XMLClasses/TDictTable.TCountry.1.xml", 12},
         {"a deleted module file",
          [](const QString& r) { ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MBILLING.1.xml")); },
-         "Billing", 10},
+         "Billing", 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
