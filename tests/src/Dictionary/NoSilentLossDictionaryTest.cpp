@@ -224,8 +224,9 @@ TEST_F(NoSilentLossDictionary, AReferenceTheReaderDoesNotKnowNamesTheFileAndTheL
             TPersaObjectPtr<TDictTable> again(TDictTable::Retrieve(QStringLiteral("TORDER"), false, false, connector.get()));
             ASSERT_TRUE(again);
             EXPECT_TRUE(c.expected) << "read as " << again->Note().toStdString();
-            if (c.expected)
+            if (c.expected) {
                 EXPECT_EQ(again->Note(), QString::fromUtf16(c.expected));
+            }
         } catch (const Exception& e) {
             EXPECT_FALSE(c.expected) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
