@@ -537,6 +537,28 @@ QString TPersaXMLProcessor::ReadTag()
         ReadUnit();
         if (tag.size() == 1 && unit == u'!')
             RaiseMarkup(position);
+        if (tag.size() == 1 && unit == u'?') {
+            // A processing instruction ends at "?>", whatever it holds.
+            tag += QChar(unit);
+            bool named = true;
+            char16_t last = 0;
+            for (;;) {
+                if (!PeekUnit(unit)) {
+                    SetPosition(position);
+                    RaiseInvalidToken(TPersaXMLToken::xtNone);
+                }
+                ReadUnit();
+                if (unit == u'>' && last == u'?')
+                    break;
+                if (isBlank(unit))
+                    named = false;
+                if (named && unit != u'?')
+                    tag += QChar(unit);
+                last = unit;
+            }
+            tag += QLatin1Char('>');
+            return tag;
+        }
         if (isBlank(unit) && tag.size() > 1) {
             // The name ends here: attributes are dropped, quoted values
             // (which may hold ">") included.

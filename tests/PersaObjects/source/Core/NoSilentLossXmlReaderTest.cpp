@@ -220,6 +220,17 @@ TEST_F(NoSilentLossXmlReader, AnEmptyElementTagReadsAsAnEmptyElement)
     EXPECT_EQ(empty->Title, QString());
 }
 
+TEST_F(NoSilentLossXmlReader, TheDeclarationEndsAtItsOwnEnd)
+{
+    // "?>" ends it, whatever stands before: a ">" inside is no end.
+    for (const char* declaration :
+         {"<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" note=\"a>b\"?>", "<?xml version='1.0' x=\"?\"?>"}) {
+        SCOPED_TRACE(declaration);
+        auto note = read(QByteArray(declaration) + "\r\n<TXmlTextNote><Title>t</Title></TXmlTextNote>");
+        EXPECT_EQ(note->Title, QStringLiteral("t"));
+    }
+}
+
 TEST_F(NoSilentLossXmlReader, TheWriterRefusesCharactersXmlHasNoFormForNamingTheField)
 {
     const auto units = [](std::initializer_list<char16_t> list) {
