@@ -992,6 +992,9 @@ void AddObjectReferenced(TPersaObject* object, TObjectList* list);
 // description is not the current language's; an unchanged dictionary is
 // not written.
 void InitDictionaryLookupTables(TPersaConnector* connector);
+// The same; an entry whose folder cannot be written is kept in memory only
+// (found by Retrieve, held by `keptInMemory`) and named in `notes`.
+void InitDictionaryLookupTables(TPersaConnector* connector, TObjectList* keptInMemory, QStringList* notes);
 
 // False (with IdHelp 0, empty texts and Cached false) when there is no table
 // of that class.

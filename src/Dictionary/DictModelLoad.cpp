@@ -4,15 +4,21 @@
 #include "DictModel.h"
 #include "DictModelPrivate.h"
 
+#include "FileUtils.h"
 #include "Format.h"
 #include "GryGlobal.h"
 #include "List.h"
 #include "PersaConnector.h"
+#include "PersaMetadata.h"
 #include "PersaPersistence.h"
+#include "PzMultiLanguage.h"
+#include "PzPersaXML.h"
 #include "Reflection.h"
 #include "StringList.h"
 #include "Strings.h"
 #include "UTrgUtils.h"
+
+#include <QFileInfo>
 
 using namespace GryGlobal;
 
@@ -132,7 +138,32 @@ QList<TLookupEntry> lookupEntries()
 
 } // namespace
 
+namespace {
+
+// Whether the store could write a file of the class: its storage folder is
+// a writable folder, or is missing in a writable root.
+bool canWriteStorageOf(TPersaConnector* connector, const TClassInfo& objectClass)
+{
+    auto* xml = dynamic_cast<TPersaXMLConnector*>(connector);
+    auto* accessor = xml && xml->HasConnection() ? dynamic_cast<TXMLFilesAccessor*>(xml->Connection()) : nullptr;
+    const TPersaClassMetadata* metadata = PersaFindClassMetadata(objectClass.Name());
+    if (!accessor || !metadata)
+        return true;
+    const QFileInfo folder(accessor->RootFolder() + metadata->TableName());
+    if (folder.exists())
+        return folder.isDir() && folder.isWritable();
+    const QFileInfo root(ExcludeTrailingPathDelimiter(accessor->RootFolder()));
+    return root.isDir() && root.isWritable();
+}
+
+} // namespace
+
 void InitDictionaryLookupTables(TPersaConnector* connector)
+{
+    InitDictionaryLookupTables(connector, nullptr, nullptr);
+}
+
+void InitDictionaryLookupTables(TPersaConnector* connector, TObjectList* keptInMemory, QStringList* notes)
 {
     for (const TLookupEntry& entry : lookupEntries()) {
         TPersaObjectPtr<TPzPersaObject> object(
@@ -142,10 +173,27 @@ void InitDictionaryLookupTables(TPersaConnector* connector)
         // it is: opening an unchanged dictionary writes nothing.
         if (object && object->Description() == description)
             continue;
+        const bool missing = !object;
         if (!object)
             object.reset(static_cast<TPzPersaObject*>(TPersaObject::Create(*entry.Class, connector)));
         object->SetId(entry.Id);
         object->SetDescription(description);
+        // A folder that cannot be written (a dictionary opened for reading
+        // only) keeps the entry in memory for as long as it is open.
+        if (keptInMemory && !canWriteStorageOf(connector, *entry.Class)) {
+            if (missing)
+                object->AddToCache();
+            AddObjectReferenced(object.get(), keptInMemory);
+            if (notes)
+                *notes << Format(GetMsgMultiLanguage(QStringLiteral("DictModelLoad"),
+                                                     QStringLiteral("WRN_LOOKUP_IN_MEMORY"),
+                                                     QStringLiteral("La cartella non si può scrivere: la voce %s "
+                                                                    "\"%s\" è tenuta solo in memoria"),
+                                                     QStringLiteral("The folder cannot be written: the entry %s "
+                                                                    "\"%s\" is kept in memory only")),
+                                 {entry.Class->Name(), entry.Id});
+            continue;
+        }
         try {
             object->Store(TPersaConflictAction::caFail);
         } catch (const Exception& e) {

@@ -352,7 +352,9 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
         icDictXML->SetConnected(true);
         LoadDictionaryObjects(icDictXML, FDictCacheList.get(), true);
         TranslateStoredLookups();
-        InitDictionaryLookupTables(icDictXML);
+        QStringList lookupNotes;
+        InitDictionaryLookupTables(icDictXML, FDictCacheList.get(), &lookupNotes);
+        FOpenWarnings << lookupNotes;
         for (TDataSet* dataSet : std::initializer_list<TDataSet*>{tbKind, tbType, tbTpTrigger, tbtpScripts,
                                                                   tbStoredProc, tbViews, tbScripts, tbModels,
                                                                   tbTables})
@@ -371,8 +373,7 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
 
 void TdmTavorin::CollectOpenWarnings()
 {
-    FOpenWarnings = CheckDictionaryFolder(icDictXML);
-    for (const QString& text : faDictXML->Warnings())
+    for (const QString& text : CheckDictionaryFolder(icDictXML) + faDictXML->Warnings())
         if (!FOpenWarnings.contains(text))
             FOpenWarnings << text;
     faDictXML->ClearWarnings();

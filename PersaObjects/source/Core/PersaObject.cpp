@@ -867,9 +867,14 @@ void TPersaObject::DoStore(TPersaConflictAction conflictAction)
         bool stored = false;
         withChangesDisabled(*this, [&] { stored = ObjectStore()->StoreObject(this, conflictAction); });
         // What the broker refused to store stays changed and is not
-        // announced. A class kept nowhere goes on as if stored.
+        // announced. A class that no store keeps wrote nothing: taken for
+        // stored, its changes would be lost without a word.
         if (!stored && Metadata()->IsStored())
             return;
+        if (!stored)
+            throw EPersaError(QStringLiteral("L'oggetto %s('%s') non è memorizzato: la classe non è tenuta da "
+                                             "nessun archivio"),
+                              {ClassName(), Id()});
         Unchanged();
         FChangeCount = 0;
     }

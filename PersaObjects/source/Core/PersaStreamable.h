@@ -324,6 +324,12 @@ public:
 // (Defined with the object XML text.)
 QString PersaXMLDecodeFileText(const QByteArray& bytes);
 
+// Called when the reader skips an element that the class being read does
+// not know (a file of a newer version): the class and the element's name.
+// Returns the handler installed before; an empty one removes it.
+using TPersaXMLUnknownElementEvent = std::function<void(const QString& className, const QString& elementName)>;
+TPersaXMLUnknownElementEvent SetPersaXMLUnknownElementEvent(TPersaXMLUnknownElementEvent handler);
+
 
 // Reads one object in `format` from `stream` (into `object` when given) and
 // returns it; nullptr for a nullptr stream or a format value outside the

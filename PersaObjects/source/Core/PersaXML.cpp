@@ -17,6 +17,29 @@ int PersaXMLIndentationSize = 2;
 
 namespace {
 
+TPersaXMLUnknownElementEvent& unknownElementEvent()
+{
+    static thread_local TPersaXMLUnknownElementEvent handler;
+    return handler;
+}
+
+void unknownElement(const QString& className, const QString& elementName)
+{
+    if (const TPersaXMLUnknownElementEvent& handler = unknownElementEvent())
+        handler(className, elementName);
+}
+
+} // namespace
+
+TPersaXMLUnknownElementEvent SetPersaXMLUnknownElementEvent(TPersaXMLUnknownElementEvent handler)
+{
+    TPersaXMLUnknownElementEvent previous = std::move(unknownElementEvent());
+    unknownElementEvent() = std::move(handler);
+    return previous;
+}
+
+namespace {
+
 constexpr int BufferSize = 4096;
 // Far deeper than any dictionary object nests; keeps a hostile file from
 // exhausting the stack through nested elements.
@@ -1045,10 +1068,12 @@ void TPersaTextToBinaryConverter::ConvertPropertyEntries(const QString& stopTag,
             break;
         if (name.startsWith(QLatin1Char('/')))
             throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, stop});
-        if (GetPropInfo(cls, name))
+        if (GetPropInfo(cls, name)) {
             ConvertProperty();
-        else
+        } else {
+            unknownElement(cls.Name(), name);
             FProcessor.Skip();
+        }
     }
     if (writeEnd)
         FWriter.WriteListEnd();
@@ -1211,10 +1236,13 @@ void PersaObjectConvertToBinary(const TClassInfo&, TPersaTextToBinaryConverter& 
         TPersaAttributeMetadata* attribute = members->Find(name);
         // An attribute without a value rule is skipped: writing its name
         // without a value would leave the binary stream unreadable.
-        if (attribute && attribute->AttributeType() != TPersaAttributeType::atUnknown)
+        if (attribute && attribute->AttributeType() != TPersaAttributeType::atUnknown) {
             converter.ConvertAttribute(int(attribute->AttributeType()));
-        else
+        } else {
+            if (!attribute)
+                unknownElement(cls.Name(), name);
             processor.Skip();
+        }
     }
     writer.WriteListEnd();
 }

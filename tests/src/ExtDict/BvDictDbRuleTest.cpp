@@ -105,10 +105,12 @@ TEST_F(ExtDictRules, AStoredTableSpaceTakesItsGroupsFromTheOthers)
     EXPECT_EQ(second->GroupNames(), QStringLiteral("XANAG;STOCK"));
     EXPECT_EQ(third->GroupNames(), QStringLiteral("ANAG;") + many);
 
-    // A table space of no rule has nothing to give up.
+    // A table space of no rule has nothing to give up; kept by no rule, it
+    // is not stored either, and the store says so.
     auto loose = create<TBvDictTableSpace>();
     loose->SetGroupNames(QStringLiteral("ANAG;"));
-    EXPECT_NO_THROW(loose->Store(TPersaConflictAction::caFail));
+    EXPECT_THROW(loose->Store(TPersaConflictAction::caFail), EPersaError);
+    EXPECT_EQ(loose->GroupNames(), QStringLiteral("ANAG;"));
 }
 
 TEST_F(ExtDictRules, TableSpacesOfGroupsAndPartitions)

@@ -238,6 +238,12 @@ TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
              write(r + "XMLClasses/TDictTable.TCountry.1.xml", FileBytes(r + "XMLClasses/TDictTable.TCOUNTRY.1.xml"));
          },
          "XMLClasses/TDictTable.TCountry.1.xml", 12},
+        {"an element of a newer version",
+         [&](const QString& r) {
+             const QString country = r + "XMLClasses/TDictTable.TCOUNTRY.1.xml";
+             write(country, FileBytes(country).replace("<TabPhName>", "<FutureThing>x</FutureThing>\n  <TabPhName>"));
+         },
+         "XMLClasses/TDictTable.TCOUNTRY.1.xml\" holds unknown elements (TDictTable.FutureThing)", 12},
         {"a deleted module file",
          [](const QString& r) { ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MBILLING.1.xml")); },
          "Billing", 11},
@@ -261,6 +267,29 @@ TEST_F(NoSilentLossWorkspace, ObjectsWhoseModuleIsMissingAreNamed)
     ASSERT_NO_THROW(openSample());
     const QString warnings = dm->OpenWarnings().join(u'\n');
     EXPECT_TRUE(warnings.contains(QStringLiteral("TDictTable('TCUSTOMER')")) && warnings.contains("MCUSTOMERS"))
+        << warnings.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A lookup folder that cannot be written (here a plain file stands where
+// the folder would be: the folder can be neither made nor written, even by
+// an administrator): the open seeds the entries in memory and names them.
+TEST_F(NoSilentLossWorkspace, LookupsThatCannotBeWrittenAreSeededInMemory)
+{
+    ASSERT_TRUE(QDir(root + QStringLiteral("XMLScriptType")).removeRecursively());
+    {
+        QFile blocker(root + QStringLiteral("XMLScriptType"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_NO_THROW(openSample());
+    TPersaObjectPtr<TDictScriptType> type(TDictScriptType::Retrieve(QStringLiteral("BCD"), false, false, dm->icDictXML));
+    ASSERT_NE(type.get(), nullptr);
+    EXPECT_FALSE(type->Description().isEmpty());
+    const QString warnings = dm->OpenWarnings().join(u'\n');
+    EXPECT_TRUE(warnings.contains(QStringLiteral("TDictScriptType \"BCD\" is kept in memory only")))
         << warnings.toStdString();
 }
 

@@ -357,14 +357,33 @@ bool TXMLFilesAccessor::DeletePersaObject(TPersaObject* object, const QString& s
 
 void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName)
 {
+    // Elements the classes do not know (a newer version wrote them) are
+    // dropped by the next store: they are named.
+    QStringList unknown;
+    TPersaXMLUnknownElementEvent previous =
+        SetPersaXMLUnknownElementEvent([&unknown](const QString& className, const QString& elementName) {
+            const QString entry = className + QStringLiteral(".") + elementName;
+            if (!unknown.contains(entry))
+                unknown << entry;
+        });
     try {
         TBytesStream stream(text);
         PersaReadObject(&stream, TPersaStreamFormat::sfXML, object);
     } catch (const EAbort&) {
+        SetPersaXMLUnknownElementEvent(std::move(previous));
         throw;
     } catch (const std::exception& e) {
+        SetPersaXMLUnknownElementEvent(std::move(previous));
         raiseLoadError(fileName, e);
     }
+    SetPersaXMLUnknownElementEvent(std::move(previous));
+    if (!unknown.isEmpty())
+        AddWarning(Format(GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("WRN_UNKNOWN_ELEMENTS"),
+                                              QStringLiteral("Il file \"%s\" contiene elementi sconosciuti (%s): "
+                                                             "la prossima memorizzazione dell'oggetto li toglie"),
+                                              QStringLiteral("The file \"%s\" holds unknown elements (%s): the "
+                                                             "next store of the object drops them")),
+                          {fileName, unknown.join(QStringLiteral(", "))}));
 }
 
 bool TXMLFilesAccessor::CustomLoad(TPersaObject* object, const QString& objectId, const QString& fileName)

@@ -131,8 +131,14 @@ QString TPzXMLFilesAccessor::GetObjectFileName(const QString& storageName, const
         // The answer comes from the modules' files, which may have been
         // written on Windows.
         storage = NormalizePathDelimiters(storage);
-        PersaXMLEnsureFolder(root);
-        PersaXMLEnsureFolder(root + storage);
+        // Made on lookup so that a new file lands where the callback says;
+        // a folder that cannot be made fails the write that needs it (with
+        // its name), never a read of a dictionary that cannot be written.
+        try {
+            PersaXMLEnsureFolder(root);
+            PersaXMLEnsureFolder(root + storage);
+        } catch (const EInOutError&) {
+        }
     }
     return TXMLFilesAccessor::GetObjectFileName(storage, FileClassName(objectClassName), objectId);
 }

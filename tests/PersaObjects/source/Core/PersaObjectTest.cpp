@@ -526,15 +526,23 @@ TEST_F(PersaObjectTest, BodyWithoutAttributesRoundTrips)
     EXPECT_FALSE(read->IsChanged());
 }
 
-TEST_F(PersaObjectTest, StoreOfAClassKeptNowhereRunsItsHooksAndSettlesChanges)
+// Nothing keeps the class: the store raises instead of taking the object
+// for stored, and its changes stay.
+TEST_F(PersaObjectTest, StoreOfAClassKeptNowhereRaisesAndKeepsTheChanges)
 {
     TestPtr object(TPersaObject::Create<TTestObject>(&connector));
     object->SetId("N1");
     QStringList actions;
     object->OnStoreAction = [&](TPersaObject*, bool before) { actions << (before ? "before" : "after"); };
-    object->Store();
-    EXPECT_EQ(actions, (QStringList{"before", "after"}));
-    EXPECT_FALSE(object->IsChanged());
+    try {
+        object->Store();
+        ADD_FAILURE() << "taken for stored";
+    } catch (const EPersaError& e) {
+        EXPECT_EQ(e.Message(), "L'oggetto TPersaTestObject('N1') non è memorizzato: la classe non è tenuta da nessun "
+                               "archivio");
+    }
+    EXPECT_EQ(actions, (QStringList{"before"}));
+    EXPECT_TRUE(object->IsChanged());
     EXPECT_FALSE(object->IsPersistent());
     EXPECT_TRUE(connector.TestBroker().Log.isEmpty());
 }
