@@ -12,6 +12,7 @@
 #include "Strings.h"
 
 #include <array>
+#include <optional>
 
 using namespace GryGlobal;
 
@@ -275,11 +276,36 @@ TDictFieldType* TDictField::FldType() const
     return _FldType->HasReference() ? dynamic_cast<TDictFieldType*>(_FldType->Value()) : nullptr;
 }
 
+namespace {
+
+// The stored copy of a lookup's description is written in the language of
+// the session that set the lookup; a later session in another language shows
+// its own text but leaves the copy alone until the lookup itself changes, so
+// that reading a dictionary, or storing an unrelated edit, rewrites nothing.
+// `describedId` is the lookup the copy describes: the stored one when first
+// seen.
+void refreshLookupCopy(TPersaString* copy, TPersaReference* lookup, const QString& description,
+                       std::optional<QString>& describedId)
+{
+    // A field still being read may not have its lookup yet: nothing is
+    // known about the copy then.
+    if (!lookup->HasReference())
+        return;
+    const QString id = lookup->ObjectId();
+    if (!describedId)
+        describedId = id;
+    if (*describedId != id || copy->GetValue().isEmpty())
+        setIfDifferent(copy, description);
+    describedId = id;
+}
+
+} // namespace
+
 QString TDictField::DesType() const
 {
     const TDictFieldType* type = FldType();
     const QString value = type ? type->Description() : QString();
-    setIfDifferent(_DesType, value);
+    refreshLookupCopy(_DesType, _FldType, value, FDesTypeOf);
     return value;
 }
 
@@ -287,7 +313,7 @@ QString TDictField::DesKind() const
 {
     const TDictFieldKind* kind = FldKind();
     const QString value = kind ? kind->Description() : QString();
-    setIfDifferent(_DesKind, value);
+    refreshLookupCopy(_DesKind, _FldKind, value, FDesKindOf);
     return value;
 }
 
@@ -432,6 +458,9 @@ void TDictField::SetFldType(TDictFieldType* value)
 {
     if (value && !IsAllowedFieldType(value->FieldType()))
         RaisePersaErrorFmt(ERR_TIPO_CAMPO_NON_AMMESSO(), {fieldTypeName(value->FieldType())});
+    // The stored description belongs to the type the field has until now.
+    if (!FDesTypeOf && _FldType->HasReference())
+        FDesTypeOf = _FldType->ObjectId();
     _FldType->SetValue(value);
     if (!value)
         return;
@@ -470,6 +499,8 @@ void TDictField::SetFldKind(TDictFieldKind* value)
 {
     if (value && !IsAllowedFieldKind(value->FieldKind()))
         RaisePersaErrorFmt(ERR_TIPOLOGIA_CAMPO_NON_AMMESSA(), {fieldKindName(value->FieldKind())});
+    if (!FDesKindOf && _FldKind->HasReference())
+        FDesKindOf = _FldKind->ObjectId();
     _FldKind->SetValue(value);
 }
 

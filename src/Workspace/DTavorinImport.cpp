@@ -154,15 +154,25 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
                                        int& lastTableNumber, bool replace, const QString& parentClassName,
                                        TPersaConnector* externalConnector, const TStrings* sqlDefaultValues)
 {
-    const bool found = tbTables->Locate(QStringLiteral("TABPHNAME"), Variant(tableName.left(32)),
-                                        {TLocateOption::loCaseInsensitive});
+    // The tables' list, open on every table, answers as the dictionary's
+    // index does, without a walk through the list; a filtered or closed list
+    // answers for the tables it shows.
+    TPersaObjectPtr<TDictTable> table;
+    bool found = false;
+    if (tbTables->Active() && !tbTables->Filtered()) {
+        table = TPersaObjectPtr<TDictTable>(TDictTable::GetTableByPhName(icDictXML, tableName.left(32)));
+        found = table.get() != nullptr;
+    } else {
+        found = tbTables->Locate(QStringLiteral("TABPHNAME"), Variant(tableName.left(32)),
+                                 {TLocateOption::loCaseInsensitive});
+    }
     if (found && !replace)
         return;
-    TPersaObjectPtr<TDictTable> table;
     const bool isNew = !found;
     try {
         if (found) {
-            table = TPersaObjectPtr<TDictTable>(TDictTable::GetTableByPhName(icDictXML, tableName.left(32)));
+            if (!table)
+                table = TPersaObjectPtr<TDictTable>(TDictTable::GetTableByPhName(icDictXML, tableName.left(32)));
             if (!table)
                 return;
         } else {
@@ -276,6 +286,15 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
         AddLogError(Format(ERR_IMPORT_STRUTTURE_TABELLE_FALLITA(), {tableName, e.Message()}));
     }
     table.reset();
+    // Within an import of many tables the list is read again once, at its end.
+    if (FTableImportDepth > 0)
+        FTablesImported = true;
+    else
+        RereadTables();
+}
+
+void TdmTavorin::RereadTables()
+{
     if (tbTables->Active()) {
         // The detail data sets let go of the current table first, while the
         // tables' list still holds it: a replaced table is then freed once,
@@ -283,6 +302,21 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
         DetachDetails();
         tbTables->Close();
         tbTables->Open();
+    }
+}
+
+void TdmTavorin::BeginTableImport()
+{
+    ++FTableImportDepth;
+}
+
+void TdmTavorin::EndTableImport()
+{
+    if (FTableImportDepth == 0 || --FTableImportDepth > 0)
+        return;
+    if (FTablesImported) {
+        FTablesImported = false;
+        RereadTables();
     }
 }
 
