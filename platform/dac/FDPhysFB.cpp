@@ -140,6 +140,10 @@ qint64 toScaled(const TFDValue& value, int decimals)
         return decimalToScaled(v.ToString(), decimals);
     case varSingle: case varDouble:
         return qint64(std::llround(v.ToDouble() * double(pow10(decimals))));
+    case varBoolean:
+        // A Boolean in an integer column is 1 or 0, as the SMALLINT a
+        // dictionary Boolean is made as holds it (not the variant's -1).
+        return (v.ToBoolean() ? 1 : 0) * pow10(decimals);
     default:
         return v.ToInt64() * pow10(decimals);
     }

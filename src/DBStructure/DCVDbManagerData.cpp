@@ -13,6 +13,7 @@
 #include "GryGlobal.h"
 #include "IndexDefs.h"
 #include "PzDBClient.h"
+#include "PzMultiLanguage.h"
 #include "PzStrUtils.h"
 
 #include <QDir>
@@ -203,6 +204,13 @@ bool TdmCVDBManagerFireDAC::ExportXMLTablesFromDB(const QString& dataPumpPath, b
 {
     reconnect(SQLMetaData);
     InvalidateSchema();
+    // The folder of the data pump is made on the first export.
+    if (!dataPumpPath.isEmpty() && !QDir().mkpath(dataPumpPath))
+        throw EInOutError(Format(GetMsgMultiLanguage(QStringLiteral("DCVDbManagerFireDAC"),
+                                                     QStringLiteral("ERR_CARTELLA_DATAPUMP"),
+                                                     QStringLiteral("Impossibile creare la cartella \"%s\""),
+                                                     QStringLiteral("Cannot create the folder \"%s\"")),
+                                 {dataPumpPath}));
     const bool done = withScrolling(*this, [&] {
         const TFDResultSet tables = Schema().Tables;
         const int column = FDColumnIndex(tables, QStringLiteral("TABLE_NAME"));

@@ -586,8 +586,15 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
         fieldDefs.Add(valueText((*row)[cName]), type, size, valueInt((*row)[cReq]) != 0);
         if (type == TFieldType::ftFMTBcd || type == TFieldType::ftBCD)
             fieldDefs.Items(fieldDefs.Count() - 1)->SetPrecision(valueInt((*row)[cPrec]));
-        if (sqlDefaultValues)
-            sqlDefaultValues->Add(PzFDCleanDefaultValue(dialect, valueText((*row)[cDef])));
+        if (sqlDefaultValues) {
+            QString clean = PzFDCleanDefaultValue(dialect, valueText((*row)[cDef]));
+            // DEFAULT NULL says what no default says; USER is CURRENT_USER.
+            if (clean.compare(u"NULL", Qt::CaseInsensitive) == 0)
+                clean.clear();
+            else if (dialect == TSQLType::TSQLFirebird && clean.compare(u"USER", Qt::CaseInsensitive) == 0)
+                clean = QStringLiteral("CURRENT_USER");
+            sqlDefaultValues->Add(clean);
+        }
     }
 
     // Indexes with their columns.
@@ -596,6 +603,7 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
     };
     const std::size_t iTable = icol(s.Indexes, "TABLE_NAME"), iName = icol(s.Indexes, "INDEX_NAME"),
                       iType = icol(s.Indexes, "INDEX_TYPE");
+    const int iConstraint = FDColumnIndex(s.Indexes, QStringLiteral("CONSTRAINT_NAME"));
     const std::size_t kTable = icol(s.IndexColumns, "TABLE_NAME"), kIndex = icol(s.IndexColumns, "INDEX_NAME"),
                       kColumn = icol(s.IndexColumns, "COLUMN_NAME"), kPos = icol(s.IndexColumns, "COLUMN_POSITION"),
                       kSort = icol(s.IndexColumns, "SORT_ORDER");
@@ -605,7 +613,10 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
     for (int r : FIndexRows.value(found)) {
         const auto& row = s.Indexes.Rows[std::size_t(r)];
         const QString name = valueText(row[iName]);
-        if (name.isEmpty() || IsSystemObjectName(dialect, name))
+        // An index that backs a primary or unique constraint is the table's
+        // own whatever the engine named it; other system names are skipped.
+        const bool constraint = iConstraint >= 0 && !valueText(row[std::size_t(iConstraint)]).isEmpty();
+        if (name.isEmpty() || (IsSystemObjectName(dialect, name) && !constraint))
             continue;
         TIndexOptions options;
         const int type = valueInt(row[iType]);
@@ -630,7 +641,9 @@ bool TdmCVDBManagerFireDAC::GetSQLTableDef(const QString& tableName, bool& isSQL
         for (const auto& [pos, field] : fields)
             list << field;
         TIndexDef* def = indexDefs.AddIndexDef();
-        def->SetName(name);
+        def->SetName(constraint ? ConstraintIndexName(dialect, found, name,
+                                                      options.Contains(TIndexOption::ixPrimary), list)
+                                : name);
         def->SetFields(list.join(u';'));
         def->SetOptions(options);
     }
@@ -656,6 +669,36 @@ void TdmCVDBManagerFireDAC::PrepareTableDefinitions(const QString& className, co
                                        : LimitIdentifierLength(PzDbLib::GetPrimaryKeyName(physicalName), dialect, 0);
     AlignFieldDefsToDialect(dialect, dictFields, dictIndexes, dbFields, dbIndexes, primaryKeyName, dictDefaults,
                             forPersaObjects);
+    // Column kinds the dictionary cannot hold: a fixed-length CHAR comes
+    // back as VARCHAR, a Firebird BOOLEAN as SMALLINT, an exact number
+    // with more than four decimals as a float. Comparing them would change
+    // the database's type for nothing the dictionary can say: the database
+    // column is taken as the dictionary's, with a warning naming the limit.
+    for (int i = 0; i < dictFields.Count(); ++i) {
+        const TFieldDef& dict = *dictFields.Items(i);
+        TFieldDef* db = FindFieldDefByName(dbFields, dict.Name());
+        if (!db)
+            continue;
+        const TFieldType t = dict.DataType(), u = db->DataType();
+        QString held;
+        if ((u == TFieldType::ftFixedChar || u == TFieldType::ftFixedWideChar) && t == TFieldType::ftString &&
+            db->Size() == dict.Size())
+            held = QStringLiteral("CHAR(%1)").arg(db->Size());
+        else if (dialect == TSQLType::TSQLFirebird && u == TFieldType::ftBoolean && t == TFieldType::ftSmallint)
+            held = QStringLiteral("BOOLEAN");
+        else if (u == TFieldType::ftLargeint && t == TFieldType::ftInteger)
+            held = QStringLiteral("BIGINT");
+        else if ((u == TFieldType::ftFMTBcd || u == TFieldType::ftBCD) && db->Size() > 4 && t == TFieldType::ftFloat)
+            held = QStringLiteral("NUMERIC(%1,%2)").arg(db->Precision()).arg(db->Size());
+        if (held.isEmpty())
+            continue;
+        AppendWarningFmt(WARN_LIMITE_DIZIONARIO(),
+                         {physicalName, dict.Name(), held,
+                          GetSQLColumnType(t, dialect, dict.Size(), dict.Precision())});
+        db->SetDataType(t);
+        db->SetSize(dict.Size());
+        db->SetPrecision(dict.Precision());
+    }
     // The catalog tells no time stamp from a date-time column: a column the
     // dictionary wants as a time stamp is one when the database has it.
     for (int i = 0; i < dictFields.Count(); ++i) {

@@ -258,6 +258,15 @@ QString WARN_NO_STATEMENT_FOR_DIALECT()
                QStringLiteral("Statement %s is not available for this database: \"%s\" not updated"));
 }
 
+QString WARN_LIMITE_DIZIONARIO()
+{
+    return msg(QStringLiteral("WARN_LIMITE_DIZIONARIO"),
+               QStringLiteral("Colonna %s.%s: il database la definisce %s, il dizionario la tiene come %s "
+                              "(un limite del dizionario): nessuna istruzione la cambia"),
+               QStringLiteral("Column %s.%s: the database defines it as %s, the dictionary holds it as %s "
+                              "(a limit of the dictionary): no statement changes it"));
+}
+
 QString WARN_REQUIRED_OVER_NULLS()
 {
     return msg(QStringLiteral("WARN_REQUIRED_OVER_NULLS"),

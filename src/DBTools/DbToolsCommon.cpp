@@ -4,6 +4,7 @@
 #include "Grids.h"
 #include "PzXDbGrid.h"
 
+#include "PzDbLib.h"
 #include "StringList.h"
 
 namespace {
@@ -105,23 +106,43 @@ void HideInactivePages(TWinControl* root)
     });
 }
 
-QString DictionaryDefaultValue(TFieldType type, const QString& databaseDefault)
+QString DictionaryDefaultValue(TFieldType type, const QString& databaseDefault, bool* refused)
 {
+    if (refused)
+        *refused = false;
+    const QString text = databaseDefault.trimmed();
+    // DEFAULT NULL says what no default says.
+    if (text.compare(u"NULL", Qt::CaseInsensitive) == 0)
+        return QString();
     if (!IsStringFieldType(type) || IsBlobFieldType(type))
         return databaseDefault;
-    const QString text = databaseDefault.trimmed();
-    if (text.size() < 2 || !text.startsWith(u'\'') || !text.endsWith(u'\''))
+    if (text.isEmpty())
         return databaseDefault;
+    // The user keywords of a text column: USER is CURRENT_USER's other name.
+    if (text.compare(u"USER", Qt::CaseInsensitive) == 0 || text.compare(u"CURRENT_USER", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CURRENT_USER");
+    if (text.compare(u"CURRENT_ROLE", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CURRENT_ROLE");
+    auto refuse = [&] {
+        if (refused)
+            *refused = true;
+        return QString();
+    };
+    if (text.size() < 2 || !text.startsWith(u'\'') || !text.endsWith(u'\''))
+        return refuse();
     // One literal: every quote inside comes doubled.
     const QString inner = text.mid(1, text.size() - 2);
     QString value;
     for (int i = 0; i < inner.size(); ++i) {
         if (inner[i] == u'\'') {
             if (i + 1 >= inner.size() || inner[i + 1] != u'\'')
-                return databaseDefault;
+                return refuse();
             ++i;
         }
         value += inner[i];
     }
+    // The text of a keyword would read back as the keyword.
+    if (IsTextColumnDefaultKeyword(value))
+        return refuse();
     return value;
 }

@@ -28,9 +28,13 @@ QString MetadataSchemaOf(TSQLType sqlType, const TStrings& params);
 // The dictionary's form of a column default read from the database: a text
 // column's string literal loses its quotes ('it''s' gives it's), because the
 // dictionary keeps text defaults bare and quotes them when it writes a
-// table; every other default (numbers, expressions, a literal that is not
-// one whole literal) is kept as the database has it.
-QString DictionaryDefaultValue(TFieldType type, const QString& databaseDefault);
+// table; USER and CURRENT_USER give CURRENT_USER and CURRENT_ROLE stays
+// (the text-column keywords the dictionary keeps); DEFAULT NULL gives no
+// default. Any other default of a text column (an expression, another
+// keyword, the text 'CURRENT_USER') cannot be held and gives an empty value
+// with `refused` set. Every other column keeps its default as the database
+// has it.
+QString DictionaryDefaultValue(TFieldType type, const QString& databaseDefault, bool* refused = nullptr);
 
 // A file name made of the file-safe characters of `name` (letters, digits,
 // "_", "-", "." and "$"; a leading "." dropped); "table" when none is left.

@@ -52,6 +52,42 @@ QString ERR_NOME_TABELLA_NON_IMPORTABILE()
                                QStringLiteral("Tabella \"%s\" non importata: il nome non è un identificatore"),
                                QStringLiteral("Table \"%s\" not imported: its name is not an identifier"));
 }
+
+QString WARN_VISTA_NON_IMPORTATA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("WARN_VISTA_NON_IMPORTATA"),
+                               QStringLiteral("\"%s\" è una vista del database: l'importazione delle strutture "
+                                              "importa solo tabelle"),
+                               QStringLiteral("\"%s\" is a view of the database: the structure import imports "
+                                              "tables only"));
+}
+
+QString ERR_IMPOSTAZIONE_IMPORTAZIONE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("ERR_IMPOSTAZIONE_IMPORTAZIONE"),
+                               QStringLiteral("Importazione non eseguita: l'impostazione %s nomina \"%s\", che "
+                                              "non esiste in questo dizionario"),
+                               QStringLiteral("Nothing imported: the setting %s names \"%s\", which does not exist "
+                                              "in this dictionary"));
+}
+
+QString WARN_TABELLA_CON_ARRAY()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("WARN_TABELLA_CON_ARRAY"),
+                               QStringLiteral("Tabella \"%s\" non importata: la colonna %s è di tipo %s, che il "
+                                              "dizionario non può tenere"),
+                               QStringLiteral("Table \"%s\" not imported: column %s is of type %s, which the "
+                                              "dictionary cannot hold"));
+}
+
+QString WARN_DEFAULT_TESTO_NON_IMPORTATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("WARN_DEFAULT_TESTO_NON_IMPORTATO"),
+                               QStringLiteral("Tabella \"%s\", colonna %s: il valore predefinito %s non è un testo "
+                                              "che il dizionario possa tenere e non è importato"),
+                               QStringLiteral("Table \"%s\", column %s: the default %s is not a text the dictionary "
+                                              "can hold and is not imported"));
+}
 } // namespace FDBStructureNvMessages
 
 namespace {
@@ -892,6 +928,25 @@ void TfmDBStructureNv::ImportCurrentTable()
     InfoMessageFmt(IMPORTAZIONE_CDS_OK(), {odImport->FileName});
 }
 
+// The module and the parent class the imported tables get must exist:
+// otherwise every table would fail alike, naming neither table nor setting.
+void TfmDBStructureNv::CheckClassImportSettings()
+{
+    TPersaConnector* connector = dmTavorin->icDictXML;
+    TPersaObjectPtr<TDictModule> module(
+        TDictModule::Retrieve(UpperCase(ClassImportModuleName), false, false, connector));
+    if (!module)
+        throw EDictionaryError(Format(FDBStructureNvMessages::ERR_IMPOSTAZIONE_IMPORTAZIONE(),
+                                      {QStringLiteral("[ClassImport] ModuleName"), ClassImportModuleName}));
+    if (PersaObjectSupport && !ClassImportParentClassName.isEmpty()) {
+        TPersaObjectPtr<TDictTable> parent(
+            TDictTable::Retrieve(UpperCase(ClassImportParentClassName), false, false, connector));
+        if (!parent)
+            throw EDictionaryError(Format(FDBStructureNvMessages::ERR_IMPOSTAZIONE_IMPORTAZIONE(),
+                                          {QStringLiteral("[ClassImport] ParentClassName"), ClassImportParentClassName}));
+    }
+}
+
 void TfmDBStructureNv::ImportStructures()
 {
     TDataSet* tables = dmCVDbManager->tbTabelle;
@@ -914,6 +969,7 @@ void TfmDBStructureNv::ImportStructures()
         return;
     const QString title = IMPORTAZIONE_STRUTTURE_TABELLE();
     WarningOrAbortFmt(CONFERMA_OP(), {title + Format(QStringLiteral(" - N°: %d"), {int(marks.size())})});
+    CheckClassImportSettings();
     bool externalConnected = false;
     if (!ClassImportDictionaryPath.isEmpty()) {
         XMLDictionaryBrevane->SetRootFolder(IncludeTrailingPathDelimiter(ClassImportDictionaryPath));
@@ -981,8 +1037,39 @@ void TfmDBStructureNv::ImportTable(const QString& tableName, int& lastTableNumbe
     TStringList defaultValues;
     bool isView = false, isProcedure = false;
     dmCVDbManager->GetSQLTableDef(tableName, isView, isProcedure, &defaultValues, fieldDefs, indexDefs);
-    for (int i = 0; i < defaultValues.Count() && i < fieldDefs.Count(); ++i)
-        defaultValues.SetStrings(i, DictionaryDefaultValue(fieldDefs.Items(i)->DataType(), defaultValues.Strings(i)));
+    // A view made into a dictionary table would be created as an empty table.
+    if (isView) {
+        dmTavorin->AddLogError(Format(FDBStructureNvMessages::WARN_VISTA_NON_IMPORTATA(), {tableName}));
+        return;
+    }
+    // An array column reads as a scalar of its element type, and its data
+    // cannot be read: such a table is left out.
+    if (dmCVDbManager->SQLType() == TSQLType::TSQLFirebird) {
+        const TFDResultSet arrays = dmCVDbManager->SQLMetaData->Execute(
+            QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS RF "
+                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                           "WHERE RF.RDB$RELATION_NAME = ? AND COALESCE(F.RDB$DIMENSIONS, 0) > 0 "
+                           "ORDER BY RF.RDB$FIELD_POSITION"),
+            {TFDValue{TFieldType::ftString, Variant(tableName), {}}});
+        if (!arrays.Rows.empty()) {
+            const QString column = arrays.Rows[0][0].Value.ToString();
+            const TFieldDef* def = FindFieldDefByName(fieldDefs, column);
+            const QString element = def ? GetSQLColumnType(def->DataType(), TSQLType::TSQLFirebird, def->Size(),
+                                                           def->Precision())
+                                        : QString();
+            dmTavorin->AddLogError(Format(FDBStructureNvMessages::WARN_TABELLA_CON_ARRAY(),
+                                          {tableName, column, element + QStringLiteral(" ARRAY")}));
+            return;
+        }
+    }
+    for (int i = 0; i < defaultValues.Count() && i < fieldDefs.Count(); ++i) {
+        bool refused = false;
+        const QString database = defaultValues.Strings(i);
+        defaultValues.SetStrings(i, DictionaryDefaultValue(fieldDefs.Items(i)->DataType(), database, &refused));
+        if (refused)
+            dmTavorin->AddLogError(Format(FDBStructureNvMessages::WARN_DEFAULT_TESTO_NON_IMPORTATO(),
+                                          {tableName, fieldDefs.Items(i)->Name(), database}));
+    }
     dmTavorin->AddNewTableDefinition(ClassNameOfTable(tableName), tableName.toUpper(), ClassImportModuleName,
                                      &fieldDefs, &indexDefs, lastTableNumber, true, ClassImportParentClassName,
                                      external, &defaultValues);

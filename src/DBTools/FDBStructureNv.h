@@ -149,6 +149,7 @@ private:
     void RunOperation(const TOperation& operation);
     bool StepHandler(const QString& text, int step);
     void ImportTable(const QString& tableName, int& lastTableNumber, TPersaConnector* external);
+    void CheckClassImportSettings();
     bool AskImportMode(TPzAppendMode& mode);
     void EmptyCurrentTable();
     void DeleteCurrentTable();
@@ -177,4 +178,8 @@ void InitDBStructureUnit();
 namespace FDBStructureNvMessages {
 // A catalog table whose name cannot become a class, an Id and a file name.
 QString ERR_NOME_TABELLA_NON_IMPORTABILE();
+QString WARN_VISTA_NON_IMPORTATA();
+QString ERR_IMPOSTAZIONE_IMPORTAZIONE();
+QString WARN_TABELLA_CON_ARRAY();
+QString WARN_DEFAULT_TESTO_NON_IMPORTATO();
 } // namespace FDBStructureNvMessages

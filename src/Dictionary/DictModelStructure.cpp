@@ -128,6 +128,10 @@ void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* def
                       field->FldRqd(), isTimeStamp ? QStringLiteral("CAST(CURRENT_TIMESTAMP AS TIMESTAMP)")
                                                    : field->FldDflVal());
         column->SetPrecision(field->FldPrcsn());
+        // A currency field that states its precision keeps its decimals in
+        // the size, so that the column is made with that scale.
+        if (type == DictFieldTypes::Currency && field->FldPrcsn() > 0)
+            column->SetSize(field->FldDec());
         if (field->FldRdOnly()) {
             TFieldAttributes attributes = column->Attributes();
             attributes.Include(TFieldAttribute::faReadonly);

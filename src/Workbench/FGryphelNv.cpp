@@ -1491,6 +1491,22 @@ void TfmGryphelNv::EnsureRepositoryFolder(const QString& folder)
     ConfirmOrAbortFmt(CONFERMA_CREAZIONE_REPOSITORY(), {folder});
     if (!ForceDirectories(folder + QStringLiteral("XMLModules")))
         RaiseErrorFmt(PzLibMessages::FILE_NOT_FOUND(), {folder + QStringLiteral("XMLModules")});
+    // A new repository opens: its settings and the module the structure
+    // import puts tables in. Tables imported from a database made elsewhere
+    // keep exactly their own columns and key (no persistence framework
+    // columns, no parent class).
+    if (!FileExists(folder + QLatin1String(DictionarySettingsFileName)) &&
+        !FileExists(folder + QLatin1String(OldDictionarySettingsFileName)))
+        SaveTextToFile(folder + QLatin1String(DictionarySettingsFileName),
+                       QStringLiteral("[GRYPHELX]\r\nNAME=%1\r\nSTORAGEUPPERCASE=1\r\n\r\n"
+                                      "[DBUpgrade]\r\nPersaObjectSupport=0\r\n\r\n"
+                                      "[ClassImport]\r\nModuleName=MDictionary\r\nParentClassName=\r\n")
+                           .arg(QDir(folder).dirName()));
+    const QString module = folder + QStringLiteral("XMLModules/TDictModule.MDICTIONARY.1.xml");
+    if (!FileExists(module))
+        SaveTextToFile(module, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TDictModule>\n"
+                                              "  <Id>MDICTIONARY</Id>\n  <ModName>MDictionary</ModName>\n"
+                                              "</TDictModule>\n"));
 }
 
 void TfmGryphelNv::CambiaDir(bool firstTime)

@@ -23,6 +23,8 @@
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <QSet>
+
 using namespace GryGlobal;
 
 namespace DTavorinImportMessages {
@@ -34,6 +36,15 @@ QString WARN_DEFAULT_NON_IMPORTATO()
                                               "è di una forma che il dizionario accetta e non è importato"),
                                QStringLiteral("Table \"%s\", field %s: the database default %s is not of a form the "
                                               "dictionary accepts and is not imported"));
+}
+
+QString WARN_NUMERICO_COME_FLOAT()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorinImport"), QStringLiteral("WARN_NUMERICO_COME_FLOAT"),
+                               QStringLiteral("Tabella \"%s\", colonna %s: %s ha più di quattro decimali e diventa "
+                                              "un campo Float, non esatto"),
+                               QStringLiteral("Table \"%s\", column %s: %s has more than four decimals and becomes a "
+                                              "Float field, which is not exact"));
 }
 
 } // namespace DTavorinImportMessages
@@ -71,6 +82,26 @@ int AttributeSize(TPersaAttribute* attribute)
     return metadata ? metadata->Size() : 0;
 }
 
+// Whether a column of the imported type is what a dictionary field of the
+// type is made as (the dialects' alignment of dictionary types).
+bool MadeAsColumnOf(int dictType, TFieldType imported)
+{
+    namespace T = DictFieldTypes;
+    using enum TFieldType;
+    if (dictType == int(imported))
+        return true;
+    switch (dictType) {
+    case T::Boolean: return imported == ftSmallint || imported == ftBoolean;
+    case T::Date: case T::Time: return imported == ftDateTime || imported == ftTimeStamp;
+    case T::Colour: return imported == ftInteger;
+    case T::PictureLink: case T::MultiValue: case int(ftArray): case int(ftOraBlob): case int(ftOraClob):
+        return imported == ftString;
+    case T::Reference: return imported == ftBlob || imported == ftString;
+    case T::Container: case T::FmtMemo: case T::WideMemo: return imported == ftBlob || imported == ftMemo;
+    default: return false;
+    }
+}
+
 // A secondary index of the database becomes (or updates) the dictionary
 // index of the same name, with the checks of `AddIndexDefinition`.
 void ImportIndexDefinition(TDictTable* table, const QString& tableName, const TIndexDef* indexDef)
@@ -94,14 +125,24 @@ void ImportIndexDefinition(TDictTable* table, const QString& tableName, const TI
         RaiseDictionaryErrorFmt(ERR_INDICE_DEFINIZIONE_TROPPO_LUNGA(), {name, tableName, fieldsSize});
     const TIndexOptions options = indexDef->Options();
     index->SetKeyLgName(name);
-    if (index->Description().isEmpty())
+    if (created && index->Description().isEmpty())
         index->SetDescription(name);
-    index->SetKeyFlds(fields);
+    // An index of the dictionary whose database columns include ones that
+    // are no field (the class and id pair of a reference) keeps its fields.
+    bool onFields = true;
+    for (const QString& column : fields.split(u';', Qt::SkipEmptyParts))
+        if (!table->GetFieldByPhName(Trim(column)))
+            onFields = false;
+    if (created || onFields)
+        index->SetKeyFlds(fields);
     index->SetKeyPrimary(false);
     index->SetKeyUnique(options.Contains(TIndexOption::ixUnique));
     index->SetKeyDscndg(options.Contains(TIndexOption::ixDescending));
-    // The dictionary's flag is "case sensitive": the database states the opposite.
-    index->SetKeyCaseSen(!options.Contains(TIndexOption::ixCaseInsensitive));
+    // The dictionary's flag is "case sensitive": the database states the
+    // opposite. A database whose indexes all compare with case cannot show
+    // the flag: an index the dictionary has keeps it.
+    if (created || options.Contains(TIndexOption::ixCaseInsensitive))
+        index->SetKeyCaseSen(!options.Contains(TIndexOption::ixCaseInsensitive));
     if (created)
         table->_DictIndexes->Add(created.release());
 }
@@ -143,9 +184,29 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
             table->SetModuleName(moduleName);
             table->SetId_help(lastTableNumber);
         }
+        // The columns the dictionary derives from its own fields (the class
+        // and id pair of a reference, a container's column, the language
+        // copies of a localised field) are those fields, not new ones.
+        QSet<QString> derived;
+        if (!isNew)
+            for (int i = 0; i < table->DictFieldCount(); ++i) {
+                TDictField* f = table->GetDictFields(i);
+                const QString ph = UpperCase(f->FldPhName());
+                if (f->FieldType() == DictFieldTypes::Reference) {
+                    derived << ph + QStringLiteral("CLASS") << ph + QStringLiteral("ID") << UpperCase(f->FldLgName());
+                } else if (f->FieldType() == DictFieldTypes::Container) {
+                    derived << UpperCase(f->FldLgName()) << ph;
+                }
+                if (f->FldLocalized())
+                    for (const char* code : {"ITA", "ENG", "DEU", "ESP", "FRA", "PTG"})
+                        derived << QString::fromLatin1(code) + u'_' + ph;
+            }
         int fieldPos = 0;
         if (fieldDefs)
             for (int i = 0; i < fieldDefs->Count(); ++i) {
+                const QString column = UpperCase(fieldDefs->Items(i)->Name());
+                if (derived.contains(column) && !table->GetFieldByPhName(column))
+                    continue;
                 QString defaultValue;
                 if (sqlDefaultValues && i < sqlDefaultValues->Count())
                     defaultValue = sqlDefaultValues->Strings(i);
@@ -158,10 +219,16 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
             bool keySet = false;
             for (int i = 0; i < indexDefs->Count(); ++i) {
                 const TIndexDef* index = indexDefs->Items(i);
-                if (SameText(index->Name(), primaryName)) {
+                // The primary index is the key whatever the database named it;
+                // with persistence support a key on CLASS;ID is the one the
+                // framework lays out itself and flags no field.
+                if (SameText(index->Name(), primaryName) || index->Options().Contains(TIndexOption::ixPrimary)) {
                     if (keySet)
                         continue;
                     keySet = true;
+                    if (PersaObjectSupport &&
+                        SameText(QString(index->Fields()).remove(u' '), QStringLiteral("CLASS;ID")))
+                        continue;
                     for (const QString& name : index->Fields().split(u';', Qt::SkipEmptyParts))
                         if (TDictField* field = table->GetFieldByPhName(Trim(name)))
                             field->SetIsPrimaryKey(true);
@@ -260,8 +327,11 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
     if (SameText(name, QStringLiteral("Class")) || SameText(name, QStringLiteral("UpdateCount")))
         return;
     TDictField* field = dictTable->GetFieldByPhName(name);
-    if (!field && name.endsWith(QStringLiteral("_Lire"), Qt::CaseInsensitive))
+    bool renamed = false;
+    if (!field && name.endsWith(QStringLiteral("_Lire"), Qt::CaseInsensitive)) {
         field = dictTable->GetFieldByPhName(name.left(name.size() - 5));
+        renamed = field != nullptr;
+    }
     const bool existing = field != nullptr;
     const bool isDescription = existing && field->IsDescription();
     if (!existing) {
@@ -269,8 +339,13 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
         dictTable->_DictFields->Insert(std::min(fieldPos, dictTable->DictFieldCount()), created.get());
         field = created.release();
     }
-    field->SetFldPhName(StorageUpperCase ? UpperCase(name.left(30)) : name.left(30));
-    field->SetFldLgName(name.left(100));
+    // A field the dictionary already has keeps its names (its logical
+    // name is the dictionary's); one found through its "_Lire" column takes
+    // that column's names.
+    if (!existing || renamed) {
+        field->SetFldPhName(StorageUpperCase ? UpperCase(name.left(30)) : name.left(30));
+        field->SetFldLgName(name.left(100));
+    }
     {
         TPersaObjectPtr<TDictFieldKind> kind(TDictFieldKind::Retrieve(QStringLiteral("0"), false, false, icDictXML));
         if (kind)
@@ -284,29 +359,53 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
             type = TFieldType::ftDateTime;
         else if (present == int(TFieldType::ftTime) || present == int(TFieldType::ftDate))
             type = TFieldType(present);
-    } else if (type == TFieldType::ftFMTBcd) {
-        type = TFieldType::ftFloat;
+    } else if (type == TFieldType::ftFMTBcd || type == TFieldType::ftBCD) {
+        // An exact number stays exact as far as a currency field holds it
+        // (four decimals); more decimals only fit a float, and the log says so.
+        if (fieldDef->Size() <= 4) {
+            type = TFieldType::ftCurrency;
+        } else {
+            type = TFieldType::ftFloat;
+            AddLogError(Format(DTavorinImportMessages::WARN_NUMERICO_COME_FLOAT(),
+                               {dictTable->TabPhName(), name,
+                                QStringLiteral("NUMERIC(%1,%2)").arg(fieldDef->Precision()).arg(fieldDef->Size())}));
+        }
     } else if (type == TFieldType::ftFixedChar || type == TFieldType::ftFixedWideChar ||
                type == TFieldType::ftWideString) {
         // The dictionary keeps every text column as a character field of
         // its length: refusing them would lose the whole table.
         type = TFieldType::ftString;
     }
-    {
+    // A field the dictionary already has keeps its type, sizes and decimals
+    // where the column is what that type is made as (a Boolean as SMALLINT,
+    // a date as a time stamp, a picture link as text, ...).
+    const bool keepType = existing && field->FieldType() != int(type) && MadeAsColumnOf(field->FieldType(), type);
+    if (!keepType) {
         TPersaObjectPtr<TDictFieldType> fieldType(RetrieveFieldType(icDictXML, type));
         field->SetFldType(fieldType.get());
     }
-    if (field->FldPrcsn() == 0)
-        field->SetFldPrcsn(fieldDef->Precision());
-    if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftBCD) {
-        if (field->FldDec() == 0)
+    if (!keepType) {
+        if (field->FldPrcsn() == 0)
+            field->SetFldPrcsn(fieldDef->Precision());
+        // An exact number keeps its precision and decimals. The field editor
+        // offers no precision for currency fields; the value is kept on the
+        // attribute so that the column is made NUMERIC(p,s) again. A currency
+        // field of the dictionary without a precision (made NUMERIC(15,4))
+        // keeps its own decimals.
+        if (type == TFieldType::ftCurrency && (!existing || field->FldPrcsn() > 0)) {
+            field->_FldPrcsn->SetValue(fieldDef->Precision());
             field->SetFldDec(fieldDef->Size());
-    } else if (type == TFieldType::ftInteger) {
-        field->SetFldLen(10);
-    } else if (type == TFieldType::ftSmallint) {
-        field->SetFldLen(3);
-    } else {
-        field->SetFldLen(fieldDef->Size());
+        }
+        if (type == TFieldType::ftFloat || type == TFieldType::ftCurrency || type == TFieldType::ftBCD) {
+            if (field->FldDec() == 0)
+                field->SetFldDec(fieldDef->Size());
+        } else if (type == TFieldType::ftInteger) {
+            field->SetFldLen(10);
+        } else if (type == TFieldType::ftSmallint) {
+            field->SetFldLen(3);
+        } else {
+            field->SetFldLen(fieldDef->Size());
+        }
     }
     const QString lower = LowerCase(name);
     if (field->Description().isEmpty())
@@ -318,11 +417,17 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
     field->SetFldRdOnly(fieldDef->Attributes().Contains(TFieldAttribute::faReadonly));
     if (!field->FldRqd())
         field->SetFldRqd(fieldDef->Required());
-    if (!field->FldRqdVal())
+    // The validation flag is the dictionary's own: a field it already has
+    // keeps it.
+    if (!existing && !field->FldRqdVal())
         field->SetFldRqdVal(fieldDef->Required());
-    if (type == TFieldType::ftMemo)
+    if (type == TFieldType::ftMemo && !existing)
         field->SetFldDispWidth(1000);
-    if (sqlDefaultValue) {
+    // A field already in the dictionary keeps a default the database cannot
+    // show: a value for copied rows ("="), or one the database column lacks.
+    const bool keepDictionaryDefault =
+        existing && (field->FldDflVal().startsWith(u'=') || (sqlDefaultValue && sqlDefaultValue->isEmpty()));
+    if (sqlDefaultValue && !keepDictionaryDefault) {
         // A default the statements would refuse is not taken: the table is
         // imported without it, and the log says so.
         if (IsAllowedFieldDefault(TFieldType(field->FieldType()), *sqlDefaultValue))
@@ -361,8 +466,9 @@ void TdmTavorin::AddIndexDefinition(const QString& tableName, const TIndexDef* i
         tbIndex->FieldByName(QStringLiteral("KeyUnique"))->SetAsBoolean(unique);
         tbIndex->FieldByName(QStringLiteral("KeyPrimary"))->SetAsBoolean(primary);
         tbIndex->FieldByName(QStringLiteral("KeyDscndg"))->SetAsBoolean(options.Contains(TIndexOption::ixDescending));
+        // The dictionary's flag is "case sensitive", the opposite of the option.
         tbIndex->FieldByName(QStringLiteral("KeyCaseSen"))
-            ->SetAsBoolean(options.Contains(TIndexOption::ixCaseInsensitive));
+            ->SetAsBoolean(!options.Contains(TIndexOption::ixCaseInsensitive));
         tbIndex->Post();
     } catch (...) {
         tbIndex->Cancel();

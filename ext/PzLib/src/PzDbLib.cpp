@@ -557,6 +557,16 @@ bool wholeMatch(const QString& text, const char* pattern)
 
 } // namespace
 
+QString ConstraintIndexName(TSQLType sqlType, const QString& tableName, const QString& indexName, bool primary,
+                            const QStringList& columns)
+{
+    if (!IsSystemObjectName(sqlType, indexName))
+        return indexName;
+    if (primary)
+        return LimitIdentifierLength(PzDbLib::GetPrimaryKeyName(tableName), sqlType, 0);
+    return LimitIdentifierLength(QStringLiteral("UQ_") + tableName + u'_' + columns.join(u'_'), sqlType, 0);
+}
+
 bool IsSQLDefaultKeyword(const QString& value)
 {
     static const char* const keywords[] = {

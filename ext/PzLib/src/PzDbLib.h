@@ -88,6 +88,14 @@ QString LimitIdentifierLength(const QString& name, TSQLType sqlType, int reserve
 // before a "."). Names from catalogues and files are checked with it
 // because the builders quote only some of them.
 bool IsPlainSQLName(const QString& name, bool allowSchema = false);
+// The dictionary name of an index that backs a primary or unique
+// constraint (the catalog links them whatever the index is called). A
+// name the engine gave (the dialect's system prefix, such as RDB$PRIMARY12
+// or RDB$7 on Firebird) becomes PK_<table> for the primary key and
+// UQ_<table>_<columns joined by "_"> for a unique constraint, cut to the
+// dialect's identifier length; any other name stays.
+QString ConstraintIndexName(TSQLType sqlType, const QString& tableName, const QString& indexName, bool primary,
+                            const QStringList& columns);
 // Default values and SQL text. A dictionary file comes from outside (version
 // control), so a default reaches a DEFAULT clause only in one of the forms
 // below; anything else is refused by the statement builders.

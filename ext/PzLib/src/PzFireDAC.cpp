@@ -418,11 +418,19 @@ void ReadIndexDefs(TFDConnection* connection, const QString& schemaName, const Q
         OpenMetadataDataSet(connection, TFDPhysMetaInfoKind::mkIndexes, tableName, QString(), schemaName, &reason));
     CheckMetadataDataSet(list.get(), reason);
     indexDefs.Clear();
+    // Indexes that back a primary or unique constraint, by the name the
+    // catalog gives them: they are kept whatever that name, and renamed
+    // by the dictionary's rule once their columns are known.
+    QStringList constraintIndexes;
+    TField* constraintField = list->FindField(QStringLiteral("CONSTRAINT_NAME"));
     for (list->First(); !list->Eof(); list->Next()) {
         TIndexOptions options;
         const QString name = list->FieldByName(QStringLiteral("INDEX_NAME"))->AsString();
         if (name.isEmpty())
             continue;
+        const bool constraint = constraintField && !constraintField->AsString().isEmpty();
+        if (constraint)
+            constraintIndexes << name;
         const int type = list->FieldByName(QStringLiteral("INDEX_TYPE"))->AsInteger();
         if (type == 2)
             options.Include(TIndexOption::ixPrimary).Include(TIndexOption::ixUnique);
@@ -438,7 +446,8 @@ void ReadIndexDefs(TFDConnection* connection, const QString& schemaName, const Q
                 options.Include(TIndexOption::ixDescending);
             if (!options.Contains(TIndexOption::ixPrimary) && !SQLTypeHasCaseSensitiveIndexes(dialect))
                 options.Include(TIndexOption::ixCaseInsensitive);
-            if (IsSystemObjectName(dialect, name) || !(includeAll || options.Contains(TIndexOption::ixPrimary)))
+            if ((IsSystemObjectName(dialect, name) && !constraint) ||
+                !(includeAll || options.Contains(TIndexOption::ixPrimary)))
                 continue;
             TIndexDef* def = FindIndexDefByName(indexDefs, name);
             if (def) {
@@ -464,6 +473,10 @@ void ReadIndexDefs(TFDConnection* connection, const QString& schemaName, const Q
         TIndexDef* def = indexDefs.Items(i);
         if (def->Fields().startsWith(u';'))
             def->SetFields(def->Fields().mid(1));
+        if (constraintIndexes.contains(def->Name()))
+            def->SetName(ConstraintIndexName(dialect, tableName, def->Name(),
+                                             def->Options().Contains(TIndexOption::ixPrimary),
+                                             def->Fields().split(u';', Qt::SkipEmptyParts)));
     }
 }
 
@@ -924,9 +937,19 @@ void alignDictionaryField(TSQLType dialect, TFieldDef& d, bool po)
         if (po && (dialect == TSQLType::TSQLFirebird ? is({ftDateTime, ftDate, ftTime}) : is({ftDateTime})))
             d.SetDataType(ftTimeStamp);
         if (is({ftCurrency})) {
+            // A field that states its precision and decimals keeps them
+            // (an exact NUMERIC(p,s) of a database made elsewhere); 18
+            // digits compare as 15, as the database side does.
+            const bool own = d.Precision() > 0 && d.Precision() <= 18 && d.Size() >= 0 && d.Size() <= 4 &&
+                             d.Size() <= d.Precision();
             d.SetDataType(ftFMTBcd);
-            d.SetSize(4);
-            d.SetPrecision(15);
+            if (own) {
+                if (d.Precision() == 18)
+                    d.SetPrecision(15);
+            } else {
+                d.SetSize(4);
+                d.SetPrecision(15);
+            }
         }
         break;
     case TSQLType::TSQLMsSQL:

@@ -41,10 +41,17 @@ TEST(DbWindowsCommon, TextDefaultsLoseTheirQuotesForTheDictionary)
         {TFieldType::ftWideString, " 'it''s' ", "it's"},
         {TFieldType::ftFixedChar, "''", ""},
         {TFieldType::ftFixedWideChar, "''''", "'"},
-        // Not one whole literal: an expression, kept as it is.
-        {TFieldType::ftString, "'a' || 'b'", "'a' || 'b'"},
-        {TFieldType::ftString, "'", "'"},
+        // Not one whole literal: the dictionary quotes a text default, so
+        // an expression cannot be held (see the refusals below).
+        {TFieldType::ftString, "'a' || 'b'", ""},
+        {TFieldType::ftString, "'", ""},
         {TFieldType::ftString, "CURRENT_USER", "CURRENT_USER"},
+        {TFieldType::ftString, "user", "CURRENT_USER"},
+        {TFieldType::ftString, "CURRENT_ROLE", "CURRENT_ROLE"},
+        // DEFAULT NULL is no default, on every column.
+        {TFieldType::ftString, "NULL", ""},
+        {TFieldType::ftFixedChar, " null ", ""},
+        {TFieldType::ftInteger, "NULL", ""},
         // Other columns keep their default as the database writes it.
         {TFieldType::ftDate, "'2000-12-31'", "'2000-12-31'"},
         {TFieldType::ftMemo, "'abc'", "'abc'"},

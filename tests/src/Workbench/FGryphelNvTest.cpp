@@ -501,14 +501,19 @@ TEST_F(MainWindowTest, ChangingFolderAsksBeforeANewRepositoryAndKeepsTheOpenOne)
     form->CambiaDir(false);
     EXPECT_EQ(form->DictionaryDir(), root);
 
-    // Accepted in a folder without settings: the opening fails, naming the
-    // folder, and the window holds no folder any more.
+    // Accepted in an empty folder: a new repository with its settings and
+    // the module of the structure import, which opens.
     TDialogTestHook::QueueAnswers({mrYes});
-    ExpectRaisesWith<Exception>([&] { pickFolder(empty); }, {empty});
+    pickFolder(empty);
     EXPECT_TRUE(QDir(empty + QStringLiteral("XMLModules")).exists());
-    EXPECT_TRUE(form->DictionaryDir().isEmpty());
-    EXPECT_FALSE(dm->Connected());
-    EXPECT_FALSE(form->Caption().contains(empty));
+    EXPECT_TRUE(QFileInfo::exists(empty + QStringLiteral("Tavorin.ini")));
+    EXPECT_EQ(form->DictionaryDir(), empty);
+    EXPECT_TRUE(dm->Connected());
+    EXPECT_FALSE(PersaObjectSupport);
+    EXPECT_EQ(ClassImportModuleName, QStringLiteral("MDictionary"));
+    EXPECT_TRUE(ClassImportParentClassName.isEmpty());
+    TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(QStringLiteral("MDICTIONARY"), false, false, dm->icDictXML));
+    EXPECT_TRUE(module);
 }
 
 TEST_F(MainWindowTest, DialectBodiesFollowTheDatabaseSupport)

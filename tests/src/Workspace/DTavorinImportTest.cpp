@@ -99,7 +99,7 @@ TEST_F(DTavorinImportTest, ANewTableTakesTheColumnsTheKeyAndADescriptiveField)
     EXPECT_EQ(article->ModuleName(), QStringLiteral("MPRODUCTS"));
     EXPECT_EQ(article->Id_help(), before + 1);
     EXPECT_EQ(describe(article.get()), QStringLiteral("ID/Id:1:32 pk,DX/Description:1:200,CODE/CODE:1:10 dx,"
-                                                      "AMOUNT/AMOUNT:6:0,QTY/QTY:3:10,CREATED/CREATED:11:0,NOTES/NOTES:16:0"));
+                                                      "AMOUNT/AMOUNT:7:0,QTY/QTY:3:10,CREATED/CREATED:11:0,NOTES/NOTES:16:0"));
     TDictField* notes = article->GetFieldByPhName(QStringLiteral("NOTES"));
     EXPECT_EQ(notes->FldDispWidth(), 1000);
     // The model names the texts after the field as soon as it is named.
@@ -213,6 +213,8 @@ TEST_F(DTavorinImportTest, IndexDefinitionsAreCheckedAgainstTheFieldSizes)
     EXPECT_TRUE(index->KeyUnique());
     EXPECT_TRUE(index->KeyDscndg());
     EXPECT_FALSE(index->KeyPrimary());
+    // Not case-insensitive in the database: case sensitive in the dictionary.
+    EXPECT_TRUE(index->KeyCaseSen());
 }
 
 TEST_F(DTavorinImportTest, AnExternalDictionaryGivesDescriptionsSizesAndTypes)
@@ -302,8 +304,12 @@ TEST_F(DTavorinImportTest, EveryColumnKeepsItsTypeSizeScaleAndDefaultAndTheIndex
         {"CODE", TFieldType::ftFixedChar, 5, 0, "'AB'", "1:5:0:0:'AB'"},
         {"WIDE", TFieldType::ftWideString, 20, 0, "", "1:20:0:0:"},
         {"BIG", TFieldType::ftLargeint, 0, 0, "7", "25:0:0:0:7"},
-        // The dictionary keeps no precision for a floating field.
-        {"AMOUNT", TFieldType::ftFMTBcd, 4, 18, "0", "6:0:4:0:0"},
+        // An exact number with at most four decimals is a currency field
+        // that keeps the column's precision and decimals.
+        {"AMOUNT", TFieldType::ftFMTBcd, 4, 18, "0", "7:0:4:18:0"},
+        // More decimals only fit a float, which keeps no precision (the
+        // log names the column).
+        {"RATIO", TFieldType::ftFMTBcd, 6, 18, "", "6:0:6:0:"},
         {"BORN", TFieldType::ftDate, 0, 0, "", "9:0:0:0:"},
         {"OPENS", TFieldType::ftTime, 0, 0, "", "10:0:0:0:"},
         {"STAMP", TFieldType::ftTimeStamp, 0, 0, "CURRENT_TIMESTAMP", "11:0:0:0:CURRENT_TIMESTAMP"},
@@ -361,6 +367,59 @@ TEST_F(DTavorinImportTest, EveryColumnKeepsItsTypeSizeScaleAndDefaultAndTheIndex
     };
     dm->AddNewTableDefinition(QStringLiteral("TArticle"), QStringLiteral("ARTICLE"), QStringLiteral("MPRODUCTS"),
                               &fieldDefs, &indexDefs, last, false, QStringLiteral("TPzPersaObject"), nullptr, &defaults);
-    EXPECT_TRUE(dm->LogMessages()->Text().isEmpty()) << dm->LogMessages()->Text().toStdString();
+    EXPECT_TRUE(dm->LogMessages()->Text().contains(QStringLiteral("RATIO"))) << dm->LogMessages()->Text().toStdString();
+    EXPECT_EQ(dm->LogMessages()->Count(), 1) << dm->LogMessages()->Text().toStdString();
     check();
 }
+
+namespace {
+
+class OutsideSchemaRoundTrip : public DTavorinImportTest
+{
+};
+
+TEST_F(OutsideSchemaRoundTrip, AReImportKeepsTheDefaultsTheDatabaseCannotShow)
+{
+    define({{"ID", TFieldType::ftString, 32, true},
+            {"QTY", TFieldType::ftInteger, 0, false},
+            {"RANK", TFieldType::ftInteger, 0, false},
+            {"CODE", TFieldType::ftString, 10, false}});
+    TStringList defaults;
+    defaults.AddStrings(QStringList{"", "1", "", "x"});
+    dm->AddNewTableDefinition(QStringLiteral("TArticle"), QStringLiteral("ARTICLE"), QStringLiteral("MPRODUCTS"),
+                              &fieldDefs, &indexDefs, last, false, QStringLiteral("TPzPersaObject"), nullptr, &defaults);
+    {
+        auto article = table(QStringLiteral("TARTICLE"));
+        ASSERT_TRUE(article);
+        article->GetFieldByPhName(QStringLiteral("QTY"))->SetFldDflVal(QStringLiteral("=0"));
+        article->GetFieldByPhName(QStringLiteral("RANK"))->SetFldDflVal(QStringLiteral("5"));
+        article->Store();
+    }
+    // The database has no default for QTY and RANK, a new one for CODE.
+    TStringList again;
+    again.AddStrings(QStringList{"", "", "", "y"});
+    dm->AddNewTableDefinition(QStringLiteral("TArticle"), QStringLiteral("ARTICLE"), QStringLiteral("MPRODUCTS"),
+                              &fieldDefs, &indexDefs, last, true, QStringLiteral("TPzPersaObject"), nullptr, &again);
+    ClearRetrievedObjects();
+    auto article = table(QStringLiteral("TARTICLE"));
+    ASSERT_TRUE(article);
+    EXPECT_EQ(article->GetFieldByPhName(QStringLiteral("QTY"))->FldDflVal(), QStringLiteral("=0"));
+    EXPECT_EQ(article->GetFieldByPhName(QStringLiteral("RANK"))->FldDflVal(), QStringLiteral("5"));
+    EXPECT_EQ(article->GetFieldByPhName(QStringLiteral("CODE"))->FldDflVal(), QStringLiteral("y"));
+}
+
+TEST_F(OutsideSchemaRoundTrip, AnImportDropsADefaultTheStatementsWouldRefuseWithALogLine)
+{
+    define({{"ID", TFieldType::ftString, 32, true}, {"QTY", TFieldType::ftInteger, 0, false}});
+    TStringList defaults;
+    defaults.AddStrings(QStringList{"", "0 NOT NULL, INJECTED INTEGER"});
+    dm->AddNewTableDefinition(QStringLiteral("TArticle"), QStringLiteral("ARTICLE"), QStringLiteral("MPRODUCTS"),
+                              &fieldDefs, &indexDefs, last, false, QStringLiteral("TPzPersaObject"), nullptr, &defaults);
+    auto article = table(QStringLiteral("TARTICLE"));
+    ASSERT_TRUE(article);
+    EXPECT_EQ(article->GetFieldByPhName(QStringLiteral("QTY"))->FldDflVal(), QString());
+    EXPECT_TRUE(dm->LogMessages()->Text().contains(QStringLiteral("0 NOT NULL, INJECTED INTEGER")))
+        << dm->LogMessages()->Text().toStdString();
+}
+
+} // namespace
