@@ -44,6 +44,28 @@ TEST_F(OutputConsumers, EveryModelOfTheSampleOpensThroughTheFrameworkAndADataVie
     ASSERT_TRUE(dm->GeneraModelsZoppo([](const QString&, int) { return true; }, home));
     const QString log = dm->LogMessages()->Text();
 
+    // One model written by hand from the field actions' rules and the
+    // sample's TCOUNTRY record: the model's names and labels from the table
+    // (Nazione / Country), the class column the synchroniser adds, then each
+    // field with its type, size and marks, PhysicalName where it differs
+    // from the name, DisplayLabel from the edit caption, the grid title and
+    // hint only where they differ from it, the second language's labels
+    // where they are not empty, no DisplayWidth where it equals the size.
+    const QByteArray country =
+        "\xEF\xBB\xBFModelName: Country\r\nPhysicalName: COUNTRY\r\nPluralDisplayLabel: Nazione\r\n"
+        "PluralModelName: Nazione\r\nDisplayLabel: Nazione\r\nPluralDisplayLabel2: Country\r\n"
+        "PluralModelName2: Country\r\nDisplayLabel2: Country\r\nFields:\r\n"
+        "  Class: String(32) not null primary key\r\n    PhysicalName: CLASS\r\n    DisplayLabel: Nome Classe\r\n"
+        "    DisplayLabel_Grid: Classe\r\n    Hint: Nome della Classe\r\n    IsVisible: False\r\n"
+        "    DisplayLabel2: Class Name\r\n    DisplayLabel_Grid2: Class\r\n    DefaultValue: TCVCountry\r\n"
+        "  Id: String(32) not null primary key\r\n    PhysicalName: ID\r\n    DisplayLabel: Codice\r\n"
+        "  Description: String(200) not null\r\n    PhysicalName: DX\r\n    DisplayLabel: Description\r\n"
+        "  Code: String(2) not null\r\n    PhysicalName: CODE\r\n    DisplayLabel: Codice ISO\r\n"
+        "    DisplayLabel2: ISO code\r\n"
+        "  CountryName: String(60)\r\n    PhysicalName: COUNTRYNAME\r\n    DisplayLabel: Nome\r\n"
+        "    DisplayLabel2: Name\r\n";
+    EXPECT_EQ(FileBytes(home + QStringLiteral("Metadata/Models/Country.yaml")).toStdString(), country.toStdString());
+
     // One data view per model, as an application would declare it.
     const QString models = home + QStringLiteral("Metadata/Models/");
     QStringList names = QDir(models).entryList({QStringLiteral("*.yaml")}, QDir::Files, QDir::Name);
