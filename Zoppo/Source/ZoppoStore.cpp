@@ -280,6 +280,42 @@ QString TZField::GetAsXMLValue(bool AForDisplay, bool AEmptyNulls)
     return DataType()->NodeToXMLValue(AForDisplay, this, TZConfig::Instance()->UserFormatSettings(), AEmptyNulls);
 }
 
+namespace {
+
+// The line breaks of a JSON member text as "<br/>" for display: the value
+// writer escapes them ("\r\n", "\n", "\r"), so the escapes are what is
+// replaced; a CR LF pair gives one "<br/>", an escaped backslash stays.
+QString DisplayLineBreaks(const QString& AText)
+{
+    QString result;
+    result.reserve(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < AText.size() && AText.at(i + 1) == u'\n')
+                ++i;
+            result += QStringLiteral("<br/>");
+        } else if (c == u'\\' && i + 1 < AText.size()) {
+            const QChar next = AText.at(i + 1);
+            if (next == u'r' || next == u'n') {
+                ++i;
+                if (next == u'r' && i + 2 < AText.size() && AText.at(i + 1) == u'\\' && AText.at(i + 2) == u'n')
+                    i += 2;
+                result += QStringLiteral("<br/>");
+            } else {
+                result += c;
+                result += next;
+                ++i;
+            }
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 QString TZField::GetAsJSON(bool AForDisplay)
 {
     TQelDataType* type = DataType();
@@ -289,11 +325,8 @@ QString TZField::GetAsJSON(bool AForDisplay)
     name.replace(u'"', QStringLiteral("\\\""));
     QString result = u'"' + name + QStringLiteral("\":") +
                      GetAsJSONValue(AForDisplay, AForDisplay || type->NeedsQuotes(), false);
-    if (AForDisplay) {
-        result.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
-        result.replace(u'\n', QStringLiteral("<br/>"));
-        result.replace(u'\r', QStringLiteral("<br/>"));
-    }
+    if (AForDisplay)
+        result = DisplayLineBreaks(result);
     return result;
 }
 

@@ -10,6 +10,9 @@
 #include "Format.h"
 #include "Strings.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 
 // The label nodes the field actions write, with the column values they
@@ -113,17 +116,21 @@ QString detailFormat()
 
 } // namespace
 
-QString ZoppoDataTypeName(int AFieldType)
+namespace {
+
+// The dictionary's name of a field type, before it is matched with the
+// types the framework reads.
+QString dictionaryTypeName(int AFieldType)
 {
     switch (AFieldType) {
     case 2:
     case 25:
-        return ZoppoDataTypeName(3);
+        return dictionaryTypeName(3);
     case 13:
     case 27:
     case 30:
     case 31:
-        return ZoppoDataTypeName(1);
+        return dictionaryTypeName(1);
     case 17:
         return QStringLiteral("Blob");
     case 18:
@@ -134,6 +141,65 @@ QString ZoppoDataTypeName(int AFieldType)
     if (AFieldType < 0 || AFieldType > int(TFieldType::ftSingle))
         return QStringLiteral("Unknown");
     return PzDbLib::FieldTypeToStr(TFieldType(AFieldType));
+}
+
+} // namespace
+
+QString ZoppoDataTypeName(int AFieldType)
+{
+    const QString name = dictionaryTypeName(AFieldType);
+    // The framework reads a model field only through a data type it has:
+    // a platform type it lacks gets the nearest one it reads; one with no
+    // counterpart at all gets none (the field is left out, with a log line).
+    static const QHash<QString, QString> nearest = {
+        {QStringLiteral("WideMemo"), QStringLiteral("HTMLMemo")}, // the dictionary's HTML memo
+        {QStringLiteral("FmtMemo"), QStringLiteral("Memo")},
+        {QStringLiteral("HugeClob"), QStringLiteral("Memo")},
+        {QStringLiteral("FixedChar"), QStringLiteral("String")},
+        {QStringLiteral("WideString"), QStringLiteral("String")},
+        {QStringLiteral("FixedWideChar"), QStringLiteral("String")},
+        {QStringLiteral("Guid"), QStringLiteral("String")},
+        {QStringLiteral("ParadoxOle"), QStringLiteral("Blob")},
+        {QStringLiteral("dBaseOle"), QStringLiteral("Blob")},
+        {QStringLiteral("Graphic"), QStringLiteral("Blob")},
+        {QStringLiteral("TypedBinary"), QStringLiteral("Blob")},
+        {QStringLiteral("Bytes"), QStringLiteral("Blob")},
+        {QStringLiteral("VarBytes"), QStringLiteral("Blob")},
+        {QStringLiteral("HugeBlob"), QStringLiteral("Blob")},
+        {QStringLiteral("Word"), QStringLiteral("Integer")},
+        {QStringLiteral("AutoInc"), QStringLiteral("Integer")},
+        {QStringLiteral("LargeInt"), QStringLiteral("Integer")},
+        {QStringLiteral("LongWord"), QStringLiteral("Integer")},
+        {QStringLiteral("ShortInt"), QStringLiteral("Integer")},
+        {QStringLiteral("Byte"), QStringLiteral("Integer")},
+        {QStringLiteral("BCD"), QStringLiteral("Decimal")},
+        {QStringLiteral("FMTBcdField"), QStringLiteral("Decimal")},
+        {QStringLiteral("Extended"), QStringLiteral("Float")},
+        {QStringLiteral("Single"), QStringLiteral("Float")},
+        {QStringLiteral("SQLTimeStamp"), QStringLiteral("DateTime")},
+        {QStringLiteral("SQLTimeStampOffset"), QStringLiteral("DateTime")},
+    };
+    static const QSet<QString> read = {
+        QStringLiteral("String"),   QStringLiteral("Memo"),     QStringLiteral("Blob"),
+        QStringLiteral("Integer"),  QStringLiteral("Date"),     QStringLiteral("Time"),
+        QStringLiteral("DateTime"), QStringLiteral("Boolean"),  QStringLiteral("Float"),
+        QStringLiteral("Currency"), QStringLiteral("Decimal"),  QStringLiteral("HTMLMemo"),
+        QStringLiteral("Reference"),
+    };
+    if (read.contains(name))
+        return name;
+    return nearest.value(name);
+}
+
+QString ZoppoColumnDataTypeName(TDictField* AColumn)
+{
+    Assert(AColumn != nullptr, QStringLiteral("ZoppoColumnDataTypeName: Assigned(AColumn)"));
+    // A reference or container column that is a plain field holds its object
+    // (a class kept in the owner's row) as a blob.
+    const int type = AColumn->FieldType();
+    if (type == DictFieldTypes::Reference || type == DictFieldTypes::Container)
+        return QStringLiteral("Blob");
+    return ZoppoDataTypeName(type);
 }
 
 QString StripTypePrefix(const QString& AName)
@@ -192,7 +258,7 @@ bool IsSameField(TZModelField* AField, TDictField* AColumn)
     // The type is compared by its name as written, so a name no data type
     // knows compares as well as any other.
     const TZFieldSpec spec = ModelFieldSpec(AField);
-    if (spec.TypeName != ZoppoDataTypeName(AColumn->FieldType()))
+    if (spec.TypeName != ZoppoColumnDataTypeName(AColumn))
         return false;
     if (AColumn->FieldType() == DictFieldTypes::Integer ? spec.Size != 0
                                                         : (spec.Size != AColumn->FldLen() && spec.Size != 0))

@@ -11,8 +11,13 @@ class TZModelField;
 class TZModelDetailReference;
 class TZModelDetailReferences;
 
-// The data type name written for a dictionary field-type ordinal.
+// The data type written for a dictionary field type: one the framework
+// reads, the nearest one for a type it lacks, empty for a type with no
+// counterpart (the unknown type).
 QString ZoppoDataTypeName(int AFieldType);
+// The data type of a column written as a plain model field: as above, and a
+// "Blob" for a reference or container column that holds its object.
+QString ZoppoColumnDataTypeName(TDictField* AColumn);
 
 // "TCustomer" and "tCustomer" give "Customer"; any other name stays.
 QString StripTypePrefix(const QString& AName);

@@ -5,12 +5,16 @@
 #include "QelLocalization.h"
 #include "QelStrUtils.h"
 #include "QelTree.h"
+#include "PersaConnector.h"
+#include "PersaQuery.h"
 #include "ZoppoMetadataHelpers.h"
 #include "ZoppoMetadataModels.h"
 
 #include "Exceptions.h"
 #include "Format.h"
 #include "Strings.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -385,6 +389,18 @@ bool TDictTableModelUpdateAction::PlanReferenceColumns()
         TDictField* column = table->GetDictFields(i);
         if (!column || !column->IsReferenceToStoredClass())
             continue;
+        // A class kept in memory has no table and no model to refer to.
+        TPersaObjectPtr<TDictTable> referenced(
+            TDictTable::Retrieve(column->FldLkClass(), false, false, table->Connector()));
+        if (referenced && referenced->TabInMem()) {
+            const QString line = translatedFormat(
+                QStringLiteral("Field %s of table %s skipped: %s is kept in memory and has no model."),
+                {column->FldLgName(), table->TabPhName(), column->FldLkClass()});
+            Log(line);
+            if (FOptions.FOnSkipped)
+                FOptions.FOnSkipped(line);
+            continue;
+        }
         TZModelField* existing = fields.Find(ReferenceForeignKeyName(column));
         if (existing && !isReferenceField(existing))
             throw EZError(Format(QStringLiteral("Field %s (%s) is not a reference field."),
@@ -584,7 +600,7 @@ void TModelFieldUpdateAction::FillPlainFieldMetadata(TDictField* AColumn)
     TQelTree* md = Metadata();
     md->SetString(nFieldName, AColumn->FldLgName());
     md->SetString(nPhysicalName, AColumn->FldPhName());
-    md->SetString(nDataType, ZoppoDataTypeName(AColumn->FieldType()));
+    md->SetString(nDataType, ZoppoColumnDataTypeName(AColumn));
     md->SetInteger(nSize, AColumn->FieldType() == DictFieldTypes::Integer ? 0 : AColumn->FldLen());
     md->SetInteger(nScale, AColumn->FldDec());
     md->SetBoolean(nIsRequired, AColumn->FldRqd());
@@ -613,6 +629,20 @@ void TModelFieldUpdateAction::ApplyModelMetadata(TZModelField* AField)
         AField->SetBoolean(nIsVisible, false);
     if (IsMultiLanguageDictionary())
         copyLabels({"DisplayLabel2", "DisplayLabel_Form2", "DisplayLabel_Grid2", "Hint2"});
+}
+
+bool TModelFieldUpdateAction::SkippedForItsType(TDictField* AColumn, const TModelUpdateOptions& AOptions)
+{
+    if (!Metadata()->GetString(nDataType).isEmpty())
+        return false;
+    TDictTable* table = AColumn->OwnerTable();
+    const QString line =
+        translatedFormat(QStringLiteral("Field %s of table %s skipped: its type has no data type in the framework."),
+                         {AColumn->FldLgName(), table ? table->TabPhName() : QString()});
+    Log(line);
+    if (AOptions.FOnSkipped)
+        AOptions.FOnSkipped(line);
+    return true;
 }
 
 void TModelFieldUpdateAction::WriteField(TZModelField* AField)
@@ -649,6 +679,8 @@ void TAddField::InternalExecute()
 {
     Assert(FModel != nullptr && FColumnInfo, QStringLiteral("TAddField.InternalExecute: Assigned(Model)"));
     const QString name = Metadata()->GetString(nFieldName);
+    if (SkippedForItsType(FColumnInfo.get(), FOptions))
+        return;
     LogFmt(QStringLiteral("Adding field %s to Model %s."), {name, FModel->ModelName()});
     auto* field = new TZModelField();
     field->SetName(name);
@@ -686,6 +718,8 @@ void TModifyField::InternalExecute()
 {
     Assert(FModel != nullptr && FField != nullptr && FColumnInfo,
            QStringLiteral("TModifyField.InternalExecute: Assigned(Model), Assigned(Field), Assigned(ColumnInfo)"));
+    if (SkippedForItsType(FColumnInfo.get(), FOptions))
+        return;
     LogFmt(QStringLiteral("Modifying field %s.%s."), {FModel->ModelName(), FField->FieldName()});
     FField->Rename(Metadata()->GetString(nFieldName));
     if (!FOptions.SamePhisicalName(FField->FieldName(), FColumnInfo->FldPhName()))
@@ -1020,12 +1054,51 @@ std::unique_ptr<TModelUpdateList> TModelCreator::CreateModelUpdateList(TPersaCon
     return list;
 }
 
+QString TModelCreator::TableModelClass(TDictTable* ATable)
+{
+    if (!FTableModelClassesRead) {
+        FTableModelClassesRead = true;
+        // Each table's classes with their parents.
+        QHash<QString, QList<QPair<QString, QString>>> classes;
+        std::unique_ptr<TPersaQuery> query(FConnector->CreateQuery());
+        query->SetCommand(QStringLiteral("SELECT * FROM TDictTable"));
+        query->Open();
+        for (int i = 0; i < query->ObjectCount(); ++i) {
+            auto* table = dynamic_cast<TDictTable*>(query->Objects(i));
+            if (table && !table->TabCache() && !table->TabInMem() && !table->TabPhName().isEmpty())
+                classes[table->TabPhName().toUpper()].append({table->TabLgName(), table->ParentClassName()});
+        }
+        for (auto it = classes.cbegin(); it != classes.cend(); ++it) {
+            QStringList all, roots;
+            for (const auto& entry : it.value())
+                all << entry.first;
+            for (const auto& entry : it.value())
+                if (!all.contains(entry.second, Qt::CaseInsensitive))
+                    roots << entry.first;
+            QStringList& chosen = roots.isEmpty() ? all : roots;
+            std::sort(chosen.begin(), chosen.end(),
+                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            FTableModelClasses.insert(it.key(), chosen.first());
+        }
+    }
+    return FTableModelClasses.value(ATable->TabPhName().toUpper(), ATable->TabLgName());
+}
+
 void TModelCreator::ProcessTable(TModelUpdateList* AList, TDictTable* ATable)
 {
     const QString key = StripTypePrefix(ATable->TabLgName()).toLower();
     if (FProcessedTableNames.contains(key))
         return;
     FProcessedTableNames.insert(key);
+    // A table shared by several classes gets one model, from one class.
+    const QString owner = TableModelClass(ATable);
+    if (!SameText(owner, ATable->TabLgName())) {
+        if (FOptions.FOnSkipped)
+            FOptions.FOnSkipped(translatedFormat(
+                QStringLiteral("Class %s left out: table %s has the model of class %s."),
+                {ATable->TabLgName(), ATable->TabPhName(), owner}));
+        return;
+    }
     TZModel* model = FModels->FindModelByPhysicalName(ATable->TabPhName());
     if (!model) {
         // Without a model only a new one can be planned.

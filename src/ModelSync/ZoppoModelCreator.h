@@ -7,6 +7,7 @@
 
 #include "PersaObject.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -30,6 +31,9 @@ using TModelLogEvent = std::function<void(const QString& AText)>;
 struct TModelUpdateOptions
 {
     TAllowModelEvent FOnAllowedModel;
+    // A column left out of its model (no data type, no model to refer to):
+    // the line that says so, for the user's log.
+    std::function<void(const QString&)> FOnSkipped;
     TPersaConnector* FConnector = nullptr;
     bool AddModels = false;
     QString ModelNameFilter;
@@ -205,6 +209,9 @@ protected:
     void FillPlainFieldMetadata(TDictField* AColumn);
     // Value, labels, width and default of a plain field.
     void WriteField(TZModelField* AField);
+    // A column whose type the framework has no data type for is left out:
+    // true after a log line naming its table and field.
+    bool SkippedForItsType(TDictField* AColumn, const TModelUpdateOptions& AOptions);
 
     TZModelField* FField = nullptr;
 };
@@ -374,6 +381,12 @@ public:
                                                             TDictModule* ADictModule,
                                                             const TModelUpdateOptions& AOptions);
 
+    // Of the classes stored in one physical table, the one whose model the
+    // table gets: the class none of the others derives it from (its parent
+    // is no class of the table), the first by logical name when there are
+    // several. Cached and in-memory classes take no part.
+    QString TableModelClass(TDictTable* ATable);
+
 private:
     void ProcessTable(TModelUpdateList* AList, TDictTable* ATable);
 
@@ -383,4 +396,8 @@ private:
     TPersaConnector* FConnector = nullptr;
     // Keys in lower case: the names compare ignoring case.
     QSet<QString> FProcessedTableNames;
+    // Physical table (upper case) to the class that writes its model; read
+    // once from the dictionary.
+    QHash<QString, QString> FTableModelClasses;
+    bool FTableModelClassesRead = false;
 };

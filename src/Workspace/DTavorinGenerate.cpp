@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
+#include "FormatSettings.h"
 #include "GryGlobal.h"
 #include "PersaConnector.h"
 #include "PzDbLib.h"
@@ -505,9 +506,21 @@ bool TdmTavorin::GeneraModelsZoppo(const TPzProgressEvent& progressEvent, const 
     options.PreservePhisicalNames = true;
     options.FOnAllowedModel = [this](const QString& name, bool& allow) { AllowModel(name, allow); };
     options.FConnector = icDictXML;
+    // Each left-out column once in the log, whichever pass finds it.
+    QSet<QString> skipped;
+    options.FOnSkipped = [this, &skipped](const QString& line) {
+        if (!skipped.contains(line)) {
+            skipped.insert(line);
+            AddLogError(line);
+        }
+    };
 
     TZConfig::SetAppHomePath(IncludeTrailingPathDelimiter(NormalizePathDelimiters(zoppoDirectory)));
     TModelCreator creator;
+    // The framework's configuration takes over the process-wide formats for
+    // the web application; the workbench keeps its own (its four-digit
+    // years among them), whatever way the run ends.
+    const ScopedFormatSettings workbenchFormats(FormatSettings);
     TZConfig config;
     TZModels* models = config.Models();
     auto pass = [&](const QString& format) {

@@ -119,3 +119,76 @@ TEST_F(OutputConsumers, QuotesInMetadataValuesReadBackThroughTheSourceCodeModel)
 }
 
 } // namespace
+
+namespace {
+
+// One line of the expected units: the text and the line end every written
+// line has.
+QString Lines(std::initializer_list<const char*> lines)
+{
+    QString text;
+    for (const char* line : lines)
+        text += QString::fromLatin1(line) + QStringLiteral("\r\n");
+    return text;
+}
+
+QString Padded(const char* line)
+{
+    return QString::fromLatin1(line).leftJustified(70, u' ');
+}
+
+TEST_F(OutputConsumers, AMasterAndANonMasterUnitAreWrittenStepByStepAndCompile)
+{
+    // Both expected texts are written by hand from the model unit writer's
+    // numbered steps (unit line, header box for a master, interface with the
+    // include file, the uses a master adds, type section with forward and
+    // class declarations, metadata comment, implementation uses, class
+    // implementation header, initialization), for one class without
+    // attributes stored in ITEM. One departure from those steps, which the
+    // compiler needs: every unit that names the framework's classes uses the
+    // framework's units, PzPersaPersistence (TPzPersaObject, POClassPrefix)
+    // and PzPersaAttributes among them, master or not.
+    const ScopedUiLanguage english(TAppLanguage::mlEnglish);
+    const QString plain = Lines({"unit Stock;", "", "interface", "", "{$I CVFLib.inc}", "", "uses",
+                                 "  PersaPersistence", "  , PersaTypes", "  , PersaClasses", "  , PzClasses",
+                                 "  , Classes", "  , PzPersaPersistence", "  , PzPersaAttributes", "  ;", "", "type",
+                                 "  TItem = class;", "", "  TItem = class(TPzPersaObject)",
+                                 "  {POMETADATA stored 'ITEM'; }", "  end;", "", "implementation", "", "uses",
+                                 "  SysUtils", "  , TypInfo", "  , PzMultiLanguage", "  ;", "", "{ TItem}", "",
+                                 "initialization", "  PersaRegisterClasses([", "    TItem", "  ]);", "end."});
+    const QString stars = QStringLiteral("//") + QString(68, u'*');
+    QString master = Lines({"unit Shop;", ""});
+    master += stars + QStringLiteral("\r\n");
+    for (const char* line : {"// Model Unit for PersaObjects classes automatically generated",
+                             "// by Tavorin with the component PzUnitMaker.", "//",
+                             "// NEVER MODIFY THIS UNIT BY HAND!"})
+        master += Padded(line) + QStringLiteral("\r\n");
+    master += stars + QStringLiteral("\r\n");
+    master += Lines({"", "interface", "", "{$I CVFLib.inc}", "", "uses", "  PersaPersistence", "  , PersaTypes",
+                     "  , PersaClasses", "  , PzClasses", "  , Classes", "  , PzPersaPersistence",
+                     "  , PzPersaAttributes", "  ;", "", "type", "  TItem = class;", "",
+                     "  TItem = class(TPzPersaObject)", "  {POMETADATA stored 'ITEM'; }", "  end;", "",
+                     "implementation", "", "uses", "  SysUtils", "  , TypInfo", "  , PzMultiLanguage",
+                     "  , ShopConsts", "  ;", "", "{ TItem}", "", "initialization",
+                     "  PzPersaPersistence.POClassPrefix := 'Cv';", "end."});
+
+    struct Case
+    {
+        const char* unit;
+        const char* childPrefix;
+        const QString* expected;
+    };
+    for (const Case& c : {Case{"Stock", "", &plain}, Case{"Shop", "Cv", &master}}) {
+        SCOPED_TRACE(c.unit);
+        auto maker = NewMaker(dir.path(), QString::fromLatin1(c.unit));
+        maker->SetChildPrefix(QString::fromLatin1(c.childPrefix));
+        AddClass(*maker, QStringLiteral("TItem"), QStringLiteral("TPzPersaObject"), QStringLiteral("ITEM"));
+        maker->CreateUnit(true, false);
+        const QString file = dir.path() + u'/' + QString::fromLatin1(c.unit) + QStringLiteral(".pas");
+        EXPECT_EQ(ReadText(file).toStdString(), c.expected->toStdString());
+        const TCompileResult r = CompileUnit(file);
+        EXPECT_TRUE(r.Ok) << r.Output.toStdString();
+    }
+}
+
+} // namespace

@@ -273,6 +273,26 @@ QString TQelDataType::NodeToJSONValue(bool AForDisplay, TQelNode* ANode, const T
     return JSONEscapeLineBreaks(text);
 }
 
+namespace {
+
+// The node's name as an XML element name: a character that no XML name may
+// hold (the "~" joining the parts of a composite field, a blank) becomes
+// "_", and a name that cannot start one gets a leading "_".
+QString XMLElementName(const QString& AName)
+{
+    auto isNameStart = [](QChar c) { return c.isLetter() || c == u'_'; };
+    auto isNameChar = [&](QChar c) { return isNameStart(c) || c.isDigit() || c == u'-' || c == u'.'; };
+    QString name = AName;
+    for (QChar& c : name)
+        if (!isNameChar(c))
+            c = u'_';
+    if (name.isEmpty() || !isNameStart(name.at(0)))
+        name.prepend(u'_');
+    return name;
+}
+
+} // namespace
+
 QString TQelDataType::NodeToXMLValue(bool AForDisplay, TQelNode* ANode, const TFormatSettings& fs, bool AEmptyNulls)
 {
     Assert(ANode != nullptr, QStringLiteral("TQelDataType.NodeToXMLValue: Assigned(ANode)"));
@@ -286,7 +306,7 @@ QString TQelDataType::NodeToXMLValue(bool AForDisplay, TQelNode* ANode, const TF
     }
     if (AEmptyNulls && text.isEmpty())
         return QString();
-    return QStringLiteral("<%1>%2</%1>").arg(ANode->Name(), text);
+    return QStringLiteral("<%1>%2</%1>").arg(XMLElementName(ANode->Name()), text);
 }
 
 void TQelDataType::SetNodeDataTypeAndValueFromYaml(const QString& AYamlValue, TQelNode* ANode,

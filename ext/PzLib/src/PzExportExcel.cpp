@@ -25,6 +25,15 @@
 
 namespace {
 
+// The serial number a spreadsheet shows as the date of a TDateTime: the
+// 1900 date system counts a 29 February 1900 that never was, so its days
+// before 1 March 1900 are one less than TDateTime's (times of day alone,
+// below 1, stay).
+double ExcelDateSerial(double dateTime)
+{
+    return dateTime < 61 && !(dateTime >= 0 && dateTime < 1) ? dateTime - 1 : dateTime;
+}
+
 // Integers beyond 2^53 and currency beyond 900 billion lose digits as the
 // double a cell holds: they are written as text.
 constexpr int64_t MaxExactInteger = 9007199254740992LL; // 2^53
@@ -103,10 +112,10 @@ TCellPlan PlanCell(TField* field, const Variant& value)
             number(c.ToDouble(), 4);
         break;
     }
-    case FT::ftDate: number(value.ToDouble(), 1); break;
+    case FT::ftDate: number(ExcelDateSerial(value.ToDouble()), 1); break;
     case FT::ftTime: number(value.ToDouble(), 2); break;
     case FT::ftDateTime:
-    case FT::ftTimeStamp: number(value.ToDouble(), 3); break;
+    case FT::ftTimeStamp: number(ExcelDateSerial(value.ToDouble()), 3); break;
     case FT::ftMemo:
     case FT::ftFmtMemo:
     case FT::ftWideMemo: text(VarToStr(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))); break;
@@ -399,6 +408,68 @@ QList<TSheetEntry> WorkbookSheets(const QByteArray& workbook)
     return sheets;
 }
 
+// docProps/app.xml with one more worksheet title: the "Worksheets" count
+// of the heading pairs goes up by one and the title follows the last sheet
+// title of the titles vector (the titles are in heading order). A part
+// without those elements is left as it is.
+QByteArray AppPropertiesWithSheet(const QByteArray& part, const QString& sheetName)
+{
+    QString xml = QString::fromUtf8(part);
+    static const QRegularExpression pairRe(
+        QStringLiteral("<vt:lpstr>([^<]*)</vt:lpstr>\\s*</vt:variant>\\s*<vt:variant>\\s*<vt:i4>(\\d+)</vt:i4>"));
+    static const QRegularExpression headingsRe(QStringLiteral("<HeadingPairs>(.*?)</HeadingPairs>"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression titlesRe(
+        QStringLiteral("(<TitlesOfParts>\\s*<vt:vector\\s+size=\")(\\d+)(\"[^>]*>)(.*?)(</vt:vector>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto headings = headingsRe.match(xml);
+    const auto titles = titlesRe.match(xml);
+    if (!headings.hasMatch() || !titles.hasMatch())
+        return part;
+    // The titles before the worksheets' end, and where the count stands.
+    int before = 0;
+    qsizetype countStart = -1, countLength = 0;
+    int count = 0;
+    auto pairs = pairRe.globalMatch(headings.captured(1));
+    while (pairs.hasNext()) {
+        const auto pair = pairs.next();
+        if (pair.captured(1) == QLatin1String("Worksheets")) {
+            count = pair.captured(2).toInt();
+            countStart = headings.capturedStart(1) + pair.capturedStart(2);
+            countLength = pair.capturedLength(2);
+            break;
+        }
+        before += pair.captured(2).toInt();
+    }
+    if (countStart < 0)
+        return part;
+    // The new title after the worksheets' titles.
+    const QString items = titles.captured(4);
+    static const QRegularExpression itemRe(QStringLiteral("<vt:lpstr>[^<]*</vt:lpstr>|<vt:lpstr\\s*/>"));
+    qsizetype insertAt = 0;
+    int seen = 0;
+    auto it = itemRe.globalMatch(items);
+    while (it.hasNext() && seen < before + count) {
+        insertAt = it.next().capturedEnd();
+        ++seen;
+    }
+    const QString title = QStringLiteral("<vt:lpstr>") + XmlText(sheetName) + QStringLiteral("</vt:lpstr>");
+    QString newItems = items;
+    newItems.insert(insertAt, title);
+    const int size = titles.captured(2).toInt() + 1;
+    const QString newTitles =
+        titles.captured(1) + QString::number(size) + titles.captured(3) + newItems + titles.captured(5);
+    // The later of the two replaced first, so that the other's position holds.
+    if (titles.capturedStart(0) > countStart) {
+        xml.replace(titles.capturedStart(0), titles.capturedLength(0), newTitles);
+        xml.replace(countStart, countLength, QString::number(count + 1));
+    } else {
+        xml.replace(countStart, countLength, QString::number(count + 1));
+        xml.replace(titles.capturedStart(0), titles.capturedLength(0), newTitles);
+    }
+    return xml.toUtf8();
+}
+
 // The workbook replaces the target as a whole, synced, or not at all.
 void SaveAtomically(const QString& target, const QByteArray& bytes)
 {
@@ -494,6 +565,10 @@ void TPzDatasetToExcel::ExportIntoPackage(const QString& target, const TPzProgre
                                  .arg(relId)
                                  .arg(n));
         package.Write(relsPart, rels.toUtf8());
+        // The document properties list the sheet titles too.
+        const QString appPart = QStringLiteral("docProps/app.xml");
+        if (package.Has(appPart))
+            package.Write(appPart, AppPropertiesWithSheet(package.Read(appPart), FExcelSheetName));
         for (TField* field : ds->Fields())
             if (ValidField(field) && AcceptedField(field))
                 columns.append(field);

@@ -11,6 +11,7 @@
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -191,6 +192,37 @@ TExcelSheetReader TExcelSheetReader::FromPackage(const TExcelPackage& package, c
     return reader;
 }
 
+namespace {
+
+// The serial number (days from 30 December 1899, the time as the fraction)
+// of an ISO 8601 date, date-time or time of day; ok false when the text is
+// none of them.
+double IsoDateTimeToSerial(const QString& text, bool& ok)
+{
+    static const QDate origin(1899, 12, 30);
+    auto timeFraction = [](const QTime& time) { return time.msecsSinceStartOfDay() / 86400000.0; };
+    ok = true;
+    QString stamp = text;
+    // A zone is the writer's; the serial number has none.
+    if (stamp.endsWith(u'Z'))
+        stamp.chop(1);
+    const QDateTime dateTime = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+    if (dateTime.isValid() && stamp.contains(u'T'))
+        return double(origin.daysTo(dateTime.date())) + timeFraction(dateTime.time());
+    const QDate date = QDate::fromString(stamp, Qt::ISODate);
+    if (date.isValid())
+        return double(origin.daysTo(date));
+    QTime time = QTime::fromString(stamp, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QTime::fromString(stamp, QStringLiteral("HH:mm"));
+    if (time.isValid())
+        return timeFraction(time);
+    ok = false;
+    return 0;
+}
+
+} // namespace
+
 void TExcelSheetReader::Read(const TExcelPackage& parts, const QString& sheetName)
 {
     FSheetName = sheetName;
@@ -204,11 +236,17 @@ void TExcelSheetReader::Read(const TExcelPackage& parts, const QString& sheetNam
                 targets.insert(xml.Attr("Id"), ResolveTarget(xml.Attr("Target")));
     }
     QString sheetPart;
+    // Serial numbers of a workbook in the 1904 date system count from
+    // 1 January 1904, 1462 days after the 1900 system's day 0.
+    bool date1904 = false;
     {
         const QString book = QStringLiteral("xl/workbook.xml");
         TPartXml xml(parts.Read(book), FFileName, book);
         while (xml.Next())
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("workbookPr")) {
+                const QString flag = xml.Attr("date1904").trimmed();
+                date1904 = flag == QLatin1String("1") || SameText(flag, QStringLiteral("true"));
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
                 const QString name = xml.Attr("name");
                 FSheetNames.append(name);
                 if (sheetPart.isEmpty() && AnsiSameText(name, sheetName)) {
@@ -319,6 +357,17 @@ void TExcelSheetReader::Read(const TExcelPackage& parts, const QString& sheetNam
             } else if (type == QLatin1String("e")) {
                 cell.kind = TExcelCell::Kind::Error;
                 cell.text = value;
+            } else if (type == QLatin1String("d")) {
+                // A date written as ISO 8601 text: a date, a time of day or both.
+                const QString text = value.trimmed();
+                if (!text.isEmpty()) {
+                    bool ok = false;
+                    cell.number = IsoDateTimeToSerial(text, ok);
+                    if (!ok)
+                        cellError(Format(QStringLiteral("\"%s\" is not an ISO 8601 date"), {value}));
+                    cell.kind = TExcelCell::Kind::Number;
+                    cell.isDate = true;
+                }
             } else if (!value.isEmpty()) {
                 bool ok = false;
                 cell.number = value.trimmed().toDouble(&ok);
@@ -327,6 +376,13 @@ void TExcelSheetReader::Read(const TExcelPackage& parts, const QString& sheetNam
                 cell.kind = TExcelCell::Kind::Number;
                 cell.isDate = style >= 0 && style < dateStyles.size() && dateStyles.at(style);
                 cell.isCurrency = style >= 0 && style < currencyStyles.size() && currencyStyles.at(style);
+                // As TDateTime counts: the 1904 system from its own day 0,
+                // the 1900 system without the 29 February 1900 it counts
+                // (days before 1 March 1900; times of day alone stay).
+                if (cell.isDate && date1904)
+                    cell.number += 1462;
+                else if (cell.isDate && cell.number < 61 && !(cell.number >= 0 && cell.number < 1))
+                    cell.number += 1;
             }
             if (row->size() <= col)
                 row->resize(col + 1);

@@ -23,7 +23,9 @@ struct TExcelCell
 
 // The cells of one sheet of an .xlsx workbook, read from the zip package
 // (shared and inline strings, numbers, Booleans, cached formula results and
-// the number formats that mark dates). Every part is limited in size, on the
+// the number formats that mark dates, ISO 8601 date cells and the 1904 date
+// system, whose dates come back as the serial numbers of the 1900 system
+// that TDateTime counts). Every part is limited in size, on the
 // size its header declares and on the bytes inflated; a part with a DTD is
 // refused. Errors are EDatabaseError naming the file, the sheet and, for a
 // cell, the cell.

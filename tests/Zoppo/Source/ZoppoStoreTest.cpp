@@ -469,3 +469,44 @@ TEST_F(ZoppoStore, PagingSortingAndRenderings)
     const QString plainXML = plain.GetAsXML(false);
     EXPECT_TRUE(WellFormedXML(plainXML)) << plainXML.toStdString();
 }
+
+namespace {
+
+// The store's renderings read by the programs that take them: an XML reader
+// (libxml2) and, for display, an HTML page that shows "<br/>" as a break.
+class OutputConsumers : public ZoppoStore
+{
+};
+
+TEST_F(OutputConsumers, ACompositeFieldGivesWellFormedXML)
+{
+    row(1, QStringLiteral("Ada"), QStringLiteral("Ada"), QStringLiteral("Lovelace"));
+    row(2, QStringLiteral("Alan"), QStringLiteral("Alan"), QStringLiteral("Turing"));
+    load();
+    for (bool display : {false, true}) {
+        const QString xml = store.GetAsXML(display);
+        EXPECT_TRUE(WellFormedXML(xml)) << xml.toStdString();
+        // The parts' joint "~" is no name character: the element is FIRST_LAST.
+        EXPECT_TRUE(xml.contains(QStringLiteral("<FIRST_LAST>"))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("</FIRST_LAST>"))) << xml.toStdString();
+    }
+}
+
+TEST_F(OutputConsumers, LineBreaksOfADisplayedJSONValueBecomeBreakTags)
+{
+    row(1, QStringLiteral("a\r\nb\nc\rd\\ne"));
+    load();
+    TZField* name = rec(0)->FieldByName(QStringLiteral("NAME"));
+    const QString display = name->GetAsJSON(true);
+    // Three breaks (a CR LF pair is one); the backslash before "n" of the
+    // text is no break and stays escaped.
+    EXPECT_EQ(display.count(QStringLiteral("<br/>")), 3) << display.toStdString();
+    EXPECT_TRUE(display.contains(QStringLiteral("a<br/>b<br/>c<br/>d\\\\ne"))) << display.toStdString();
+    // Not for display: the value as JSON, its breaks escaped (as line feeds).
+    const QString plain = name->GetAsJSON(false);
+    EXPECT_FALSE(plain.contains(QStringLiteral("<br/>"))) << plain.toStdString();
+    const QJsonDocument doc = QJsonDocument::fromJson((u'{' + plain + u'}').toUtf8());
+    EXPECT_EQ(doc.object().value(QStringLiteral("NAME")).toString(), QStringLiteral("a\nb\nc\nd\\ne"));
+}
+
+} // namespace

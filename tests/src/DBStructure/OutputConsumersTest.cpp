@@ -59,6 +59,30 @@ TEST_F(OutputConsumers, TheSampleCreateScriptRunsInIsqlToTheCatalogOfTheDirectCr
     EXPECT_TRUE(Create(true));
     FManager.reset();
 
+    // One table's statements, written by hand from the create-table and
+    // create-index texts of the SQL helpers: the persistence columns (class
+    // with its default, id, update count, description), the table's own
+    // fields with a column per data language of the localized one, then the
+    // key on class and id; each statement closed by ";" on a line of its own
+    // and an empty line.
+    const QString country = QStringLiteral(
+        "CREATE TABLE\r\nCOUNTRY(\r\n"
+        "\"CLASS\" VARCHAR(32) DEFAULT 'TCVCountry'  NOT NULL ,\r\n"
+        "\"ID\" VARCHAR(32) NOT NULL ,\r\n"
+        "\"UPDATECOUNT\" INTEGER DEFAULT 0 ,\r\n"
+        "\"DX\" VARCHAR(200) NOT NULL ,\r\n"
+        "\"CODE\" VARCHAR(2) NOT NULL ,\r\n"
+        "\"COUNTRYNAME\" VARCHAR(60),\r\n"
+        "\"ITA_COUNTRYNAME\" VARCHAR(60),\r\n"
+        "\"ENG_COUNTRYNAME\" VARCHAR(60)\r\n"
+        ")\r\n;\r\n\r\n"
+        "ALTER TABLE COUNTRY ADD CONSTRAINT COUNTRY_ID PRIMARY KEY (\"CLASS\",\"ID\")\r\n;\r\n\r\n");
+    EXPECT_TRUE(script.contains(country)) << script.toStdString();
+    // A procedural body stands between terminator changes.
+    EXPECT_TRUE(script.contains(QStringLiteral("SET TERM ^ ;\r\nCREATE PROCEDURE SP_CUSTOMER_BALANCE\r\n")))
+        << script.toStdString();
+    EXPECT_FALSE(script.contains(QStringLiteral("DROP "))) << script.toStdString();
+
     const QString scriptFile = FTemp.filePath(QStringLiteral("create.sql"));
     QFile file(scriptFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

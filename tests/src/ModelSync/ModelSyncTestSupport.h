@@ -160,6 +160,7 @@ protected:
             allow = !table || (!table->TabCache() && !table->TabInMem());
         };
         options.FConnector = c;
+        options.FOnSkipped = [this](const QString& line) { skipped << line; };
         options.AddModels = !secondPass;
         options.ModelNameFilter = QStringLiteral("*");
         options.UpdateModels = true;
@@ -207,5 +208,6 @@ protected:
     std::unique_ptr<TPersaXMLConnector> connector;
     std::vector<TPersaObjectPtr<TDictTable>> tables;
     QStringList log;
+    QStringList skipped; // the lines the workbench puts in its log
     ScopedFormatSettings formatGuard{FormatSettings};
 };

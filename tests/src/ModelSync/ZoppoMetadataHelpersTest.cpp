@@ -9,13 +9,17 @@ namespace {
 
 TEST(ZoppoMetadataHelpers, DataTypeNames)
 {
+    // Every name is one the framework reads (its node data types, the
+    // reference and the HTML memo of the views): a platform type it lacks
+    // gets the nearest one, a type with no counterpart none.
     const std::pair<int, const char*> cases[] = {
-        {0, "Unknown"},   {1, "String"},     {2, "Integer"},   {3, "Integer"},     {5, "Boolean"},
-        {6, "Float"},     {7, "Currency"},   {9, "Date"},      {10, "Time"},       {11, "DateTime"},
-        {13, "String"},   {15, "Blob"},      {16, "Memo"},     {17, "Blob"},       {18, "HTMLMemo"},
-        {19, "ParadoxOle"}, {23, "FixedChar"}, {25, "Integer"}, {27, "String"},    {28, "Reference"},
-        {29, "DataSet"},  {30, "String"},    {31, "String"},   {39, "WideMemo"},   {-1, "Unknown"},
-        {99, "Unknown"},
+        {0, ""},          {1, "String"},     {2, "Integer"},   {3, "Integer"},     {4, "Integer"},
+        {5, "Boolean"},   {6, "Float"},      {7, "Currency"},  {8, "Decimal"},     {9, "Date"},
+        {10, "Time"},     {11, "DateTime"},  {13, "String"},   {14, "Integer"},    {15, "Blob"},
+        {16, "Memo"},     {17, "Blob"},      {18, "HTMLMemo"}, {19, "Blob"},       {22, ""},
+        {23, "String"},   {24, "String"},    {25, "Integer"},  {27, "String"},     {28, "Reference"},
+        {29, ""},         {30, "String"},    {31, "String"},   {36, "DateTime"},   {39, "HTMLMemo"},
+        {45, "Float"},    {-1, ""},          {99, ""},
     };
     for (const auto& [ordinal, name] : cases)
         EXPECT_EQ(ZoppoDataTypeName(ordinal), QLatin1String(name)) << ordinal;

@@ -58,6 +58,8 @@ protected:
         balance->SetFldDflVal(QStringLiteral("0"));
         TDictField* nation = addField(customer.get(), QStringLiteral("Nation"), DictFieldTypes::Reference);
         nation->SetFldLkClass(QStringLiteral("TCountry"));
+        // The key the references to a customer take (AutoAddFields "Id").
+        addField(customer.get(), QStringLiteral("Id"), 1, 32)->SetFldRqd(true);
         customer->Store();
 
         TPersaObjectPtr<TDictTable> line =
@@ -72,6 +74,7 @@ protected:
         client->SetFldRqd(true);
         TDictField* lines = addField(order.get(), QStringLiteral("Lines"), DictFieldTypes::Container);
         lines->SetFldLkClass(QStringLiteral("TOrderLine"));
+        addField(order.get(), QStringLiteral("Id"), 1, 32)->SetFldRqd(true);
         order->Store();
 
         addField(line.get(), QStringLiteral("Quantity"), DictFieldTypes::Integer);
@@ -210,8 +213,8 @@ TEST_F(ZoppoModelCreatorPlanTest, PlanAndLogOfANewModel)
     auto list = plan(QStringLiteral("MSales"), workbenchOptions(false));
     EXPECT_EQ(describe(list.get()),
               (QStringList{"5 Customer", "  8 Class", "  8 Name", "  8 Code", "  8 Notes", "  8 Colour", "  8 Born",
-                           "  8 Page", "  8 Letter", "  8 Balance", "  8 Nation", "5 Order", "  8 Class",
-                           "  8 Number", "  11 Customer"}));
+                           "  8 Page", "  8 Letter", "  8 Balance", "  8 Nation", "  8 Id", "5 Order", "  8 Class",
+                           "  8 Number", "  8 Id", "  11 Customer"}));
     // The planned values can be read, and single actions switched off.
     TModelUpdateAction* name = list->Get(0)->SubActions()->Get(1);
     EXPECT_EQ(name->Metadata()->GetString(QStringLiteral("DataType")), QStringLiteral("String"));
@@ -224,8 +227,9 @@ TEST_F(ZoppoModelCreatorPlanTest, PlanAndLogOfANewModel)
                                 "  Adding field Born to Model Customer.", "  Adding field Page to Model Customer.",
                                 "  Adding field Letter to Model Customer.",
                                 "  Adding field Balance to Model Customer.",
-                                "  Adding field Nation to Model Customer.", "Adding model Order.",
-                                "  Adding field Class to Model Order.", "  Adding field Number to Model Order.",
+                                "  Adding field Nation to Model Customer.", "  Adding field Id to Model Customer.",
+                                "Adding model Order.", "  Adding field Class to Model Order.",
+                                "  Adding field Number to Model Order.", "  Adding field Id to Model Order.",
                                 "  Adding reference field Customer to Model Order."}));
     EXPECT_FALSE(models.ModelByName(QStringLiteral("Customer"))->FindField(QStringLiteral("Code")));
     // The cached table of the other module gets no model.
@@ -489,6 +493,40 @@ TEST_F(ZoppoModelCreatorPlanTest, PhysicalNamesAreWrittenOnlyWhereTheyDifferUnle
     EXPECT_FALSE(model->FindField(QStringLiteral("Class")));
     // The table is found again by its physical name: nothing more to do.
     EXPECT_EQ(plan(QStringLiteral("MNames"), options)->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZoppoModelCreatorTest, ATableSharedByTwoClassesGetsTheModelOfTheClassTheOtherDerivesFrom)
+{
+    // A product and a service product kept in the same table; the service
+    // derives from the product and its module is synchronised first.
+    makeModule(QStringLiteral("MShop"));
+    makeModule(QStringLiteral("MServices"));
+    TPersaObjectPtr<TDictTable> product =
+        makeTable(QStringLiteral("TProduct"), QStringLiteral("MShop"), QStringLiteral("Prodotto"));
+    addField(product.get(), QStringLiteral("Code"), 1, 10);
+    product->Store();
+    TPersaObjectPtr<TDictTable> service =
+        makeTable(QStringLiteral("TServiceProduct"), QStringLiteral("MServices"), QStringLiteral("Servizio"));
+    service->SetParentClassName(QStringLiteral("TProduct"));
+    service->SetTabPhName(QStringLiteral("PRODUCT"));
+    addField(service.get(), QStringLiteral("Hours"), DictFieldTypes::Integer);
+    service->Store();
+
+    runPasses({QStringLiteral("MSERVICES"), QStringLiteral("MSHOP")});
+    EXPECT_EQ(yamlFiles(modelsPath), QStringList{QStringLiteral("Product.yaml")});
+    const QString model = QString::fromUtf8(bytesOf(modelsPath + QStringLiteral("Product.yaml")));
+    EXPECT_TRUE(model.contains(QStringLiteral("ModelName: Product\r\n"))) << model.toStdString();
+    EXPECT_TRUE(model.contains(QStringLiteral("DisplayLabel: Prodotto\r\n"))) << model.toStdString();
+    EXPECT_FALSE(model.contains(QStringLiteral("Servizio"))) << model.toStdString();
+    EXPECT_FALSE(model.contains(QStringLiteral("Hours"))) << model.toStdString();
+    // One line a pass names the class left out.
+    ASSERT_FALSE(skipped.isEmpty());
+    for (const QString& line : skipped)
+        EXPECT_EQ(line, QStringLiteral("Class TServiceProduct left out: table PRODUCT has the model of class TProduct."));
 }
 
 } // namespace

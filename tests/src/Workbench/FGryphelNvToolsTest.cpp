@@ -22,9 +22,11 @@
 #include "ActnList.h"
 #include "ComCtrls.h"
 #include "DataSource.h"
+#include "DateUtils.h"
 #include "Dialogs.h"
 #include "Fields.h"
 #include "Format.h"
+#include "FormatSettings.h"
 #include "Forms.h"
 #include "RichEdit.h"
 #include "StdCtrls.h"
@@ -330,6 +332,37 @@ TEST_F(OutputConsumers, EveryUnitTheSampleGeneratesCompilesWithFreePascal)
         EXPECT_TRUE(QFile::exists(out.path() + u'/' + name.toLower() + QStringLiteral(".ppu")) ||
                     QFile::exists(out.path() + u'/' + name + QStringLiteral(".ppu")))
             << name.toStdString();
+}
+
+TEST_F(OutputConsumers, AModelsRunKeepsTheWorkbenchsFormatSettings)
+{
+    // The web application's own formats, which its configuration reads.
+    const QString savedHome = TZConfig::GetAppHomePath();
+    const QString home = temp.path() + QStringLiteral("/Web/");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("Metadata/Models/")));
+    QFile config(home + QStringLiteral("Metadata/Config.yaml"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("UserFormats:\n  Date: d-m-yy\n  Time: hh.nn\n");
+    config.close();
+    ZoppoHomeFolder = home;
+    const ScopedFormatSettings restore(FormatSettings);
+    FormatSettings.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    FormatSettings.DateSeparator = u'/';
+    FormatSettings.ShortTimeFormat = QStringLiteral("hh:nn");
+    FormatSettings.TimeSeparator = u':';
+    const TFormatSettings before = FormatSettings;
+    showModules();
+    ASSERT_TRUE(enabled("AddUpdateZoppoPrj"));
+    TDialogTestHook::QueueAnswers({mrYes});
+    action("AddUpdateZoppoPrj")->Execute();
+    TZConfig::SetAppHomePath(savedHome);
+    EXPECT_FALSE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(FormatSettings.ShortDateFormat, before.ShortDateFormat);
+    EXPECT_EQ(FormatSettings.DateSeparator, before.DateSeparator);
+    EXPECT_EQ(FormatSettings.ShortTimeFormat, before.ShortTimeFormat);
+    EXPECT_EQ(FormatSettings.TimeSeparator, before.TimeSeparator);
+    EXPECT_EQ(FormatSettings.DecimalSeparator, before.DecimalSeparator);
+    EXPECT_EQ(FormatDateTime(QStringLiteral("ddddd"), EncodeDate(2026, 3, 4)), QStringLiteral("04/03/2026"));
 }
 
 TEST_F(MainWindowToolsTest, TheTableFilterSurvivesAUnitGenerationRun)
@@ -708,8 +741,12 @@ TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenUnderTheZoppoHomeFolder)
     EXPECT_FALSE(QDir(home + QStringLiteral("Metadata/Models/")).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(fmProgressForm, nullptr);
     EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
-    // The log shows this run only.
-    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
+    // The log shows this run only: the one column of the sample that no
+    // model can hold (a reference to the in-memory user class).
+    ASSERT_EQ(logsShown.size(), 1);
+    EXPECT_FALSE(logsShown.first().contains(QStringLiteral("left from an earlier run"))) << logsShown.first().toStdString();
+    EXPECT_EQ(logsShown.first().trimmed(),
+              QStringLiteral("Field Agent of table CUSTOMER skipped: TAppUser is kept in memory and has no model."));
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "Fields.h"
 #include "IniFiles.h"
 #include "PzCommonMessages.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -406,3 +410,216 @@ TEST_F(PzExcelTest, SecondSheetAppended)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), kept);
 }
+
+namespace {
+
+// The workbooks read and written here, checked against a spreadsheet
+// program: gnumeric's ssconvert converts what we write to CSV, and the
+// reader takes workbooks that program saved.
+class OutputConsumers : public PzExcelTest
+{
+protected:
+    // The CSV ssconvert makes of the workbook's first sheet, split into
+    // lines of cells (quoted cells unquoted, line breaks kept).
+    QList<QStringList> Converted(const QString& book)
+    {
+        const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+        if (ssconvert.isEmpty()) {
+            ADD_FAILURE() << "ssconvert is not installed: scripts/install-deps installs gnumeric";
+            return {};
+        }
+        const QString csv = Path(QStringLiteral("converted.csv"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), FDir.path()); // its settings stay in the test's folder
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(ssconvert, {QStringLiteral("--export-type=Gnumeric_stf:stf_csv"), book, csv});
+        EXPECT_TRUE(p.waitForFinished(-1));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "no CSV written";
+            return {};
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        QList<QStringList> lines{QStringList{QString()}};
+        bool quoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (quoted) {
+                if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    lines.last().last() += u'"';
+                    ++i;
+                } else if (c == u'"') {
+                    quoted = false;
+                } else {
+                    lines.last().last() += c;
+                }
+            } else if (c == u'"') {
+                quoted = true;
+            } else if (c == u',') {
+                lines.last() << QString();
+            } else if (c == u'\n') {
+                lines << QStringList{QString()};
+            } else if (c != u'\r') {
+                lines.last().last() += c;
+            }
+        }
+        if (lines.last() == QStringList{QString()})
+            lines.removeLast();
+        return lines;
+    }
+};
+
+TEST_F(OutputConsumers, AWrittenWorkbookConvertsToCSVWithTheValuesWritten)
+{
+    auto source = Typed();
+    TPzDatasetToExcel exporter;
+    exporter.SetDataset(source.get());
+    exporter.SetExportMemoFields(true);
+    const QString book = Path(QStringLiteral("out.xlsx"));
+    exporter.ExportFile(book, nullptr);
+    // What the program shows of each cell: the values of Typed(), numbers
+    // as they are (the currency's ten-thousandths kept), dates and times in
+    // the cell formats the writer gives them (date "yyyy/mm/dd", time
+    // "hh:mm:ss"), Booleans as TRUE/FALSE, the memo's CR LF as one line break.
+    const QList<QStringList> expected = {
+        {"CODE", "NAME", "BIG", "ACTIVE", "RATE", "PRICE", "BORN", "AT", "STAMP", "NOTES"},
+        {"42", QString::fromUtf8("Z\u00fc\u00f1\u20ac \u0416"), "5", "TRUE", "0.1", "1234.5678", "1970/01/02",
+         "08:30:15", "2024/02/29 13:05:09", "line1\nline2"},
+        {"-7", "a;b \"q\"", "9007199254740993", "FALSE", "-100000000000000000000", "-2.5", "2000/12/31",
+         "23:59:59", "1999/01/01 00:00:01", "x"},
+        {"3", "", "", "", "", "", "", "", "", ""},
+    };
+    EXPECT_EQ(Converted(book), expected);
+}
+
+TEST_F(OutputConsumers, DatesBeforeMarch1900ShowTheirDayAndReadBack)
+{
+    // The 1900 date system's serial numbers count a 29 February 1900: the
+    // days before 1 March 1900 are written one less than TDateTime counts.
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("DAY"), TFieldType::ftDate);
+    ds.CreateDataSet();
+    const TDateTime days[] = {EncodeDate(1815, 12, 10), EncodeDate(1900, 2, 28), EncodeDate(1900, 3, 1),
+                              EncodeDate(1899, 12, 29)};
+    for (TDateTime day : days)
+        ds.AppendRecord({Variant::FromDateTime(day)});
+    TPzDatasetToExcel exporter;
+    exporter.SetDataset(&ds);
+    const QString book = Path(QStringLiteral("old.xlsx"));
+    exporter.ExportFile(book, nullptr);
+    const QList<QStringList> expected = {{"DAY"}, {"1815/12/10"}, {"1900/02/28"}, {"1900/03/01"}, {"1899/12/29"}};
+    EXPECT_EQ(Converted(book), expected);
+    const TExcelSheetReader reader(book, QStringLiteral("Foglio1"));
+    ASSERT_EQ(reader.Rows().size(), 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(reader.Rows().at(i + 1).at(0).number, days[i]) << i;
+}
+
+TEST_F(OutputConsumers, AnAppendedSheetIsListedInTheDocumentProperties)
+{
+    auto source = Typed();
+    TPzDatasetToExcel excel;
+    excel.SetDataset(source.get());
+    const QString book = Path(QStringLiteral("book.xlsx"));
+    excel.ExportFile(book, nullptr);
+    excel.SetReplaceOutputfile(false);
+    excel.SetExcelSheetName(QStringLiteral("Second & last"));
+    excel.ExportFile(book, nullptr);
+    const QString app = QString::fromUtf8(TExcelPackage::FromFile(book).Read(QStringLiteral("docProps/app.xml")));
+    // Two worksheets, both titles, in sheet order (the XML of the part as
+    // libxlsxwriter writes it: HeadingPairs "Worksheets" and a count,
+    // TitlesOfParts a vector of the titles).
+    EXPECT_TRUE(app.contains(QRegularExpression(
+        QStringLiteral("<vt:lpstr>Worksheets</vt:lpstr>\\s*</vt:variant>\\s*<vt:variant>\\s*<vt:i4>2</vt:i4>"))))
+        << app.toStdString();
+    EXPECT_TRUE(app.contains(QRegularExpression(
+        QStringLiteral("<TitlesOfParts>\\s*<vt:vector size=\"2\" baseType=\"lpstr\">\\s*<vt:lpstr>Foglio1</vt:lpstr>"
+                       "<vt:lpstr>Second &amp; last</vt:lpstr>\\s*</vt:vector>"))))
+        << app.toStdString();
+    // The program opens it and shows the first sheet.
+    EXPECT_EQ(Converted(book).size(), 4);
+}
+
+TEST_F(OutputConsumers, AWorkbookTheProgramSavedReadsBack)
+{
+    // Saved by ssconvert from a CSV of three lines: inline strings, numbers
+    // and dates (one before 1900) with a "yyyy-mm-dd" format.
+    const TExcelSheetReader reader(TestDataDir() + QStringLiteral("/pzlib/gnumeric-inline-strings-dates.xlsx"),
+                                   QStringLiteral("in.csv"));
+    ASSERT_EQ(reader.Rows().size(), 3);
+    EXPECT_EQ(reader.Rows().at(0).at(2).text, QStringLiteral("Born"));
+    EXPECT_EQ(reader.Rows().at(2).at(1).text, QString::fromUtf8("Z\u00fc \u00f1"));
+    EXPECT_DOUBLE_EQ(reader.Rows().at(1).at(0).number, 1);
+    EXPECT_TRUE(reader.Rows().at(1).at(2).isDate);
+    EXPECT_DOUBLE_EQ(reader.Rows().at(1).at(2).number, EncodeDate(1815, 12, 10));
+    EXPECT_DOUBLE_EQ(reader.Rows().at(2).at(2).number, EncodeDate(2024, 2, 29));
+}
+
+TEST_F(OutputConsumers, DateSystemsDateCellsSharedStringsAndCachedFormulas)
+{
+    // Minimal workbooks the program does not write, in the SpreadsheetML
+    // form Excel saves: the 1904 date system (workbookPr date1904), ISO 8601
+    // date cells (t="d"), a shared string, an inline string and a formula
+    // with its cached value. Day 0 of the 1904 system is 1 January 1904.
+    const QByteArray styles =
+        "<styleSheet><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    const QByteArray sheet =
+        "<worksheet><sheetData><row r=\"1\">"
+        "<c r=\"A1\" s=\"1\"><v>0</v></c>"
+        "<c r=\"B1\" s=\"1\"><v>43890.5</v></c>"
+        "<c r=\"C1\" t=\"d\"><v>2024-02-29T13:05:09</v></c>"
+        "<c r=\"D1\" t=\"d\"><v>1999-01-01</v></c>"
+        "<c r=\"E1\" t=\"s\"><v>0</v></c>"
+        "<c r=\"F1\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+        "<c r=\"G1\"><f>1+1</f><v>2</v></c>"
+        "<c r=\"H1\" t=\"d\"><v>08:30:15</v></c>"
+        "</row></sheetData></worksheet>";
+    for (bool date1904 : {false, true}) {
+        SCOPED_TRACE(date1904);
+        auto parts = MinimalWorkbook(sheet);
+        parts[0].second.replace("<sheets>", date1904 ? "<workbookPr date1904=\"1\"/><sheets>" : "<sheets>");
+        parts.append({QStringLiteral("xl/styles.xml"), styles});
+        parts.append({QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>shared</t></si></sst>"});
+        const QString file = Path(QStringLiteral("book%1.xlsx").arg(int(date1904)));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(Zip(parts));
+        out.close();
+        const TExcelSheetReader reader(file, QStringLiteral("Data"));
+        ASSERT_EQ(reader.Rows().size(), 1);
+        const QList<TExcelCell>& row = reader.Rows().at(0);
+        ASSERT_EQ(row.size(), 8);
+        EXPECT_TRUE(row.at(0).isDate);
+        EXPECT_DOUBLE_EQ(row.at(0).number, date1904 ? EncodeDate(1904, 1, 1) : 0.0); // day 0 of each
+        EXPECT_DOUBLE_EQ(row.at(1).number, date1904 ? EncodeDateTime(2024, 3, 1, 12, 0, 0, 0)
+                                                    : EncodeDateTime(2020, 2, 29, 12, 0, 0, 0));
+        // ISO dates name their day whatever the system.
+        EXPECT_TRUE(row.at(2).isDate);
+        EXPECT_NEAR(row.at(2).number, EncodeDateTime(2024, 2, 29, 13, 5, 9, 0), 1e-9);
+        EXPECT_DOUBLE_EQ(row.at(3).number, EncodeDate(1999, 1, 1));
+        EXPECT_EQ(row.at(4).text, QStringLiteral("shared"));
+        EXPECT_EQ(row.at(5).text, QStringLiteral("inline"));
+        EXPECT_DOUBLE_EQ(row.at(6).number, 2);
+        EXPECT_NEAR(row.at(7).number, EncodeTime(8, 30, 15, 0), 1e-9);
+    }
+    // A date cell that is no date names the cell.
+    auto parts = MinimalWorkbook("<worksheet><sheetData><row r=\"1\"><c r=\"B1\" t=\"d\"><v>soon</v></c>"
+                                 "</row></sheetData></worksheet>");
+    QFile out(Path(QStringLiteral("bad.xlsx")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(Zip(parts));
+    out.close();
+    try {
+        TExcelSheetReader(Path(QStringLiteral("bad.xlsx")), QStringLiteral("Data"));
+        ADD_FAILURE() << "read";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("B1")) && e.Message().contains(QStringLiteral("soon")))
+            << e.Message().toStdString();
+    }
+}
+
+} // namespace
