@@ -15,8 +15,12 @@
 #include "PzPersaAttributes.h"
 #include "PzPersaPersistence.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,11 +59,18 @@ class TDictLayout;
 
 // The shared base of the dictionary classes: keeps the library attributes a
 // class makes itself, freed with the object.
+// The caption that the user sees for an attribute of a dictionary object
+// (the workspace connects it to its data sets' field captions); empty when
+// there is none. Validation messages name attributes by it.
+extern std::function<QString(const TPersaObject* object, const QString& attributeName)> DictAttributeCaption;
+
 class TDictPersaObject : public TPzPersaObject
 {
 public:
     explicit TDictPersaObject(TPersaConnector* connector = nullptr) : TPzPersaObject(connector) {}
     ~TDictPersaObject() override;
+
+    QString GetDisplayLabel(const QString& propertyName) const override;
 
 protected:
     template <class A>
@@ -218,13 +229,25 @@ protected:
     void MemberBeforeStore(TPersaObject* self, const QString& moduleName);
     // Run by AfterStore: the file left in the old module's folder goes.
     void MemberAfterStore(TPersaObject* self, const QString& moduleName);
+    // Run by BeforeDispose: notes the member lists the object leaves and
+    // keeps its file's content; the file goes first, while the lists still
+    // say in which folder it lies.
     void MemberBeforeDispose(TPersaObject* self, const QString& moduleName);
+    // Run by AfterDispose: the member lists let the object go. When they
+    // cannot be stored the file is written back and the failure raised:
+    // the object is deleted with its membership or not at all.
+    void MemberAfterDispose(TPersaObject* self);
     // The module under which the object was last stored or retrieved.
     void RememberStoredModule(const QString& moduleName) { FStoredModuleName = moduleName; }
 
 private:
     QString FStoredModuleName;
     QString FOldFileName;
+    // Between BeforeDispose and AfterDispose: the (object Id, module) pairs
+    // to drop, the file and its content.
+    QList<QPair<QString, QString>> FLeaving;
+    QString FDisposedFile;
+    QByteArray FDisposedContent;
 };
 
 // ---- Lookups --------------------------------------------------------------------------------------
@@ -455,6 +478,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
 };
@@ -825,6 +849,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
 };
@@ -867,6 +892,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
 };
@@ -917,6 +943,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
 };
