@@ -86,6 +86,8 @@ protected:
     void CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes);
     // The object's connector, or nullptr when it has none.
     TPersaConnector* ConnectorOrNull() const;
+    // Keeps the connector's name index current.
+    void AfterDispose() override;
 
 private:
     std::vector<std::unique_ptr<TPersaAbstractAttribute>> FMadeAttributes;
@@ -248,6 +250,8 @@ private:
     QList<QPair<QString, QString>> FLeaving;
     QString FDisposedFile;
     QByteArray FDisposedContent;
+    // The module this member joins once its file is written.
+    QString FJoiningModuleName;
 };
 
 // ---- Lookups --------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "GryGlobal.h"
 #include "PersaConnector.h"
+#include "PzDbLib.h"
 #include "Reflection.h"
 #include "StringList.h"
 #include "Strings.h"
@@ -634,6 +635,10 @@ void TDictField::CheckValues(TStringList* errorList)
                      _FldKind,      _FldLen,    _FldLgName,  _FldLgTab,    _FldLkTable,  _FldLocalized,
                      _FldInherited, _FldMaxVal, _FldMinVal,  _FldNumFld,   _FldPhName,   _FldPrcsn,   _FldRdOnly,
                      _FldRqd,       _FldRqdVal, _FldType,    _Id_help,     _Note});
+    // The default goes into the database's statements: a stored one that
+    // is not of a form they accept still opens, but cannot be posted.
+    if (!IsAllowedFieldDefault(TFieldType(FieldType()), FldDflVal()))
+        errorList->AddObject(Format(PzDbLibMessages::ERR_DEFAULT_CAMPO_NON_AMMESSO(), {FldDflVal(), FldLgName()}), this);
 }
 
 void TDictField::AfterCreate()

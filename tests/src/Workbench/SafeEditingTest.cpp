@@ -283,13 +283,14 @@ TEST_F(SafeEditing, NewEditDeleteActOnTheFieldRowClicked)
     EXPECT_EQ(Differences(others, now), "");
 }
 
-// A class of a module with its own folder deleted from the tables page:
-// its file and its entry in the module go together.
+// A class of a module whose files lie in a folder of their own ("Billing")
+// deleted from the tables page: its file and its entry in the module go
+// together.
 TEST_F(SafeEditing, AClassIsDeletedWithItsModuleEntry)
 {
     clickSideBar(TTavContext::cxTabelle);
     const QString file = tableFile("TCREDITNOTE", "Billing/");
-    const QString moduleFile = root + QStringLiteral("XMLModules/TDictModule.MBILLING.1.xml");
+    const QString moduleFile = root + QStringLiteral("XMLModules/TDictModule.MCREDITS.1.xml");
     ASSERT_TRUE(QFile::exists(file));
     ASSERT_TRUE(FileBytes(moduleFile).contains("<Id>TCREDITNOTE</Id>"));
     const QMap<QString, QByteArray> before = Snapshot(root);
@@ -302,12 +303,12 @@ TEST_F(SafeEditing, AClassIsDeletedWithItsModuleEntry)
     EXPECT_FALSE(QFile::exists(file));
     const QByteArray module = FileBytes(moduleFile);
     EXPECT_FALSE(module.contains("<Id>TCREDITNOTE</Id>"));
-    EXPECT_TRUE(module.contains("<Id>TINVOICE</Id>"));
+    EXPECT_TRUE(module.contains("<ModName>MCredits</ModName>"));
     EXPECT_FALSE(dm->tbTables->Locate(QStringLiteral("TabLgName"), Variant(QStringLiteral("TCreditNote")), {}));
     QMap<QString, QByteArray> now = Snapshot(root);
     QMap<QString, QByteArray> others = before;
     for (const QString& name : {QStringLiteral("Billing/XMLClasses/TDictTable.TCREDITNOTE.1.xml"),
-                                QStringLiteral("XMLModules/TDictModule.MBILLING.1.xml")}) {
+                                QStringLiteral("XMLModules/TDictModule.MCREDITS.1.xml")}) {
         now.remove(name);
         others.remove(name);
     }
