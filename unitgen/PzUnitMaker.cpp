@@ -1728,6 +1728,18 @@ void TPzUnitMaker::CreateUnit(bool OverWrite, bool StorageNameForBaseClasses)
     run.WriteChildren();
 }
 
+void TPzUnitMaker::CheckUnit()
+{
+    CheckOutUnitName();
+    TUnitRun run(*this);
+    run.Build();
+}
+
+QString UnitNameFault(const QString& name)
+{
+    return NameFault(name, false);
+}
+
 void TPzUnitMaker::ClearAll()
 {
     FOutUnitName.clear();

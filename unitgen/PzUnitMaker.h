@@ -390,6 +390,9 @@ private:
 QString GetMetadataLine(const TPzPOAttribute& attribute, const QString& childPrefix);
 // The first character of `className`, the prefix, the rest.
 QString InsertChildPrefix(const QString& className, const QString& childPrefix);
+// Why `name` cannot stand as a class or attribute name in a generated unit
+// (no identifier, or a reserved word); empty when it can.
+QString UnitNameFault(const QString& name);
 
 // Writes the persistent-class units of one dictionary module: the model
 // unit and, for a master (ChildPrefix set), the resources unit and the child
@@ -451,6 +454,9 @@ public:
     // written. The model unit and the resources unit are replaced together;
     // child units are written only while they do not exist.
     void CreateUnit(bool OverWrite, bool StorageNameForBaseClasses);
+    // The checks and the text of CreateUnit without writing any file: what
+    // CreateUnit would refuse raises here.
+    void CheckUnit();
     void ClearAll();
     void ReadUnit() {}
 

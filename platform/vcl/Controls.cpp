@@ -658,6 +658,21 @@ bool TControl::HandleKeyPress(QKeyEvent* e, const std::function<bool(QEvent*)>& 
 
 bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base)
 {
+    // A disabled control takes no input: the clicks and keys that reach its
+    // widget anyway (sent to it directly) go to Qt, which drops them.
+    if (FWidget && !FWidget->isEnabled()) {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            return base(e);
+        default:
+            break;
+        }
+    }
     bool result = false;
     bool handled = false;
     GuardedCall([&] {

@@ -42,7 +42,7 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (FGrid) {
+        if (FGrid && isEnabled()) {
             switch (e->type()) {
             case QEvent::MouseMove: {
                 auto* me = static_cast<QMouseEvent*>(e);

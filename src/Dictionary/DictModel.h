@@ -15,6 +15,9 @@
 #include "PzPersaAttributes.h"
 #include "PzPersaPersistence.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -56,11 +59,18 @@ class TDictLayout;
 
 // The shared base of the dictionary classes: keeps the library attributes a
 // class makes itself, freed with the object.
+// The caption that the user sees for an attribute of a dictionary object
+// (the workspace connects it to its data sets' field captions); empty when
+// there is none. Validation messages name attributes by it.
+extern std::function<QString(const TPersaObject* object, const QString& attributeName)> DictAttributeCaption;
+
 class TDictPersaObject : public TPzPersaObject
 {
 public:
     explicit TDictPersaObject(TPersaConnector* connector = nullptr) : TPzPersaObject(connector) {}
     ~TDictPersaObject() override;
+
+    QString GetDisplayLabel(const QString& propertyName) const override;
 
 protected:
     template <class A>
@@ -237,13 +247,25 @@ protected:
     void MemberBeforeStore(TPersaObject* self, const QString& moduleName);
     // Run by AfterStore: the file left in the old module's folder goes.
     void MemberAfterStore(TPersaObject* self, const QString& moduleName);
+    // Run by BeforeDispose: notes the member lists the object leaves and
+    // keeps its file's content; the file goes first, while the lists still
+    // say in which folder it lies.
     void MemberBeforeDispose(TPersaObject* self, const QString& moduleName);
+    // Run by AfterDispose: the member lists let the object go. When they
+    // cannot be stored the file is written back and the failure raised:
+    // the object is deleted with its membership or not at all.
+    void MemberAfterDispose(TPersaObject* self);
     // The module under which the object was last stored or retrieved.
     void RememberStoredModule(const QString& moduleName) { FStoredModuleName = moduleName; }
 
 private:
     QString FStoredModuleName;
     QString FOldFileName;
+    // Between BeforeDispose and AfterDispose: the (object Id, module) pairs
+    // to drop, the file and its content.
+    QList<QPair<QString, QString>> FLeaving;
+    QString FDisposedFile;
+    QByteArray FDisposedContent;
     // The module this member joins once its file is written.
     QString FJoiningModuleName;
 };
@@ -476,6 +498,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
     // The fields read share one fetch of the default field type and kind.
@@ -848,6 +871,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
 };
@@ -890,6 +914,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
 };
@@ -940,6 +965,7 @@ protected:
     void AfterStore() override;
     void BeforeCreateAttributes() override;
     void BeforeDispose() override;
+    void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
 };

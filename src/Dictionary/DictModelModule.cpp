@@ -18,17 +18,29 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QHash>
 #include <QMap>
 #include <QSet>
 
 #include <atomic>
+#include <utility>
 
 using namespace GryGlobal;
 
 // ---- Shared helpers ---------------------------------------------------------------------------------
 
 TDictPersaObject::~TDictPersaObject() = default;
+
+std::function<QString(const TPersaObject* object, const QString& attributeName)> DictAttributeCaption;
+
+QString TDictPersaObject::GetDisplayLabel(const QString& propertyName) const
+{
+    if (DictAttributeCaption)
+        if (const QString caption = DictAttributeCaption(this, propertyName); !caption.isEmpty())
+            return caption;
+    return TPzPersaObject::GetDisplayLabel(propertyName);
+}
 
 void TDictPersaObject::CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes)
 {
@@ -755,15 +767,45 @@ void TDictModuleMember::MemberBeforeDispose(TPersaObject* self, const QString& m
 {
     DictNameIndexBeforeWrite(self);
     TPersaConnector* connector = self->Connector();
-    const QString className = self->ClassName();
     checkNotChangedElsewhere(self);
+    FLeaving.clear();
     if (self->IsIdChanged() && self->IsPersistent())
-        RemoveObjectFromModule(connector, className, self->PersistentId(), moduleName);
+        FLeaving.append({self->PersistentId(), moduleName});
     if (!FStoredModuleName.isEmpty() && !SameText(FStoredModuleName, moduleName) &&
         moduleExists(connector, FStoredModuleName))
-        RemoveObjectFromModule(connector, className, self->IsPersistent() ? self->PersistentId() : self->Id(),
-                               FStoredModuleName);
-    RemoveObjectFromModule(connector, className, self->Id(), moduleName);
+        FLeaving.append({self->IsPersistent() ? self->PersistentId() : self->Id(), FStoredModuleName});
+    FLeaving.append({self->Id(), moduleName});
+    FDisposedFile = currentFileName(self, self->IsPersistent() ? self->PersistentId() : self->Id());
+    FDisposedContent.clear();
+    if (!FDisposedFile.isEmpty()) {
+        QFile file(FDisposedFile);
+        if (file.open(QIODevice::ReadOnly))
+            FDisposedContent = file.readAll();
+        else
+            FDisposedFile.clear();
+    }
+}
+
+void TDictModuleMember::MemberAfterDispose(TPersaObject* self)
+{
+    TPersaConnector* connector = self->Connector();
+    const QString className = self->ClassName();
+    const QList<QPair<QString, QString>> leaving = std::exchange(FLeaving, {});
+    const QString file = std::exchange(FDisposedFile, QString());
+    const QByteArray content = std::exchange(FDisposedContent, QByteArray());
+    try {
+        for (const auto& [objectId, moduleName] : leaving)
+            RemoveObjectFromModule(connector, className, objectId, moduleName);
+    } catch (...) {
+        if (!file.isEmpty() && !QFile::exists(file)) {
+            QSaveFile restored(file);
+            if (restored.open(QIODevice::WriteOnly)) {
+                restored.write(content);
+                restored.commit();
+            }
+        }
+        throw;
+    }
 }
 
 void UndoModuleMove(TPersaObject* object, const QString& fromModule, const QString& toModule)

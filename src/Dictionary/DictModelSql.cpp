@@ -127,6 +127,12 @@ void TDictView::BeforeDispose()
     MemberBeforeDispose(this, ModuleName());
 }
 
+void TDictView::AfterDispose()
+{
+    TDictPersaObject::AfterDispose();
+    MemberAfterDispose(this);
+}
+
 void TDictView::BeforeStore()
 {
     TDictPersaObject::BeforeStore();
@@ -233,6 +239,12 @@ void TDictStoredProc::BeforeDispose()
 {
     TDictPersaObject::BeforeDispose();
     MemberBeforeDispose(this, ModuleName());
+}
+
+void TDictStoredProc::AfterDispose()
+{
+    TDictPersaObject::AfterDispose();
+    MemberAfterDispose(this);
 }
 
 void TDictStoredProc::BeforeStore()
@@ -404,6 +416,12 @@ void TDictScript::BeforeDispose()
 {
     TDictPersaObject::BeforeDispose();
     MemberBeforeDispose(this, ModuleName());
+}
+
+void TDictScript::AfterDispose()
+{
+    TDictPersaObject::AfterDispose();
+    MemberAfterDispose(this);
 }
 
 void TDictScript::BeforeStore()

@@ -471,6 +471,12 @@ void TDictTable::BeforeDispose()
     MemberBeforeDispose(this, ModuleName());
 }
 
+void TDictTable::AfterDispose()
+{
+    TDictPersaObject::AfterDispose();
+    MemberAfterDispose(this);
+}
+
 void TDictTable::BeforeStore()
 {
     TDictPersaObject::BeforeStore();

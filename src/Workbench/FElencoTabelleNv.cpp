@@ -14,6 +14,7 @@
 #include "Fields.h"
 #include "PzPersaXML.h"
 #include "Reflection.h"
+#include "Strings.h"
 
 #include <memory>
 
@@ -86,12 +87,19 @@ void TfmElencoTabelle::FormShow(TObject*)
 namespace {
 
 // Shows the picker with its data set open; the chosen record's field on OK.
-bool SelectTable(const QString& search, bool byClass, const char* resultField, QString& result)
+bool SelectTable(const QString& search, bool byClass, const char* resultField, QString& result,
+                 const QString& excludedClass = QString())
 {
     if (!dmTavorin)
         throw EInvalidOperation(QStringLiteral("SelectTable: the workspace is not open"));
     std::unique_ptr<TfmElencoTabelle> form(NewForm<TfmElencoTabelle>(nullptr));
     (byClass ? form->edRicNomeClasse : form->edRicNomeTabella)->SetText(search);
+    if (!excludedClass.isEmpty()) {
+        form->tbTables->SetOnFilterRecord([excludedClass](TDataSet* dataSet, bool& accept) {
+            accept = !SameText(dataSet->FieldByName(QStringLiteral("TabLgName"))->AsString(), excludedClass);
+        });
+        form->tbTables->SetFiltered(true);
+    }
     form->tbTables->Open();
     bool ok = false;
     try {
@@ -106,10 +114,10 @@ bool SelectTable(const QString& search, bool byClass, const char* resultField, Q
     return ok;
 }
 
-void SelectIntoEdit(TPzXDBButtonEdit* edit, bool byClass)
+void SelectIntoEdit(TPzXDBButtonEdit* edit, bool byClass, const QString& excludedClass = QString())
 {
     QString chosen;
-    if (!SelectTable(edit->Text(), byClass, byClass ? "TabLgName" : "TabPhName", chosen))
+    if (!SelectTable(edit->Text(), byClass, byClass ? "TabLgName" : "TabPhName", chosen, excludedClass))
         return;
     if (TDataSet* dataSet = edit->DataSource() ? edit->DataSource()->DataSet() : nullptr;
         dataSet && dataSet->State() == TDataSetState::dsBrowse)
@@ -134,7 +142,7 @@ void SelectTableIntoEdit(TPzXDBButtonEdit* edit)
     SelectIntoEdit(edit, false);
 }
 
-void SelectClassIntoEdit(TPzXDBButtonEdit* edit)
+void SelectClassIntoEdit(TPzXDBButtonEdit* edit, const QString& excludedClass)
 {
-    SelectIntoEdit(edit, true);
+    SelectIntoEdit(edit, true, excludedClass);
 }

@@ -2,6 +2,8 @@
 
 #include "fmTrxBase.h"
 
+#include <QString>
+
 class TDataSource;
 class TPzPersaSelector;
 class TPzXButton;
@@ -41,4 +43,5 @@ bool SelectTableClassName(const QString& search, QString& className);
 // on OK a browsing data set goes into edit state and the edit's text
 // becomes the chosen physical table name (or class name).
 void SelectTableIntoEdit(TPzXDBButtonEdit* edit);
-void SelectClassIntoEdit(TPzXDBButtonEdit* edit);
+// `excludedClass` (a class choosing its parent) is not offered.
+void SelectClassIntoEdit(TPzXDBButtonEdit* edit, const QString& excludedClass = QString());

@@ -340,6 +340,7 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
     BuildMenus();
     BuildImageLists();
     OnShow = [this](TObject* s) { FormShow(s); };
+    OnCloseQuery = [this](TObject*, bool& canClose) { FormCloseQuery(canClose); };
     OnClose = [this](TObject*, TCloseAction&) { CloseRepository(); };
     OnAfterMonitorDpiChanged = [this](TObject*, int oldDpi, int newDpi) {
         FSmallIconSize = ScaleBy(FSmallIconSize, newDpi, oldDpi);
@@ -1474,7 +1475,7 @@ void TfmGryphelNv::ActionsUpdate()
     acSetBigIcons->SetEnabled(!LargeIcons);
     acSetSmallIcons->SetEnabled(LargeIcons);
     ViewLog->SetEnabled(dm && dm->LogMessages()->Count() > 0);
-    const bool idle = dm && !dm->isUpdatesPending() && !DictionaryDir().isEmpty();
+    const bool idle = dm && !dm->isUpdatesPending() && !DictionaryDir().isEmpty() && !EditedDataSource();
     SideBar->SetEnabled(idle);
     // The commands whose handling is not placed in this window yet.
     for (auto& [name, action] : FActions)

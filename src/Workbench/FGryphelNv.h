@@ -228,6 +228,18 @@ public:
     void DataSetAfterScroll(TDataSet* dataSet);
     void DataSetAfterPostOrDelete(TDataSet* dataSet);
     void DataSetBeforeDelete(TDataSet* dataSet);
+    // What the data-set actions act on: the page data set being edited,
+    // else the data source of the focused control that shows one, else
+    // the grid of the page shown.
+    TDataSource* ActionDataSource();
+    // The page data source whose data set is in edit or insert state, or
+    // nullptr.
+    TDataSource* EditedDataSource() const;
+    // The object of the current record of `dataSet`, as the questions name
+    // it: its kind and name (and the class of a class's part).
+    QString DescribeCurrentObject(TDataSet* dataSet) const;
+    // Closing with an edit pending asks to save it, discard it or stay.
+    void FormCloseQuery(bool& canClose);
     // Raises the read-only message for the module of the current table (or
     // the current module in the modules context).
     void CheckCurrentModuleWritable();
@@ -356,6 +368,7 @@ private:
     void UnwireEditing();
     void StartJumpHistory();
     void FocusFirstEditor(TDataSetState state);
+    void GuardAttributeName();
     TDictModule* ModuleOfCurrentTable() const;
     TDataSet* MovableDataSet() const;
     QList<TPzXDbGrid*> EditedGrids() const;

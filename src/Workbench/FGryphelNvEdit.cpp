@@ -22,10 +22,13 @@
 #include "PzXForms.h"
 #include "PzXDbGrid.h"
 #include "PzXMessage.h"
+#include "PzUnitMaker.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
+#include "DBActns.h"
 #include "DBGrids.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -34,6 +37,7 @@
 
 #include "DataSource.h"
 #include "Fields.h"
+#include "Format.h"
 #include "StringList.h"
 #include "Strings.h"
 
@@ -41,6 +45,36 @@ using namespace GryGlobal;
 
 using GryphelNvData::FieldText;
 using GryphelNvData::IsEditing;
+
+namespace {
+
+// Texts of the editing questions, in the interface language.
+QString editText(const char* id, const char* italian, const char* english)
+{
+    return GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QString::fromLatin1(id), QString::fromUtf8(italian),
+                               QString::fromUtf8(english));
+}
+
+QString STR_KIND_MODULE() { return editText("STR_KIND_MODULE", "Modulo", "Module"); }
+QString STR_KIND_CLASS() { return editText("STR_KIND_CLASS", "Classe", "Class"); }
+QString STR_KIND_ATTRIBUTE() { return editText("STR_KIND_ATTRIBUTE", "Attributo", "Attribute"); }
+QString STR_KIND_INDEX() { return editText("STR_KIND_INDEX", "Indice", "Index"); }
+QString STR_KIND_RELATION() { return editText("STR_KIND_RELATION", "Relazione", "Relation"); }
+QString STR_KIND_TRIGGER() { return editText("STR_KIND_TRIGGER", "Trigger", "Trigger"); }
+QString STR_KIND_LAYOUT() { return editText("STR_KIND_LAYOUT", "Layout", "Layout"); }
+QString STR_KIND_PROCEDURE() { return editText("STR_KIND_PROCEDURE", "Procedura", "Procedure"); }
+QString STR_KIND_VIEW() { return editText("STR_KIND_VIEW", "Vista", "View"); }
+QString STR_KIND_SCRIPT() { return editText("STR_KIND_SCRIPT", "Script", "Script"); }
+QString ASK_SAVE_PENDING_EDIT()
+{
+    return editText("ASK_SAVE_PENDING_EDIT",
+                    "Modifiche non registrate: %s.\nRegistrarle? (Sì: registra, No: annulla le modifiche, "
+                    "Annulla: resta nel programma)",
+                    "Unsaved changes: %s.\nSave them? (Yes: save, No: discard the changes, Cancel: stay in the "
+                    "program)");
+}
+
+} // namespace
 
 QList<TPzXDbGrid*> TfmGryphelNv::EditedGrids() const
 {
@@ -63,6 +97,22 @@ void TfmGryphelNv::WireEditing()
                                           dm->tbLayouts, dm->tbViews, dm->tbScripts, dm->tbModels, dm->tbStoredProc})
         dataSet->BeforeDelete = [this](TDataSet* d) { DataSetBeforeDelete(d); };
 
+    // The data-set actions act on what the user is looking at, whatever
+    // control (a button, a tab) has the focus when they run.
+    for (TCustomAction* a : {PzDataSetSearch, PzDataSetInsert, PzDataSetEdit, PzDataSetDelete, PzDataSetPost,
+                             PzDataSetCancel, PzDataSetFirst, PzDataSetPrior, PzDataSetNext, PzDataSetLast}) {
+        auto* dataSetAction = static_cast<TDataSetAction*>(a);
+        a->OnExecute = [this, dataSetAction](TObject*) {
+            if (TDataSource* source = ActionDataSource(); source && source->DataSet())
+                dataSetAction->ExecuteTarget(source);
+        };
+        a->OnUpdate = [this, dataSetAction](TObject*) {
+            if (TDataSource* source = ActionDataSource(); source && source->DataSet())
+                dataSetAction->UpdateTarget(source);
+            else
+                dataSetAction->SetEnabled(false);
+        };
+    }
     auto guard = [this](TObject*, TObject*) { CheckCurrentModuleWritable(); };
     static_cast<TPzDataSetEdit*>(PzDataSetEdit)->BeforeExecute = guard;
     static_cast<TPzDataSetDelete*>(PzDataSetDelete)->BeforeExecute = guard;
@@ -77,8 +127,12 @@ void TfmGryphelNv::WireEditing()
     };
     for (const char* name : {"deRelMasterTable", "edScriptObject", "edFldLkTable"})
         pick(name, [](TPzXDBButtonEdit* edit) { SelectTableIntoEdit(edit); });
-    for (const char* name : {"beLookup", "edPARENTCLASSNAME"})
-        pick(name, [](TPzXDBButtonEdit* edit) { SelectClassIntoEdit(edit); });
+    pick("beLookup", [](TPzXDBButtonEdit* edit) { SelectClassIntoEdit(edit); });
+    // A class is not its own parent.
+    pick("edPARENTCLASSNAME", [](TPzXDBButtonEdit* edit) {
+        SelectClassIntoEdit(edit, FieldText(dmTavorin->tbTables, "TabLgName"));
+    });
+
     pick("beContenitore", [](TPzXDBButtonEdit* edit) {
         SelectFieldIntoEdit(dmTavorin->icDictXML, FieldText(dmTavorin->tbFields, "FldLkClass"), edit,
                             TElencoCampiSelezionabili{TFieldType(DictFieldTypes::Container)});
@@ -226,13 +280,130 @@ void TfmGryphelNv::dsStateChange(TObject* sender)
             CheckModuleNotReadOnly(module);
         }
     }
-    for (TPzXDbGrid* grid : EditedGrids())
+    for (TPzXDbGrid* grid : EditedGrids()) {
         grid->SetEnabled(!editing);
+        // The row marker shows the new state at once.
+        grid->Invalidate();
+    }
     SideBar->SetEnabled(!editing && !DictionaryDir().isEmpty());
     if (editing) {
+        if (dataSet == dm->tbFields)
+            GuardAttributeName();
         CheckControls(dataSet);
         FocusFirstEditor(dataSet->State());
     }
+    // Conferma and Annulla follow the state without waiting for the idle
+    // update.
+    UpdateActions();
+}
+
+namespace {
+
+// The page data sources, details first: a class's part is edited while its
+// class browses.
+QList<TDataSource*> PageSources(TdmTavorin* dm)
+{
+    return {dm->dsFields, dm->dsIndex, dm->dsRelations, dm->dsLayouts, dm->dsTriggers,
+            dm->dsTables, dm->dsStoredProc, dm->dsViews, dm->dsScripts, dm->dsModels};
+}
+
+} // namespace
+
+TDataSource* TfmGryphelNv::EditedDataSource() const
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!dm)
+        return nullptr;
+    for (TDataSource* source : PageSources(dm))
+        if (TDataSet* dataSet = source->DataSet(); dataSet && dataSet->Active() && IsEditing(dataSet))
+            return source;
+    return nullptr;
+}
+
+TDataSource* TfmGryphelNv::ActionDataSource()
+{
+    TdmTavorin* dm = dmTavorin;
+    if (!dm)
+        return nullptr;
+    if (TDataSource* edited = EditedDataSource())
+        return edited;
+    const QList<TDataSource*> sources = PageSources(dm);
+    for (TControl* c = ActiveControl(); c; c = c->Parent())
+        if (auto* source = dynamic_cast<TDataSource*>(c->ActionTarget());
+            source && c->Showing() && sources.contains(source))
+            return source;
+    if (TTabSheet* page = pcMain->ActivePage())
+        if (TPzXDbGrid* grid = GridOf(page))
+            return grid->DataSource();
+    return nullptr;
+}
+
+QString TfmGryphelNv::DescribeCurrentObject(TDataSet* dataSet) const
+{
+    TdmTavorin* dm = dmTavorin;
+    struct TKind
+    {
+        TDataSet* DataSet;
+        QString (*Kind)();
+        const char* NameField;
+        bool Part;
+    };
+    const TKind kinds[] = {
+        {dm->tbModels, STR_KIND_MODULE, "ModName", false},
+        {dm->tbTables, STR_KIND_CLASS, "TabLgName", false},
+        {dm->tbFields, STR_KIND_ATTRIBUTE, "FldLgName", true},
+        {dm->tbIndex, STR_KIND_INDEX, "KeyLgName", true},
+        {dm->tbRelations, STR_KIND_RELATION, "RelName", true},
+        {dm->tbTriggers, STR_KIND_TRIGGER, "TrgName", true},
+        {dm->tbLayouts, STR_KIND_LAYOUT, "LayLgName", true},
+        {dm->tbStoredProc, STR_KIND_PROCEDURE, "SpLgName", false},
+        {dm->tbViews, STR_KIND_VIEW, "ViLgName", false},
+        {dm->tbScripts, STR_KIND_SCRIPT, "ScLgName", false},
+    };
+    for (const TKind& kind : kinds) {
+        if (kind.DataSet != dataSet)
+            continue;
+        QString text = Format(QStringLiteral("%s \"%s\""), {kind.Kind(), FieldText(dataSet, kind.NameField)});
+        if (kind.Part)
+            text += Format(QStringLiteral(" (%s)"), {FieldText(dm->tbTables, "TabLgName")});
+        return text;
+    }
+    return QString();
+}
+
+void TfmGryphelNv::FormCloseQuery(bool& canClose)
+{
+    // One edit at a time: the grids and the side bar wait for it.
+    while (TDataSource* source = EditedDataSource()) {
+        TDataSet* dataSet = source->DataSet();
+        const TModalResult answer =
+            MessageDlg(Format(ASK_SAVE_PENDING_EDIT(), {DescribeCurrentObject(dataSet)}), TMsgDlgType::mtConfirmation,
+                       {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, 0);
+        if (answer == mrYes) {
+            // A post that fails keeps the window and the edit: the failure
+            // is shown as any other.
+            canClose = false;
+            dataSet->Post();
+            canClose = true;
+        } else if (answer == mrNo) {
+            dataSet->Cancel();
+        } else {
+            canClose = false;
+            return;
+        }
+    }
+}
+
+void TfmGryphelNv::GuardAttributeName()
+{
+    // An attribute name becomes a name in the generated unit: it is refused
+    // where it is typed, by the generator's own rule. Names that come in
+    // otherwise (a structure import) are kept and reported by generation.
+    if (TField* name = dmTavorin->tbFields->FindField(QStringLiteral("FldLgName")); name && !name->OnValidate)
+        name->OnValidate = [](TField* field) {
+            if (const QString fault = UnitNameFault(field->AsString()); !fault.isEmpty())
+                DatabaseError(Format(QStringLiteral("%s: %s"), {field->DisplayLabel(), fault}));
+        };
 }
 
 void TfmGryphelNv::FocusFirstEditor(TDataSetState state)
@@ -354,7 +525,7 @@ void TfmGryphelNv::DataSetBeforeDelete(TDataSet* dataSet)
     if (dataSet == dm->tbFields && dataSet->FieldByName(QStringLiteral("FldInherited"))->AsBoolean())
         DatabaseError(ERR_DELETE_INHERITED_FIELD());
     if (!dm->Deleting)
-        ConfirmOrAbort(CONFERMA_CANC());
+        ConfirmOrAbort(CONFERMA_CANC() + QLatin1Char('\n') + DescribeCurrentObject(dataSet));
     if (dataSet == dm->tbFields)
         dm->LastFldNumFld = dataSet->FieldByName(QStringLiteral("FldNumFld"))->AsInteger();
     else if (dataSet == dm->tbLayouts)

@@ -138,12 +138,26 @@ TdmTavorin::TdmTavorin(TComponent* owner) :
     CreateComponents();
     ConnectEvents();
     ReadState(QStringLiteral("dmTavorin"));
+    // A validation message names a field as the page shows it.
+    DictAttributeCaption = [this](const TPersaObject* object, const QString& attributeName) {
+        const std::pair<const char*, TDataSet*> sets[] = {
+            {"TDictTable", tbTables},     {"TDictField", tbFields},       {"TDictIndex", tbIndex},
+            {"TDictRelation", tbRelations}, {"TDictTrigger", tbTriggers}, {"TDictLayout", tbLayouts},
+            {"TDictModule", tbModels},    {"TDictView", tbViews},         {"TDictStoredProc", tbStoredProc},
+            {"TDictScript", tbScripts}};
+        for (const auto& [className, dataSet] : sets)
+            if (dataSet && object->ClassName() == QLatin1String(className))
+                if (TField* field = dataSet->FindField(attributeName))
+                    return field->DisplayLabel();
+        return QString();
+    };
 }
 
 TdmTavorin::~TdmTavorin()
 {
     if (dmTavorin == this)
         dmTavorin = nullptr;
+    DictAttributeCaption = nullptr;
     try {
         CloseXMLRepository();
     } catch (...) {

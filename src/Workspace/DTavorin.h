@@ -246,6 +246,8 @@ private:
     void ChangeModuleOfCurrent(TPzPersaSelector* selector, const QString& newModuleName);
     QString CurrentModuleName() const;
 
+    // While set, GenerateModuleUnit checks the module's unit and writes nothing.
+    bool FCheckingUnits = false;
     bool GenerateModuleUnit(const TPzProgressEvent& progressEvent, const QString& moduleName,
                             const QString& outputFile, const QString& moduleChildUnitPrefix,
                             const QString& childClassPrefix, const QString& dbLanguages);

@@ -153,28 +153,38 @@ bool TdmTavorin::GeneraPOUnits(const TPzProgressEvent& progressEvent, const QStr
                                const QString& dictionaryDir, const QString& dbLanguages)
 {
     FullDisableControls();
-    try {
+    // Every module is checked before any unit is written: a refused name in
+    // one module leaves the units of all of them as they were.
+    auto eachModule = [&](const TPzProgressEvent& progress) {
         tbModels->First();
-        ClearLogMessages();
         while (!tbModels->Eof()) {
             TDictModule* module = CurrentModule();
             if (module) {
                 const QString outputFile =
                     ModuleUnitFileName(dictionaryDir, module->SourcePath(), module->ModName());
-                if (!GenerateModuleUnit(progressEvent, module->ModName(), outputFile, module->ChildUnitPrefix(),
-                                        poChildClassPrefix, dbLanguages)) {
-                    FullEnableControls();
+                if (!GenerateModuleUnit(progress, module->ModName(), outputFile, module->ChildUnitPrefix(),
+                                        poChildClassPrefix, dbLanguages))
                     return false;
-                }
             }
             tbModels->Next();
         }
+        return true;
+    };
+    bool done = false;
+    try {
+        ClearLogMessages();
+        FCheckingUnits = true;
+        eachModule({});
+        FCheckingUnits = false;
+        ClearLogMessages();
+        done = eachModule(progressEvent);
     } catch (...) {
+        FCheckingUnits = false;
         FullEnableControls();
         throw;
     }
     FullEnableControls();
-    return true;
+    return done;
 }
 
 bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const QString& moduleName,
@@ -299,12 +309,16 @@ bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const
                         RaiseDictionaryErrorFmt(DTavorinMessages::ERR_BASE_CLASSE_FIGLIA(),
                                                 {poClass->POClassName(), poClass->BaseClass()});
             }
-        LogUnitsMissingFromUses(moduleName, module ? module->InterfUses() : QString(), childClassPrefix,
-                                namedClasses);
-        // The module's source folder is made when it does not exist yet.
-        if (!maker->PathName().isEmpty() && !DirectoryExists(maker->PathName()))
-            ForceDirectories(maker->PathName());
-        maker->CreateUnit(true, StorageNameForBaseClasses);
+        if (FCheckingUnits) {
+            maker->CheckUnit();
+        } else {
+            LogUnitsMissingFromUses(moduleName, module ? module->InterfUses() : QString(), childClassPrefix,
+                                    namedClasses);
+            // The module's source folder is made when it does not exist yet.
+            if (!maker->PathName().isEmpty() && !DirectoryExists(maker->PathName()))
+                ForceDirectories(maker->PathName());
+            maker->CreateUnit(true, StorageNameForBaseClasses);
+        }
     } catch (...) {
         finish();
         throw;

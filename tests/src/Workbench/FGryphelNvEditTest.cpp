@@ -112,7 +112,10 @@ TEST_F(MainWindowEditTest, DeletingAFieldGuardsInheritedOnesAndAsksFirst)
     EXPECT_THROW(dm->tbFields->Delete(), EAbort);
     EXPECT_EQ(FileBytes(file), before);
     ASSERT_EQ(TDialogTestHook::Recorded().size(), 1);
-    EXPECT_EQ(TDialogTestHook::Recorded()[0].Text, GryGlobal::CONFERMA_CANC());
+    // The question names what it deletes after the confirmation text.
+    EXPECT_EQ(TDialogTestHook::Recorded()[0].Text,
+              GryGlobal::CONFERMA_CANC() + QStringLiteral("\nAttribute \"")
+                  + dm->tbFields->FieldByName(QStringLiteral("FldLgName"))->AsString() + QStringLiteral("\" (TOrder)"));
 
     TDialogTestHook::QueueAnswers({mrYes});
     dm->tbFields->Delete();

@@ -263,3 +263,37 @@ TEST_F(DTavorinGenerateTest, TheSampleGivesTheExpectedModels)
 }
 
 } // namespace
+
+// A name the generator refuses, in the module generated last, leaves every
+// module's unit unwritten: all modules are checked before any file is.
+TEST_F(DTavorinGenerateTest, ARefusedNameInOneModuleWritesNoModulesUnit)
+{
+    const QString units = temp.path() + QStringLiteral("/src");
+    ASSERT_TRUE(generate());
+    QStringList written = QDir(units).entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(written.size(), 2) << written.join(u',').toStdString();
+    QDir(units).removeRecursively();
+    // The last module in the order the generation walks them.
+    dm->tbModels->Last();
+    const QString lastModule = dm->tbModels->FieldByName(QStringLiteral("ModName"))->AsString();
+    dm->tbModels->First();
+    QString tableId;
+    dm->tbTables->First();
+    while (!dm->tbTables->Eof() && tableId.isEmpty()) {
+        if (SameText(dm->tbTables->FieldByName(QStringLiteral("ModuleName"))->AsString(), lastModule))
+            tableId = dm->tbTables->FieldByName(QStringLiteral("Id"))->AsString();
+        dm->tbTables->Next();
+    }
+    ASSERT_FALSE(tableId.isEmpty()) << lastModule.toStdString();
+    {
+        // As a structure import brings it: the name is kept as it is.
+        TPersaObjectPtr<TDictTable> t = table(tableId);
+        ASSERT_TRUE(t);
+        TDictField* field = t->GetDictFields(t->DictFieldCount() - 1);
+        field->SetFldLgName(QStringLiteral("1bad-name!"));
+        t->Store();
+    }
+    dm->RefreshData();
+    ExpectRaisesWith<Exception>([&] { generate(); }, {QStringLiteral("1bad-name!")});
+    EXPECT_EQ(QDir(units).entryList(QDir::Files, QDir::Name), QStringList());
+}
