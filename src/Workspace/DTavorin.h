@@ -210,6 +210,7 @@ private:
 
     void CreateComponents();
     void CreatePersistentFields();
+    void TranslateFieldLabels();
     void ConnectEvents();
     void DetachDetails();
     void AttachDetails();
