@@ -52,6 +52,12 @@ QString ERR_NOME_TABELLA_NON_IMPORTABILE()
                                QStringLiteral("Tabella \"%s\" non importata: il nome non è un identificatore"),
                                QStringLiteral("Table \"%s\" not imported: its name is not an identifier"));
 }
+QString STR_CONNESSO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_CONNESSO"),
+                               QStringLiteral("Connesso al database \"%s\""),
+                               QStringLiteral("Connected to the database \"%s\""));
+}
 } // namespace FDBStructureNvMessages
 
 namespace {
@@ -756,6 +762,11 @@ void TfmDBStructureNv::Connect()
     dmCVDbManager->OpenDB(lbAlias->Items()->Get(index), blobXml, alterTable, company, login);
     cbBlobXml->SetChecked(blobXml);
     cbUseAlterTable->SetChecked(alterTable);
+    // The summary ends with the connection just made.
+    const int row = sgRiepilogo->RowCount();
+    sgRiepilogo->SetRowCount(row + 1);
+    sgRiepilogo->SetCells(0, row, QString());
+    sgRiepilogo->SetCells(1, row, Format(FDBStructureNvMessages::STR_CONNESSO(), {lbAlias->Items()->Get(index)}));
 }
 
 void TfmDBStructureNv::Disconnect()

@@ -174,4 +174,6 @@ void InitDBStructureUnit();
 namespace FDBStructureNvMessages {
 // A catalog table whose name cannot become a class, an Id and a file name.
 QString ERR_NOME_TABELLA_NON_IMPORTABILE();
+// The summary's last line once the window is connected.
+QString STR_CONNESSO();
 } // namespace FDBStructureNvMessages

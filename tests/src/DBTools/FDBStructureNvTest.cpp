@@ -217,6 +217,22 @@ TEST_F(DbWindowsStructureTest, OpeningTakesTheSettingsTheSummaryAndTheWorkspaceF
     EXPECT_FALSE(Window->CloseDB->Enabled());
 }
 
+// After the login the summary says that the window is connected, and to what.
+TEST_F(DbWindowsStructureTest, TheSummaryEndsWithTheConnection)
+{
+    Connect();
+    TStringGrid* g = Window->sgRiepilogo;
+    const QString alias = Window->lbAlias->Items()->Get(Window->lbAlias->ItemIndex());
+    EXPECT_EQ(g->Cells(1, g->RowCount() - 1), Format(FDBStructureNvMessages::STR_CONNESSO(), {alias}));
+    // Italian and English, as written for this program.
+    SetCurrentLanguage(TAppLanguage::mlItalian);
+    EXPECT_EQ(Format(FDBStructureNvMessages::STR_CONNESSO(), {QStringLiteral("ORDERS")}),
+              QStringLiteral("Connesso al database \"ORDERS\""));
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    EXPECT_EQ(Format(FDBStructureNvMessages::STR_CONNESSO(), {QStringLiteral("ORDERS")}),
+              QStringLiteral("Connected to the database \"ORDERS\""));
+}
+
 TEST_F(DbWindowsStructureTest, ScriptOnlyLeavesTheDatabaseAndShowsTheScriptTheExecutedCreateRuns)
 {
     Connect();
