@@ -52,6 +52,18 @@ QString ERR_NOME_TABELLA_NON_IMPORTABILE()
                                QStringLiteral("Tabella \"%s\" non importata: il nome non è un identificatore"),
                                QStringLiteral("Table \"%s\" not imported: its name is not an identifier"));
 }
+QString STR_NESSUNA_DIFFERENZA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_NESSUNA_DIFFERENZA"),
+                               QStringLiteral("%s: nessuna differenza tra il database e il dizionario"),
+                               QStringLiteral("%s: no difference between the database and the dictionary"));
+}
+QString STR_SOLO_MODULO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_SOLO_MODULO"),
+                               QStringLiteral("Solo il modulo \"%s\""),
+                               QStringLiteral("Module \"%s\" only"));
+}
 QString STR_CONNESSO()
 {
     return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_CONNESSO"),
@@ -110,6 +122,10 @@ struct TfmDBStructureNv::TOperation
     bool Detail = false;
     bool ShowResult = true;
     bool Unbind = false;
+    // The module the run was limited to (the log's first line names it).
+    QString Module;
+    // A check: a log without entries says that nothing differs.
+    bool SaysClean = false;
     std::function<bool(const TPzProgressEvent&)> Call;
 };
 
@@ -395,6 +411,8 @@ void TfmDBStructureNv::BuildActions()
                               op.Total = manager()->GetTablesCount() + manager()->GetStoredProcCount()
                                          + manager()->GetViewsCount();
                               op.Unbind = true;
+                              op.Module = onlyModule();
+                              op.SaysClean = true;
                               op.Call = [=, this](const TPzProgressEvent& progress) {
                                   return manager()->VerifyDB(cbPO->Checked(), cbMultiLanguage->Checked(),
                                                              cbBlobXml->Checked(), onlyTable(), onlyModule(),
@@ -413,6 +431,7 @@ void TfmDBStructureNv::BuildActions()
                                      + (cbUpdateTriggers->Checked() ? 2 * tables : 0)
                                      + (cbExecuteScripts->Checked() ? 2 * manager()->GetScriptsCount() : 0);
                           op.Unbind = true;
+                          op.Module = onlyModule();
                           op.Call = [=, this](const TPzProgressEvent& progress) {
                               TdmCVDBManagerFireDAC::TCreateDBOptions options;
                               options.UpdateViews = cbUpdateViews->Checked();
@@ -806,6 +825,11 @@ void TfmDBStructureNv::RunOperation(const TOperation& op)
         throw;
     }
     EndProgress();
+    TStringList& log = dmCVDbManager->LogResult();
+    if (op.SaysClean && log.Count() == 0)
+        log.Add(Format(FDBStructureNvMessages::STR_NESSUNA_DIFFERENZA(), {op.Title}));
+    if (!op.Module.isEmpty())
+        log.Insert(0, Format(FDBStructureNvMessages::STR_SOLO_MODULO(), {op.Module}));
     if (!op.ShowResult)
         return;
     if (executeImmediate)

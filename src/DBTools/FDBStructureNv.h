@@ -176,4 +176,8 @@ namespace FDBStructureNvMessages {
 QString ERR_NOME_TABELLA_NON_IMPORTABILE();
 // The summary's last line once the window is connected.
 QString STR_CONNESSO();
+// The line of a check that found nothing to report (the run's title).
+QString STR_NESSUNA_DIFFERENZA();
+// The log's first line of a run limited to one module.
+QString STR_SOLO_MODULO();
 } // namespace FDBStructureNvMessages
