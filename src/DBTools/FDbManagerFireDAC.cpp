@@ -219,7 +219,9 @@ void TfmDbManagerFireDAC::BuildComponents()
         FitGridColumns(dgFieldsIndex, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
 
-    auto* images = TDmActionResources::GetSingletonActionImageList();
+    TDmActionResources::Singleton();
+    ilConsole = Named(new TSvgIconImageList(this), QStringLiteral("ilConsole"));
+    auto* images = ilConsole;
     tbMain = Named(new TToolBar(this), QStringLiteral("tbMain"));
     tbMain->SetParent(this);
     tbMain->SetImages(images);
@@ -375,7 +377,7 @@ void TfmDbManagerFireDAC::BuildMemoField()
 void TfmDbManagerFireDAC::BuildActions()
 {
     alConsole = Named(new TActionList(this), QStringLiteral("alConsole"));
-    alConsole->SetImages(TDmActionResources::GetSingletonActionImageList());
+    alConsole->SetImages(ilConsole);
     auto action = [this](const QString& name, const QString& caption, TShortCut shortCut, const QString& image,
                          std::function<void()> run) {
         auto* a = Named(new TAction(this), name);
@@ -384,7 +386,7 @@ void TfmDbManagerFireDAC::BuildActions()
         a->SetShortCut(shortCut);
         if (!image.isEmpty()) {
             a->SetImageName(image);
-            a->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(image));
+            a->SetImageIndex(ilConsole->IconIndex(image));
         }
         a->OnExecute = [run = std::move(run)](TObject*) { run(); };
         return a;

@@ -71,7 +71,9 @@ TfmLogResult::TfmLogResult(TComponent* owner) : TfmTrxBase(owner)
     SetClientHeight(480);
     Widget()->setMinimumSize(200, 150);
 
-    auto* images = TDmActionResources::GetSingletonActionImageList();
+    TDmActionResources::Singleton();
+    auto* images = new TSvgIconImageList(this);
+    images->SetName(QStringLiteral("ilLog"));
     alLog = new TPzXActionList(this);
     alLog->SetName(QStringLiteral("alLog"));
     alLog->SetImages(images);
@@ -83,7 +85,7 @@ TfmLogResult::TfmLogResult(TComponent* owner) : TfmTrxBase(owner)
         action->SetCategory(QStringLiteral("PzAction"));
         action->SetCaption(caption);
         action->SetImageName(image);
-        action->SetImageIndex(images->IndexOfName(image));
+        action->SetImageIndex(images->IconIndex(image));
         action->OnExecute = [this, handler](TObject* sender) { (this->*handler)(sender); };
         return action;
     };

@@ -11,6 +11,7 @@
 #include "PersaPersistence.h"
 #include "PersaUtils.h"
 #include "PersaXMLCatalog.h"
+#include "PersaXMLFolderIndex.h"
 #include "Reflection.h"
 #include "Streams.h"
 #include "StringList.h"
@@ -185,7 +186,10 @@ const TClassInfo& TXMLFilesAccessor::ClassInfo()
     return info;
 }
 
-TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TCustomConnection(owner) {}
+TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner)
+    : TCustomConnection(owner), FFolderEntries(std::make_unique<TXMLFolderEntries>())
+{
+}
 
 TXMLFilesAccessor::~TXMLFilesAccessor() = default;
 
@@ -221,19 +225,21 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
     const QString fileName = PersaXMLObjectFileName(CheckedRootFolder(), storageName, objectClassName, objectId);
     if (FileExists(fileName))
         return fileName;
-    const QString found = FindPathIgnoringCase(fileName);
-    if (!found.isEmpty())
-        return found;
-    // A new file goes into the storage folder that is there, whatever the
-    // case of its name: a second folder beside it would hide every object
-    // of the first from the queries.
-    const QString folder = ExtractFileDir(fileName);
+    // A file whose name differs only in case is the object's file; a new
+    // file goes into the storage folder that is there, whatever the case of
+    // its name: a second folder beside it would hide every object of the
+    // first from the queries. The folder's entries come from the listing
+    // kept while the folder is unchanged.
+    QString folder = ExtractFileDir(fileName);
+    const QString name = ExtractFileName(fileName);
     if (!DirectoryExists(folder)) {
         const QString folderFound = FindPathIgnoringCase(folder);
-        if (!folderFound.isEmpty() && DirectoryExists(folderFound))
-            return IncludeTrailingPathDelimiter(folderFound) + ExtractFileName(fileName);
+        if (folderFound.isEmpty() || !DirectoryExists(folderFound))
+            return fileName;
+        folder = folderFound;
     }
-    return fileName;
+    const QString found = FFolderEntries->FindIgnoringCase(folder, name);
+    return IncludeTrailingPathDelimiter(folder) + (found.isEmpty() ? name : found);
 }
 
 bool TXMLFilesAccessor::LocatePersaObject(const QString& storageName, const QString& objectClassName,
@@ -287,8 +293,12 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
     if (object->IsPersistent() && object->IsIdChanged())
         oldFileName = GetObjectFileName(storageName, object->ClassName(), object->PersistentId());
     PersaXMLEnsureFolder(CheckedRootFolder());
-    fileName = IncludeTrailingPathDelimiter(PersaXMLEnsureFolder(ExtractFileDir(fileName))) + ExtractFileName(fileName);
+    const QString folder = PersaXMLEnsureFolder(ExtractFileDir(fileName));
+    fileName = IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName);
+    const bool listed = FFolderEntries->IsCurrent(folder);
     const bool written = SaveObjectToFile(object, fileName);
+    if (written && FileExists(fileName))
+        FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
     if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName))
         DeleteObjectFile(object, oldFileName);
     objectUpdateCount = updateCountOf(fileName);
@@ -376,7 +386,12 @@ bool TXMLFilesAccessor::ObjectFileExists(const QString&, const QString&, const Q
 
 bool TXMLFilesAccessor::DeleteObjectFile(TPersaObject*, const QString& fileName)
 {
-    return DeleteFile(fileName);
+    const QString folder = ExtractFileDir(fileName);
+    const bool listed = FFolderEntries->IsCurrent(folder);
+    const bool deleted = DeleteFile(fileName);
+    if (deleted)
+        FFolderEntries->Removed(folder, ExtractFileName(fileName), listed);
+    return deleted;
 }
 
 void TXMLFilesAccessor::AppendFolderEntries(TStringList* fileList, const QString& folder,
