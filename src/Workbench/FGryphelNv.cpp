@@ -919,6 +919,8 @@ void TfmGryphelNv::BuildPages()
     dgStoredProc = GridOf(tsStoredProc);
     dgViews = GridOf(tsViews);
     dgScripts = GridOf(tsScripts);
+    // The classes are listed in the order of one column, which shows it.
+    dgTables->SetShowSortOrder(true);
 
     pcTriggers = NewBodyPages(tsTriggers, "pcTriggers", "Corpo del Trigger ", "TRGIB,TRGMSSQL,TRGORACLE,TRGDB2",
                               "dmIB,dmMSSQL,dmOracle,dmDB2")
