@@ -88,6 +88,25 @@ QString WARN_DEFAULT_TESTO_NON_IMPORTATO()
                                QStringLiteral("Table \"%s\", column %s: the default %s is not a text the dictionary "
                                               "can hold and is not imported"));
 }
+
+QString STR_NESSUNA_DIFFERENZA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_NESSUNA_DIFFERENZA"),
+                               QStringLiteral("%s: nessuna differenza tra il database e il dizionario"),
+                               QStringLiteral("%s: no difference between the database and the dictionary"));
+}
+QString STR_SOLO_MODULO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_SOLO_MODULO"),
+                               QStringLiteral("Solo il modulo \"%s\""),
+                               QStringLiteral("Module \"%s\" only"));
+}
+QString STR_CONNESSO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_CONNESSO"),
+                               QStringLiteral("Connesso al database \"%s\""),
+                               QStringLiteral("Connected to the database \"%s\""));
+}
 } // namespace FDBStructureNvMessages
 
 namespace {
@@ -140,6 +159,10 @@ struct TfmDBStructureNv::TOperation
     bool Detail = false;
     bool ShowResult = true;
     bool Unbind = false;
+    // The module the run was limited to (the log's first line names it).
+    QString Module;
+    // A check: a log without entries says that nothing differs.
+    bool SaysClean = false;
     std::function<bool(const TPzProgressEvent&)> Call;
 };
 
@@ -427,6 +450,8 @@ void TfmDBStructureNv::BuildActions()
                               op.Total = manager()->GetTablesCount() + manager()->GetStoredProcCount()
                                          + manager()->GetViewsCount();
                               op.Unbind = true;
+                              op.Module = onlyModule();
+                              op.SaysClean = true;
                               op.Call = [=, this](const TPzProgressEvent& progress) {
                                   return manager()->VerifyDB(cbPO->Checked(), cbMultiLanguage->Checked(),
                                                              cbBlobXml->Checked(), onlyTable(), onlyModule(),
@@ -445,6 +470,7 @@ void TfmDBStructureNv::BuildActions()
                                      + (cbUpdateTriggers->Checked() ? 2 * tables : 0)
                                      + (cbExecuteScripts->Checked() ? 2 * manager()->GetScriptsCount() : 0);
                           op.Unbind = true;
+                          op.Module = onlyModule();
                           op.Call = [=, this](const TPzProgressEvent& progress) {
                               TdmCVDBManagerFireDAC::TCreateDBOptions options;
                               options.UpdateViews = cbUpdateViews->Checked();
@@ -794,6 +820,11 @@ void TfmDBStructureNv::Connect()
     dmCVDbManager->OpenDB(lbAlias->Items()->Get(index), blobXml, alterTable, company, login);
     cbBlobXml->SetChecked(blobXml);
     cbUseAlterTable->SetChecked(alterTable);
+    // The summary ends with the connection just made.
+    const int row = sgRiepilogo->RowCount();
+    sgRiepilogo->SetRowCount(row + 1);
+    sgRiepilogo->SetCells(0, row, QString());
+    sgRiepilogo->SetCells(1, row, Format(FDBStructureNvMessages::STR_CONNESSO(), {lbAlias->Items()->Get(index)}));
 }
 
 void TfmDBStructureNv::Disconnect()
@@ -833,6 +864,11 @@ void TfmDBStructureNv::RunOperation(const TOperation& op)
         throw;
     }
     EndProgress();
+    TStringList& log = dmCVDbManager->LogResult();
+    if (op.SaysClean && log.Count() == 0)
+        log.Add(Format(FDBStructureNvMessages::STR_NESSUNA_DIFFERENZA(), {op.Title}));
+    if (!op.Module.isEmpty())
+        log.Insert(0, Format(FDBStructureNvMessages::STR_SOLO_MODULO(), {op.Module}));
     if (!op.ShowResult)
         return;
     if (executeImmediate)

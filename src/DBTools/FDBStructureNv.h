@@ -182,4 +182,10 @@ QString WARN_VISTA_NON_IMPORTATA();
 QString ERR_IMPOSTAZIONE_IMPORTAZIONE();
 QString WARN_TABELLA_CON_ARRAY();
 QString WARN_DEFAULT_TESTO_NON_IMPORTATO();
+// The summary's last line once the window is connected.
+QString STR_CONNESSO();
+// The line of a check that found nothing to report (the run's title).
+QString STR_NESSUNA_DIFFERENZA();
+// The log's first line of a run limited to one module.
+QString STR_SOLO_MODULO();
 } // namespace FDBStructureNvMessages

@@ -26,7 +26,7 @@ namespace BvPersaObjectNameMessages {
 
 QString ERR_NOME_GIA_UTILIZZATO()
 {
-    return GetMsgMultiLanguage(QStringLiteral("BvPersaObjectName"), QStringLiteral("ERR_NOME_GIA_UTILIZZATO"),
+    return GetMsgMultiLanguage(QStringLiteral("BvPersaObject"), QStringLiteral("ERR_NOME_GIA_UTILIZZATO"),
                                QStringLiteral("Il nome %s è già utilizzato da un altro oggetto della classe %s."),
                                QStringLiteral("The name %s is already used by another object of class %s."));
 }

@@ -14,6 +14,7 @@
 
 #include "PzCommonMessages.h"
 #include "PzExportExcel.h"
+#include "PzMultiLanguage.h"
 #include "PzPersaPresentation.h"
 #include "PzPersaXML.h"
 #include "PzXCtrls.h"
@@ -369,6 +370,10 @@ void TfmGryphelNv::ExportTablesToExcel(const QString& fileName)
         throw;
     }
     restore();
+    InfoMessage(Format(GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("STR_EXCEL_ESPORTATO"),
+                                           QStringLiteral("Tabelle esportate nel file \"%s\""),
+                                           QStringLiteral("Tables exported to the file \"%s\"")),
+                       {fileName}));
 }
 
 // ---- Module repair and record types ---------------------------------------------

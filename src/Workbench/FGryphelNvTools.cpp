@@ -223,7 +223,12 @@ QString TfmGryphelNv::GenerateHelp(bool userGuide)
     text.replace(QStringLiteral("**ApplicationName**"), QStringLiteral("**") + DictionaryName + QStringLiteral("**"),
                  Qt::CaseInsensitive);
     WriteTextFile(text, output, true);
-    if (ConfirmMessageFmt(PzCommonMessages::STR_ASK_TO_OPEN_FILE(), {output}))
+    // The closing question says where the pages went and how many they are.
+    const QString written = Format(GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("STR_HELP_SCRITTO"),
+                                                       QStringLiteral("Scritte %d pagine di help nella cartella \"%s\"."),
+                                                       QStringLiteral("%d help pages written into the folder \"%s\".")),
+                                   {int(help->Topics().size()), ExtractFilePath(output)});
+    if (ConfirmMessage(written + QStringLiteral("\r\n") + Format(PzCommonMessages::STR_ASK_TO_OPEN_FILE(), {output})))
         OpenDocument(output);
     return output;
 }

@@ -220,6 +220,7 @@ private:
 
     void CreateComponents();
     void CreatePersistentFields();
+    void TranslateFieldLabels();
     void ConnectEvents();
     void DetachDetails();
     void AttachDetails();

@@ -9,7 +9,13 @@
 #include "Fields.h"
 #include "PzPersaPresentation.h"
 
+#include "CDSTranslatorVCL.h"
+#include "PzMultiLanguage.h"
+
+#include <QFileInfo>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -188,4 +194,34 @@ void TdmTavorin::CreatePersistentFields()
             MakeFields(dataSet, table);
     }
     FFieldsCreated = true;
+    TranslateFieldLabels();
+}
+
+// The labels of the persistent fields (the grids' titles) speak the interface
+// language. The fields are made when a dictionary opens, after the data
+// module's own translation, and belong to their data sets: their rows live in
+// a translation file of their own, "dmTavorinFields", one row per field named
+// after its data set and field ("tbTablesTabLgName").
+void TdmTavorin::TranslateFieldLabels()
+{
+    if (!IsTranslationActive())
+        return;
+    const QString fileName = ::RepositoryPath + AppLanguageCode(::CurrentLanguage) + QStringLiteral("/Forms/")
+                             + QStringLiteral("dmTavorinFields.xml");
+    if (!::UpdateMode && !QFileInfo::exists(fileName))
+        return;
+    std::unique_ptr<TCDSTranslatorVCL> file(
+        TCDSTranslatorVCL::CreateCDSTranslator(nullptr, fileName, ::CurrentLanguage));
+    file->OpenCDS();
+    file->MarkAllDeleted();
+    for (const FieldTable& table : Tables) {
+        auto* dataSet = dynamic_cast<TDataSet*>(FindComponent(QString::fromLatin1(table.DataSet)));
+        if (!dataSet)
+            continue;
+        for (int i = 0; i < dataSet->FieldCount(); ++i) {
+            TField* field = dataSet->Fields().Fields(i);
+            file->TranslateComponent(field, dataSet->Name() + QString(field->FieldName()).remove(u'.'), ::UpdateMode);
+        }
+    }
+    file->SaveReformatXMLUTF8(false);
 }

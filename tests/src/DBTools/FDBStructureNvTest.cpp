@@ -217,6 +217,52 @@ TEST_F(DbWindowsStructureTest, OpeningTakesTheSettingsTheSummaryAndTheWorkspaceF
     EXPECT_FALSE(Window->CloseDB->Enabled());
 }
 
+// After the login the summary says that the window is connected, and to what.
+TEST_F(DbWindowsStructureTest, TheSummaryEndsWithTheConnection)
+{
+    Connect();
+    TStringGrid* g = Window->sgRiepilogo;
+    const QString alias = Window->lbAlias->Items()->Get(Window->lbAlias->ItemIndex());
+    EXPECT_EQ(g->Cells(1, g->RowCount() - 1), Format(FDBStructureNvMessages::STR_CONNESSO(), {alias}));
+    // Italian and English, as written for this program.
+    SetCurrentLanguage(TAppLanguage::mlItalian);
+    EXPECT_EQ(Format(FDBStructureNvMessages::STR_CONNESSO(), {QStringLiteral("ORDERS")}),
+              QStringLiteral("Connesso al database \"ORDERS\""));
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    EXPECT_EQ(Format(FDBStructureNvMessages::STR_CONNESSO(), {QStringLiteral("ORDERS")}),
+              QStringLiteral("Connected to the database \"ORDERS\""));
+}
+
+// A check that finds nothing says so in one line; a run limited to the
+// current module names it in the log's first line.
+TEST_F(DbWindowsStructureTest, ACleanCheckSaysSoAndAModuleRunNamesTheModule)
+{
+    Connect();
+    TDialogTestHook::QueueAnswers({mrYes});
+    Run(Window->acCreaDB);
+    const QString title = Format(VERIFICA_DATABASE(), {QStringLiteral("ORDERS")});
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> clean = Run(Window->acVerificaDB);
+    ASSERT_EQ(clean.size(), 1);
+    EXPECT_EQ(clean[0].Lines, QStringList{Format(FDBStructureNvMessages::STR_NESSUNA_DIFFERENZA(), {title})});
+
+    Window->cbUsaFiltroModuli->SetChecked(true);
+    Window->lbModulo->SetCaption(QStringLiteral("MOrders"));
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> limited = Run(Window->acVerificaDB);
+    ASSERT_EQ(limited.size(), 1);
+    EXPECT_EQ(limited[0].Lines,
+              (QStringList{Format(FDBStructureNvMessages::STR_SOLO_MODULO(), {QStringLiteral("MOrders")}),
+                           Format(FDBStructureNvMessages::STR_NESSUNA_DIFFERENZA(), {title})}));
+    // The texts, as written for this program.
+    SetCurrentLanguage(TAppLanguage::mlItalian);
+    EXPECT_EQ(Format(FDBStructureNvMessages::STR_SOLO_MODULO(), {QStringLiteral("MOrders")}),
+              QStringLiteral("Solo il modulo \"MOrders\""));
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    EXPECT_EQ(Format(FDBStructureNvMessages::STR_NESSUNA_DIFFERENZA(), {QStringLiteral("Check")}),
+              QStringLiteral("Check: no difference between the database and the dictionary"));
+}
+
 TEST_F(DbWindowsStructureTest, ScriptOnlyLeavesTheDatabaseAndShowsTheScriptTheExecutedCreateRuns)
 {
     Connect();

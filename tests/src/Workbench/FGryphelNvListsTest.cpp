@@ -368,7 +368,13 @@ TEST_F(MainWindowImportTest, TheTablesAreExportedToAnExcelSheet)
         save.FileName = target;
         return true;
     });
+    TDialogTestHook::Reset();
+    TDialogTestHook::QueueAnswers({mrOk});
     action("acExportExcel")->Execute();
+    // The run ends saying which file it wrote.
+    ASSERT_EQ(TDialogTestHook::Recorded().size(), 1);
+    EXPECT_TRUE(TDialogTestHook::Recorded()[0].Text.contains(target))
+        << TDialogTestHook::Recorded()[0].Text.toStdString();
     // The current table stays current.
     EXPECT_EQ(dm->tbTables->FieldByName(QStringLiteral("TabLgName"))->AsString(), QStringLiteral("TOrder"));
     TExcelSheetReader sheet(target, QStringLiteral("Foglio1"));

@@ -15,6 +15,7 @@
 #include "PzCommonMessages.h"
 #include "PzLibMessages.h"
 #include "PzMSAzureTranslator.h"
+#include "PzMultiLanguage.h"
 #include "PzMultiLanguageMessages.h"
 #include "PzPersaExplorer.h"
 #include "PzWin32.h"
@@ -32,6 +33,7 @@
 #include "StdCtrls.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTemporaryDir>
@@ -482,7 +484,18 @@ TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictio
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("1000.md")));
     EXPECT_EQ(fmProgressForm, nullptr);
     // Opened through the desktop's opener, as a file URL.
-    EXPECT_EQ(recordedTexts(), QStringList{Format(PzCommonMessages::STR_ASK_TO_OPEN_FILE(), {output})});
+    // The closing question names the folder and the number of pages, here
+    // counted as the numbered page files the run left in the folder.
+    const int pages = int(QDir(root).entryList({QStringLiteral("[0-9]*.md")}, QDir::Files).size());
+    EXPECT_GT(pages, 0);
+    EXPECT_EQ(recordedTexts(),
+              QStringList{Format(GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("STR_HELP_SCRITTO"),
+                                                     QStringLiteral("Scritte %d pagine di help nella cartella \"%s\"."),
+                                                     QStringLiteral("%d help pages written into the folder \"%s\".")),
+                                 {pages, root})
+                          + QStringLiteral("\r\n") + Format(PzCommonMessages::STR_ASK_TO_OPEN_FILE(), {output})});
+    EXPECT_TRUE(recordedTexts().value(0).startsWith(QString::number(pages) + QStringLiteral(" help pages written into the folder \"") + root))
+        << recordedTexts().value(0).toStdString();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(QStringLiteral("file:///"))) << opened[0].toStdString();
     EXPECT_EQ(QUrl(opened[0]).toLocalFile(), output);

@@ -24,6 +24,8 @@
 #include "PzMultiLanguage.h"
 #include "fmTrxBase.h"
 
+#include "DBStdCtrls.h"
+#include "DataSet.h"
 #include "Dialogs.h"
 #include "Fields.h"
 #include "Forms.h"
@@ -33,6 +35,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTextStream>
 
 #include <functional>
@@ -70,6 +73,12 @@ const QStringList SameInBothLanguages = {
     QStringLiteral("Centered"), QStringLiteral("Left justify"), QStringLiteral("Right justify"),
     QStringLiteral("Dotted list|Enter dotted list mode"), QStringLiteral("Font name|Select font name and type"),
     QStringLiteral("Font size|Select font size"),
+    // Field labels that are identifiers or the same in English.
+    QStringLiteral("TCategory"), QStringLiteral("FldJSONName"), QStringLiteral("FldType.Description"),
+    QStringLiteral("FldType.Id"), QStringLiteral("KeyUnique"), QStringLiteral("Implementation Uses"),
+    QStringLiteral("Interface Consts"), QStringLiteral("Interface Uses"), QStringLiteral("Resourcestrings"),
+    QStringLiteral("Order"), QStringLiteral("ScriptType"), QStringLiteral("Record Type"),
+    QStringLiteral("TrgAuto.Description"), QStringLiteral("TrgAuto.Id"), QStringLiteral("Edit Mask"),
 };
 
 // Texts that are no words: set at run time from the application title, or
@@ -130,6 +139,11 @@ void CollectTexts(TComponent* window, const std::vector<TTranslatable>& rows, TT
     auto visit = [&](TComponent* c, const QString& name) {
         if (name.isEmpty())
             return;
+        // A data-aware radio group stores its item's text when it has no
+        // values of its own: translating its items would change what is
+        // stored.
+        if (auto* radio = dynamic_cast<TDBRadioGroup*>(c); radio && radio->Values()->Count() != radio->Items()->Count())
+            texts[QStringLiteral("!unsafe.") + prefix + name] = radio->Items()->Text();
         for (const TTranslatable& row : rows) {
             const TClassInfo* cls = list->RegisteredClass(row.Class);
             if (!cls || !c->InheritsFrom(*cls) || !IsPublishedProp(c, row.Property))
@@ -170,6 +184,19 @@ protected:
         delete dm;
         dm = CreateDataModule<TdmTavorin>(nullptr);
         CollectTexts(dm, rows, texts);
+        // Its fields are made when a dictionary opens; their labels are the
+        // grids' titles. A label that is the field's own name is no word.
+        openSample();
+        for (int i = 0; i < dm->ComponentCount(); ++i)
+            if (auto* dataSet = dynamic_cast<TDataSet*>(dm->Components(i)))
+                for (int f = 0; f < dataSet->FieldCount(); ++f) {
+                    TField* field = dataSet->Fields().Fields(f);
+                    const QString key = QStringLiteral("dmTavorinFields.") + dataSet->Name()
+                                        + QString(field->FieldName()).remove(u'.') + QStringLiteral(".DisplayLabel");
+                    texts[key] = field->DisplayLabel();
+                    if (field->DisplayLabel() == field->FieldName())
+                        identifiers << key;
+                }
         const std::vector<std::function<TComponent*()>> windows = {
             [] { return NewForm<TfmGryphelNv>(nullptr); },
             [] { return NewForm<TfmLogResult>(nullptr); },
@@ -194,6 +221,9 @@ protected:
         InitTranslator(QString(), TAppLanguage::mlItalian, false, TAppLanguage::mlItalian);
         return texts;
     }
+
+    // The keys of field labels that are the field's own name (no word).
+    QSet<QString> identifiers;
 
     // The rows of every form translation file under `folder`, as
     // "file|component|property|status".
@@ -253,10 +283,16 @@ TEST_F(LanguageWalk, EnglishDiffersItalianIsTheDesign)
         }
     }
     EXPECT_TRUE(stale.isEmpty()) << stale.join(u'\n').toStdString();
+    QStringList unsafe;
+    for (auto it = italian.cbegin(); it != italian.cend(); ++it)
+        if (it.key().startsWith(QStringLiteral("!unsafe.")))
+            unsafe << it.key();
+    EXPECT_TRUE(unsafe.isEmpty()) << unsafe.join(u'\n').toStdString();
     QStringList same;
     for (auto it = italian.cbegin(); it != italian.cend(); ++it) {
         const QString shown = english.value(it.key());
-        if (shown == it.value() && !SameInBothLanguages.contains(it.value()) && !NotWords.contains(it.key()))
+        if (shown == it.value() && !SameInBothLanguages.contains(it.value()) && !NotWords.contains(it.key())
+            && !identifiers.contains(it.key()))
             same << it.key() + QStringLiteral(" = ") + it.value();
     }
     EXPECT_TRUE(same.isEmpty()) << same.size() << " texts stay Italian:\n" << same.join(u'\n').toStdString();
