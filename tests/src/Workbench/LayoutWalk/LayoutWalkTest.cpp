@@ -24,7 +24,16 @@
 #include "GryGlobalAppearance.h"
 
 #include "DPzXActionResourcesVCL.h"
+#include "FPzCalendarView.h"
+#include "FPzClock.h"
+#include "FPzSelectOptions.h"
+#include "FPzXAboutVCL.h"
+#include "FPzXInputValueVCL.h"
+#include "FPzXLayoutCampi.h"
 #include "FPzXRicercaVCL.h"
+#include "FPzXSelectFont.h"
+#include "FSplash.h"
+#include "FVCLThemeSelector.h"
 #include "FRichEditor.h"
 #include "FTextEditor.h"
 #include "PzWin32.h"
@@ -614,6 +623,15 @@ TEST_F(LayoutWalkWindows, EveryWindowFitsItsControlsAndShowsItsIcons)
         {"search", [] { return NewForm<TfmRicerca>(nullptr); }},
         {"text editor", [] { return NewForm<TfmTextEditor>(nullptr); }},
         {"rich-text editor", [] { return NewForm<TfmRichEditor>(nullptr); }},
+        {"options", [] { return NewForm<TfmSelectOption>(nullptr); }},
+        {"font", [] { return NewForm<TfmSelectFont>(nullptr); }},
+        {"input value", [] { return NewForm<TfmInputValue>(nullptr); }},
+        {"fields layout", [] { return NewForm<TfmPzXLayoutCampi>(nullptr); }},
+        {"theme selector", [] { return NewForm<TVCLThemeSelectorForm>(nullptr); }},
+        {"calendar", [] { return NewForm<TfrmCalViewPop>(nullptr); }},
+        {"clock", [] { return NewForm<TfmPzClock>(nullptr); }},
+        {"splash", [] { return NewForm<TSplashForm>(nullptr); }},
+        {"library about", [] { return NewForm<TfmPzAbout>(nullptr); }},
     };
     QStringList faults;
     for (const TWindow& w : windows) {
