@@ -927,6 +927,8 @@ void TfmDBStructureNv::ImportStructures()
     for (TDataSet* d : metadata)
         d->DisableControls();
     bool completed = true;
+    // The dictionary's tables' list is read again once, after the last table.
+    dmTavorin->BeginTableImport();
     auto finish = [&] {
         for (TDataSet* d : metadata)
             d->EnableControls();
@@ -935,6 +937,7 @@ void TfmDBStructureNv::ImportStructures()
             ReconnectHandler()();
         if (externalConnected)
             XMLDictionaryBrevaneConnector->SetConnected(false);
+        dmTavorin->EndTableImport();
     };
     StartProgress(title, int(marks.size()), true, 0, 1, false);
     try {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TFieldDefs;
@@ -74,6 +75,8 @@ protected:
     void CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes);
     // The object's connector, or nullptr when it has none.
     TPersaConnector* ConnectorOrNull() const;
+    // Keeps the connector's name index current.
+    void AfterDispose() override;
 
 private:
     std::vector<std::unique_ptr<TPersaAbstractAttribute>> FMadeAttributes;
@@ -224,6 +227,8 @@ protected:
 private:
     QString FStoredModuleName;
     QString FOldFileName;
+    // The module this member joins once its file is written.
+    QString FJoiningModuleName;
 };
 
 // ---- Lookups --------------------------------------------------------------------------------------
@@ -622,6 +627,11 @@ protected:
 
 private:
     bool LookupClassIsEmbedded() const;
+
+    // The type and kind that the stored DesType and DesKind describe (unset
+    // until first read or changed).
+    mutable std::optional<QString> FDesTypeOf;
+    mutable std::optional<QString> FDesKindOf;
 };
 
 // ---- Indexes, relations, triggers -----------------------------------------------------------------

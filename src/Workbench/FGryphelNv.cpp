@@ -307,9 +307,16 @@ struct TfmGryphelNv::TEditorFlow
 
 QString UnexpectedErrorText(const QString& message)
 {
-    return QStringLiteral("Si è verificato un errore inatteso nel programma.\n\n") + message
-           + QStringLiteral("\n\nSi consiglia di uscire dal programma e riavviarlo (i dati già registrati non "
-                            "andranno perduti)\nSe l'errore dovesse persistere contattare il supporto tecnico");
+    return GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("ERR_INATTESO"),
+                               QStringLiteral("Si è verificato un errore inatteso nel programma.\n\n%s"
+                                              "\n\nSi consiglia di uscire dal programma e riavviarlo (i dati "
+                                              "già registrati non andranno perduti)\nSe l'errore dovesse "
+                                              "persistere contattare il supporto tecnico"),
+                               QStringLiteral("An unexpected error occurred in the program.\n\n%s"
+                                              "\n\nPlease exit the program and start it again (the data already "
+                                              "saved will not be lost)\nIf the error persists, contact technical "
+                                              "support"))
+        .replace(QStringLiteral("%s"), message);
 }
 
 TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
@@ -1779,7 +1786,9 @@ void TfmGryphelNv::ChangeLanguage()
         return;
     const QString code = lines[chosen].section(u'=', 0, 0);
     const QString display = lines[chosen].section(u'=', 1);
-    WarningMessage(Format(PzMultiLanguageMessages::RIAVVIA_APP(), {display}));
+    // Only Yes switches: No and Cancel leave the language as it was.
+    if (!WarningMessage(Format(PzMultiLanguageMessages::RIAVVIA_APP(), {display})))
+        return;
     const QString program = ParamStr(0);
     WriteAppLanguage(QStringLiteral("Varunel"), ChangeFileExt(program, QString()), TAppLanguage(chosenLanguage[chosen]));
     Close();

@@ -15,9 +15,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TPersaObject;
 class TStringList;
+class TXMLFolderEntries;
 class TStrings;
 
 enum class TXMLFileFormat { xffUtf8, xffIso };
@@ -129,6 +131,8 @@ private:
     bool FConnected = false;
     QString FRootFolder;
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
+    // The storage folders' entries, for naming files without listing.
+    std::unique_ptr<TXMLFolderEntries> FFolderEntries;
 };
 
 // ---- Connection definition, connector, broker and resolver -------------------------------------
