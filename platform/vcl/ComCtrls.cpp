@@ -530,6 +530,8 @@ void TToolBar::AlignControls(QRect rect)
     const bool overflow = total > room && !placed.isEmpty();
     const int overflowWidth = 16;
     int x = rect.x() + 2;
+    // A bar as high as its buttons holds them without the top margin.
+    const int top = rect.y() + std::clamp(rect.height() - FButtonHeight, 0, 2);
     bool full = false;
     for (const TPlaced& p : placed) {
         auto* b = dynamic_cast<TToolButton*>(p.Control);
@@ -539,7 +541,7 @@ void TToolBar::AlignControls(QRect rect)
             b->SetOverflowed(full);
         if (full)
             continue;
-        p.Control->SetBounds(x, rect.y() + 2, p.Width, b ? FButtonHeight : p.Control->Height());
+        p.Control->SetBounds(x, top, p.Width, b ? FButtonHeight : p.Control->Height());
         x += p.Width;
     }
     for (int i = 0; i < ControlCount(); ++i)
@@ -577,7 +579,7 @@ void TToolBar::AlignControls(QRect rect)
             }
         });
     }
-    FOverflow->setGeometry(rect.x() + 2 + room - overflowWidth, rect.y() + 2, overflowWidth, FButtonHeight);
+    FOverflow->setGeometry(rect.x() + 2 + room - overflowWidth, top, overflowWidth, FButtonHeight);
     FOverflow->show();
     FOverflow->raise();
 }

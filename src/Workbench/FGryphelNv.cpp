@@ -1374,9 +1374,20 @@ void TfmGryphelNv::LayoutPageEditors(TTabSheet* page)
     const QSize viewport = area->maximumViewportSize();
     // Laid out to the page's width; when that is too low, to the width
     // the vertical scroll bar leaves.
-    if (LayoutEditors(box, viewport.width()) > viewport.height())
-        LayoutEditors(box, viewport.width() - area->verticalScrollBar()->sizeHint().width());
+    int width = viewport.width();
+    int height = LayoutEditors(box, width);
+    if (height > viewport.height()) {
+        width -= area->verticalScrollBar()->sizeHint().width();
+        height = LayoutEditors(box, width);
+    }
     box->Realign();
+    // The content is as wide as laid out (no sideways scrolling for the
+    // room the vertical bar takes), wider only for an editor that needs it.
+    int right = width;
+    for (int i = 0; i < box->ControlCount(); ++i)
+        if (TControl* c = box->Controls(i); c->Visible())
+            right = std::max(right, c->Left() + c->Width());
+    box->ClientWidget()->resize(right, std::max(height, viewport.height()));
     FFlowing = false;
 }
 

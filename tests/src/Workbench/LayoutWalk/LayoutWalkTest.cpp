@@ -24,7 +24,16 @@
 #include "GryGlobalAppearance.h"
 
 #include "DPzXActionResourcesVCL.h"
+#include "FPzCalendarView.h"
+#include "FPzClock.h"
+#include "FPzSelectOptions.h"
+#include "FPzXAboutVCL.h"
+#include "FPzXInputValueVCL.h"
+#include "FPzXLayoutCampi.h"
 #include "FPzXRicercaVCL.h"
+#include "FPzXSelectFont.h"
+#include "FSplash.h"
+#include "FVCLThemeSelector.h"
 #include "FRichEditor.h"
 #include "FTextEditor.h"
 #include "PzWin32.h"
@@ -410,7 +419,7 @@ protected:
     {
         UseTestFont();
         WorkspaceTest::SetUp();
-        SetCurrentLanguage(TAppLanguage::mlItalian);
+        SetCurrentLanguage(Language());
         TDialogTestHook::Reset();
         form.reset(NewForm<TfmGryphelNv>(nullptr));
         form->FirstTime = true;
@@ -431,6 +440,8 @@ protected:
         form.reset();
         WorkspaceTest::TearDown();
     }
+
+    virtual TAppLanguage Language() const { return TAppLanguage::mlItalian; }
 
     std::unique_ptr<TfmGryphelNv> form;
 };
@@ -467,6 +478,21 @@ protected:
         return faults;
     }
 };
+
+// The same walk with the English texts.
+class LayoutWalkMainWindowEnglish : public LayoutWalkMainWindow
+{
+protected:
+    TAppLanguage Language() const override { return TAppLanguage::mlEnglish; }
+};
+
+TEST_F(LayoutWalkMainWindowEnglish, EveryPageOfEveryContextFitsItsControls)
+{
+    // The window speaks English.
+    EXPECT_EQ(form->SideBar->Buttons(0)->Caption().simplified(), QStringLiteral("Modules Units"));
+    const QStringList faults = WalkPages();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
 
 TEST_F(LayoutWalkMainWindow, OpensMaximizedOnTheWholeScreenAndKeepsItsMinimumSize)
 {
@@ -582,6 +608,51 @@ protected:
         EndProgress();
         LayoutWalkFixture::TearDown();
     }
+    // Every window but the main one, with the faults found.
+    QStringList WalkAll()
+    {
+        struct TWindow
+        {
+            const char* Name;
+            std::function<TForm*()> Make;
+        };
+        const TWindow windows[] = {
+            {"structure", [] { return NewForm<TfmDBStructureNv>(nullptr); }},
+            {"console", [] { return NewForm<TfmDbManagerFireDAC>(nullptr); }},
+            {"log", [] { return NewForm<TfmLogResult>(nullptr); }},
+            {"login", [] { return NewForm<TfmLoginDB>(nullptr); }},
+            {"about", [] { return NewForm<TfmAboutTavorin>(nullptr); }},
+            {"index fields", [] { return NewForm<TfmDefIndice>(nullptr); }},
+            {"fields picker", [] { return NewForm<TfmElencoCampi>(nullptr); }},
+            {"modules picker", [] { return NewForm<TfmElencoModelli>(nullptr); }},
+            {"tables picker", [] { return NewForm<TfmElencoTabelle>(nullptr); }},
+            {"search", [] { return NewForm<TfmRicerca>(nullptr); }},
+            {"text editor", [] { return NewForm<TfmTextEditor>(nullptr); }},
+            {"rich-text editor", [] { return NewForm<TfmRichEditor>(nullptr); }},
+            {"options", [] { return NewForm<TfmSelectOption>(nullptr); }},
+            {"font", [] { return NewForm<TfmSelectFont>(nullptr); }},
+            {"input value", [] { return NewForm<TfmInputValue>(nullptr); }},
+            {"fields layout", [] { return NewForm<TfmPzXLayoutCampi>(nullptr); }},
+            {"theme selector", [] { return NewForm<TVCLThemeSelectorForm>(nullptr); }},
+            {"calendar", [] { return NewForm<TfrmCalViewPop>(nullptr); }},
+            {"clock", [] { return NewForm<TfmPzClock>(nullptr); }},
+            {"splash", [] { return NewForm<TSplashForm>(nullptr); }},
+            {"library about", [] { return NewForm<TfmPzAbout>(nullptr); }},
+        };
+        QStringList faults;
+        for (const TWindow& w : windows) {
+            std::unique_ptr<TForm> window(w.Make());
+            for (const QString& fault : Walk(window.get()))
+                faults << QString::fromLatin1(w.Name) + QStringLiteral(": ") + fault;
+        }
+        StartProgress(QStringLiteral("Operazione"), 10, true, 0, 1, true);
+        StartDetailProgress(QStringLiteral("Dettaglio"), 10, true, 0);
+        Settle();
+        ControlOwners().insert(fmProgressForm->Widget(), fmProgressForm);
+        for (const QString& fault : LayoutFaults(fmProgressForm->Widget()))
+            faults << QStringLiteral("progress: ") + fault;
+        return faults;
+    }
     static QStringList Walk(TForm* window)
     {
         window->Show();
@@ -596,39 +667,23 @@ protected:
 
 TEST_F(LayoutWalkWindows, EveryWindowFitsItsControlsAndShowsItsIcons)
 {
-    struct TWindow
-    {
-        const char* Name;
-        std::function<TForm*()> Make;
-    };
-    const TWindow windows[] = {
-        {"structure", [] { return NewForm<TfmDBStructureNv>(nullptr); }},
-        {"console", [] { return NewForm<TfmDbManagerFireDAC>(nullptr); }},
-        {"log", [] { return NewForm<TfmLogResult>(nullptr); }},
-        {"login", [] { return NewForm<TfmLoginDB>(nullptr); }},
-        {"about", [] { return NewForm<TfmAboutTavorin>(nullptr); }},
-        {"index fields", [] { return NewForm<TfmDefIndice>(nullptr); }},
-        {"fields picker", [] { return NewForm<TfmElencoCampi>(nullptr); }},
-        {"modules picker", [] { return NewForm<TfmElencoModelli>(nullptr); }},
-        {"tables picker", [] { return NewForm<TfmElencoTabelle>(nullptr); }},
-        {"search", [] { return NewForm<TfmRicerca>(nullptr); }},
-        {"text editor", [] { return NewForm<TfmTextEditor>(nullptr); }},
-        {"rich-text editor", [] { return NewForm<TfmRichEditor>(nullptr); }},
-    };
-    QStringList faults;
-    for (const TWindow& w : windows) {
-        std::unique_ptr<TForm> window(w.Make());
-        for (const QString& fault : Walk(window.get()))
-            faults << QString::fromLatin1(w.Name) + QStringLiteral(": ") + fault;
-    }
-    StartProgress(QStringLiteral("Operazione"), 10, true, 0, 1, true);
-    StartDetailProgress(QStringLiteral("Dettaglio"), 10, true, 0);
-    Settle();
-    ControlOwners().insert(fmProgressForm->Widget(), fmProgressForm);
-    for (const QString& fault : LayoutFaults(fmProgressForm->Widget()))
-        faults << QStringLiteral("progress: ") + fault;
+    const QStringList faults = WalkAll();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
+
+// The same windows with the English texts.
+class LayoutWalkWindowsEnglish : public LayoutWalkWindows
+{
+protected:
+    TAppLanguage Language() const override { return TAppLanguage::mlEnglish; }
+};
+
+TEST_F(LayoutWalkWindowsEnglish, EveryWindowFitsItsControlsAndShowsItsIcons)
+{
+    const QStringList faults = WalkAll();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 TEST_F(LayoutWalkMainWindow, TheClassesGridShowsTheOrderItIsSortedBy)
 {
     EXPECT_TRUE(form->dgTables->ShowSortOrder());
