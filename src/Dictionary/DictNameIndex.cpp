@@ -11,6 +11,7 @@
 #include "PersaObjectReference.h"
 #include "PersaPersistence.h"
 #include "PersaXML.h"
+#include "PersaXMLFolderIndex.h"
 #include "PzPersaXML.h"
 #include "StringList.h"
 #include "Strings.h"
@@ -141,8 +142,10 @@ TXMLFilesAccessor* accessorOf(TPersaConnector* connector)
 }
 
 // The folders a query of the indexed classes lists, and the folders that
-// hold them (a storage folder made later shows in its parent).
-QList<TFolderStamp> stampsOf(TXMLFilesAccessor* accessor)
+// hold them (a storage folder made later shows in its parent). A storage
+// folder missing by its exact name is looked for ignoring case in the
+// parent's listing, kept while the parent is unchanged.
+QList<TFolderStamp> stampsOf(TXMLFilesAccessor* accessor, TXMLFolderEntries& parentEntries)
 {
     const QString root = accessor->RootFolder();
     QStringList parents{root};
@@ -167,9 +170,9 @@ QList<TFolderStamp> stampsOf(TXMLFilesAccessor* accessor)
             TFolderStamp stamp = stampOf(parent + storage);
             if (!stamp.Exists) {
                 // The queries list a folder that differs only in case.
-                const QString found = FindPathIgnoringCase(parent + storage);
+                const QString found = parentEntries.FindIgnoringCase(ExcludeTrailingPathDelimiter(parent), storage);
                 if (!found.isEmpty())
-                    stamp = stampOf(found);
+                    stamp = stampOf(parent + found);
             }
             stamps << stamp;
         }
@@ -273,7 +276,7 @@ public:
         TXMLFilesAccessor* accessor = accessorOf(connector);
         if (!accessor)
             return nullptr;
-        QList<TFolderStamp> stamps = stampsOf(accessor);
+        QList<TFolderStamp> stamps = stampsOf(accessor, FParentEntries);
         auto found = FEntries.find(connector);
         if (found != FEntries.end() && found->Stamps == stamps)
             return &*found;
@@ -321,7 +324,7 @@ public:
         if (!entry)
             return;
         TXMLFilesAccessor* accessor = accessorOf(connector);
-        if (!accessor || entry->Stamps != stampsOf(accessor))
+        if (!accessor || entry->Stamps != stampsOf(accessor, FParentEntries))
             Forget(connector);
     }
 
@@ -330,7 +333,7 @@ public:
     {
         TXMLFilesAccessor* accessor = accessorOf(connector);
         if (accessor)
-            entry->Stamps = stampsOf(accessor);
+            entry->Stamps = stampsOf(accessor, FParentEntries);
         else
             Forget(connector);
     }
@@ -350,6 +353,7 @@ protected:
 private:
     QHash<TComponent*, TEntry> FEntries;
     bool FBuilding = false;
+    TXMLFolderEntries FParentEntries;
 };
 
 TNameIndexes& nameIndexes()

@@ -9,6 +9,7 @@
 #include "PersaObject.h"
 #include "PersaObjectReference.h"
 #include "PersaPersistence.h"
+#include "PersaRtti.h"
 #include "PersaUtils.h"
 #include "PersaXMLCatalog.h"
 #include "PersaXMLFolderIndex.h"
@@ -959,7 +960,7 @@ void TPersaXMLQuery::InternalOpen()
     }
     FObjectReferenceList = std::move(list);
     if (FPQLCommand->Order() && !FObjectReferenceList->empty())
-        Sort(0, int(FObjectReferenceList->size()) - 1);
+        Sort();
 }
 
 void TPersaXMLQuery::InternalClose()
@@ -1069,28 +1070,12 @@ QString pathTextOf(const TPersaPQLOrderSpec* spec)
     return parts.join(QLatin1Char('.'));
 }
 
-} // namespace
-
-int TPersaXMLQuery::Compare(TPersaObjectReference* a, TPersaObjectReference* b)
+// The quicksort the query has always used, so that references of equal
+// values keep the order they always had; `compare` is called with indexes
+// into the list as it is being reordered, `swap` exchanges two of them.
+template <class Compare, class Swap>
+void quickSort(int left, int right, const Compare& compare, const Swap& swap)
 {
-    TPersaObject* objectA = Load(a);
-    TPersaObject* objectB = Load(b);
-    for (const TPersaPQLOrder* order = FPQLCommand->Order(); order; order = order->NextOrder()) {
-        const TPersaPQLOrderSpec* spec = order->OrderSpec();
-        if (!spec)
-            continue;
-        int result = PersaCompareObjects(objectA, objectB, pathTextOf(spec));
-        if (spec->OrderDirection() == TPersaPQLOrderDirection::odDesc)
-            result = -result;
-        if (result != 0)
-            return result;
-    }
-    return 0;
-}
-
-void TPersaXMLQuery::Sort(int left, int right)
-{
-    auto& list = *FObjectReferenceList;
     while (left < right) {
         int i = left;
         int j = right;
@@ -1098,13 +1083,13 @@ void TPersaXMLQuery::Sort(int left, int right)
         do {
             // The bounds keep a comparison that is not consistent (a value
             // that compares unequal to itself) inside the list.
-            while (i < right && Compare(list[i].get(), list[pivot].get()) < 0)
+            while (i < right && compare(i, pivot) < 0)
                 ++i;
-            while (j > left && Compare(list[j].get(), list[pivot].get()) > 0)
+            while (j > left && compare(j, pivot) > 0)
                 --j;
             if (i <= j) {
                 if (i != j)
-                    std::swap(list[i], list[j]);
+                    swap(i, j);
                 if (pivot == i)
                     pivot = j;
                 else if (pivot == j)
@@ -1114,9 +1099,50 @@ void TPersaXMLQuery::Sort(int left, int right)
             }
         } while (i <= j);
         if (left < j)
-            Sort(left, j);
+            quickSort(left, j, compare, swap);
         left = i;
     }
+}
+
+} // namespace
+
+void TPersaXMLQuery::Sort()
+{
+    auto& list = *FObjectReferenceList;
+    // One reference is in order without being read.
+    if (list.size() < 2)
+        return;
+    // The paths and directions of the ORDER BY, then every object's values
+    // at those paths, in the list's order.
+    QStringList paths;
+    QList<bool> descending;
+    for (const TPersaPQLOrder* order = FPQLCommand->Order(); order; order = order->NextOrder())
+        if (const TPersaPQLOrderSpec* spec = order->OrderSpec()) {
+            paths << pathTextOf(spec);
+            descending << (spec->OrderDirection() == TPersaPQLOrderDirection::odDesc);
+        }
+    std::vector<std::vector<Variant>> keys(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        TPersaObject* object = Load(list[i].get());
+        keys[i].reserve(size_t(paths.size()));
+        for (const QString& path : paths)
+            keys[i].push_back(PersaGetProperty(object, path));
+    }
+    const auto compare = [&](int a, int b) {
+        for (qsizetype k = 0; k < paths.size(); ++k) {
+            int result = PersaCompareVariants(keys[size_t(a)][size_t(k)], keys[size_t(b)][size_t(k)]);
+            if (descending[k])
+                result = -result;
+            if (result != 0)
+                return result;
+        }
+        return 0;
+    };
+    const auto swap = [&](int a, int b) {
+        std::swap(list[size_t(a)], list[size_t(b)]);
+        std::swap(keys[size_t(a)], keys[size_t(b)]);
+    };
+    quickSort(0, int(list.size()) - 1, compare, swap);
 }
 
 // ---- Build commands -------------------------------------------------------------------------------------

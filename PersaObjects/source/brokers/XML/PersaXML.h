@@ -340,8 +340,9 @@ protected:
 private:
     TXMLFilesAccessor* Accessor() const;
     TPersaObject* Load(TPersaObjectReference* reference);
-    int Compare(TPersaObjectReference* a, TPersaObjectReference* b);
-    void Sort(int left, int right);
+    // Orders the references by the command's ORDER BY; each object is read
+    // and its ordering values taken once.
+    void Sort();
 
     std::unique_ptr<std::vector<std::unique_ptr<TPersaObjectReference>>> FObjectReferenceList;
     QString FStatement;
