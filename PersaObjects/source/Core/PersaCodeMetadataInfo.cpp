@@ -1,5 +1,6 @@
 #include "PersaCodeAttribute.h"
 
+#include "Format.h"
 #include "Reflection.h"
 #include "StringList.h"
 #include "Strings.h"
@@ -100,7 +101,7 @@ QString TPersaCodeMetadataInfo::StorageName()
 TPersaCodeAttribute* TPersaCodeMetadataInfo::Attributes(int index) const
 {
     if (index < 0 || index >= FAttributes.size())
-        throw EListError(QStringLiteral("List index out of bounds (%d)"), {index});
+        throw EListError(Format(QStringLiteral("List index out of bounds (%d)"), {index}));
     return FAttributes[index];
 }
 
