@@ -2,9 +2,10 @@
 
 // The large dictionary the benchmarks open: tables of plain and integer
 // fields in a few modules, written through the model and the file store.
-// Table and part names are set directly: the writers' dictionary-wide name
-// checks would make the writing, which is not measured, quadratic.
+// Table and part names are set directly unless the shape asks for the
+// writers' dictionary-wide name checks, as an import makes them.
 
+#include "BenchmarkSize.h"
 #include "DictModel.h"
 #include "GryGlobal.h"
 #include "List.h"
@@ -38,7 +39,7 @@ struct TBenchmarkStore
 
 struct TBenchmarkDictionaryShape
 {
-    int Tables = 1000;
+    int Tables = BenchSize(1000, 10);
     int FieldsPerTable = 20;
     int Modules = 10;
     int IndexesPerTable = 1;
@@ -46,6 +47,9 @@ struct TBenchmarkDictionaryShape
     bool RelationAndTrigger = true;
     // Italian and English descriptions of tables and fields.
     bool Descriptions = false;
+    // Names through the model's setters, each checked against the whole
+    // dictionary; else set directly.
+    bool CheckNames = false;
 };
 
 inline void WriteBenchmarkDictionary(TPersaConnector* c, const TBenchmarkDictionaryShape& shape = {})
@@ -62,9 +66,14 @@ inline void WriteBenchmarkDictionary(TPersaConnector* c, const TBenchmarkDiction
         const QString name = QStringLiteral("TTable%1").arg(t, 4, 10, QChar(u'0'));
         const QString phName = name.mid(1).toUpper();
         TPersaObjectPtr<TDictTable> table(TPersaObject::Create<TDictTable>(c));
-        table->_TabLgName->SetValue(name);
-        table->_TabPhName->SetValue(phName);
-        table->SetId(name);
+        if (shape.CheckNames) {
+            table->SetTabPhName(phName);
+            table->SetTabLgName(name);
+        } else {
+            table->_TabLgName->SetValue(name);
+            table->_TabPhName->SetValue(phName);
+            table->SetId(name);
+        }
         if (shape.Descriptions) {
             table->SetDescription(QStringLiteral("Tabella %1").arg(t));
             table->SetDescription2(QStringLiteral("Table %1").arg(t));
@@ -89,7 +98,11 @@ inline void WriteBenchmarkDictionary(TPersaConnector* c, const TBenchmarkDiction
             TPersaObjectPtr<TDictIndex> index(TPersaObject::Create<TDictIndex>(c));
             table->_DictIndexes->Add(index.get());
             TDictIndex* own = index.release();
-            own->_KeyLgName->SetValue((i == 0 ? QStringLiteral("IX_") : QStringLiteral("IX%1_").arg(i)) + phName);
+            const QString indexName = (i == 0 ? QStringLiteral("IX_") : QStringLiteral("IX%1_").arg(i)) + phName;
+            if (shape.CheckNames)
+                own->SetKeyLgName(indexName);
+            else
+                own->_KeyLgName->SetValue(indexName);
             if (shape.IndexesPerTable > 1)
                 own->SetKeyFlds(QStringLiteral("FIELD%1").arg(i));
         }
@@ -97,12 +110,18 @@ inline void WriteBenchmarkDictionary(TPersaConnector* c, const TBenchmarkDiction
             TPersaObjectPtr<TDictRelation> relation(TPersaObject::Create<TDictRelation>(c));
             table->_DictRelations->Add(relation.get());
             TDictRelation* rel = relation.release();
-            rel->_RelName->SetValue(QStringLiteral("REL_") + phName);
+            if (shape.CheckNames)
+                rel->SetRelName(QStringLiteral("REL_") + phName);
+            else
+                rel->_RelName->SetValue(QStringLiteral("REL_") + phName);
             rel->_RelLgTFlds->SetValue(QStringLiteral("FIELD0"));
             TPersaObjectPtr<TDictTrigger> trigger(TPersaObject::Create<TDictTrigger>(c));
             table->_DictTriggers->Add(trigger.get());
             TDictTrigger* trg = trigger.release();
-            trg->_TrgName->SetValue(QStringLiteral("TRG_") + phName);
+            if (shape.CheckNames)
+                trg->SetTrgName(QStringLiteral("TRG_") + phName);
+            else
+                trg->_TrgName->SetValue(QStringLiteral("TRG_") + phName);
             trg->_TrgAuto->SetValue(generic.get());
             trg->SetTrgIb(QStringLiteral("AS BEGIN END"));
         }

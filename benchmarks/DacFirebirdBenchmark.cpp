@@ -1,6 +1,7 @@
 // Embedded Firebird through the data-access layer: 100,000 rows of mixed
 // types inserted with bound parameters in one transaction, and read back
 // into a query. Run by hand in a Release build; not a test.
+#include "BenchmarkSize.h"
 #include "FDDataSet.h"
 #include "Fields.h"
 
@@ -15,7 +16,7 @@ void RegisterPlatformDbClasses();
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchSize(100000, 500);
 
 std::unique_ptr<TFDConnection> NewDatabase(const QTemporaryDir& dir, const QString& name)
 {

@@ -1,5 +1,6 @@
 // Loading and saving a 100,000-row data packet, and Locate on an indexed
 // field. Run by hand in a Release build; not a test.
+#include "BenchmarkSize.h"
 #include "ClientDataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,7 @@ void RegisterPlatformRtlClasses();
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchSize(100000, 500);
 
 void Fill(TClientDataSet& ds)
 {

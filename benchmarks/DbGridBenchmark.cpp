@@ -4,6 +4,7 @@
 // over a QStandardItemModel that holds the same rows are the yardstick. Run
 // by hand; figures go to the note.
 
+#include "BenchmarkSize.h"
 #include "PzXDbGrid.h"
 
 #include "Canvas.h"
@@ -31,7 +32,7 @@ void RegisterPzLibVclClasses();
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchSize(100000, 500);
 constexpr int Columns = 10;
 constexpr int VisibleRows = 40;
 

@@ -2,6 +2,7 @@
 // tables against an embedded Firebird database that holds them: the time of
 // VerifyDB and the number of catalog statements of a run. Run by hand in a
 // Release build; not a test.
+#include "BenchmarkSize.h"
 #include "DDBStructureFireDAC.h"
 #include "DictModel.h"
 #include "GryGlobal.h"
@@ -103,7 +104,7 @@ void VerifyDictionary(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(VerifyDictionary)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(VerifyDictionary)->Arg(BenchSize(100, 5))->Arg(BenchSize(1000, 10))->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 // database against its expected definition: 100 and 1,000 tables, with the
 // number of catalog statements of a run. Run by hand in a Release build;
 // not a test.
+#include "BenchmarkSize.h"
 #include "DCVDbManagerFireDAC.h"
 #include "FieldDefs.h"
 #include "IndexDefs.h"
@@ -76,7 +77,7 @@ void VerifyTables(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(VerifyTables)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(VerifyTables)->Arg(BenchSize(100, 5))->Arg(BenchSize(1000, 10))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // Export and import of 100,000 rows x 10 columns through .xlsx, beside the
 // two floors: libxlsxwriter writing the same cells directly, and a bare scan
 // of the package (zip part inflated, sheet XML read token by token).
+#include "BenchmarkSize.h"
 #include "ClientDataSet.h"
 #include "DateUtils.h"
 #include "Fields.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchSize(100000, 500);
 
 std::unique_ptr<TClientDataSet> MakeData()
 {

@@ -4,6 +4,7 @@
 // descriptions, length, decimals and type), then one table renamed, which
 // runs the dictionary-wide duplicate-name check. Run by hand in a Release
 // build; not a test.
+#include "BenchmarkSize.h"
 #include "BvDictTable.h"
 #include "ExtDictRegistration.h"
 #include "PersaObjectReference.h"
@@ -28,7 +29,7 @@ void RegisterCVFLibClasses();
 
 namespace {
 
-constexpr int Tables = 1000;
+const int Tables = BenchSize(1000, 10);
 constexpr int Fields = 20;
 const char* const Types[] = {"String", "Integer", "BCD", "Date", "Boolean"};
 

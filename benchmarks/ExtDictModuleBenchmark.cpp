@@ -2,6 +2,7 @@
 // 50 of the tables: the InModule answer of every table, which reads all the
 // modules once per table, with the modules read each time or held by a
 // module list. Run by hand in a Release build; not a test.
+#include "BenchmarkSize.h"
 #include "BvDictModule.h"
 #include "BvDictTable.h"
 #include "ExtDictRegistration.h"
@@ -28,9 +29,9 @@ void RegisterCVFLibClasses();
 
 namespace {
 
-constexpr int Tables = 1000;
-constexpr int Modules = 20;
-constexpr int TablesPerModule = 50;
+const int Modules = BenchSize(20, 2);
+const int TablesPerModule = BenchSize(50, 5);
+const int Tables = Modules * TablesPerModule;
 
 QString tableName(int t)
 {

@@ -2,6 +2,7 @@
 // translation files of 2,000 rows per level. Run by hand; figures go to the
 // issue's note.
 
+#include "BenchmarkSize.h"
 #include "fmTrxBase.h"
 
 #include "StdCtrls.h"
@@ -92,8 +93,8 @@ void BM_CreateAndTranslateTwoLevelForm(benchmark::State& state)
     }
     InitTranslator(repo.path(), TAppLanguage::mlEnglish, true, TAppLanguage::mlItalian);
     delete NewForm<TfmLevelTwo>(nullptr);
-    FillLevel(repo.filePath(QStringLiteral("ENG/Forms/fmLevelOne.xml")), 2000);
-    FillLevel(repo.filePath(QStringLiteral("ENG/Forms/fmLevelTwo.xml")), 2000);
+    FillLevel(repo.filePath(QStringLiteral("ENG/Forms/fmLevelOne.xml")), BenchSize(2000, 50));
+    FillLevel(repo.filePath(QStringLiteral("ENG/Forms/fmLevelTwo.xml")), BenchSize(2000, 50));
     InitTranslator(repo.path(), TAppLanguage::mlEnglish, false, TAppLanguage::mlItalian);
     for (auto _ : state) {
         TfmLevelTwo* form = NewForm<TfmLevelTwo>(nullptr);

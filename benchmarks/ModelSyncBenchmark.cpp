@@ -3,6 +3,7 @@
 // For each: planning and executing the first run on an empty project, the
 // save of every new model, and a second run with nothing changed (plan,
 // execute, save). Run by hand in a Release build; not a test.
+#include "BenchmarkSize.h"
 #include "DictModel.h"
 #include "GryGlobal.h"
 #include "PersaObjectReference.h"
@@ -57,7 +58,7 @@ struct Dictionary
         Connector->SetAccessor(accessor);
         InitDictionaryLookupTables(c);
         // MODELSYNC_BENCH_SCALE=n divides the sizes by n for a quick look.
-        const int scale = std::max(1, qEnvironmentVariableIntValue("MODELSYNC_BENCH_SCALE"));
+        const int scale = BenchQuick() ? 200 : std::max(1, qEnvironmentVariableIntValue("MODELSYNC_BENCH_SCALE"));
         auto started = std::chrono::steady_clock::now();
         addModule(QStringLiteral("MBig"), 1, 6000 / scale);
         addModule(QStringLiteral("MMany"), 200 / scale, 15);

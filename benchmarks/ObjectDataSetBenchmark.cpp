@@ -1,6 +1,7 @@
 // An exposer over 20,000 persistent objects of a container: opening it,
 // scrolling from the first record to the last, building a sorted view and
 // locating the last object. Run by hand in a Release build; not a test.
+#include "BenchmarkSize.h"
 #include "PersaAttribute.h"
 #include "PersaContainer.h"
 #include "PersaMetadata.h"
@@ -21,7 +22,7 @@ void RegisterPersaObjectsCoreClasses();
 
 namespace {
 
-constexpr int Objects = 20000;
+const int Objects = BenchSize(20000, 200);
 
 class TBenchItem : public TPersaObject
 {

@@ -1,6 +1,7 @@
 // Storing 20,000 small objects in 20 storage folders of the XML-file store,
 // then reading each of them back once. Run by hand in a Release build; not a
 // test.
+#include "BenchmarkSize.h"
 #include "PersaObject.h"
 #include "PersaObjectReference.h"
 #include "PersaXML.h"
@@ -15,7 +16,7 @@ void RegisterPersaObjectsCoreClasses();
 
 namespace {
 
-constexpr int Objects = 20000;
+const int Objects = BenchSize(20000, 200);
 constexpr int Folders = 20;
 
 QString storageOf(int i)

@@ -1,5 +1,6 @@
 // Reading and writing a model file of about 1 MB with the framework's YAML
 // reader and writer, and reading the same file with yaml-cpp for reference.
+#include "BenchmarkSize.h"
 #include "QelRegistration.h"
 #include "QelYAML.h"
 
@@ -27,7 +28,7 @@ QByteArray modelFile()
     text += QStringLiteral("# Generated benchmark model\r\n\r\nModelName: Benchmark\r\nDataView: Benchmark\r\n");
     text += QStringLiteral("Fields:\r\n");
     int i = 0;
-    while (text.size() < 1024 * 1024) {
+    while (text.size() < BenchSize(1024 * 1024, 16 * 1024)) {
         text += QStringLiteral("  # field %1\r\n").arg(i);
         text += QStringLiteral("  Field%1:\r\n").arg(i);
         text += QStringLiteral("    DataType: String\r\n");

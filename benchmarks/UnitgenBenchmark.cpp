@@ -2,6 +2,7 @@
 // modules of 100 tables with 20 attributes each, every module a master with
 // child prefix, so each run writes 10 model units, 10 resources units and
 // 1,000 child units into a fresh temporary folder.
+#include "BenchmarkSize.h"
 #include "PzUnitMaker.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ std::unique_ptr<TPzUnitMaker> Module(int module, const QString& folder)
     maker->SetOutUnitName(QStringLiteral("Module%1").arg(module));
     maker->SetPathName(folder + u'/');
     maker->SetChildPrefix(QStringLiteral("Bm"));
-    for (int t = 0; t < 100; ++t) {
+    for (int t = 0; t < BenchSize(100, 5); ++t) {
         TPzPOClass* c = maker->Classes()->Add();
         c->SetPOClassName(QStringLiteral("TM%1Table%2").arg(module).arg(t));
         c->SetBaseClass(QStringLiteral("TPzPersaObject"));
@@ -53,7 +54,7 @@ void GenerateDictionary(benchmark::State& state)
         state.PauseTiming();
         auto dir = std::make_unique<QTemporaryDir>();
         std::vector<std::unique_ptr<TPzUnitMaker>> modules;
-        for (int m = 0; m < 10; ++m)
+        for (int m = 0; m < BenchSize(10, 1); ++m)
             modules.push_back(Module(m, dir->path()));
         state.ResumeTiming();
         for (const auto& maker : modules)

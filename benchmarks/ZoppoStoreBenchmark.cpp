@@ -2,6 +2,7 @@
 // Firebird, by name and by index, and rendering them as JSON, against
 // walking the same query through the data-access layer and reading every
 // field. Run by hand in a Release build; not a test.
+#include "BenchmarkSize.h"
 #include "QelFDDB.h"
 #include "QelTree.h"
 #include "ZoppoConfig.h"
@@ -23,7 +24,7 @@ void RegisterZoppoSourceClasses();
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchSize(100000, 500);
 
 struct TColumn
 {

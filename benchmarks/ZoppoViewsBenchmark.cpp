@@ -2,6 +2,7 @@
 // embedded Firebird and rendering them as display JSON, against the plain
 // record store loading the same statement. Run by hand in a Release build;
 // not a test.
+#include "BenchmarkSize.h"
 #include "QelDB.h"
 #include "ZoppoConfig.h"
 #include "ZoppoMetadataDataView.h"
@@ -28,7 +29,7 @@ void RegisterZoppoSourceClasses();
 
 namespace {
 
-constexpr int Rows = 100000;
+const int Rows = BenchSize(100000, 500);
 
 void writeFile(const QString& APath, const QByteArray& AText)
 {
@@ -62,14 +63,13 @@ struct TFixture
                                             "NAME varchar(40), AMOUNT numeric(18,4), CATEGORY_ID integer)"));
         for (int i = 0; i < 50; ++i)
             db->ExecuteImmediate(QStringLiteral("insert into Category values (%1, 'Category %1')").arg(i));
-        // Ten digits crossed five times make the 100,000 rows.
+        // Ten digits crossed five times make up to 100,000 rows.
         db->ExecuteImmediate(QStringLiteral("create table D (N integer)"));
         for (int i = 0; i < 10; ++i)
             db->ExecuteImmediate(QStringLiteral("insert into D values (%1)").arg(i));
         db->ExecuteImmediate(QStringLiteral(
             "insert into Item select x, 'C' || x, 'Name ' || x, x * 1.2345, mod(x, 50) from (select "
-            "a.N + b.N * 10 + c.N * 100 + d.N * 1000 + e.N * 10000 x from D a, D b, D c, D d, D e)"));
-        static_assert(Rows == 100000, "five digits");
+            "a.N + b.N * 10 + c.N * 100 + d.N * 1000 + e.N * 10000 x from D a, D b, D c, D d, D e) where x < %1").arg(Rows));
         std::unique_ptr<TQelDBQuery> query(db->CreateDBQuery());
         TZSQLBuilder builder;
         builder.BuildSelectQuery(view()->MainTable(), QString(), QString(), query.get(), nullptr, 0, 0);

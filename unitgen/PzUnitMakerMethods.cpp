@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -201,8 +204,18 @@ QString GetAttributeSettings(const TPzPOAttribute& a)
     if (!isId && limits && (a.AttributeMinValue() != 0 || a.AttributeMaxValue() != 0)) {
         // Source code takes "." whatever the regional settings say.
         const TFormatSettings invariant = TFormatSettings::Invariant();
-        line(f + QStringLiteral(".MinValue := ") + FormatFloat(QStringLiteral("0.##"), a.AttributeMinValue(), invariant));
-        line(f + QStringLiteral(".MaxValue := ") + FormatFloat(QStringLiteral("0.##"), a.AttributeMaxValue(), invariant));
+        // An integer attribute's limits are integers: a fractional limit
+        // becomes the nearest whole number inside the range, so that the
+        // values the attribute takes stay the same.
+        auto limit = [&](double value, bool minimum) {
+            if (type != TPOAttributeType::atInteger)
+                return FormatFloat(QStringLiteral("0.##"), value, invariant);
+            const double whole = std::clamp(minimum ? std::ceil(value) : std::floor(value), -2147483648.0,
+                                            2147483647.0);
+            return QString::number(qint64(whole));
+        };
+        line(f + QStringLiteral(".MinValue := ") + limit(a.AttributeMinValue(), true));
+        line(f + QStringLiteral(".MaxValue := ") + limit(a.AttributeMaxValue(), false));
     }
     if (!isId && displaySize && a.AttributeDisplaySize() != 0)
         line(f + QStringLiteral(".DisplaySize := ") + Num(a.AttributeDisplaySize()));

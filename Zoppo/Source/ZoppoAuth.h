@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Exceptions.h"
 #include "QelClasses.h"
 #include "QelTree.h"
 #include "ZoppoTypes.h"
@@ -9,7 +10,6 @@
 #include <memory>
 
 // Raised by an operation a class leaves to its descendants.
-TAVORIN_DECLARE_EXCEPTION(EAbstractError, Exception);
 
 // Keeps the current user's authentication data, checks supplied data and
 // gives the user name and flags the framework reads. Macros "%Auth:name%"

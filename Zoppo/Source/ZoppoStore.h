@@ -24,7 +24,6 @@ class TZHeaderField;
 class TZKey;
 
 // An average over no records.
-TAVORIN_DECLARE_EXCEPTION(EZeroDivide, Exception);
 
 enum class TZRecordState : quint8 { rsNew, rsClean, rsDirty, rsDeleted };
 

@@ -7,6 +7,7 @@
 #include "Reflection.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -359,13 +360,36 @@ void TToolButton::Refresh()
     b->setEnabled(!separator && Enabled());
     b->setText(separator ? QString() : FCaption);
     TToolBar* bar = ToolBar();
-    if (!separator && bar && bar->Images() && FImageIndex >= 0)
-        b->setIcon(bar->Images()->GetIcon(FImageIndex));
-    else
-        b->setIcon(QIcon());
-    b->setToolButtonStyle(bar && bar->ShowCaptions() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    const bool hasIcon = !separator && bar && bar->Images() && FImageIndex >= 0 && FImageIndex < bar->Images()->Count();
+    b->setIcon(hasIcon ? bar->Images()->GetIcon(FImageIndex) : QIcon());
+    if (bar && bar->Images())
+        b->setIconSize(QSize(bar->Images()->Width(), bar->Images()->Height()));
+    // An icon alone when the bar hides captions; a button without an icon
+    // shows its caption (the bar gives it the width of its text).
+    const bool captions = bar && bar->ShowCaptions();
+    b->setToolButtonStyle(!hasIcon ? Qt::ToolButtonTextOnly
+                                   : captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    // The hint (its short part) or else the caption tells what the button does.
+    QString tip = Hint().section(u'|', 0, 0);
+    if (tip.isEmpty() && !separator)
+        tip = QString(FCaption).remove(u'&');
+    b->setToolTip(tip);
     if (separator)
         b->setAutoRaise(true);
+}
+
+void TToolButton::ApplyVisible()
+{
+    if (Widget() && Parent())
+        Widget()->setVisible(Visible() && !FOverflowed);
+}
+
+void TToolButton::SetOverflowed(bool value)
+{
+    if (value == FOverflowed)
+        return;
+    FOverflowed = value;
+    ApplyVisible();
 }
 
 void TToolButton::ActionChange(TCustomAction* action)
@@ -467,12 +491,26 @@ void TToolBar::SetButtonWidth(int value)
 void TToolBar::SetButtonHeight(int value)
 {
     FButtonHeight = value;
+    FitHeight();
     Realign();
+}
+
+void TToolBar::FitHeight()
+{
+    // A bar across the window is as high as its buttons.
+    if (Align() == TAlign::alTop || Align() == TAlign::alBottom)
+        SetHeight(FButtonHeight + 6);
 }
 
 void TToolBar::AlignControls(QRect rect)
 {
-    int x = rect.x() + 2;
+    struct TPlaced
+    {
+        TControl* Control;
+        int Width;
+    };
+    QList<TPlaced> placed;
+    int total = 0;
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* c = Controls(i);
         if (!c->Visible())
@@ -481,13 +519,67 @@ void TToolBar::AlignControls(QRect rect)
         if (auto* b = dynamic_cast<TToolButton*>(c)) {
             const bool separator = b->Style() == TToolButtonStyle::tbsSeparator
                                    || b->Style() == TToolButtonStyle::tbsDivider;
-            w = separator ? 8 : std::max(FButtonWidth, FShowCaptions ? b->ButtonWidget()->sizeHint().width() : 0);
-            c->SetBounds(x, rect.y() + 2, w, FButtonHeight);
-        } else {
-            c->SetBounds(x, rect.y() + 2, w, c->Height());
+            const bool text = b->ButtonWidget()->toolButtonStyle() != Qt::ToolButtonIconOnly;
+            w = separator ? 8 : std::max(FButtonWidth, text ? b->ButtonWidget()->sizeHint().width() : 0);
         }
-        x += w;
+        placed.append({c, w});
+        total += w;
     }
+    // What does not fit goes to the overflow menu, behind a button at the end.
+    const int room = rect.width() - 4;
+    const bool overflow = total > room && !placed.isEmpty();
+    const int overflowWidth = 16;
+    int x = rect.x() + 2;
+    bool full = false;
+    for (const TPlaced& p : placed) {
+        auto* b = dynamic_cast<TToolButton*>(p.Control);
+        if (!full && overflow && x + p.Width > rect.x() + 2 + room - overflowWidth)
+            full = true;
+        if (b)
+            b->SetOverflowed(full);
+        if (full)
+            continue;
+        p.Control->SetBounds(x, rect.y() + 2, p.Width, b ? FButtonHeight : p.Control->Height());
+        x += p.Width;
+    }
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TToolButton*>(Controls(i)); b && !b->Visible())
+            b->SetOverflowed(false);
+    if (!overflow) {
+        if (FOverflow)
+            FOverflow->hide();
+        return;
+    }
+    if (!FOverflow) {
+        FOverflow = new QToolButton(Widget());
+        FOverflow->setObjectName(QStringLiteral("ToolBarOverflow"));
+        FOverflow->setAutoRaise(true);
+        FOverflow->setArrowType(Qt::RightArrow);
+        FOverflow->setPopupMode(QToolButton::InstantPopup);
+        FOverflow->setToolTip(QStringLiteral("»"));
+        auto* menu = new QMenu(FOverflow);
+        FOverflow->setMenu(menu);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+            menu->clear();
+            for (TToolButton* b : OrderedButtons()) {
+                if (!b->Overflowed())
+                    continue;
+                if (b->Style() == TToolButtonStyle::tbsSeparator || b->Style() == TToolButtonStyle::tbsDivider) {
+                    menu->addSeparator();
+                    continue;
+                }
+                QToolButton* w = b->ButtonWidget();
+                QAction* item = menu->addAction(w->icon(), QString(b->Caption()).remove(u'&'));
+                item->setEnabled(w->isEnabled());
+                item->setCheckable(w->isCheckable());
+                item->setChecked(w->isChecked());
+                QObject::connect(item, &QAction::triggered, menu, [b] { b->Click(); });
+            }
+        });
+    }
+    FOverflow->setGeometry(rect.x() + 2 + room - overflowWidth, rect.y() + 2, overflowWidth, FButtonHeight);
+    FOverflow->show();
+    FOverflow->raise();
 }
 
 // --- Status bar -----------------------------------------------------------

@@ -134,16 +134,23 @@ public:
     QToolButton* ButtonWidget() const;
     void Click() override;
 
+    // True while the bar is too narrow for the button: it is then reached
+    // through the bar's overflow menu.
+    bool Overflowed() const { return FOverflowed; }
+
 protected:
 public:
     QString GetText() const override { return FCaption; }
     void SetText(const QString& value) override;
 protected:
     void ActionChange(TCustomAction* action) override;
+    void ApplyVisible() override;
 
 private:
     friend class TToolBar;
     void Refresh();
+    void SetOverflowed(bool value);
+    bool FOverflowed = false;
 
     QString FCaption;
     TToolButtonStyle FStyle = TToolButtonStyle::tbsButton;
@@ -171,6 +178,9 @@ public:
     void SetButtonHeight(int value);
     bool Flat() const { return FFlat; }
     void SetFlat(bool value) { FFlat = value; }
+    // The button that lists the buttons the bar has no room for (hidden
+    // while every button fits).
+    QToolButton* OverflowButton() const { return FOverflow; }
 
 protected:
     void AlignControls(QRect rect) override;
@@ -179,7 +189,10 @@ protected:
 private:
     QList<TToolButton*> OrderedButtons() const;
 
+    void FitHeight();
+
     TCustomImageList* FImages = nullptr;
+    QToolButton* FOverflow = nullptr;
     bool FShowCaptions = false;
     int FButtonWidth = 23;
     int FButtonHeight = 22;

@@ -206,6 +206,8 @@ public:
 
     TDataSource* DataSource() const { return FDataLink->DataSource(); }
     void SetDataSource(TDataSource* value);
+    // The data-set actions of a focused grid act on its data source.
+    TObject* ActionTarget() override { return DataSource(); }
     TGridDataLink* DataLink() const { return FDataLink.get(); }
     TDataSet* DataSet() const { return FDataLink->DataSet(); }
     TDBGridColumns* Columns() const { return FColumns.get(); }

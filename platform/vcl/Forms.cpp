@@ -669,9 +669,9 @@ TApplication::~TApplication()
 
 void TApplication::SetTitle(const QString& value)
 {
+    // Only the title: a display name would be added by the platform to
+    // every window's caption, repeating what the main window already shows.
     FTitle = value;
-    if (qApp)
-        QGuiApplication::setApplicationDisplayName(value);
 }
 
 QString TApplication::ExeName() const

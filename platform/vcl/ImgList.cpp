@@ -220,3 +220,11 @@ void TSvgIconImageList::AddIcons(const QStringList& names)
     for (const QString& n : names)
         AddIcon(n);
 }
+
+int TSvgIconImageList::IconIndex(const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    const int index = IndexOfName(name);
+    return index >= 0 ? index : AddIcon(name);
+}

@@ -78,6 +78,8 @@ public:
     // Adds the icon of that name; returns its index.
     int AddIcon(const QString& name);
     void AddIcons(const QStringList& names);
+    // The index of the icon of that name, added first when the list lacks it.
+    int IconIndex(const QString& name);
     // clNone (the default): each icon in its own colours; any other colour:
     // every icon drawn as a glyph in that colour.
     TColor FixedColor() const { return FFixedColor; }

@@ -172,7 +172,8 @@ void TMenuItem::RebuildSubMenu()
 void TMenuItem::SyncQtAction()
 {
     FQAction->setSeparator(IsLine());
-    FQAction->setText(FCaption);
+    // A line carries no text: the style would draw it as a section title.
+    FQAction->setText(IsLine() ? QString() : FCaption);
     FQAction->setCheckable(FChecked || FAutoCheck || FRadioItem);
     FQAction->setChecked(FChecked);
     FQAction->setEnabled(FEnabled);

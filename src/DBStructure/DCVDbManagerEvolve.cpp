@@ -131,7 +131,12 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
             TFieldDef* f = dictFields->Items(k);
             if (dbFields->IndexOf(f->Name()) >= 0)
                 continue;
-            const QString defaultText = at(dictDefaults, k);
+            // A default beginning with "=" is a value for copied rows only.
+            QString defaultText = at(dictDefaults, k);
+            if (defaultText.startsWith(u'='))
+                defaultText.clear();
+            if (!defaultText.isEmpty())
+                CheckSQLDefault(defaultText, tableName, f->Name());
             QString defaultClause, nullness;
             const QString type = ColumnDefinitionSQL(dialect, f, defaultText, false, defaultClause, nullness);
             run(QStringLiteral("ADD COLUMN"), tableName + u'.' + f->Name(),
@@ -169,7 +174,9 @@ void TdmCVDBManagerFireDAC::EvolveFieldDefinitions(const QString& tableName, TFi
             if (k < 0)
                 continue;
             TFieldDef* t = dictFields->Items(k);
-            const QString dictDefault = at(dictDefaults, k);
+            QString dictDefault = at(dictDefaults, k);
+            if (dictDefault.startsWith(u'='))
+                dictDefault.clear();
             const QString dbDefault = at(dbDefaults, j);
             if (CompareFieldDefs(*t, *d, j, false, false, dictDefault, dbDefault).isEmpty())
                 continue;

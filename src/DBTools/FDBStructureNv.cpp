@@ -150,7 +150,9 @@ void TfmDBStructureNv::Loaded()
 
 void TfmDBStructureNv::BuildComponents()
 {
-    auto* images = TDmActionResources::GetSingletonActionImageList();
+    TDmActionResources::Singleton();
+    ilStruttura = Named(new TSvgIconImageList(this), QStringLiteral("ilStruttura"));
+    auto* images = ilStruttura;
     toStruttura = Named(new TToolBar(this), QStringLiteral("toStruttura"));
     toStruttura->SetParent(this);
     toStruttura->SetImages(images);
@@ -357,14 +359,14 @@ QString TfmDBStructureNv::ClassNameOfTable(const QString& tableName)
 void TfmDBStructureNv::BuildActions()
 {
     alStruttura = Named(new TActionList(this), QStringLiteral("alStruttura"));
-    alStruttura->SetImages(TDmActionResources::GetSingletonActionImageList());
+    alStruttura->SetImages(ilStruttura);
     auto action = [this](const QString& name, const QString& caption, const QString& image,
                          std::function<void()> run) {
         auto* a = Named(new TAction(this), name);
         a->SetActionList(alStruttura);
         a->SetCaption(caption);
         a->SetImageName(image);
-        a->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(image));
+        a->SetImageIndex(ilStruttura->IconIndex(image));
         a->OnExecute = [run = std::move(run)](TObject*) { run(); };
         return a;
     };
@@ -602,7 +604,7 @@ void TfmDBStructureNv::BuildActions()
     acRicerca->SetActionList(alStruttura);
     acRicerca->SetCaption(QStringLiteral("Ricerca"));
     acRicerca->SetImageName(QStringLiteral("magnify"));
-    acRicerca->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(QStringLiteral("magnify")));
+    acRicerca->SetImageIndex(ilStruttura->IconIndex(QStringLiteral("magnify")));
     acRicerca->SetDataSource(dsTabelle);
 
     alStruttura->OnUpdate = [this](TBasicAction* a, bool& handled) {
@@ -925,6 +927,8 @@ void TfmDBStructureNv::ImportStructures()
     for (TDataSet* d : metadata)
         d->DisableControls();
     bool completed = true;
+    // The dictionary's tables' list is read again once, after the last table.
+    dmTavorin->BeginTableImport();
     auto finish = [&] {
         for (TDataSet* d : metadata)
             d->EnableControls();
@@ -933,6 +937,7 @@ void TfmDBStructureNv::ImportStructures()
             ReconnectHandler()();
         if (externalConnected)
             XMLDictionaryBrevaneConnector->SetConnected(false);
+        dmTavorin->EndTableImport();
     };
     StartProgress(title, int(marks.size()), true, 0, 1, false);
     try {

@@ -35,6 +35,7 @@ class TPzXMLFilesAccessor;
 class TPzXPopupMenu;
 class TSaveDialog;
 class TStringGrid;
+class TSvgIconImageList;
 class TTabSheet;
 class TToolBar;
 
@@ -94,6 +95,8 @@ public:
     TOpenDialog* odImport;
 
     TActionList* alStruttura;
+    // The icons this window's actions show, drawn from the shared artwork.
+    TSvgIconImageList* ilStruttura = nullptr;
     TAction* DBConnections;
     TAction* OpenDB;
     TAction* CloseDB;

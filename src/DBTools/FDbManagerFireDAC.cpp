@@ -39,6 +39,46 @@
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmDbManagerFireDAC, TForm)
 
+#include "PzMultiLanguage.h"
+
+// The console's messages, in Italian and English; other languages come from
+// the unit's translation file.
+namespace FDbManagerFireDACMessages {
+
+#define DBMANAGER_MESSAGE(Id, ItalianText, EnglishText)                                                  \
+    QString Id()                                                                                       \
+    {                                                                                                  \
+        return GetMsgMultiLanguage(QStringLiteral("FDbManagerFireDAC"), QStringLiteral(#Id),            \
+                                   QStringLiteral(ItalianText), QStringLiteral(EnglishText));          \
+    }
+
+DBMANAGER_MESSAGE(ERR_FILE_CONFIGURAZIONE, "Il file di configurazione %s non esiste",
+                  "The configuration file %s does not exist")
+DBMANAGER_MESSAGE(ERR_ALIAS_NON_TROVATO, "Alias %s non trovato nel file di configurazione %s",
+                  "Alias %s not found in the configuration file %s")
+DBMANAGER_MESSAGE(STR_PARAMETRO, "Parametro", "Parameter")
+DBMANAGER_MESSAGE(STR_VALORE, "Valore", "Value")
+DBMANAGER_MESSAGE(STR_RIGHE_INTERESSATE, "La query ha interessato %d righe", "The query affected %d rows")
+DBMANAGER_MESSAGE(ERR_OPERAZIONE_SQL, "Errore operazione SQL:%s%s", "SQL operation error:%s%s")
+DBMANAGER_MESSAGE(ASK_COMMIT, "Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?",
+                  "There are pending operations on the database: do you confirm saving them (SQL commit)?")
+DBMANAGER_MESSAGE(ASK_ROLLBACK, "Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?",
+                  "There are pending operations on the database: do you confirm discarding them (SQL Rollback)?")
+DBMANAGER_MESSAGE(ASK_USCIRE_DATI_NON_MEMORIZZATI,
+                  "Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?",
+                  "Warning: the data have not been saved! Exit anyway?")
+DBMANAGER_MESSAGE(ASK_COMMIT_ROLLBACK_USCITA,
+                  "Ci sono operazioni pendenti sul database non registrate. "
+                  "Registrarle (Sì: SQL commit) o abbandonarle (No: SQL rollback)?",
+                  "There are pending operations on the database that are not saved. "
+                  "Save them (Yes: SQL commit) or discard them (No: SQL rollback)?")
+
+#undef DBMANAGER_MESSAGE
+
+} // namespace FDbManagerFireDACMessages
+
+using namespace FDbManagerFireDACMessages;
+
 namespace {
 
 const QString ScriptFilter = QStringLiteral("SQL script (*.sql)|*.sql|All files|*.*");
@@ -177,7 +217,9 @@ void TfmDbManagerFireDAC::BuildComponents()
         FitGridColumns(dgFieldsIndex, 150, QStringLiteral("CATALOG_NAME;SCHEMA_NAME;TABLE_NAME"));
     };
 
-    auto* images = TDmActionResources::GetSingletonActionImageList();
+    TDmActionResources::Singleton();
+    ilConsole = Named(new TSvgIconImageList(this), QStringLiteral("ilConsole"));
+    auto* images = ilConsole;
     tbMain = Named(new TToolBar(this), QStringLiteral("tbMain"));
     tbMain->SetParent(this);
     tbMain->SetImages(images);
@@ -333,7 +375,7 @@ void TfmDbManagerFireDAC::BuildMemoField()
 void TfmDbManagerFireDAC::BuildActions()
 {
     alConsole = Named(new TActionList(this), QStringLiteral("alConsole"));
-    alConsole->SetImages(TDmActionResources::GetSingletonActionImageList());
+    alConsole->SetImages(ilConsole);
     auto action = [this](const QString& name, const QString& caption, TShortCut shortCut, const QString& image,
                          std::function<void()> run) {
         auto* a = Named(new TAction(this), name);
@@ -342,7 +384,7 @@ void TfmDbManagerFireDAC::BuildActions()
         a->SetShortCut(shortCut);
         if (!image.isEmpty()) {
             a->SetImageName(image);
-            a->SetImageIndex(TDmActionResources::GetSingletonActionImageList()->IndexOfName(image));
+            a->SetImageIndex(ilConsole->IconIndex(image));
         }
         a->OnExecute = [run = std::move(run)](TObject*) { run(); };
         return a;
@@ -474,7 +516,7 @@ void TfmDbManagerFireDAC::SetConnectionIniFileName(const QString& value)
 void TfmDbManagerFireDAC::OpenDefinitions(const QString& fileName)
 {
     if (!QFileInfo(fileName).isFile())
-        throw EFOpenError(Format(QStringLiteral("Il file di configurazione %s non esiste"), {fileName}));
+        throw EFOpenError(Format(ERR_FILE_CONFIGURAZIONE(), {fileName}));
     TFDManager& manager = FDManager();
     manager.Close();
     manager.SetConnectionDefFileName(fileName);
@@ -489,7 +531,7 @@ void TfmDbManagerFireDAC::lbAliasClick(TObject*)
         return;
     TStringList pairs;
     ConnIni->ReadSectionValues(lbAlias->Items()->Get(index), pairs);
-    FillParamsGrid(sgRiepilogo, pairs, QStringLiteral("Parametro"), QStringLiteral("Valore"));
+    FillParamsGrid(sgRiepilogo, pairs, STR_PARAMETRO(), STR_VALORE());
 }
 
 void TfmDbManagerFireDAC::Connect()
@@ -503,7 +545,7 @@ void TfmDbManagerFireDAC::Connect()
     SQLMetadata->Params().Clear();
     SQLMetadata->SetConnectionDefName(alias);
     if (SQLMetadata->ConnectionParams().Count() == 0)
-        throw EFOpenError(Format(QStringLiteral("Alias %s non trovato nel file di configurazione %s"),
+        throw EFOpenError(Format(ERR_ALIAS_NON_TROVATO(),
                                  {alias, FConnectionIniFileName}));
     TStringList params;
     SQLMetadata->GetResultParams(params);
@@ -597,7 +639,7 @@ bool TfmDbManagerFireDAC::ResultShown() const
 void TfmDbManagerFireDAC::AddRowsMessage(int rows)
 {
     QueryMemo->Lines()->Add(QString());
-    QueryMemo->Lines()->Add(Format(QStringLiteral("La query ha interessato %d righe"), {rows}));
+    QueryMemo->Lines()->Add(Format(STR_RIGHE_INTERESSATE(), {rows}));
 }
 
 bool TfmDbManagerFireDAC::RunStatement(const QString& text, bool alone)
@@ -625,7 +667,7 @@ bool TfmDbManagerFireDAC::RunStatement(const QString& text, bool alone)
         }
         return true;
     } catch (const EDatabaseError& e) {
-        InfoMessage(Format(QStringLiteral("Errore operazione SQL:%s%s"), {LineBreak, e.Message()}));
+        InfoMessage(Format(ERR_OPERAZIONE_SQL(), {LineBreak, e.Message()}));
         QApplication::beep();
         return false;
     }
@@ -673,13 +715,13 @@ void TfmDbManagerFireDAC::ExecuteScript()
 
 void TfmDbManagerFireDAC::Commit()
 {
-    ConfirmOrAbort(QStringLiteral("Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?"));
+    ConfirmOrAbort(ASK_COMMIT());
     SQLMetadata->Commit();
 }
 
 void TfmDbManagerFireDAC::Rollback()
 {
-    WarningOrAbort(QStringLiteral("Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?"));
+    WarningOrAbort(ASK_ROLLBACK());
     SQLMetadata->Rollback();
 }
 
@@ -772,7 +814,7 @@ void TfmDbManagerFireDAC::UpdateWindow()
 void TfmDbManagerFireDAC::FormCloseQuery(TObject*, bool& canClose)
 {
     if (DataUpdatesPending()) {
-        canClose = MessageDialog(QStringLiteral("Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?"),
+        canClose = MessageDialog(ASK_USCIRE_DATI_NON_MEMORIZZATI(),
                                  TMsgDlgType::mtWarning,
                                  {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})
                    == mrYes;
@@ -781,8 +823,7 @@ void TfmDbManagerFireDAC::FormCloseQuery(TObject*, bool& canClose)
     }
     if (SQLMetadata->Connected() && SQLMetadata->InTransaction()) {
         const int answer = MessageDialog(
-            QStringLiteral("Ci sono operazioni pendenti sul database non registrate. "
-                           "Registrarle (Sì: SQL commit) o abbandonarle (No: SQL rollback)?"),
+            ASK_COMMIT_ROLLBACK_USCITA(),
             TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
         if (answer == mrYes)
             SQLMetadata->Commit();

@@ -37,6 +37,7 @@ class TSaveDialog;
 class TSplitter;
 class TSQLEditor;
 class TStringGrid;
+class TSvgIconImageList;
 class TTabSheet;
 class TToolBar;
 
@@ -107,6 +108,8 @@ public:
     TSaveDialog* sdScript;
 
     TActionList* alConsole;
+    // The icons this window's actions show, drawn from the shared artwork.
+    TSvgIconImageList* ilConsole = nullptr;
     TAction* acOpenConfig;
     TAction* acConnect;
     TAction* acDisconnect;

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TFieldDefs;
@@ -75,6 +76,8 @@ protected:
     void CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes);
     // The object's connector, or nullptr when it has none.
     TPersaConnector* ConnectorOrNull() const;
+    // Keeps the connector's name index current.
+    void AfterDispose() override;
 
 private:
     std::vector<std::unique_ptr<TPersaAbstractAttribute>> FMadeAttributes;
@@ -241,6 +244,8 @@ protected:
 private:
     QString FStoredModuleName;
     QString FOldFileName;
+    // The module this member joins once its file is written.
+    QString FJoiningModuleName;
 };
 
 // ---- Lookups --------------------------------------------------------------------------------------
@@ -639,6 +644,11 @@ protected:
 
 private:
     bool LookupClassIsEmbedded() const;
+
+    // The type and kind that the stored DesType and DesKind describe (unset
+    // until first read or changed).
+    mutable std::optional<QString> FDesTypeOf;
+    mutable std::optional<QString> FDesKindOf;
 };
 
 // ---- Indexes, relations, triggers -----------------------------------------------------------------

@@ -6,11 +6,13 @@
 #include "Format.h"
 #include "GryGlobal.h"
 #include "PersaConnector.h"
+#include "PzDbLib.h"
 #include "Reflection.h"
 #include "StringList.h"
 #include "Strings.h"
 
 #include <array>
+#include <optional>
 
 using namespace GryGlobal;
 
@@ -274,11 +276,36 @@ TDictFieldType* TDictField::FldType() const
     return _FldType->HasReference() ? dynamic_cast<TDictFieldType*>(_FldType->Value()) : nullptr;
 }
 
+namespace {
+
+// The stored copy of a lookup's description is written in the language of
+// the session that set the lookup; a later session in another language shows
+// its own text but leaves the copy alone until the lookup itself changes, so
+// that reading a dictionary, or storing an unrelated edit, rewrites nothing.
+// `describedId` is the lookup the copy describes: the stored one when first
+// seen.
+void refreshLookupCopy(TPersaString* copy, TPersaReference* lookup, const QString& description,
+                       std::optional<QString>& describedId)
+{
+    // A field still being read may not have its lookup yet: nothing is
+    // known about the copy then.
+    if (!lookup->HasReference())
+        return;
+    const QString id = lookup->ObjectId();
+    if (!describedId)
+        describedId = id;
+    if (*describedId != id || copy->GetValue().isEmpty())
+        setIfDifferent(copy, description);
+    describedId = id;
+}
+
+} // namespace
+
 QString TDictField::DesType() const
 {
     const TDictFieldType* type = FldType();
     const QString value = type ? type->Description() : QString();
-    setIfDifferent(_DesType, value);
+    refreshLookupCopy(_DesType, _FldType, value, FDesTypeOf);
     return value;
 }
 
@@ -286,7 +313,7 @@ QString TDictField::DesKind() const
 {
     const TDictFieldKind* kind = FldKind();
     const QString value = kind ? kind->Description() : QString();
-    setIfDifferent(_DesKind, value);
+    refreshLookupCopy(_DesKind, _FldKind, value, FDesKindOf);
     return value;
 }
 
@@ -431,6 +458,9 @@ void TDictField::SetFldType(TDictFieldType* value)
 {
     if (value && !IsAllowedFieldType(value->FieldType()))
         RaisePersaErrorFmt(ERR_TIPO_CAMPO_NON_AMMESSO(), {fieldTypeName(value->FieldType())});
+    // The stored description belongs to the type the field has until now.
+    if (!FDesTypeOf && _FldType->HasReference())
+        FDesTypeOf = _FldType->ObjectId();
     _FldType->SetValue(value);
     if (!value)
         return;
@@ -469,6 +499,8 @@ void TDictField::SetFldKind(TDictFieldKind* value)
 {
     if (value && !IsAllowedFieldKind(value->FieldKind()))
         RaisePersaErrorFmt(ERR_TIPOLOGIA_CAMPO_NON_AMMESSA(), {fieldKindName(value->FieldKind())});
+    if (!FDesKindOf && _FldKind->HasReference())
+        FDesKindOf = _FldKind->ObjectId();
     _FldKind->SetValue(value);
 }
 
@@ -603,6 +635,10 @@ void TDictField::CheckValues(TStringList* errorList)
                      _FldKind,      _FldLen,    _FldLgName,  _FldLgTab,    _FldLkTable,  _FldLocalized,
                      _FldInherited, _FldMaxVal, _FldMinVal,  _FldNumFld,   _FldPhName,   _FldPrcsn,   _FldRdOnly,
                      _FldRqd,       _FldRqdVal, _FldType,    _Id_help,     _Note});
+    // The default goes into the database's statements: a stored one that
+    // is not of a form they accept still opens, but cannot be posted.
+    if (!IsAllowedFieldDefault(TFieldType(FieldType()), FldDflVal()))
+        errorList->AddObject(Format(PzDbLibMessages::ERR_DEFAULT_CAMPO_NON_AMMESSO(), {FldDflVal(), FldLgName()}), this);
 }
 
 void TDictField::AfterCreate()

@@ -3,6 +3,7 @@
 
 #include "DictModel.h"
 #include "DictModelPrivate.h"
+#include "DictNameIndex.h"
 
 #include "FileUtils.h"
 #include "GryGlobal.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
+#include <QSet>
 
 #include <atomic>
 
@@ -47,6 +50,12 @@ void TDictPersaObject::CheckAttributes(TStringList* errorList, std::initializer_
         else if (auto* p = dynamic_cast<TPzPersaParts*>(attribute))
             p->CheckValid(errorList, label);
     }
+}
+
+void TDictPersaObject::AfterDispose()
+{
+    TPzPersaObject::AfterDispose();
+    DictNameIndexAfterDispose(this);
 }
 
 TPersaConnector* TDictPersaObject::ConnectorOrNull() const
@@ -278,10 +287,19 @@ void TDictModule::AfterCreateAttributes()
     _ChildUnitPrefix->SetRequired(true);
 }
 
+namespace {
+// Defined with the module-membership index below.
+void moduleWritten(TPersaConnector* connector, const QString& moduleId, TDictModule* module);
+QSet<const TDictModule*>& modulesBeingRenamed();
+} // namespace
+
 void TDictModule::AfterStore()
 {
     TDictPersaObject::AfterStore();
-    InvalidateModuleIndexes();
+    if (modulesBeingRenamed().remove(this))
+        InvalidateModuleIndexes();
+    else
+        moduleWritten(Connector(), PersistentId(), this);
 }
 
 void TDictModule::AfterDispose()
@@ -316,6 +334,10 @@ void TDictModule::BeforeStore()
 {
     TDictPersaObject::BeforeStore();
     SetUpdateTimeStamp(0);
+    if (IsPersistent() && IsIdChanged())
+        modulesBeingRenamed().insert(this);
+    else
+        modulesBeingRenamed().remove(this);
 }
 
 QString TDictModule::GetCaption() const
@@ -363,9 +385,11 @@ void RemoveObjectFromModule(TPersaConnector* connector, const QString& className
 // writes; asking the stored modules each time made opening a dictionary
 // read every module file once per table, field type and reference. The
 // index keeps, per connector, which module folder holds each member table,
-// view and stored procedure. Storing or deleting any module makes every
-// index stale; a connector that is freed or moved to another root folder
-// drops its own.
+// view and stored procedure. A module the connector stores updates that
+// connector's index with its members (a store of every imported table adds
+// it to its module); deleting a module, renaming one, or a store by another
+// connector makes the index stale; a connector that is freed or moved to
+// another root folder drops its own.
 
 namespace {
 
@@ -401,6 +425,10 @@ public:
         // Member key -> repository path of the first module, in query
         // order, that lists the member.
         QHash<QString, QString> Folders;
+        // The modules in query order (their file names), with their folder
+        // and member keys: a module stored or deleted by the connector
+        // itself updates its own members instead of the whole index.
+        QMap<QString, QPair<QString, QStringList>> Modules;
     };
 
     ~TModuleIndexes() override
@@ -426,21 +454,51 @@ public:
             if (!module)
                 return true;
             const QString folder = NormalizePathDelimiters(module->RepositoryPath());
-            for (int i = 0; i < module->DictClassListCount(); ++i) {
-                TDictObjectIdentifier* member = module->GetDictClassList(i);
-                if (!member)
-                    continue;
-                // The first module, in query order, that lists a member keeps it.
-                const QString key = memberKey(member->Description(), member->Id());
+            const QStringList keys = memberKeys(module);
+            // The first module, in query order, that lists a member keeps it.
+            for (const QString& key : keys)
                 if (!fresh.Folders.contains(key))
                     fresh.Folders.insert(key, folder);
-            }
+            fresh.Modules.insert(moduleFileKey(module->PersistentId()), {folder, keys});
             return true;
         });
         if (!FEntries.contains(connector))
             connector->FreeNotification(this);
         FEntries.insert(connector, std::move(fresh));
         return *FEntries.constFind(connector);
+    }
+
+    // After the connector stored (`module` set) or deleted the module of
+    // that Id: its index, when current, takes the module's members; every
+    // other index is stale.
+    void ModuleWritten(TPersaConnector* connector, const QString& moduleId, TDictModule* module)
+    {
+        const quint64 before = moduleGeneration.load();
+        const quint64 after = ++moduleGeneration;
+        auto found = FEntries.find(connector);
+        if (!connector || found == FEntries.end() || found->Generation != before ||
+            found->RootFolder != storeRootFolder(connector))
+            return;
+        TEntry& entry = *found;
+        const QString fileKey = moduleFileKey(moduleId);
+        QStringList affected = entry.Modules.value(fileKey).second;
+        if (module) {
+            const QString folder = NormalizePathDelimiters(module->RepositoryPath());
+            const QStringList keys = memberKeys(module);
+            affected += keys;
+            entry.Modules.insert(fileKey, {folder, keys});
+        } else {
+            entry.Modules.remove(fileKey);
+        }
+        for (const QString& key : affected) {
+            entry.Folders.remove(key);
+            for (auto it = entry.Modules.cbegin(); it != entry.Modules.cend(); ++it)
+                if (it->second.contains(key)) {
+                    entry.Folders.insert(key, it->first);
+                    break;
+                }
+        }
+        entry.Generation = after;
     }
 
 protected:
@@ -452,6 +510,17 @@ protected:
     }
 
 private:
+    static QStringList memberKeys(TDictModule* module)
+    {
+        QStringList keys;
+        for (int i = 0; i < module->DictClassListCount(); ++i)
+            if (TDictObjectIdentifier* member = module->GetDictClassList(i))
+                keys << memberKey(member->Description(), member->Id());
+        return keys;
+    }
+    // The order of the queries: the modules' file names.
+    static QString moduleFileKey(const QString& moduleId) { return moduleId + QStringLiteral(".1.xml"); }
+
     // Keyed by the component: a connector being freed is no connector any more.
     QHash<TComponent*, TEntry> FEntries;
 };
@@ -462,12 +531,43 @@ TModuleIndexes& moduleIndexes()
     return indexes;
 }
 
+// Members being stored for the first time: their module lists them only
+// once their file is written, and the file goes to that module's folder
+// meanwhile. Keyed by connector and member.
+QHash<QString, QString>& joiningMembers()
+{
+    static QHash<QString, QString> members;
+    return members;
+}
+
+QString joiningKey(TPersaConnector* connector, const QString& className, const QString& objectId)
+{
+    return QString::number(quintptr(connector), 16) + QChar(u'\x1f') + memberKey(className, objectId);
+}
+
 } // namespace
 
 void InvalidateModuleIndexes()
 {
     ++moduleGeneration;
 }
+
+namespace {
+
+// Modules whose Id changes in the store under way: their old Id would stay
+// in the index, which is therefore made again.
+QSet<const TDictModule*>& modulesBeingRenamed()
+{
+    static QSet<const TDictModule*> modules;
+    return modules;
+}
+
+void moduleWritten(TPersaConnector* connector, const QString& moduleId, TDictModule* module)
+{
+    moduleIndexes().ModuleWritten(connector, moduleId, module);
+}
+
+} // namespace
 
 void DictXMLStorageInfo(TPersaConnector* connector, const QString& className, const QString& objectId,
                         QString& storageName)
@@ -476,8 +576,13 @@ void DictXMLStorageInfo(TPersaConnector* connector, const QString& className, co
         return;
     const auto& folders = moduleIndexes().Entry(connector).Folders;
     const auto it = folders.constFind(memberKey(className, objectId));
-    if (it != folders.constEnd())
+    if (it != folders.constEnd()) {
         storageName = it.value() + storageName;
+        return;
+    }
+    const auto joining = joiningMembers().constFind(joiningKey(connector, className, objectId));
+    if (joining != joiningMembers().constEnd())
+        storageName = joining.value() + storageName;
 }
 
 // ---- Member-list upkeep -----------------------------------------------------------------------------
@@ -571,6 +676,7 @@ TModuleMoveStepHook SetModuleMoveStepHook(TModuleMoveStepHook hook)
 
 void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& moduleName)
 {
+    DictNameIndexBeforeWrite(self);
     TPersaConnector* connector = self->Connector();
     const QString className = self->ClassName();
     FOldFileName.clear();
@@ -580,6 +686,7 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     // rename or a module change it may lie in another module's folder.
     if (self->IsPersistent() && (moduleChanged || self->IsIdChanged()))
         FOldFileName = currentFileName(self, self->PersistentId());
+    FJoiningModuleName.clear();
     if (moduleChanged && self->IsPersistent() && !self->IsIdChanged() && moduleExists(connector, moduleName)) {
         // A move, in the order that leaves after every step one file that
         // a module lists: the object's file in the new module's folder,
@@ -605,28 +712,49 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     if (moduleChanged && moduleExists(connector, FStoredModuleName))
         RemoveObjectFromModule(connector, className,
                                self->IsPersistent() ? self->PersistentId() : self->Id(), FStoredModuleName);
-    AddObjectToModule(connector, className, self->Id(), moduleName);
+    FJoiningModuleName.clear();
+    if (moduleChanged || moduleName.isEmpty() || self->Id().isEmpty()) {
+        AddObjectToModule(connector, className, self->Id(), moduleName);
+        return;
+    }
+    // A member its module does not list yet joins the list only after its
+    // own file is written (MemberAfterStore): a store that fails leaves the
+    // module as it was instead of listing an object that has no file.
+    TPersaObjectPtr<TDictModule> module = retrieveModule(connector, moduleName);
+    if (module->FindObject(className, self->Id()))
+        return;
+    joiningMembers().insert(joiningKey(connector, className, self->Id()),
+                            NormalizePathDelimiters(module->RepositoryPath()));
+    FJoiningModuleName = moduleName;
 }
 
 void TDictModuleMember::MemberAfterStore(TPersaObject* self, const QString& moduleName)
 {
-    FStoredModuleName = moduleName;
-    if (FOldFileName.isEmpty())
-        return;
-    moveStep("stored");
-    const QString oldFile = FOldFileName;
-    FOldFileName.clear();
-    const QString newFile = currentFileName(self, self->Id());
-    // The new file is written: only then does the one in the old folder go.
-    if (!newFile.isEmpty() && QFile::exists(newFile) && !sameFile(oldFile, newFile) && QFile::remove(oldFile)) {
-        if (TPzXMLFilesAccessor* accessor = dictionaryAccessor(self))
-            accessor->FileStamps().Forget(oldFile);
-        moveStep("removed");
+    if (!FJoiningModuleName.isEmpty()) {
+        const QString joining = FJoiningModuleName;
+        FJoiningModuleName.clear();
+        joiningMembers().remove(joiningKey(self->Connector(), self->ClassName(), self->Id()));
+        AddObjectToModule(self->Connector(), self->ClassName(), self->Id(), joining);
     }
+    FStoredModuleName = moduleName;
+    if (!FOldFileName.isEmpty()) {
+        moveStep("stored");
+        const QString oldFile = FOldFileName;
+        FOldFileName.clear();
+        const QString newFile = currentFileName(self, self->Id());
+        // The new file is written: only then does the one in the old folder go.
+        if (!newFile.isEmpty() && QFile::exists(newFile) && !sameFile(oldFile, newFile) && QFile::remove(oldFile)) {
+            if (TPzXMLFilesAccessor* accessor = dictionaryAccessor(self))
+                accessor->FileStamps().Forget(oldFile);
+            moveStep("removed");
+        }
+    }
+    DictNameIndexAfterStore(self);
 }
 
 void TDictModuleMember::MemberBeforeDispose(TPersaObject* self, const QString& moduleName)
 {
+    DictNameIndexBeforeWrite(self);
     TPersaConnector* connector = self->Connector();
     const QString className = self->ClassName();
     checkNotChangedElsewhere(self);

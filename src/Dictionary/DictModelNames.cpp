@@ -2,6 +2,7 @@
 
 #include "DictModel.h"
 #include "DictModelPrivate.h"
+#include "DictNameIndex.h"
 
 #include "Format.h"
 #include "GryGlobal.h"
@@ -87,47 +88,82 @@ void CheckClassName(const QString& name)
         RaiseDictionaryErrorFmt(ERR_NOME_NON_VALIDO(), {name});
 }
 
-void CheckDictionaryNameUnique(TPersaConnector* connector, const QString& name, const TPersaObject* self)
+namespace {
+
+// The check without an index: every stored object is read, in the order of
+// the queries.
+TDictNameClash clashByReadingEveryObject(TPersaConnector* connector, const QString& name, const TPersaObject* self)
 {
     auto clash = [&](const QString& other) { return SameText(other, name); };
-    auto raise = [&](const QString& format) { RaisePersaErrorFmt(format, {name}); };
-
+    TDictNameClash found = TDictNameClash::ncNone;
     ForEachStoredObject(connector, QStringLiteral("TDictTable"), [&](TPersaObject* object) {
         auto* table = dynamic_cast<TDictTable*>(object);
         if (!table)
             return true;
         if (table != self && clash(table->TabLgName()))
-            raise(ERR_NOME_TABELLA_ESISTENTE());
-        for (int i = 0; i < table->DictRelationCount(); ++i) {
+            found = TDictNameClash::ncTable;
+        for (int i = 0; found == TDictNameClash::ncNone && i < table->DictRelationCount(); ++i) {
             TDictRelation* relation = table->GetDictRelations(i);
             if (relation && relation != self && clash(relation->RelName()))
-                raise(ERR_NOME_RELAZIONE_ESISTENTE());
+                found = TDictNameClash::ncRelation;
         }
-        for (int i = 0; i < table->DictTriggerCount(); ++i) {
+        for (int i = 0; found == TDictNameClash::ncNone && i < table->DictTriggerCount(); ++i) {
             TDictTrigger* trigger = table->GetDictTriggers(i);
             if (trigger && trigger != self && clash(trigger->TrgName()))
-                raise(ERR_NOME_TRIGGER_ESISTENTE());
+                found = TDictNameClash::ncTrigger;
         }
-        return true;
+        return found == TDictNameClash::ncNone;
     });
+    if (found != TDictNameClash::ncNone)
+        return found;
     ForEachStoredObject(connector, QStringLiteral("TDictStoredProc"), [&](TPersaObject* object) {
         auto* proc = dynamic_cast<TDictStoredProc*>(object);
         if (proc && proc != self && clash(proc->SpLgName()))
-            raise(ERR_NOME_STOREDPROC_ESISTENTE());
-        return true;
+            found = TDictNameClash::ncStoredProc;
+        return found == TDictNameClash::ncNone;
     });
+    if (found != TDictNameClash::ncNone)
+        return found;
     ForEachStoredObject(connector, QStringLiteral("TDictView"), [&](TPersaObject* object) {
         auto* view = dynamic_cast<TDictView*>(object);
         if (view && view != self && clash(view->ViLgName()))
-            raise(ERR_NOME_VISTA_ESISTENTE());
-        return true;
+            found = TDictNameClash::ncView;
+        return found == TDictNameClash::ncNone;
     });
+    if (found != TDictNameClash::ncNone)
+        return found;
     ForEachStoredObject(connector, QStringLiteral("TDictScript"), [&](TPersaObject* object) {
         auto* script = dynamic_cast<TDictScript*>(object);
         if (script && script != self && clash(script->ScLgName()))
-            raise(ERR_NOME_SCRIPT_ESISTENTE());
-        return true;
+            found = TDictNameClash::ncScript;
+        return found == TDictNameClash::ncNone;
     });
+    return found;
+}
+
+} // namespace
+
+void CheckDictionaryNameUnique(TPersaConnector* connector, const QString& name, const TPersaObject* self)
+{
+    TDictNameClash clash = TDictNameClash::ncNone;
+    if (!DictNameIndexFindClash(connector, name, self, clash))
+        clash = clashByReadingEveryObject(connector, name, self);
+    switch (clash) {
+    case TDictNameClash::ncNone:
+        return;
+    case TDictNameClash::ncTable:
+        RaisePersaErrorFmt(ERR_NOME_TABELLA_ESISTENTE(), {name});
+    case TDictNameClash::ncRelation:
+        RaisePersaErrorFmt(ERR_NOME_RELAZIONE_ESISTENTE(), {name});
+    case TDictNameClash::ncTrigger:
+        RaisePersaErrorFmt(ERR_NOME_TRIGGER_ESISTENTE(), {name});
+    case TDictNameClash::ncStoredProc:
+        RaisePersaErrorFmt(ERR_NOME_STOREDPROC_ESISTENTE(), {name});
+    case TDictNameClash::ncView:
+        RaisePersaErrorFmt(ERR_NOME_VISTA_ESISTENTE(), {name});
+    case TDictNameClash::ncScript:
+        RaisePersaErrorFmt(ERR_NOME_SCRIPT_ESISTENTE(), {name});
+    }
 }
 
 void RaiseDictionaryError(const QString& message)

@@ -2,6 +2,7 @@
 
 #include "DictModel.h"
 #include "DictModelPrivate.h"
+#include "DictNameIndex.h"
 
 #include "Format.h"
 #include "GryGlobal.h"
@@ -66,6 +67,17 @@ TDictTable* TDictTable::Retrieve(const QString& objectId, bool createIfMissing, 
 
 TDictTable* TDictTable::GetTableByPhName(TPersaConnector* connector, const QString& phName)
 {
+    QString tableId;
+    if (DictNameIndexFindTable(connector, phName, tableId)) {
+        if (tableId.isEmpty())
+            return nullptr;
+        TDictTable* table = Retrieve(tableId, false, false, connector);
+        if (table && SameText(table->TabPhName(), phName))
+            return table;
+        // The index no longer matches the files: they are read.
+        TPersaObject::Free(table);
+        DictNameIndexForget(connector);
+    }
     TDictTable* found = nullptr;
     ForEachStoredObject(connector, QStringLiteral("TDictTable"), [&](TPersaObject* object) {
         auto* table = dynamic_cast<TDictTable*>(object);
@@ -468,7 +480,8 @@ void TDictTable::BeforeStore()
         InheritParentLayouts();
     }
     // The parts' copies of the table's name, their positions and the lookup
-    // descriptions are refreshed when read: the file gets them as they are.
+    // descriptions are refreshed when read (a lookup's description only when
+    // the lookup itself changed): the file gets them as they are.
     for (int i = 0; i < DictFieldCount(); ++i)
         if (TDictField* field = GetDictFields(i)) {
             field->FldLgTab();

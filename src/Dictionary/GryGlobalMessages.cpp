@@ -166,7 +166,7 @@ namespace {
       "Get data for \"Readonly\" tables from database \"%s\"") \
     X(ERR_OP_INTERROTTA, "ERR_OP_INTERROTTA", \
       "Operazione interrotta dall'utente", \
-      "Operation stopped by the user") \
+      "Operation aborted by the user") \
     X(GENERAZIONE_SCRIPT_SQL, "GENERAZIONE_SCRIPT_SQL", \
       "Script SQL generato", \
       "SQL script generated") \

@@ -9,6 +9,7 @@
 #include "FieldDefs.h"
 #include "Format.h"
 #include "IndexDefs.h"
+#include "PzDbLib.h"
 #include "PzMultiLanguage.h"
 #include "StringList.h"
 #include "Strings.h"
@@ -66,15 +67,10 @@ bool isStringLiteral(const QString& value)
     return matches(value, QStringLiteral("'([^']|'')*'"));
 }
 
+// The keyword list the database tools share.
 bool isKeyword(const QString& value)
 {
-    static const QSet<QString> keywords = {
-        QStringLiteral("NULL"),          QStringLiteral("CURRENT_DATE"),      QStringLiteral("CURRENT_TIME"),
-        QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("CURRENT_USER"),  QStringLiteral("USER"),
-        QStringLiteral("SYSDATE"),       QStringLiteral("SYSTIMESTAMP"),      QStringLiteral("LOCALTIME"),
-        QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("CURRENT DATE"),     QStringLiteral("CURRENT TIME"),
-        QStringLiteral("CURRENT TIMESTAMP")};
-    return keywords.contains(UpperCase(value));
+    return IsSQLDefaultKeyword(value);
 }
 
 // "=" followed by names, numbers, blanks, dots, commas and brackets only;
@@ -235,8 +231,10 @@ QString GetDefaultValueSQL(TDBType dbType, const QString& defaultValue, int data
         }
         if (defaultValue == QLatin1String("F"))
             return QStringLiteral("0");
-        if (defaultValue == QLatin1String("T"))
+        if (defaultValue == QLatin1String("T") || SameText(defaultValue, QStringLiteral("True")))
             return QStringLiteral("1");
+        if (SameText(defaultValue, QStringLiteral("False")))
+            return QStringLiteral("0");
         return checkedValue(defaultValue, fieldName);
     default:
         if (isDateType(dataType))

@@ -236,13 +236,59 @@ TZModelField* TDictTableModelUpdateAction::FindModelField(const QString& APhysic
     return FModel ? FModel->FindFieldByPhysicalName(APhysicalName) : nullptr;
 }
 
+namespace {
+
+// The model's fields by physical name for one planning pass, which changes
+// no field: the field the model's own search finds first for each name (the
+// direct fields in order, then depth first into each field's sub-fields),
+// made in one walk instead of one walk per column.
+class TFieldsByPhysicalName
+{
+public:
+    explicit TFieldsByPhysicalName(TZModel* AModel) : FModel(AModel) {}
+
+    // Made on first use, as the model's search makes the Fields node.
+    TZModelField* Find(const QString& APhysicalName)
+    {
+        if (!FModel)
+            return nullptr;
+        if (!FMade) {
+            Add(FModel->Fields());
+            FMade = true;
+        }
+        return FFields.value(UpperCase(APhysicalName));
+    }
+
+private:
+    void Add(TZModelFields* AFields)
+    {
+        if (!AFields)
+            return;
+        for (int i = 0; i < AFields->FieldCount(); ++i) {
+            TZModelField* field = AFields->GetField(i);
+            const QString key = UpperCase(field->PhysicalName());
+            if (!FFields.contains(key))
+                FFields.insert(key, field);
+        }
+        for (int i = 0; i < AFields->FieldCount(); ++i)
+            Add(dynamic_cast<TZModelFields*>(AFields->GetField(i)->FindChild(QStringLiteral("Fields"))));
+    }
+
+    TZModel* FModel;
+    bool FMade = false;
+    QHash<QString, TZModelField*> FFields;
+};
+
+} // namespace
+
 bool TDictTableModelUpdateAction::PlanColumns()
 {
     TDictTable* table = DictTable();
     Assert(table != nullptr, QStringLiteral("TDictTableModelUpdateAction.PlanColumns: Assigned(DictTable)"));
     bool appended = false;
+    TFieldsByPhysicalName fields(FModel);
     if (FOptions.AutoClassDefine) {
-        TZModelField* existing = FindModelField(QStringLiteral("CLASS"));
+        TZModelField* existing = fields.Find(QStringLiteral("CLASS"));
         if (!FClassColumn) {
             TPersaConnector* connector = table->Connector();
             FClassColumn.reset(TPersaObject::Create<TDictField>(connector));
@@ -285,7 +331,7 @@ bool TDictTableModelUpdateAction::PlanColumns()
         // The class column of the table is the one planned above.
         if (FOptions.AutoClassDefine && SameText(column->FldPhName(), QStringLiteral("CLASS")))
             continue;
-        TZModelField* existing = FindModelField(column->FldPhName());
+        TZModelField* existing = fields.Find(column->FldPhName());
         if (existing) {
             if (existing->IsContained() || IsSameField(existing, column))
                 continue;
@@ -334,11 +380,12 @@ bool TDictTableModelUpdateAction::PlanReferenceColumns()
 {
     TDictTable* table = DictTable();
     bool appended = false;
+    TFieldsByPhysicalName fields(FModel);
     for (int i = 0; i < table->DictFieldCount(); ++i) {
         TDictField* column = table->GetDictFields(i);
         if (!column || !column->IsReferenceToStoredClass())
             continue;
-        TZModelField* existing = FindModelField(ReferenceForeignKeyName(column));
+        TZModelField* existing = fields.Find(ReferenceForeignKeyName(column));
         if (existing && !isReferenceField(existing))
             throw EZError(Format(QStringLiteral("Field %s (%s) is not a reference field."),
                                  {existing->FieldName(), existing->QualifiedDBColumnName()}));

@@ -60,14 +60,21 @@
 #include "Strings.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmGryphelNv, TfmTrxBase)
 
@@ -233,13 +240,83 @@ QString WrapWords(const QString& text, const QFontMetrics& metrics, int width)
     return lines.join(u'\n');
 }
 
+// One editor of a page's flow, with the caption above it.
+struct TFlowItem
+{
+    TControl* Control = nullptr;
+    TControl* Label = nullptr;
+    // A language flag before the caption.
+    TControl* Flag = nullptr;
+    TPzXDBRadioGroup* Radio = nullptr;
+    // The designed width and height; the control's top under the row's.
+    int Width = 290;
+    int Height = 23;
+    int Top = 0;
+    bool FullRow = false;
+};
+
+// Tells the window when an editor is shown or hidden: the others move up
+// or make room, and its caption follows it.
+class TFlowWatcher : public QObject
+{
+public:
+    explicit TFlowWatcher(std::function<void(QObject*)> changed) : FChanged(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            FChanged(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> FChanged;
+};
+
+// The width an editor needs to show its caption whole.
+int NeededWidth(const TFlowItem& item)
+{
+    int need = item.Width;
+    if (item.Label) {
+        const QFontMetrics fm(item.Label->Widget()->font());
+        need = std::max(need, fm.horizontalAdvance(item.Label->Caption()) + 4
+                                  + (item.Flag && item.Flag->Visible() ? 28 : 0));
+    }
+    const QFontMetrics fm(item.Control->Widget()->font());
+    if (dynamic_cast<TPzXDBCheckBox*>(item.Control))
+        need = std::max(need, fm.horizontalAdvance(item.Control->Caption()) + 28);
+    if (item.Radio) {
+        int widest = 0;
+        for (int i = 0; i < item.Radio->Items()->Count(); ++i)
+            widest = std::max(widest, int(fm.horizontalAdvance(item.Radio->Items()->Get(i))));
+        const int columns = std::max(1, item.Radio->Columns());
+        need = std::max({need, columns * (widest + 32) + 12, int(fm.horizontalAdvance(item.Radio->Caption())) + 24});
+    }
+    return need;
+}
+
 } // namespace
+
+struct TfmGryphelNv::TEditorFlow
+{
+    std::vector<TFlowItem> Items;
+    // A panel's language flag, before its editors.
+    TControl* Flag = nullptr;
+};
 
 QString UnexpectedErrorText(const QString& message)
 {
-    return QStringLiteral("Si è verificato un errore inatteso nel programma.\n\n") + message
-           + QStringLiteral("\n\nSi consiglia di uscire dal programma e riavviarlo (i dati già registrati non "
-                            "andranno perduti)\nSe l'errore dovesse persistere contattare il supporto tecnico");
+    return GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("ERR_INATTESO"),
+                               QStringLiteral("Si è verificato un errore inatteso nel programma.\n\n%s"
+                                              "\n\nSi consiglia di uscire dal programma e riavviarlo (i dati "
+                                              "già registrati non andranno perduti)\nSe l'errore dovesse "
+                                              "persistere contattare il supporto tecnico"),
+                               QStringLiteral("An unexpected error occurred in the program.\n\n%s"
+                                              "\n\nPlease exit the program and start it again (the data already "
+                                              "saved will not be lost)\nIf the error persists, contact technical "
+                                              "support"))
+        .replace(QStringLiteral("%s"), message);
 }
 
 TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
@@ -249,7 +326,11 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
     SetCaption(QStringLiteral("Tavorin"));
     SetClientWidth(1200);
     SetClientHeight(800);
-    Widget()->setMinimumSize(800, 600);
+    // The window opens maximized and is never made smaller than 1200 x 800
+    // (nor than the screen, on a smaller one).
+    const QRect available = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                             : QRect(0, 0, 1200, 800);
+    Widget()->setMinimumSize(std::min(1200, available.width()), std::min(800, available.height()));
     JumpList = std::make_unique<TStringList>();
     BuildActions();
     BuildFrame();
@@ -285,13 +366,19 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
     pcMain->SetActivePage(tsTables);
     for (const TBodyPages& body : FBodies)
         body.Control->SetActivePage(body.Firebird);
+    // The restored size: the minimum size holds over the narrower width.
     if (Screen && Screen->Width() >= 1024) {
-        SetWidth(900);
-        SetLeft(Screen->Width() / 2 - 450);
+        SetWidth(std::max(900, Widget()->minimumWidth()));
+        SetLeft((Screen->Width() - Width()) / 2);
     } else if (Screen && Screen->Height() >= 800) {
-        SetHeight(700);
-        SetTop(Screen->Height() / 2 - 350);
+        SetHeight(std::max(700, Widget()->minimumHeight()));
+        SetTop((Screen->Height() - Height()) / 2);
     }
+    // Maximized where the screen holds the minimum size; a smaller screen
+    // shows the window at the restored size, kept within the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen();
+        screen && screen->availableGeometry().width() >= 1200 && screen->availableGeometry().height() >= 800)
+        SetWindowState(TWindowState::wsMaximized);
     WireData();
     paTitle->Font()->SetHeight(std::max(paTitle->Height() - 4, 8));
     paTitle->Font()->SetColor(clHighlightText);
@@ -309,6 +396,9 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
 
 TfmGryphelNv::~TfmGryphelNv()
 {
+    // Editors hidden while the window is taken down lay nothing out.
+    delete FFlowWatcher;
+    FFlowWatcher = nullptr;
     // The pages are taken down after this window's own members: their
     // events must not reach it any more.
     for (TControl* control : FResizeWatched)
@@ -573,64 +663,64 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
     grid->SetDataSource(source);
     FGrids[page] = grid;
 
+    if (!FFlowWatcher)
+        FFlowWatcher = new TFlowWatcher([this](QObject* watched) {
+            for (auto& [sheet, host] : FEditorHosts)
+                if (host->Widget()->isAncestorOf(qobject_cast<QWidget*>(watched)))
+                    LayoutPageEditors(sheet);
+        });
+    FFlowWatcher->setParent(Widget());
+    auto WatchVisibility = [this](TControl* control) { control->Widget()->installEventFilter(FFlowWatcher); };
     auto* panel = Named(new TPanel(this), QStringLiteral("pa") + page->Name().mid(2) + QStringLiteral("Editors"));
     panel->SetParent(page);
     panel->SetAlign(TAlign::alClient);
     panel->SetCaption(QString());
-    const int columnWidth = 290;
-    const int rowWidth = 3 * (columnWidth + 8) - 8;
-    int x = 8, y = 6, rowHeight = 46;
+    // The editors scroll when the page is too low for them.
+    auto* box = Named(new TScrollBox(this), QStringLiteral("sb") + page->Name().mid(2) + QStringLiteral("Editors"));
+    box->SetParent(panel);
+    box->SetAlign(TAlign::alClient);
+    box->SetBorderStyle(TBorderStyle::bsNone);
+    FEditorHosts[page] = box;
+    auto pageFlow = std::make_shared<TEditorFlow>();
+    FEditorFlows[box] = pageFlow;
+    std::shared_ptr<TEditorFlow> flow = pageFlow;
     TPanel* group = nullptr;
-    int groupX = 0;
-    auto place = [&](TControl* control, int width, int height, bool labelled) {
-        if (group) {
-            control->SetBounds(groupX, labelled ? 16 : 18, width, height);
-            groupX += width + 8;
-            return;
-        }
-        if (x + width > 3 * (columnWidth + 8)) {
-            x = 8;
-            y += rowHeight;
-            rowHeight = 46;
-        }
-        control->SetBounds(x, labelled ? y + 16 : y + 18, width, height);
-        rowHeight = std::max(rowHeight, height + 22);
-        x += width + 8;
-    };
     for (const TEditorEntry& e : ParseEditors(editors)) {
         TControl* control = nullptr;
-        bool labelled = true;
         const char kind = char(e.Kind.unicode());
         if (kind == '[') {
-            if (x > 8) {
-                x = 8;
-                y += rowHeight;
-                rowHeight = 46;
-            }
             group = Named(new TPanel(this), e.Name);
-            group->SetParent(panel);
+            group->SetParent(box);
             group->SetCaption(QString());
             group->SetBevelOuter(TBevelCut::bvNone);
-            group->SetBounds(8, y, rowWidth, 44);
             FEditors[e.Name] = group;
-            groupX = 0;
+            TFlowItem item;
+            item.Control = group;
+            item.FullRow = true;
+            pageFlow->Items.push_back(item);
+            flow = std::make_shared<TEditorFlow>();
+            FEditorFlows[group] = flow;
+            WatchVisibility(group);
             if (!e.Field.isEmpty()) {
                 auto* flag = Named(new TImage(this), e.Field);
                 flag->SetParent(group);
-                flag->SetBounds(0, 15, 24, 24);
                 flag->SetCenter(true);
                 FEditors[e.Field] = flag;
-                groupX = 30;
+                flow->Flag = flag;
+                WatchVisibility(flag);
             }
             continue;
         }
         if (kind == ']') {
-            y += 46;
             group = nullptr;
+            flow = pageFlow;
             continue;
         }
-        TWinControl* host = group ? static_cast<TWinControl*>(group) : panel;
-        int width = group ? 276 : columnWidth, height = 23;
+        TWinControl* host = group ? static_cast<TWinControl*>(group) : box;
+        TFlowItem item;
+        item.Width = group ? 276 : 290;
+        item.Height = 23;
+        bool labelled = true;
         switch (kind) {
         case 'E':
         case 'U':
@@ -668,8 +758,8 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
             memo->SetParent(host);
             memo->SetDataSource(source);
             memo->SetDataField(e.Field);
-            width = kind == 'K' ? 3 * columnWidth + 16 : columnWidth;
-            height = 70;
+            item.FullRow = kind == 'K';
+            item.Height = kind == 'K' ? 90 : 70;
             if (kind == 'K')
                 FCodeMemos.push_back(memo);
             control = memo;
@@ -687,6 +777,7 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
                 check->SetValueUnchecked(QStringLiteral("F"));
             }
             labelled = false;
+            item.Top = 17;
             control = check;
             break;
         }
@@ -709,12 +800,13 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
             radio->SetDataSource(source);
             radio->SetDataField(e.Field);
             radio->SetCaption(e.Caption);
-            for (const QString& item : e.Argument.split(u',')) {
-                radio->Items()->Add(item.section(u'=', 0, 0));
-                radio->Values()->Add(item.section(u'=', 1));
+            for (const QString& entry : e.Argument.split(u',')) {
+                radio->Items()->Add(entry.section(u'=', 0, 0));
+                radio->Values()->Add(entry.section(u'=', 1));
             }
             radio->SetColumns(std::min(3, int(radio->Items()->Count())));
-            height = 44;
+            item.Height = 44;
+            item.Radio = radio;
             labelled = false;
             control = radio;
             break;
@@ -724,15 +816,17 @@ TTabSheet* TfmGryphelNv::NewPage(const char* name, const char* caption, int help
         }
         control->SetName(e.Name);
         control->SetHint(e.Caption);
-        place(control, width, height, labelled);
+        item.Control = control;
         if (labelled) {
             auto* label = Named(new TLabel(this), QStringLiteral("lb") + e.Name);
             label->SetParent(host);
             label->SetCaption(e.Caption);
-            label->SetBounds(control->Left(), control->Top() - 16, width, 15);
             if (auto* win = dynamic_cast<TWinControl*>(control))
                 label->SetFocusControl(win);
+            item.Label = label;
         }
+        WatchVisibility(control);
+        flow->Items.push_back(item);
         FEditors[e.Name] = control;
     }
     panel->OnResize = [this, page](TObject*) { ResizePage(page); };
@@ -878,9 +972,11 @@ void TfmGryphelNv::BuildPages()
         im1 = Named(new TImage(this), QStringLiteral("im1"));
         im1->SetParent(hint->Parent());
         im1->SetCenter(true);
-        im1->SetBounds(hint->Left(), hint->Top() - 5, 24, 24);
-        hint->SetBounds(hint->Left() + 28, hint->Top(), hint->Width() - 28, hint->Height());
         FEditors[im1->Name()] = im1;
+        im1->Widget()->installEventFilter(FFlowWatcher);
+        for (TFlowItem& item : FEditorFlows[FEditorHosts[tsFields]]->Items)
+            if (item.Label == hint)
+                item.Flag = im1;
     }
 }
 
@@ -1259,6 +1355,88 @@ void TfmGryphelNv::ResizePage(TTabSheet* page)
     FResizing = false;
     if (page == tsModels && paExplorer)
         paExplorer->SetWidth(page->Width() / 2);
+    LayoutPageEditors(page);
+}
+
+void TfmGryphelNv::LayoutPageEditors(TTabSheet* page)
+{
+    const auto found = FEditorHosts.find(page);
+    if (found == FEditorHosts.end() || FFlowing)
+        return;
+    FFlowing = true;
+    auto* box = static_cast<TScrollBox*>(found->second);
+    auto* area = static_cast<QScrollArea*>(box->Widget());
+    const QSize viewport = area->maximumViewportSize();
+    // Laid out to the page's width; when that is too low, to the width
+    // the vertical scroll bar leaves.
+    if (LayoutEditors(box, viewport.width()) > viewport.height())
+        LayoutEditors(box, viewport.width() - area->verticalScrollBar()->sizeHint().width());
+    box->Realign();
+    FFlowing = false;
+}
+
+int TfmGryphelNv::LayoutEditors(TWinControl* host, int width)
+{
+    const auto found = FEditorFlows.find(host);
+    if (found == FEditorFlows.end())
+        return 0;
+    TEditorFlow& flow = *found->second;
+    const bool page = dynamic_cast<TScrollBox*>(host) != nullptr;
+    const int column = page ? 290 : 276;
+    const int gap = 8;
+    const int margin = page ? 8 : 0;
+    int left = margin;
+    if (flow.Flag && flow.Flag->Visible()) {
+        flow.Flag->SetBounds(0, 20, 24, 16);
+        left = 30;
+    }
+    const int room = std::max(column, width - left - margin);
+    const int columns = std::max(1, (room + gap) / (column + gap));
+    int c = 0;
+    int y = page ? 6 : 0;
+    int rowHeight = 0;
+    for (TFlowItem& item : flow.Items) {
+        // An editor another panel took is laid out there.
+        if (item.Control->Parent() != host)
+            continue;
+        const bool shown = item.Control->Visible();
+        if (item.Label)
+            item.Label->SetVisible(shown);
+        if (!shown)
+            continue;
+        const int need = NeededWidth(item);
+        const int span =
+            item.FullRow ? columns : std::clamp((need + gap + column + gap - 1) / (column + gap), 1, columns);
+        if (c > 0 && c + span > columns) {
+            y += rowHeight + 6;
+            c = 0;
+            rowHeight = 0;
+        }
+        const int x = left + c * (column + gap);
+        const int w = std::max(item.FullRow ? room : span * column + (span - 1) * gap, need);
+        int top = y + item.Top;
+        if (item.Label) {
+            int labelX = x;
+            if (item.Flag && item.Flag->Visible()) {
+                item.Flag->SetBounds(x, y, 24, 16);
+                labelX += 28;
+            }
+            item.Label->SetBounds(labelX, y, x + w - labelX, 16);
+            top = y + 17;
+        }
+        int h = item.Height;
+        if (item.Radio) {
+            const int columnsOfItems = std::max(1, item.Radio->Columns());
+            const int rows = (int(item.Radio->Items()->Count()) + columnsOfItems - 1) / columnsOfItems;
+            h = std::max(h, 24 + rows * 20);
+        }
+        if (auto* inner = dynamic_cast<TWinControl*>(item.Control); inner && FEditorFlows.count(inner))
+            h = LayoutEditors(inner, w);
+        item.Control->SetBounds(x, top, w, h);
+        rowHeight = std::max(rowHeight, top + h - y);
+        c += span;
+    }
+    return y + rowHeight + margin;
 }
 
 // ---- Start, folders, repository ----------------------------------------------
@@ -1458,6 +1636,17 @@ void TfmGryphelNv::ApplyStyleColors()
     SetIconColors(colour);
     btConferma->SetAction(PzDataSetPost);
     btAnnulla->SetAction(PzDataSetCancel);
+    FitPostCancelButtons();
+}
+
+void TfmGryphelNv::FitPostCancelButtons()
+{
+    // At least their designed width, wider when the caption needs it.
+    const int cancel = std::max(90, btAnnulla->Widget()->sizeHint().width());
+    const int post = std::max(90, btConferma->Widget()->sizeHint().width());
+    btAnnulla->SetBounds(8, 6, cancel, 26);
+    btConferma->SetBounds(8 + cancel + 6, 6, post, 26);
+    paRegistra->SetWidth(8 + cancel + 6 + post + 6);
 }
 
 void TfmGryphelNv::SetIconColors(TColor colour)
@@ -1584,7 +1773,9 @@ void TfmGryphelNv::ChangeLanguage()
         return;
     const QString code = lines[chosen].section(u'=', 0, 0);
     const QString display = lines[chosen].section(u'=', 1);
-    WarningMessage(Format(PzMultiLanguageMessages::RIAVVIA_APP(), {display}));
+    // Only Yes switches: No and Cancel leave the language as it was.
+    if (!WarningMessage(Format(PzMultiLanguageMessages::RIAVVIA_APP(), {display})))
+        return;
     const QString program = ParamStr(0);
     WriteAppLanguage(QStringLiteral("Varunel"), ChangeFileExt(program, QString()), TAppLanguage(chosenLanguage[chosen]));
     Close();

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 class TAction;
 class TActionList;
 class TCustomAction;
@@ -343,6 +344,12 @@ private:
     void ShowDialectPages();
     void ShowRecordType();
     void ResizePage(TTabSheet* page);
+    void FitPostCancelButtons();
+    // The editors of a page (or of a panel of one row on it) in rows that
+    // fit its width; returns the height they take.
+    struct TEditorFlow;
+    int LayoutEditors(TWinControl* host, int width);
+    void LayoutPageEditors(TTabSheet* page);
     void ChangeFont();
     void AttachLookupLists();
     void WireEditing();
@@ -362,6 +369,7 @@ private:
     int FLargeIconSize = 32;
     bool FRecordTypeShown = false;
     bool FResizing = false;
+    bool FFlowing = false;
     TColor FIconColor = clNone;
     std::map<QString, TCustomAction*> FActions;
     std::map<QString, TControl*> FEditors;
@@ -369,6 +377,9 @@ private:
     std::vector<TBodyPages> FBodies;
     std::vector<TPzXDBMemo*> FCodeMemos;
     std::vector<TControl*> FResizeWatched;
+    std::map<TWinControl*, std::shared_ptr<TEditorFlow>> FEditorFlows;
+    std::map<TTabSheet*, TWinControl*> FEditorHosts;
+    QObject* FFlowWatcher = nullptr;
     std::vector<std::pair<TPzXDBLookupComboBox*, QString>> FLookups;
 };
 

@@ -1,5 +1,6 @@
 #include "WorkbenchIcons.h"
 
+#include "DPzXActionResourcesVCL.h"
 #include "ImgList.h"
 
 #include <QString>
@@ -22,8 +23,6 @@ QByteArray Glyph(const char* body)
 #define DRUM "<ellipse cx=\"10\" cy=\"5\" rx=\"7\" ry=\"3\"/><path d=\"M3 5v13c0 1.7 3.1 3 7 3M17 5v5M3 11.5c0 1.7 3.1 3 7 3\"/>"
 #define SHEET "<path d=\"M6 2h8l4 4v16H6zM14 2v4h4\"/>"
 #define KEY "<circle cx=\"7\" cy=\"12\" r=\"4\"/><path d=\"M11 12h10M17 12v3M20 12v2\"/>"
-#define TABLE "<rect x=\"3\" y=\"4\" width=\"18\" height=\"16\" rx=\"1\"/><path d=\"M3 9h18M3 14.5h18M9 4v16M15 4v16\"/>"
-#define QUESTION "<path d=\"M9.5 9a2.5 2.5 0 1 1 3.5 2.3c-.8.4-1 1-1 1.7v.5M12 17h.01\"/>"
 
 struct TGlyph
 {
@@ -32,8 +31,6 @@ struct TGlyph
 };
 
 const TGlyph Glyphs[] = {
-    {"folder-open", "<path d=\"M3 19V5h6l2 2h8v3M3 19l3-8h16l-3 8z\"/>"},
-    {"door-open", "<path d=\"M3 21h18M6 21V3h9v18M15 5l4 1v15M12 12h.01\"/>"},
     {"filter", "<path d=\"M3 4h18l-7 8v7l-4 2v-9z\"/>"},
     {"filter-variant", "<path d=\"M4 6h16M7 12h10M10 18h4\"/>"},
     {"format-font", "<path d=\"M5 20L12 4l7 16M8 14h8\"/>"},
@@ -49,8 +46,6 @@ const TGlyph Glyphs[] = {
     {"DBN_LAST", "<path d=\"M18 5v14M6 5l8 7-8 7\"/>"},
     {"DBN_REFRESH", "<path d=\"M20 12a8 8 0 1 1-2.3-5.7M20 4v5h-5\"/>"},
     {"text-box-outline", "<rect x=\"4\" y=\"3\" width=\"16\" height=\"18\" rx=\"2\"/><path d=\"M8 8h8M8 12h8M8 16h5\"/>"},
-    {"cog", "<circle cx=\"12\" cy=\"12\" r=\"3\"/><circle cx=\"12\" cy=\"12\" r=\"7\"/>"
-            "<path d=\"M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1\"/>"},
     {"cogs", "<circle cx=\"8\" cy=\"15\" r=\"4\"/><circle cx=\"17\" cy=\"7\" r=\"3\"/>"
              "<path d=\"M8 9v2M8 19v2M2 15h2M12 15h2M17 2v2M17 10v2M12 7h2M20 7h2\"/>"},
     {"key", "<circle cx=\"7\" cy=\"15\" r=\"4\"/><path d=\"M10 12l9-9M15 7l3 3M13 9l2 2\"/>"},
@@ -61,16 +56,9 @@ const TGlyph Glyphs[] = {
     {"arrow-up", "<path d=\"M12 20V4M6 10l6-6 6 6\"/>"},
     {"arrow-left", "<path d=\"M20 12H4M10 6l-6 6 6 6\"/>"},
     {"arrow-right", "<path d=\"M4 12h16M14 6l6 6-6 6\"/>"},
-    {"arrow-up-bold", "<path d=\"M12 3l8 9h-5v9H9v-9H4z\" fill=\"#404040\"/>"},
     {"link", "<path d=\"M10 14a4 4 0 0 1 0-5.6l3-3a4 4 0 0 1 5.6 5.6l-1.5 1.5\"/>"
              "<path d=\"M14 10a4 4 0 0 1 0 5.6l-3 3a4 4 0 0 1-5.6-5.6l1.5-1.5\"/>"},
-    {"help-circle", "<circle cx=\"12\" cy=\"12\" r=\"9\"/>" QUESTION},
-    {"help-box", "<rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/>" QUESTION},
     {"file-move", SHEET "<path d=\"M9 14h6M13 11l3 3-3 3\"/>"},
-    {"file-excel", SHEET "<path d=\"M9 11l6 7M15 11l-6 7\"/>"},
-    {"file-import", "<path d=\"M9 2h7l4 4v16H9v-4M9 10V2M16 2v4h4M2 14h10M9 11l3 3-3 3\"/>"},
-    {"content-copy", "<rect x=\"8\" y=\"8\" width=\"12\" height=\"13\" rx=\"1\"/><path d=\"M4 16V4h11\"/>"},
-    {"printer", "<path d=\"M6 9V3h12v6M6 17H3V9h18v8h-3\"/><path d=\"M6 14h12v7H6z\"/>"},
     {"database-cog", DRUM "<circle cx=\"17.5\" cy=\"17.5\" r=\"2.5\"/>"
                      "<path d=\"M17.5 12.5v2M17.5 20.5v2M12.5 17.5h2M20.5 17.5h2\"/>"},
     {"database-sync", DRUM "<path d=\"M13 16a4.5 4.5 0 0 1 8-1.5M21 13v2h-2M22 19a4.5 4.5 0 0 1-8 1.5M14 23v-2h2\"/>"},
@@ -84,7 +72,6 @@ const TGlyph Glyphs[] = {
                 "<path d=\"M7.5 11h.01M10 7h.01M15 7h.01\"/>"},
     {"shape", "<circle cx=\"7\" cy=\"7\" r=\"4\"/><rect x=\"13\" y=\"13\" width=\"8\" height=\"8\"/>"
               "<path d=\"M7 14l4 7H3z\"/>"},
-    {"table-large", TABLE},
     {"table-edit", "<path d=\"M11 20H3V4h18v7M3 9h18M3 14.5h8M9 4v16M15 4v5\"/><path d=\"M13 22l1-3.5 6-6 2.5 2.5-6 6z\"/>"},
     {"monitor-cellphone-star", "<rect x=\"2\" y=\"4\" width=\"13\" height=\"10\" rx=\"1\"/><path d=\"M5 19h7M8.5 14v5\"/>"
                                "<rect x=\"17\" y=\"8\" width=\"5\" height=\"12\" rx=\"1\"/>"},
@@ -123,6 +110,8 @@ void RegisterWorkbenchIcons()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The shared action icons first: the workbench's names come on top.
+        RegisterActionResourceIcons();
         for (const TGlyph& glyph : Glyphs)
             RegisterSvgIcon(QString::fromLatin1(glyph.Name), Glyph(glyph.Body));
         for (const TGlyph& flag : Flags)

@@ -700,7 +700,7 @@ bool TdmTavorin::isLayoutObjectMappa() const
 
 QString TdmTavorin::DecodeTrueFalse(bool trueFalse)
 {
-    return trueFalse ? QStringLiteral("Sì") : QStringLiteral("No");
+    return trueFalse ? PzCommonMessages::STR_YES() : PzCommonMessages::STR_NO();
 }
 
 void TdmTavorin::FLAGGetText(TField* sender, QString& text, bool displayText)

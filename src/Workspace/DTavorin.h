@@ -182,6 +182,11 @@ public:
                                TFieldDefs* fieldDefs, TIndexDefs* indexDefs, int& lastTableNumber, bool replace,
                                const QString& parentClassName, TPersaConnector* externalConnector,
                                const TStrings* sqlDefaultValues = nullptr);
+    // Between the two, AddNewTableDefinition leaves the tables' list as it
+    // is; the end reads it again once when a table was imported. Nested
+    // pairs count.
+    void BeginTableImport();
+    void EndTableImport();
     // `sqlDefaultValues`, when given, holds the column's default in the
     // database (as the manager reads it), empty for none.
     void AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fieldDef, int& fieldPos,
@@ -210,6 +215,8 @@ public:
 
 private:
     friend class TdmTavorinAccess;
+    // Reads the open tables' list again, the details let go first.
+    void RereadTables();
 
     void CreateComponents();
     void CreatePersistentFields();
@@ -242,6 +249,11 @@ private:
     bool GenerateModuleUnit(const TPzProgressEvent& progressEvent, const QString& moduleName,
                             const QString& outputFile, const QString& moduleChildUnitPrefix,
                             const QString& childClassPrefix, const QString& dbLanguages);
+    // Logs a line for each class named by the module's classes whose unit the
+    // module's interface uses leave out (the unit written would not compile).
+    void LogUnitsMissingFromUses(const QString& moduleName, const QString& interfaceUses,
+                                 const QString& childClassPrefix,
+                                 const QList<QPair<QString, QStringList>>& namedClasses);
     void AddAttributeDescriptor(TPzPOClass* poClass, TDictTable* table, TDictField* field,
                                 const QString& physicalName, const QString& attributeName, bool isInherited,
                                 bool hidden, bool required, bool getOnly, bool readOnly, int helpContext,
@@ -259,6 +271,8 @@ private:
     bool FCompareByType = false;
     int IDHelpRel = 0;
     int FLastTableNumber = 0;
+    int FTableImportDepth = 0;
+    bool FTablesImported = false;
     QString FCloneSourceId;
     bool FFieldsCreated = false;
 };

@@ -21,6 +21,8 @@
 #include "ZoppoMetadataModels.h"
 #include "ZoppoModelCreator.h"
 
+#include <QRegularExpression>
+
 using namespace GryGlobal;
 
 namespace DTavorinMessages {
@@ -39,6 +41,15 @@ QString ERR_NOME_UNIT_NON_VALIDO()
     return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("ERR_NOME_UNIT_NON_VALIDO"),
                                QStringLiteral("Il nome di unit \"%s\" non è un identificatore Object Pascal valido"),
                                QStringLiteral("Unit name \"%s\" is not a valid Object Pascal identifier"));
+}
+
+QString LOG_UNIT_NON_USATA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("LOG_UNIT_NON_USATA"),
+                               QStringLiteral("La classe \"%s\" del modulo \"%s\" nomina \"%s\", dichiarata nella unit "
+                                              "\"%s\" che non è negli uses di interfaccia del modulo"),
+                               QStringLiteral("Class \"%s\" of module \"%s\" names \"%s\", declared in unit \"%s\", "
+                                              "which is not in the module's interface uses"));
 }
 
 } // namespace DTavorinMessages
@@ -93,6 +104,23 @@ std::unique_ptr<TStringList> LinesOf(const QString& text)
     auto list = std::make_unique<TStringList>();
     list->SetText(text);
     return list;
+}
+
+// The unit names of a uses text: one entry a line, several names in an entry
+// separated by commas, compiler directives and comments left out.
+QStringList UnitNamesOf(const QString& usesText)
+{
+    QString text = usesText;
+    static const QRegularExpression comments(QStringLiteral("\\{[^}]*\\}|\\(\\*.*?\\*\\)|//[^\\n]*"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    text.replace(comments, QStringLiteral(" "));
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    QStringList names = text.split(separators, Qt::SkipEmptyParts);
+    // "Unit in 'file.pas'" names the unit before "in".
+    for (int i = names.size() - 1; i >= 0; --i)
+        if (names.at(i).startsWith(u'\'') || SameText(names.at(i), QStringLiteral("in")))
+            names.removeAt(i);
+    return names;
 }
 
 void CheckUnitName(const QString& name)
@@ -177,8 +205,11 @@ bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const
     }
     const bool multiLanguageFields = DataLanguages.contains(u';');
 
-    // The classes of this module, for the base-class check below.
+    // The classes of this module, for the base-class check below, and the
+    // classes each of them names (its parent first, then its fields'
+    // classes), for the uses check.
     QStringList moduleClasses;
+    QList<QPair<QString, QStringList>> namedClasses;
     tbTables->DisableControls();
     auto finish = [&] {
         tbTables->EnableControls();
@@ -210,11 +241,18 @@ bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const
                         poClass->SetConstValues(table->TimRecords());
                     if (!childClassPrefix.isEmpty())
                         CheckUnitName(poClass->ChildUnitName());
+                    QStringList named{table->ParentClassName()};
 
                     for (int f = 0; f < table->DictFieldCount(); ++f) {
                         TDictField* field = table->GetDictFields(f);
                         if (field->FldSkipBuild())
                             continue;
+                        // An inherited field is declared by the parent class.
+                        if (!field->FldInherited() && !field->FldLkClass().isEmpty() &&
+                            field->FieldType() != DictFieldTypes::MultiValue &&
+                            (field->FieldType() == DictFieldTypes::Reference ||
+                             field->FieldType() == DictFieldTypes::Container))
+                            named << field->FldLkClass();
                         try {
                             const bool localized = multiLanguageFields && field->FldLocalized();
                             const TAttributeTranslate role =
@@ -245,6 +283,7 @@ bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const
                                                {field->FldLgName(), poClass->POClassName(), e.Message()}));
                         }
                     }
+                    namedClasses.append({poClass->POClassName(), named});
                 }
             }
             tbTables->Next();
@@ -259,6 +298,8 @@ bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const
                         RaiseDictionaryErrorFmt(DTavorinMessages::ERR_BASE_CLASSE_FIGLIA(),
                                                 {poClass->POClassName(), poClass->BaseClass()});
             }
+        LogUnitsMissingFromUses(moduleName, module ? module->InterfUses() : QString(), childClassPrefix,
+                                namedClasses);
         // The module's source folder is made when it does not exist yet.
         if (!maker->PathName().isEmpty() && !DirectoryExists(maker->PathName()))
             ForceDirectories(maker->PathName());
@@ -270,6 +311,44 @@ bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const
     maker.reset();
     finish();
     return true;
+}
+
+void TdmTavorin::LogUnitsMissingFromUses(const QString& moduleName, const QString& interfaceUses,
+                                         const QString& childClassPrefix,
+                                         const QList<QPair<QString, QStringList>>& namedClasses)
+{
+    const QStringList used = UnitNamesOf(interfaceUses);
+    auto isUsed = [&](const QString& unit) {
+        for (const QString& name : used)
+            if (SameText(name, unit))
+                return true;
+        return false;
+    };
+    for (const auto& [className, named] : namedClasses) {
+        QStringList reported;
+        for (int i = 0; i < named.size(); ++i) {
+            const QString& other = named.at(i);
+            if (other.isEmpty() || IsFrameworkBaseClass(other) || reported.contains(other, Qt::CaseInsensitive))
+                continue;
+            reported << other;
+            TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(other, false, false, icDictXML));
+            if (!table || SameText(table->ModuleName(), moduleName))
+                continue;
+            TPersaObjectPtr<TDictModule> owner(TDictModule::Retrieve(table->ModuleName(), false, false, icDictXML));
+            if (!owner || SameText(owner->ModName(), moduleName))
+                continue;
+            // A parent is named through its child class when the classes
+            // carry the product prefix; that class lives in the child unit.
+            QString unit = owner->ModName();
+            QString declared = table->TabLgName();
+            if (i == 0 && !POClassPrefix.isEmpty() && !childClassPrefix.isEmpty()) {
+                declared = AddPOClassPrefix(table->TabLgName());
+                unit = owner->ChildUnitPrefix() + table->TabLgName().mid(1);
+            }
+            if (!isUsed(unit))
+                AddLogError(Format(DTavorinMessages::LOG_UNIT_NON_USATA(), {className, moduleName, declared, unit}));
+        }
+    }
 }
 
 void TdmTavorin::AddAttributeDescriptor(TPzPOClass* poClass, TDictTable* table, TDictField* field,

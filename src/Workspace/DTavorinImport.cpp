@@ -17,12 +17,26 @@
 #include "PersaMetadata.h"
 #include "PzPersaXML.h"
 #include "PzDbLib.h"
+#include "PzMultiLanguage.h"
 #include "PzPersaPersistence.h"
 #include "PzPersaPresentation.h"
 #include "Reflection.h"
 #include "Strings.h"
 
 using namespace GryGlobal;
+
+namespace DTavorinImportMessages {
+
+QString WARN_DEFAULT_NON_IMPORTATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorinImport"), QStringLiteral("WARN_DEFAULT_NON_IMPORTATO"),
+                               QStringLiteral("Tabella \"%s\", campo %s: il valore predefinito %s del database non "
+                                              "è di una forma che il dizionario accetta e non è importato"),
+                               QStringLiteral("Table \"%s\", field %s: the database default %s is not of a form the "
+                                              "dictionary accepts and is not imported"));
+}
+
+} // namespace DTavorinImportMessages
 
 namespace {
 
@@ -99,15 +113,25 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
                                        int& lastTableNumber, bool replace, const QString& parentClassName,
                                        TPersaConnector* externalConnector, const TStrings* sqlDefaultValues)
 {
-    const bool found = tbTables->Locate(QStringLiteral("TABPHNAME"), Variant(tableName.left(32)),
-                                        {TLocateOption::loCaseInsensitive});
+    // The tables' list, open on every table, answers as the dictionary's
+    // index does, without a walk through the list; a filtered or closed list
+    // answers for the tables it shows.
+    TPersaObjectPtr<TDictTable> table;
+    bool found = false;
+    if (tbTables->Active() && !tbTables->Filtered()) {
+        table = TPersaObjectPtr<TDictTable>(TDictTable::GetTableByPhName(icDictXML, tableName.left(32)));
+        found = table.get() != nullptr;
+    } else {
+        found = tbTables->Locate(QStringLiteral("TABPHNAME"), Variant(tableName.left(32)),
+                                 {TLocateOption::loCaseInsensitive});
+    }
     if (found && !replace)
         return;
-    TPersaObjectPtr<TDictTable> table;
     const bool isNew = !found;
     try {
         if (found) {
-            table = TPersaObjectPtr<TDictTable>(TDictTable::GetTableByPhName(icDictXML, tableName.left(32)));
+            if (!table)
+                table = TPersaObjectPtr<TDictTable>(TDictTable::GetTableByPhName(icDictXML, tableName.left(32)));
             if (!table)
                 return;
         } else {
@@ -195,6 +219,15 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
         AddLogError(Format(ERR_IMPORT_STRUTTURE_TABELLE_FALLITA(), {tableName, e.Message()}));
     }
     table.reset();
+    // Within an import of many tables the list is read again once, at its end.
+    if (FTableImportDepth > 0)
+        FTablesImported = true;
+    else
+        RereadTables();
+}
+
+void TdmTavorin::RereadTables()
+{
     if (tbTables->Active()) {
         // The detail data sets let go of the current table first, while the
         // tables' list still holds it: a replaced table is then freed once,
@@ -202,6 +235,21 @@ void TdmTavorin::AddNewTableDefinition(const QString& className, const QString& 
         DetachDetails();
         tbTables->Close();
         tbTables->Open();
+    }
+}
+
+void TdmTavorin::BeginTableImport()
+{
+    ++FTableImportDepth;
+}
+
+void TdmTavorin::EndTableImport()
+{
+    if (FTableImportDepth == 0 || --FTableImportDepth > 0)
+        return;
+    if (FTablesImported) {
+        FTablesImported = false;
+        RereadTables();
     }
 }
 
@@ -274,8 +322,15 @@ void TdmTavorin::AddFieldDefinition(TDictTable* dictTable, const TFieldDef* fiel
         field->SetFldRqdVal(fieldDef->Required());
     if (type == TFieldType::ftMemo)
         field->SetFldDispWidth(1000);
-    if (sqlDefaultValue)
-        field->SetFldDflVal(*sqlDefaultValue);
+    if (sqlDefaultValue) {
+        // A default the statements would refuse is not taken: the table is
+        // imported without it, and the log says so.
+        if (IsAllowedFieldDefault(TFieldType(field->FieldType()), *sqlDefaultValue))
+            field->SetFldDflVal(*sqlDefaultValue);
+        else
+            AddLogError(Format(DTavorinImportMessages::WARN_DEFAULT_NON_IMPORTATO(),
+                               {dictTable->TabPhName(), field->FldPhName(), *sqlDefaultValue}));
+    }
     if (existing)
         field->SetIsDescription(isDescription);
     ++fieldPos;

@@ -58,7 +58,11 @@ private:
         return part.release();
     }
 
-    void module(const char* name, const TText& text, const char* repositoryPath = "")
+    // `interfaceUses`: the units, one a line, that declare the classes of
+    // other modules which this module's classes name (its fields' classes,
+    // its parents' child classes).
+    void module(const char* name, const TText& text, const char* repositoryPath = "",
+                const char* interfaceUses = "")
     {
         TPersaObjectPtr<TDictModule> m = make<TDictModule>();
         m->SetModName(QString::fromUtf8(name));
@@ -66,6 +70,7 @@ private:
         m->SetCompany(QStringLiteral("SAMPLE"));
         m->SetId_Help(int(FModuleHelp += 1));
         m->SetRepositoryPath(QString::fromUtf8(repositoryPath));
+        m->SetInterfUses(QString::fromUtf8(interfaceUses));
         m->Store();
     }
 
@@ -151,10 +156,16 @@ private:
         module("MFramework", {"Classi base del framework", "Framework base classes"});
         module("MCustomers", {"Clienti", "Customers"});
         module("MProducts", {"Prodotti e listini", "Products and price lists"});
-        module("MOrders", {"Ordini", "Orders"});
-        // A module kept in a folder of its own inside the dictionary.
+        // Orders name customers, addresses and products.
+        module("MOrders", {"Ordini", "Orders"}, "", "MCustomers\nMProducts");
+        // A module kept in a folder of its own inside the dictionary; its
+        // invoices name orders.
         QDir().mkpath(QDir(GryGlobalDictionaryDir()).filePath(QStringLiteral("Billing")));
-        module("MBilling", {"Fatturazione", "Billing"}, "Billing\\");
+        module("MBilling", {"Fatturazione", "Billing"}, "Billing\\", "MOrders");
+        // A class derived from another of the dictionary derives from that
+        // class's child class, which lives in the child unit MInvoice: that
+        // unit uses MBilling, so the derived class sits in a module of its own.
+        module("MCredits", {"Note di credito", "Credit notes"}, "Billing\\", "MInvoice");
     }
 
     static QString GryGlobalDictionaryDir() { return DictionaryDir; }
@@ -299,7 +310,7 @@ private:
         store(invoice);
 
         // A class that specialises another of the dictionary.
-        TDictTable* credit = table("TCreditNote", "MBilling", {"Nota di credito", "Credit note"}, "TInvoice");
+        TDictTable* credit = table("TCreditNote", "MCredits", {"Nota di credito", "Credit note"}, "TInvoice");
         field(credit, "Reason", FT::String, {"Causale", "Reason"}, 100);
         store(credit);
     }

@@ -81,6 +81,16 @@ PZ_MESSAGE(ERR_INDICE_NON_TROVATO, "Indice %s non trovato nel database", "Index 
 PZ_MESSAGE(STR_RECORD_AGGIORNATI, "Aggiornati %d records della tabella \"%s\"",
            "Updated %d records of table \"%s\"")
 PZ_MESSAGE(ERR_NOME_SQL_NON_VALIDO, "Nome SQL non valido: \"%s\" (%s)", "Invalid SQL name: \"%s\" (%s)")
+PZ_MESSAGE(ERR_DEFAULT_NON_AMMESSO,
+           "Il valore predefinito \"%s\" del campo %s.%s non può entrare in un'istruzione SQL "
+           "(ammessi: un numero, un testo tra apici, NULL o una parola chiave del dialetto, True/False)",
+           "The default value \"%s\" of field %s.%s cannot go into an SQL statement "
+           "(allowed: a number, a quoted text, NULL or a keyword of the dialect, True/False)")
+PZ_MESSAGE(ERR_DEFAULT_CAMPO_NON_AMMESSO,
+           "Il valore predefinito \"%s\" del campo %s non è ammesso "
+           "(ammessi: un numero, un testo tra apici, NULL o una parola chiave del dialetto, True/False)",
+           "The default value \"%s\" of field %s is not allowed "
+           "(allowed: a number, a quoted text, NULL or a keyword of the dialect, True/False)")
 
 } // namespace PzDbLibMessages
 
@@ -537,6 +547,84 @@ bool IsPlainSQLName(const QString& name, bool allowSchema)
     return true;
 }
 
+namespace {
+
+bool wholeMatch(const QString& text, const char* pattern)
+{
+    const QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)));
+    return re.match(text).hasMatch();
+}
+
+} // namespace
+
+bool IsSQLDefaultKeyword(const QString& value)
+{
+    static const char* const keywords[] = {
+        "NULL",         "TRUE",          "FALSE",          "CURRENT_DATE",   "CURRENT_TIME", "CURRENT_TIMESTAMP",
+        "LOCALTIME",    "LOCALTIMESTAMP", "CURRENT_USER",  "CURRENT_ROLE",   "USER",         "SYSDATE",
+        "SYSTIMESTAMP", "CURRENT DATE",  "CURRENT TIME",   "CURRENT TIMESTAMP"};
+    const QString upper = UpperCase(value);
+    for (const char* k : keywords)
+        if (upper == QLatin1String(k))
+            return true;
+    return false;
+}
+
+bool IsTextColumnDefaultKeyword(const QString& value)
+{
+    return value == QLatin1String("CURRENT_USER") || value == QLatin1String("CURRENT_ROLE");
+}
+
+bool IsAllowedSQLDefault(const QString& value)
+{
+    return wholeMatch(value, "[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?") ||
+           wholeMatch(value, "'([^']|'')*'") || IsSQLDefaultKeyword(value) ||
+           value == QLatin1String("CAST(CURRENT_TIMESTAMP AS TIMESTAMP)");
+}
+
+bool IsCopyExpressionDefault(const QString& value)
+{
+    if (!wholeMatch(value, "=[A-Za-z0-9_ .,()]*[A-Za-z0-9_)][A-Za-z0-9_ .,()]*"))
+        return false;
+    int depth = 0;
+    for (const QChar c : value) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth < 0)
+            return false;
+        else if (c == u',' && depth == 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+bool IsAllowedFieldDefault(TFieldType dictionaryType, const QString& value)
+{
+    using enum TFieldType;
+    if (value.isEmpty())
+        return true;
+    if (value.startsWith(u'='))
+        return IsCopyExpressionDefault(value);
+    switch (dictionaryType) {
+    // Laid out as text columns: the default is quoted when it is written.
+    case ftString: case ftFixedChar: case ftWideString: case ftVarBytes: case ftGraphic: case ftArray:
+    case ftOraBlob: case ftOraClob: case ftReference:
+        return true;
+    case ftBoolean:
+        return SameText(value, QStringLiteral("True")) || SameText(value, QStringLiteral("False")) ||
+               IsAllowedSQLDefault(value);
+    default:
+        return !SameText(value, QStringLiteral("True")) && !SameText(value, QStringLiteral("False")) &&
+               IsAllowedSQLDefault(value);
+    }
+}
+
+void CheckSQLDefault(const QString& value, const QString& tableName, const QString& fieldName)
+{
+    if (!IsAllowedSQLDefault(value))
+        throw EDatabaseError(Format(ERR_DEFAULT_NON_AMMESSO(), {value, tableName, fieldName}));
+}
+
 QString BuildInsertSQL(const TFields& fields, const QString& tableName)
 {
     CheckPlainName(tableName, QStringLiteral("table"), true);
@@ -589,6 +677,10 @@ QString BuildUpdateSQL(const TFields& fields, const QString& tableName, const QS
             assignments << quoted + QStringLiteral(" = :") + name;
         }
     }
+    // Nothing to set (no language columns for the translations, no column
+    // besides the key): no statement, "UPDATE t SET WHERE" is no SQL.
+    if (assignments.isEmpty())
+        return QString();
     QStringList conditions;
     for (const QString& key : keyFields)
         conditions << QLatin1Char('(') + key + QStringLiteral(" = :") + key + QLatin1Char(')');

@@ -88,8 +88,31 @@ QString LimitIdentifierLength(const QString& name, TSQLType sqlType, int reserve
 // before a "."). Names from catalogues and files are checked with it
 // because the builders quote only some of them.
 bool IsPlainSQLName(const QString& name, bool allowSchema = false);
+// Default values and SQL text. A dictionary file comes from outside (version
+// control), so a default reaches a DEFAULT clause only in one of the forms
+// below; anything else is refused by the statement builders.
+// NULL, TRUE, FALSE and the dialects' context keywords (CURRENT_TIMESTAMP,
+// CURRENT_USER, SYSDATE, "CURRENT DATE", ...), any letter case.
+bool IsSQLDefaultKeyword(const QString& value);
+// The keywords a text column keeps as keywords: CURRENT_USER and
+// CURRENT_ROLE written exactly so (capitals, underscore). Any other text
+// default of a text column is a text and is quoted.
+bool IsTextColumnDefaultKeyword(const QString& value);
+// A number, a quoted literal ('it''s'), a keyword above or the exact
+// "CAST(CURRENT_TIMESTAMP AS TIMESTAMP)".
+bool IsAllowedSQLDefault(const QString& value);
+// "=" followed by names, numbers, blanks, dots, commas and brackets, the
+// brackets balanced and every comma inside them: a value for copied rows
+// that cannot close the statement it is put in.
+bool IsCopyExpressionDefault(const QString& value);
+// What a dictionary field of the type may hold as its default: any text for
+// the types laid out as text columns; True/False for Booleans; else an
+// allowed default or a copy expression.
+bool IsAllowedFieldDefault(TFieldType dictionaryType, const QString& value);
+// EDatabaseError naming table and field unless IsAllowedSQLDefault.
+void CheckSQLDefault(const QString& value, const QString& tableName, const QString& fieldName);
 // Parameterised statements that copy rows; EDatabaseError for a name that is
-// not plain.
+// not plain. The update is empty when it would set no column.
 QString BuildInsertSQL(const TFields& fields, const QString& tableName);
 QString BuildUpdateSQL(const TFields& fields, const QString& tableName, const QStringList& keyFields,
                        TPzAppendMode appendMode);
@@ -145,4 +168,6 @@ QString ERR_CAMPO_NON_TROVATO();
 QString ERR_INDICE_NON_TROVATO();
 QString STR_RECORD_AGGIORNATI();
 QString ERR_NOME_SQL_NON_VALIDO();
+QString ERR_DEFAULT_NON_AMMESSO();
+QString ERR_DEFAULT_CAMPO_NON_AMMESSO();
 } // namespace PzDbLibMessages

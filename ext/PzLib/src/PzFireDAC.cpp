@@ -487,6 +487,9 @@ QString CreateTableSQL(TFDConnection* connection, const QString& tableName, cons
         const bool required = def->Required() && !ignoreRequired;
         const bool hasDefault = defaults && !ignoreRequired && i < defaults->Count() && !defaults->Strings(i).isEmpty() &&
                                 !defaults->Strings(i).startsWith(u'=');
+        if (hasDefault && (dialect == TSQLType::TSQLFirebird || dialect == TSQLType::TSQLOracle ||
+                           dialect == TSQLType::TSQLDb2))
+            CheckSQLDefault(defaults->Strings(i), tableName, def->Name());
         switch (dialect) {
         case TSQLType::TSQLFirebird:
         case TSQLType::TSQLOracle:
@@ -554,7 +557,16 @@ QString CopyDataSQL(TFDConnection* connection, const QString& sourceTable, const
         if (!source) {
             if (defaults && i < defaults->Count() && !defaults->Strings(i).isEmpty()) {
                 const QString d = defaults->Strings(i);
-                value = d.startsWith(u'=') ? d.mid(1) : d;
+                // The value lands inside the statement: only the forms
+                // that cannot end it or start another one.
+                if (d.startsWith(u'=')) {
+                    if (!IsCopyExpressionDefault(d))
+                        throw EDatabaseError(Format(PzDbLibMessages::ERR_DEFAULT_NON_AMMESSO(), {d, targetTable, n}));
+                    value = d.mid(1);
+                } else {
+                    CheckSQLDefault(d, targetTable, n);
+                    value = d;
+                }
             } else {
                 switch (target->DataType()) {
                 case TFieldType::ftBlob: case TFieldType::ftMemo: case TFieldType::ftGraphic: case TFieldType::ftFmtMemo:
@@ -831,6 +843,7 @@ QString SetDefaultSQL(TFDConnection* connection, const QString& fieldName, const
     checkName(fieldName, what);
     if (!constraintName.isEmpty())
         checkName(constraintName, what);
+    CheckSQLDefault(defaultValue, tableName, fieldName);
     QString sql;
     switch (GetSQLType(connection)) {
     case TSQLType::TSQLMsSQL: {
@@ -1031,14 +1044,25 @@ void AlignFieldDefsToDialect(TSQLType sqlType, TFieldDefs& dictDefs, TIndexDefs&
         if (d.isEmpty())
             continue;
         QString out = d;
-        if (d.compare(u"True", Qt::CaseInsensitive) == 0)
-            out = QStringLiteral("1");
-        else if (d.compare(u"False", Qt::CaseInsensitive) == 0)
-            out = QStringLiteral("0");
+        const TFieldDef* dictField = i < dictDefs.Count() ? dictDefs.Items(i) : nullptr;
+        const TFieldDef* dbField = dictField ? FindFieldDefByName(dbDefs, dictField->Name()) : nullptr;
+        // A Boolean's literal follows the column's SQL type: 1/0 for the
+        // SMALLINT a dictionary Boolean is created as, TRUE/FALSE for a
+        // real Firebird BOOLEAN column (a database made elsewhere), which
+        // refuses a number.
+        const bool booleanColumn =
+            sqlType == TSQLType::TSQLFirebird && dbField && dbField->DataType() == TFieldType::ftBoolean;
+        const bool isTrue = d.compare(u"True", Qt::CaseInsensitive) == 0 || (booleanColumn && d == u"1");
+        const bool isFalse = d.compare(u"False", Qt::CaseInsensitive) == 0 || (booleanColumn && d == u"0");
+        if (isTrue)
+            out = booleanColumn ? QStringLiteral("TRUE") : QStringLiteral("1");
+        else if (isFalse)
+            out = booleanColumn ? QStringLiteral("FALSE") : QStringLiteral("0");
         else if (d == now)
             out = sqlType == TSQLType::TSQLDb2 ? QStringLiteral("CURRENT TIMESTAMP")
                 : sqlType == TSQLType::TSQLFirebird ? QStringLiteral("CURRENT_TIMESTAMP") : now;
-        else if (!d.startsWith(u'=') && i < dictDefs.Count() && dictDefs.Items(i)->DataType() == TFieldType::ftString) {
+        else if (!d.startsWith(u'=') && dictField && dictField->DataType() == TFieldType::ftString &&
+                 !IsTextColumnDefaultKeyword(d)) {
             QString inner = d;
             out = u'\'' + inner.replace(u'\'', QStringLiteral("''")) + u'\'';
         }

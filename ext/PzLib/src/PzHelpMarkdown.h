@@ -16,7 +16,6 @@ class TStrings;
 class TStringList;
 
 // A page asked for that the set does not hold.
-TAVORIN_DECLARE_EXCEPTION(EStringListError, EListError);
 
 // One entry of the index file.
 class TMDHelpIndex : public TObject

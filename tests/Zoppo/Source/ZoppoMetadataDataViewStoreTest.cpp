@@ -397,8 +397,9 @@ TEST_F(ZoppoRules, RangeRuleMessagesAndParameters)
         record->FieldByName(QStringLiteral("EndDate"))->SetAsDate(EncodeDate(2023, 1, 1));
         EXPECT_TRUE(errorOf([&] { record->ApplyBeforeRules(); }).contains(QString::fromLatin1(c.message)))
             << errorOf([&] { record->ApplyBeforeRules(); }).toStdString();
-        if (std::string(c.message).find("Missing") == 0) // whatever the hook
+        if (std::string(c.message).find("Missing") == 0) { // whatever the hook
             EXPECT_EQ(errorOf([&] { record->ApplyEditRecordRules(); }), QString::fromLatin1(c.message));
+        }
     }
     qunsetenv("ZVIEWS_RANGE_WORD");
     EXPECT_EQ(TZRuleImpl::ClassIdOf(QStringLiteral("TZAuditRule")), QStringLiteral("AuditRule"));

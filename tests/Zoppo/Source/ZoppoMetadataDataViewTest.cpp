@@ -177,8 +177,9 @@ TEST_F(ZoppoMetadataDataViewTest, DetailTablesNamePathsLayoutsAndResourceURIs)
         EXPECT_EQ(table->GetResourceURI(), QString::fromLatin1(c.uri));
         TZLayout* layout = table->FindLayout(QString::fromLatin1(c.layoutKind));
         EXPECT_EQ(layout ? layout->PersistentName() : QString(), QString::fromLatin1(c.layout));
-        if (c.depth > 0)
+        if (c.depth > 0) {
             EXPECT_EQ(table->MasterTable()->GetDetailTableIndex(table), 0);
+        }
     }
     TZViewTable* orders = main("Orders");
     TZViewTable* lines = orders->DetailTables(0);

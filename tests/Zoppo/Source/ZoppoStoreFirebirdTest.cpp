@@ -94,8 +94,9 @@ TEST_F(ZoppoStoreFirebird, LoadsEveryTypeByNameAndByIndex)
         EXPECT_EQ(f(full, "NAME")->AsString(), QStringLiteral("Ada"));
         TZRecord* empty = store.Records()->GetRecordByIndex(1);
         for (const TColumn& c : columns)
-            if (std::string(c.name) != "ID")
+            if (std::string(c.name) != "ID") {
                 EXPECT_TRUE(f(empty, c.name)->IsNull()) << c.name;
+            }
         EXPECT_FALSE(store.ChangesPending());
     }
     store.Load(connection.get(), QStringLiteral("select ID, NAME from T where ID = 2"), true);

@@ -26,10 +26,12 @@ TEST(DacCatalogText, StatementsOfEveryDialectMatchTheExpectedFiles)
                 const QString sql = FDCatalogSQL(dialect, kind, whole);
                 text += QStringLiteral("-- %1%2\r\n%3\r\n\r\n")
                             .arg(EnumName(kind), whole ? QStringLiteral(", whole schema") : QString(), sql);
-                if (!whole && kind != TFDPhysMetaInfoKind::mkTables)
+                if (!whole && kind != TFDPhysMetaInfoKind::mkTables) {
                     EXPECT_TRUE(sql.contains(QStringLiteral(":OBJECT_NAME"))) << name;
-                if (whole)
+                }
+                if (whole) {
                     EXPECT_FALSE(sql.contains(QStringLiteral("OBJECT_NAME"))) << name;
+                }
             }
         const QString path = TestData(QStringLiteral("catalog-%1.sql").arg(QLatin1String(name)));
         QFile f(path);

@@ -29,8 +29,9 @@ TEST(ColorTest, NamesNumbersAndSystemColours)
     for (const TCase& c : cases) {
         TColor color = 0;
         EXPECT_EQ(IdentToColor(QString::fromLatin1(c.Text), color), c.Valid) << c.Text;
-        if (c.Valid)
+        if (c.Valid) {
             EXPECT_EQ(color, c.Color) << c.Text;
+        }
     }
     EXPECT_THROW(StringToColor(QStringLiteral("rosso")), EConvertError);
     EXPECT_EQ(ColorToString(clInfoBk), QStringLiteral("clInfoBk"));

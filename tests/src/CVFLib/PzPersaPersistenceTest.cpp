@@ -434,8 +434,9 @@ TEST_F(PzPersaObjectTest, MacroParametersOfTheDataAccessLayerFollowTheSameRules)
     for (int i = 0; i < plain.Count(); ++i) {
         EXPECT_EQ(fd.Params(i)->DataType(), plain.Params(i)->DataType()) << names[i];
         EXPECT_EQ(fd.Params(i)->IsNull(), plain.Params(i)->IsNull()) << names[i];
-        if (!plain.Params(i)->IsNull())
+        if (!plain.Params(i)->IsNull()) {
             EXPECT_TRUE(fd.Params(i)->Value() == plain.Params(i)->Value()) << names[i];
+        }
     }
     TFDParam* one = fd.Add(QStringLiteral("Yes"));
     item->ParamMacroValue(one);

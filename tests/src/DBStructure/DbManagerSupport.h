@@ -14,14 +14,22 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // A table as the test's dictionary defines it.
 struct TTestTable
 {
     struct Field
     {
+        Field() = default;
+        Field(QString name, TFieldType type, int size = 0, bool required = false, QString defaultValue = {},
+              int precision = 0)
+            : Name(std::move(name)), Type(type), Size(size), Required(required), Default(std::move(defaultValue)),
+              Precision(precision)
+        {
+        }
         QString Name;
-        TFieldType Type;
+        TFieldType Type = TFieldType::ftUnknown;
         int Size = 0;
         bool Required = false;
         QString Default;

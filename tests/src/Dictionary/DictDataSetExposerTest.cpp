@@ -171,8 +171,9 @@ TEST_F(DictDataSetExposerTest, InclusionPolicyKeepsReferenceKeysByDefault)
             EXPECT_EQ(id->KeyFields(), QStringLiteral("TDictScriptType")) << c.label;
             EXPECT_TRUE(id->Visible()) << c.label;
         }
-        if (TField* stamp = exposer.FindField(QStringLiteral("ScriptType.UpdateTimeStamp")))
+        if (TField* stamp = exposer.FindField(QStringLiteral("ScriptType.UpdateTimeStamp"))) {
             EXPECT_FALSE(stamp->Visible()) << c.label;
+        }
         EXPECT_EQ(exposer.FieldByName(QStringLiteral("Id"))->Size(), 32) << c.label;
         EXPECT_EQ(exposer.FieldByName(QStringLiteral("Id"))->ClassName(), QStringLiteral("TPzStringField"));
     }

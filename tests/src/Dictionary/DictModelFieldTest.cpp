@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "PersaStreamable.h"
 #include "Streams.h"
+#include "PzDbLib.h"
 #include "PzPersaMessages.h"
 #include "StringList.h"
 
@@ -451,3 +452,69 @@ TEST(DictFieldWithoutStore, AFieldOnAConnectorWithoutStoreAnswersItsTests)
 }
 
 } // namespace
+
+// A default goes into the database's statements: posting one they would
+// refuse names the field, while a dictionary that already stores one opens.
+class NoSilentLossDefaults : public DictField
+{
+};
+
+TEST_F(NoSilentLossDefaults, PostingADefaultTheStatementsRefuseNamesTheField)
+{
+    const struct
+    {
+        int type;
+        const char* value;
+        bool refused;
+    } cases[] = {
+        {DictFieldTypes::Integer, "0 NOT NULL, INJECTED INTEGER", true},
+        {DictFieldTypes::Integer, "0); DROP TABLE CUSTOMER; CREATE TABLE JUNK (A INTEGER", true},
+        {DictFieldTypes::Integer, "True", true},
+        {DictFieldTypes::Integer, "-3", false},
+        {DictFieldTypes::Integer, "=0", false},
+        {DictFieldTypes::Boolean, "True", false},
+        {DictFieldTypes::Boolean, "T", true},
+        {DictFieldTypes::DateTime, "'NOW'", false},
+        {DictFieldTypes::DateTime, "CURRENT_TIMESTAMP", false},
+        {DictFieldTypes::String, "0 NOT NULL, X INTEGER", false}, // a text, quoted when written
+    };
+    for (const auto& c : cases) {
+        TDictField* field = addField(table.get(), QStringLiteral("Qty%1").arg(&c - cases), c.type);
+        const QString value = QString::fromUtf8(c.value);
+        field->SetFldDflVal(value);
+        TStringList errors;
+        field->CheckValues(&errors);
+        const QString expected = Format(PzDbLibMessages::ERR_DEFAULT_CAMPO_NON_AMMESSO(), {value, field->FldLgName()});
+        EXPECT_EQ(errors.IndexOf(expected) >= 0, c.refused) << c.value << "\n" << errors.Text().toStdString();
+    }
+}
+
+TEST_F(NoSilentLossDefaults, AStoredDefaultTheStatementsRefuseStillOpens)
+{
+    TDictField* field = addField(table.get(), QStringLiteral("Qty"), DictFieldTypes::Integer);
+    field->SetFldPhName(QStringLiteral("QTY"));
+    field->SetFldDflVal(QStringLiteral("7"));
+    table->Store();
+    const QString file = fileOf(QStringLiteral("XMLClasses"), QStringLiteral("TDictTable"), QStringLiteral("TORDER"));
+    QByteArray bytes = bytesOf(file);
+    ASSERT_TRUE(bytes.contains("<FldDflVal>7</FldDflVal>")) << bytes.constData();
+    const QByteArray hostile = "0 NOT NULL, INJECTED INTEGER";
+    bytes.replace("<FldDflVal>7</FldDflVal>", "<FldDflVal>" + hostile + "</FldDflVal>");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+    table.reset();
+    reopenStore();
+    TPersaObjectPtr<TDictTable> read(TDictTable::Retrieve(QStringLiteral("TORDER"), false, false, connector.get()));
+    ASSERT_TRUE(read);
+    TDictField* readField = read->GetFieldByPhName(QStringLiteral("QTY"));
+    ASSERT_TRUE(readField);
+    EXPECT_EQ(readField->FldDflVal(), QString::fromLatin1(hostile));
+    TStringList errors;
+    readField->CheckValues(&errors);
+    EXPECT_GE(errors.IndexOf(Format(PzDbLibMessages::ERR_DEFAULT_CAMPO_NON_AMMESSO(),
+                                    {QString::fromLatin1(hostile), QStringLiteral("Qty")})),
+              0);
+}

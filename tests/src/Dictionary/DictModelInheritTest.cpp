@@ -310,9 +310,16 @@ TEST_F(DictHelpNumbers, PartsAreNumberedFromTheTablesHelpNumber)
             EXPECT_EQ(table->GetDictIndexes(i)->Id_Help(), c.indexes[i]) << "index " << i;
         EXPECT_EQ(table->GetDictRelations(0)->Id_Help(), c.relations[0]);
         EXPECT_EQ(table->GetDictTriggers(0)->Id_Help(), c.triggers[0]);
-        // The descriptions are read afresh in any case.
         EXPECT_EQ(table->_DictFields->Count(), 3);
-        EXPECT_NE(table->GetDictFields(0)->_DesType->GetValue(), QStringLiteral("stale"));
+        // The stored type description follows the type, not every reading:
+        // it stays while the type does, and names a new type once read.
+        EXPECT_EQ(table->GetDictFields(0)->_DesType->GetValue(), QStringLiteral("stale"));
+        TPersaObjectPtr<TDictFieldType> integer(
+            TDictFieldType::Retrieve(QStringLiteral("3"), false, false, table->Connector()));
+        ASSERT_TRUE(integer);
+        table->GetDictFields(0)->SetFldType(integer.get());
+        table->CalcIdHelp();
+        EXPECT_EQ(table->GetDictFields(0)->_DesType->GetValue(), integer->Description());
     }
 }
 

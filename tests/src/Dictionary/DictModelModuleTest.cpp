@@ -486,8 +486,9 @@ TEST(DictModelAgreement, EveryDictionaryClassMatchesTheClassModel)
             EXPECT_EQ(held->GetAttributeType(), attribute->AttributeType()) << attribute->Name().toStdString();
             EXPECT_EQ(held->Metadata(), attribute) << attribute->Name().toStdString();
             // Containers are indexed properties (GetDictFields...).
-            if (attribute->AttributeType() != TPersaAttributeType::atParts)
+            if (attribute->AttributeType() != TPersaAttributeType::atParts) {
                 EXPECT_NE(GetPropInfo(*c.Class, attribute->Name()), nullptr) << attribute->Name().toStdString();
+            }
         }
     }
     PersaPersistenceShutdown();

@@ -312,9 +312,10 @@ TEST_F(MainWindowTest, TheWindowsIconsAreDrawnGlyphsInTheStylesIconColour)
         QToolButton* button = form->SideBar->Buttons(i)->ButtonWidget();
         EXPECT_EQ(button->text().simplified(), SideBarCaption(i).simplified());
         for (const QString& line : button->text().split(u'\n'))
-            if (line.contains(u' '))
+            if (line.contains(u' ')) {
                 EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(line), form->SideBar->ButtonWidth())
                     << line.toStdString();
+            }
     }
 
     // The colour of the drawn pixels of an icon of each list.
@@ -834,8 +835,9 @@ TEST_F(MainWindowTest, EveryPagesGridShowsItsListedColumnsAndTheRecordsInOrder)
                                                                       : grid->Columns()->Items(0);
                 EXPECT_EQ(column->Title()->Caption().toStdString(), caption.toStdString());
             }
-        if (name == QLatin1String("tsRelations"))
+        if (name == QLatin1String("tsRelations")) {
             EXPECT_EQ(grid->Columns()->Items(3)->Title()->Caption().toStdString(), "Nome Tabella di Lookup o Master");
+        }
         ExpectGridShowsRecords(grid, name.toLatin1().constData());
     };
     // The fields of TOrder, as the user sees them first.

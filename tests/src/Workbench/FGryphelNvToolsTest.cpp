@@ -5,6 +5,8 @@
 #include "FDConnection.h"
 #include "FLogResult.h"
 #include "FProgressForm.h"
+#include "MFramework.h"
+#include "PzPersaPersistence.h"
 #include "TavorinHelpGen.h"
 #include "ZoppoConfig.h"
 
@@ -29,6 +31,9 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -266,8 +271,69 @@ TEST_F(MainWindowToolsTest, EnabledStatesFollowTheSettingsThePageAndTheDataSets)
     EXPECT_EQ(action("acUpdateTranslations")->Hint(), QStringLiteral("Translate fields descriptions"));
 }
 
+// The program's class prefix for one test.
+struct TProgramClassPrefix
+{
+    TProgramClassPrefix() : Saved(POClassPrefix) { StartMFramework(); }
+    ~TProgramClassPrefix() { POClassPrefix = Saved; }
+    QString Saved;
+};
+
+// The outputs of the main window's generators, checked by the programs that
+// read them.
+class OutputConsumers : public MainWindowToolsTest
+{
+};
+
+TEST_F(OutputConsumers, EveryUnitTheSampleGeneratesCompilesWithFreePascal)
+{
+    // The program's own class prefix and child prefix.
+    const TProgramClassPrefix prefix;
+    ChildPrefix = QStringLiteral("CV");
+    showModules();
+    ASSERT_TRUE(enabled("POGenerate"));
+    TDialogTestHook::QueueAnswers({mrYes});
+    action("POGenerate")->Execute();
+    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
+    EXPECT_FALSE(dm->LogMessages() && !dm->LogMessages()->Text().isEmpty())
+        << dm->LogMessages()->Text().toStdString();
+
+    // Model units, resources units and child units alike: one program that
+    // uses them all is compiled against the stubs.
+    const QString units = temp.path() + QStringLiteral("/src/");
+    QStringList names = QDir(units).entryList({QStringLiteral("*.pas")}, QDir::Files, QDir::Name);
+    for (QString& name : names)
+        name.chop(4);
+    for (const char* unit : {"MBilling", "MBillingConsts", "MCredits", "MCreditNote", "MCustomers", "MCustomer",
+                             "MOrders", "MOrder", "MOrderLine", "MProducts", "MProduct", "MInvoice"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(unit))) << unit << " in " << names.join(u',').toStdString();
+    QFile program(units + QStringLiteral("AllUnits.dpr"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write(QStringLiteral("program AllUnits;\r\n\r\nuses\r\n  %1;\r\n\r\nbegin\r\nend.\r\n")
+                      .arg(names.join(QStringLiteral(",\r\n  ")))
+                      .toLatin1());
+    program.close();
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    ASSERT_FALSE(fpc.isEmpty()) << "Free Pascal (fpc) is not installed: scripts/install-deps installs fp-compiler";
+    QTemporaryDir out;
+    const QString stubs = QStringLiteral(TAVORIN_TEST_DATA "/unitgen/stubs");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-vew"), QStringLiteral("-Fu") + stubs,
+                  QStringLiteral("-Fi") + stubs, QStringLiteral("-Fu") + units, QStringLiteral("-FU") + out.path(),
+                  QStringLiteral("-FE") + out.path(), program.fileName()});
+    ASSERT_TRUE(p.waitForFinished(-1));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    // Every unit was compiled, none left out.
+    for (const QString& name : names)
+        EXPECT_TRUE(QFile::exists(out.path() + u'/' + name.toLower() + QStringLiteral(".ppu")) ||
+                    QFile::exists(out.path() + u'/' + name + QStringLiteral(".ppu")))
+            << name.toStdString();
+}
+
 TEST_F(MainWindowToolsTest, TheTableFilterSurvivesAUnitGenerationRun)
 {
+    const TProgramClassPrefix prefix;
     ChildPrefix = QStringLiteral("CV");
     ASSERT_TRUE(locateTable(QStringLiteral("TOrder")));
     action("acFilterTable")->Execute();

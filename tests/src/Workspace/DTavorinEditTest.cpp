@@ -140,7 +140,8 @@ TEST_F(DTavorinEditTest, FiltersFollowTheModuleAndTheTableName)
     ASSERT_TRUE(locateModule(QStringLiteral("MBilling")));
     QStringList billing = column(dm->tbTables, "TabLgName").split(u',');
     billing.sort();
-    EXPECT_EQ(billing.join(u','), QStringLiteral("TCreditNote,TInvoice"));
+    // The credit note, derived from the invoice, has a module of its own.
+    EXPECT_EQ(billing.join(u','), QStringLiteral("TInvoice"));
     EXPECT_EQ(visible(dm->tbViews), 1);
     EXPECT_EQ(visible(dm->tbStoredProc), 1);
     // A table filter within the module; outside it, none.

@@ -2,6 +2,7 @@
 
 #include "DictModel.h"
 #include "Exceptions.h"
+#include "PzPersaPersistence.h"
 #include "ZoppoConfig.h"
 
 #include <QDirIterator>
@@ -45,10 +46,14 @@ protected:
     {
         WorkspaceTest::SetUp();
         SetCurrentLanguage(TAppLanguage::mlItalian);
+        // The program's class prefix (its framework start sets it).
+        savedClassPrefix = POClassPrefix;
+        POClassPrefix = QStringLiteral("CV");
         openSample();
     }
     void TearDown() override
     {
+        POClassPrefix = savedClassPrefix;
         TZConfig::DestroyInstance();
         TZConfig::SetAppHomePath(QString());
         WorkspaceTest::TearDown();
@@ -76,6 +81,7 @@ protected:
         }
         return f;
     }
+    QString savedClassPrefix;
 };
 
 TEST(DTavorinUnitFileTest, OutputPathRules)
@@ -161,21 +167,26 @@ TEST_F(DTavorinGenerateTest, AttributeErrorsAreLogLinesAndTheUnitIsWrittenWithou
 
 TEST_F(DTavorinGenerateTest, AStopWritesNothingMore)
 {
+    // The first module (billing) has one table and is written whole; the
+    // stop comes at the second module's first table.
     int calls = 0;
     EXPECT_FALSE(generate([&](const QString&, int) { return ++calls < 2; }));
-    EXPECT_FALSE(QDir(temp.path() + QStringLiteral("/src")).exists() &&
-                 !QDir(temp.path() + QStringLiteral("/src")).entryList(QDir::Files).isEmpty());
+    const QStringList written = QDir(temp.path() + QStringLiteral("/src")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(written, (QStringList{"MBilling.pas", "MBillingConsts.pas", "MInvoice.pas"}));
     EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
 }
 
 TEST_F(DTavorinGenerateTest, AClassDerivedFromAChildClassOfItsModuleIsRefused)
 {
-    // With the product prefix the sample's credit note would derive from the
-    // invoice's child class, which lives in a unit that uses this one.
+    // A refund derived from the invoice in the invoice's own module: with the
+    // product prefix it would derive from the invoice's child class, which
+    // lives in a unit that uses this one.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCreditNote")));
+    dm->ChangeModuleOfCurrentTable(QStringLiteral("MBILLING"));
     auto creditNote = table(QStringLiteral("TCREDITNOTE"));
     ASSERT_TRUE(creditNote);
     ASSERT_EQ(creditNote->ParentClassName(), QStringLiteral("TInvoice"));
-    POClassPrefix = ChildPrefix;
+    ASSERT_EQ(creditNote->ModuleName(), QStringLiteral("MBILLING"));
     try {
         generate();
         ADD_FAILURE() << "nothing raised";
@@ -183,9 +194,46 @@ TEST_F(DTavorinGenerateTest, AClassDerivedFromAChildClassOfItsModuleIsRefused)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("TCreditNote"))) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(QStringLiteral("TCVInvoice"))) << e.Message().toStdString();
     }
-    POClassPrefix.clear();
     EXPECT_FALSE(QFile::exists(temp.path() + QStringLiteral("/src/MBilling.pas")));
     EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(DTavorinGenerateTest, AClassNamedFromAModuleOutsideTheUsesIsALogLine)
+{
+    // The orders module without its uses: its classes name customers,
+    // addresses and products of other modules.
+    ASSERT_TRUE(locateModule(QStringLiteral("MOrders")));
+    dm->tbModels->Edit();
+    dm->tbModels->FieldByName(QStringLiteral("InterfUses"))->SetAsString(QStringLiteral("MProducts"));
+    dm->tbModels->Post();
+    ASSERT_TRUE(generate());
+    // One line per class named, naming the class, its module, the class
+    // named and the unit that declares it (the fixture speaks Italian).
+    auto lineNaming = [&](std::initializer_list<const char*> names) {
+        for (int i = 0; i < dm->LogMessages()->Count(); ++i) {
+            const QString line = dm->LogMessages()->Strings(i);
+            bool all = true;
+            for (const char* name : names)
+                all = all && line.contains(u'"' + QString::fromLatin1(name) + u'"');
+            if (all)
+                return true;
+        }
+        return false;
+    };
+    const std::string log = dm->LogMessages()->Text().toStdString();
+    // One line for TCustomer, named by two fields of the order.
+    EXPECT_EQ(dm->LogMessages()->Count(), 2) << log;
+    EXPECT_TRUE(lineNaming({"TOrder", "MOrders", "TCustomer", "MCustomers"})) << log;
+    EXPECT_TRUE(lineNaming({"TOrder", "MOrders", "TAddress", "MCustomers"})) << log;
+    EXPECT_FALSE(lineNaming({"TProduct"})) << log;
+    // A parent is named through its child class, in the child unit.
+    ASSERT_TRUE(locateModule(QStringLiteral("MCredits")));
+    dm->tbModels->Edit();
+    dm->tbModels->FieldByName(QStringLiteral("InterfUses"))->SetAsString(QStringLiteral("MBilling"));
+    dm->tbModels->Post();
+    ASSERT_TRUE(generate());
+    EXPECT_TRUE(lineNaming({"TCreditNote", "MCredits", "TCVInvoice", "MInvoice"}))
+        << dm->LogMessages()->Text().toStdString();
 }
 
 TEST_F(DTavorinGenerateTest, AChildUnitNameThatIsNoIdentifierIsRefused)
@@ -194,7 +242,7 @@ TEST_F(DTavorinGenerateTest, AChildUnitNameThatIsNoIdentifierIsRefused)
     dm->tbModels->Edit();
     dm->tbModels->FieldByName(QStringLiteral("ChildUnitPrefix"))->SetAsString(QStringLiteral("-"));
     dm->tbModels->Post();
-    ExpectRaisesWith<EDictionaryError>([&] { generate(); }, {QStringLiteral("\"-CreditNote\"")});
+    ExpectRaisesWith<EDictionaryError>([&] { generate(); }, {QStringLiteral("\"-Invoice\"")});
     EXPECT_FALSE(QFile::exists(temp.path() + QStringLiteral("/src/MBilling.pas")));
 }
 

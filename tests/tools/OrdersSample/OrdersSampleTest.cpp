@@ -58,8 +58,9 @@ void expectSameFiles(const QMap<QString, QByteArray>& expected, const QMap<QStri
 {
     EXPECT_EQ(actual.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        if (actual.contains(it.key()))
+        if (actual.contains(it.key())) {
             EXPECT_TRUE(actual.value(it.key()) == it.value()) << "differs: " << it.key().toStdString();
+        }
 }
 
 class TCountingAccessor : public TPzXMLFilesAccessor
@@ -146,7 +147,7 @@ TEST_F(OrdersSample, OpenedItHoldsEveryKindOfObjectAndStoredUnchangedItsFilesSta
     for (int i = 0; i < objects.Count(); ++i)
         ++counts[static_cast<TPersaObject*>(objects.Items(i))->ClassName()];
     const QMap<QString, int> expected = {
-        {"TDictModule", 5},   {"TDictFieldType", 21}, {"TDictFieldKind", 2}, {"TDictTriggerType", 4},
+        {"TDictModule", 6},   {"TDictFieldType", 21}, {"TDictFieldKind", 2}, {"TDictTriggerType", 4},
         {"TDictTable", 12},   {"TDictStoredProc", 1}, {"TDictView", 2},      {"TDictScript", 4},
     };
     EXPECT_EQ(counts, expected);

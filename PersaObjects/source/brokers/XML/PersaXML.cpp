@@ -11,6 +11,7 @@
 #include "PersaPersistence.h"
 #include "PersaUtils.h"
 #include "PersaXMLCatalog.h"
+#include "PersaXMLFolderIndex.h"
 #include "PzMultiLanguage.h"
 #include "Reflection.h"
 #include "Streams.h"
@@ -21,15 +22,89 @@
 #include <algorithm>
 #include <set>
 
+namespace PersaXMLMessages {
+
+QString ERR_CODICE_VUOTO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CODICE_VUOTO"),
+                               QStringLiteral("Codice oggetto vuoto: impossibile formare il nome del file"),
+                               QStringLiteral("Empty object code: the file name cannot be formed"));
+}
+
+QString ERR_CODICE_NON_VALIDO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CODICE_NON_VALIDO"),
+                               QStringLiteral("Codice oggetto \"%s\" non valido come nome di file"),
+                               QStringLiteral("Object code \"%s\" is not valid as a file name"));
+}
+
+QString ERR_CLASSE_NON_VALIDA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CLASSE_NON_VALIDA"),
+                               QStringLiteral("Nome di classe \"%s\" non valido come nome di file"),
+                               QStringLiteral("Class name \"%s\" is not valid as a file name"));
+}
+
+QString ERR_CREAZIONE_CARTELLA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CREAZIONE_CARTELLA"),
+                               QStringLiteral("Impossibile creare la cartella \"%s\""),
+                               QStringLiteral("Cannot create the folder \"%s\""));
+}
+
+QString ERR_RADICE_NON_IMPOSTATA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_RADICE_NON_IMPOSTATA"),
+                               QStringLiteral("Cartella radice dell'archivio XML non impostata"),
+                               QStringLiteral("The root folder of the XML store is not set"));
+}
+
+QString ERR_CARICAMENTO_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CARICAMENTO_FILE"),
+                               QStringLiteral("Errore nel caricamento del file \"%s\": %s"),
+                               QStringLiteral("Error loading the file \"%s\": %s"));
+}
+
+QString ERR_OGGETTO_ESISTENTE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_OGGETTO_ESISTENTE"),
+                               QStringLiteral("L'oggetto %s('%s') esiste già"),
+                               QStringLiteral("The object %s('%s') already exists"));
+}
+
+QString ERR_OGGETTO_AGGIORNATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_OGGETTO_AGGIORNATO"),
+                               QStringLiteral("L'oggetto %s('%s') è stato aggiornato da un'altra sessione"),
+                               QStringLiteral("The object %s('%s') has been updated by another session"));
+}
+
+QString ERR_CANCELLAZIONE_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CANCELLAZIONE_FILE"),
+                               QStringLiteral("Impossibile cancellare il file \"%s\""),
+                               QStringLiteral("Cannot delete the file \"%s\""));
+}
+
+QString ERR_OGGETTO_CANCELLATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_OGGETTO_CANCELLATO"),
+                               QStringLiteral("L'oggetto %s('%s') è stato cancellato da un'altra sessione"),
+                               QStringLiteral("The object %s('%s') has been deleted by another session"));
+}
+
+} // namespace PersaXMLMessages
+
 void PersaXMLCheckObjectId(const QString& objectId)
 {
     if (objectId.isEmpty())
-        throw EPersaError(QStringLiteral("Codice oggetto vuoto: impossibile formare il nome del file"));
+        throw EPersaError(PersaXMLMessages::ERR_CODICE_VUOTO());
     if (objectId == QLatin1String(".") || objectId == QLatin1String(".."))
-        throw EPersaError(QStringLiteral("Codice oggetto \"%s\" non valido come nome di file"), {objectId});
+        throw EPersaError(PersaXMLMessages::ERR_CODICE_NON_VALIDO(), {objectId});
     for (QChar c : objectId)
         if (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            throw EPersaError(QStringLiteral("Codice oggetto \"%s\" non valido come nome di file"),
+            throw EPersaError(PersaXMLMessages::ERR_CODICE_NON_VALIDO(),
                               {QString(objectId).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")),
                                                          QStringLiteral("?"))});
 }
@@ -41,7 +116,7 @@ void PersaXMLCheckClassName(const QString& className)
         if (c.unicode() < 32 || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
             valid = false;
     if (!valid)
-        throw EPersaError(QStringLiteral("Nome di classe \"%s\" non valido come nome di file"),
+        throw EPersaError(PersaXMLMessages::ERR_CLASSE_NON_VALIDA(),
                           {QString(className).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")),
                                                       QStringLiteral("?"))});
 }
@@ -80,10 +155,7 @@ bool PersaXMLIsTemporaryFile(const QString& fileName)
 
 void PersaXMLRaiseUpdatedElsewhere(const QString& className, const QString& objectId)
 {
-    throw EPersaConflict(GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_UPDATED_ELSEWHERE"),
-                                             QStringLiteral("L'oggetto %s('%s') è stato aggiornato da un'altra sessione"),
-                                             QStringLiteral("The object %s('%s') was updated by another session")),
-                         {className, objectId});
+    throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_AGGIORNATO(), {className, objectId});
 }
 
 QString PersaXMLEnsureFolder(const QString& folder)
@@ -102,7 +174,7 @@ QString PersaXMLEnsureFolder(const QString& folder)
             target = IncludeTrailingPathDelimiter(parentFound) + ExtractFileName(path);
     }
     if (!QDir().mkdir(target))
-        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
+        throw EInOutError(Format(PersaXMLMessages::ERR_CREAZIONE_CARTELLA(), {path}));
     return target;
 }
 
@@ -119,7 +191,10 @@ const TClassInfo& TXMLFilesAccessor::ClassInfo()
     return info;
 }
 
-TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner) : TCustomConnection(owner) {}
+TXMLFilesAccessor::TXMLFilesAccessor(TComponent* owner)
+    : TCustomConnection(owner), FFolderEntries(std::make_unique<TXMLFolderEntries>())
+{
+}
 
 TXMLFilesAccessor::~TXMLFilesAccessor() = default;
 
@@ -139,7 +214,7 @@ void TXMLFilesAccessor::SetRootFolder(const QString& value)
 QString TXMLFilesAccessor::CheckedRootFolder() const
 {
     if (FRootFolder.isEmpty())
-        throw EPersaError(QStringLiteral("Cartella radice dell'archivio XML non impostata"));
+        throw EPersaError(PersaXMLMessages::ERR_RADICE_NON_IMPOSTATA());
     return RootFolder();
 }
 
@@ -147,7 +222,7 @@ void TXMLFilesAccessor::DoConnect()
 {
     const QString root = ExcludeTrailingPathDelimiter(CheckedRootFolder());
     if (!DirectoryExists(root) && !QDir().mkdir(root))
-        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {root}));
+        throw EInOutError(Format(PersaXMLMessages::ERR_CREAZIONE_CARTELLA(), {root}));
     FConnected = true;
 }
 
@@ -163,19 +238,21 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
     const QString fileName = PersaXMLObjectFileName(CheckedRootFolder(), storageName, objectClassName, objectId);
     if (FileExists(fileName))
         return fileName;
-    const QString found = FindPathIgnoringCase(fileName);
-    if (!found.isEmpty())
-        return found;
-    // A new file goes into the storage folder that is there, whatever the
-    // case of its name: a second folder beside it would hide every object
-    // of the first from the queries.
-    const QString folder = ExtractFileDir(fileName);
+    // A file whose name differs only in case is the object's file; a new
+    // file goes into the storage folder that is there, whatever the case of
+    // its name: a second folder beside it would hide every object of the
+    // first from the queries. The folder's entries come from the listing
+    // kept while the folder is unchanged.
+    QString folder = ExtractFileDir(fileName);
+    const QString name = ExtractFileName(fileName);
     if (!DirectoryExists(folder)) {
         const QString folderFound = FindPathIgnoringCase(folder);
-        if (!folderFound.isEmpty() && DirectoryExists(folderFound))
-            return IncludeTrailingPathDelimiter(folderFound) + ExtractFileName(fileName);
+        if (folderFound.isEmpty() || !DirectoryExists(folderFound))
+            return fileName;
+        folder = folderFound;
     }
-    return fileName;
+    const QString found = FFolderEntries->FindIgnoringCase(folder, name);
+    return IncludeTrailingPathDelimiter(folder) + (found.isEmpty() ? name : found);
 }
 
 bool TXMLFilesAccessor::LocatePersaObject(const QString& storageName, const QString& objectClassName,
@@ -206,7 +283,7 @@ QString messageOf(const std::exception& e)
 // file; called from the handler of `e`.
 [[noreturn]] void raiseLoadError(const QString& fileName, const std::exception& e)
 {
-    EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
+    EInOutError failure(Format(PersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, messageOf(e)}));
     failure.SetOriginalException(std::current_exception());
     throw failure;
 }
@@ -231,10 +308,14 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
     if (object->IsPersistent() && object->IsIdChanged())
         oldFileName = GetObjectFileName(storageName, object->ClassName(), object->PersistentId());
     PersaXMLEnsureFolder(CheckedRootFolder());
-    fileName = IncludeTrailingPathDelimiter(PersaXMLEnsureFolder(ExtractFileDir(fileName))) + ExtractFileName(fileName);
+    const QString folder = PersaXMLEnsureFolder(ExtractFileDir(fileName));
+    fileName = IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName);
+    const bool listed = FFolderEntries->IsCurrent(folder);
     const bool written = SaveObjectToFile(object, fileName);
     if (written)
         FFileStamps.Wrote(fileName);
+    if (written && FileExists(fileName))
+        FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
     if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName) &&
         DeleteObjectFile(object, oldFileName))
         FFileStamps.Forget(oldFileName);
@@ -245,10 +326,14 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
 void TXMLFilesAccessor::WriteObjectFile(TPersaObject* object, const QString& fileName)
 {
     PersaXMLEnsureFolder(CheckedRootFolder());
-    const QString target =
-        IncludeTrailingPathDelimiter(PersaXMLEnsureFolder(ExtractFileDir(fileName))) + ExtractFileName(fileName);
-    if (SaveObjectToFile(object, target))
-        FFileStamps.Wrote(target);
+    const QString folder = PersaXMLEnsureFolder(ExtractFileDir(fileName));
+    const QString target = IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName);
+    const bool listed = FFolderEntries->IsCurrent(folder);
+    if (!SaveObjectToFile(object, target))
+        return;
+    FFileStamps.Wrote(target);
+    if (FileExists(target))
+        FFolderEntries->Added(folder, ExtractFileName(target), listed);
 }
 
 bool TXMLFilesAccessor::KeepsListedObject(const QString&, const QString&, QString&)
@@ -328,7 +413,7 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
     try {
         text = LoadBytesFromFile(fileName);
     } catch (const Exception& e) {
-        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+        throw EInOutError(Format(PersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
     // A file that is no UTF-8 (written by hand, or by an older program in
     // its "ANSI" code page) is read as Windows-1252: its characters survive
@@ -368,7 +453,12 @@ bool TXMLFilesAccessor::ObjectFileExists(const QString&, const QString&, const Q
 
 bool TXMLFilesAccessor::DeleteObjectFile(TPersaObject*, const QString& fileName)
 {
-    return DeleteFile(fileName);
+    const QString folder = ExtractFileDir(fileName);
+    const bool listed = FFolderEntries->IsCurrent(folder);
+    const bool deleted = DeleteFile(fileName);
+    if (deleted)
+        FFolderEntries->Removed(folder, ExtractFileName(fileName), listed);
+    return deleted;
 }
 
 void TXMLFilesAccessor::AppendFolderEntries(TStringList* fileList, const QString& folder,
@@ -657,7 +747,7 @@ void TPersaXMLResolver::CheckNotOverwritingAnother(TPersaObject* object)
         accessor->GetObjectFileName(FStorageName, object->ClassName(), object->Id()) ==
             accessor->GetObjectFileName(FStorageName, object->ClassName(), object->PersistentId()))
         return;
-    throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') esiste già"), {object->ClassName(), object->Id()});
+    throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_ESISTENTE(), {object->ClassName(), object->Id()});
 }
 
 void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMap* map,
@@ -688,14 +778,14 @@ void TPersaXMLResolver::InternalDisposeMap(TPersaObject* object, TPersaAttribute
             raiseUpdatedElsewhere(object);
         // A file that stays would bring the object back with the next query.
         if (object->Metadata()->TableName() == FStorageName && !Accessor()->DeletePersaObject(object, FStorageName))
-            throw EInOutError(Format(QStringLiteral("Impossibile cancellare il file \"%s\""),
+            throw EInOutError(Format(PersaXMLMessages::ERR_CANCELLAZIONE_FILE(),
                                      {Accessor()->GetObjectFileName(FStorageName, object->ClassName(),
                                                                     object->PersistentId())}));
         info.Success = true;
         return;
     }
     if (isRootMap(object, map) && conflictAction == TPersaConflictAction::caFail)
-        throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') è stato cancellato da un'altra sessione"),
+        throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_CANCELLATO(),
                              {object->ClassName(), object->PersistentId()});
     // With caIgnore a file that is already gone is what was asked for.
     info.Success = true;

@@ -16,9 +16,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TPersaObject;
 class TStringList;
+class TXMLFolderEntries;
 class TStrings;
 
 enum class TXMLFileFormat { xffUtf8, xffIso };
@@ -153,6 +155,8 @@ private:
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
     TXMLFileStamps FFileStamps;
     QStringList FWarnings;
+    // The storage folders' entries, for naming files without listing.
+    std::unique_ptr<TXMLFolderEntries> FFolderEntries;
 };
 
 // ---- Connection definition, connector, broker and resolver -------------------------------------

@@ -12,6 +12,19 @@
 
 #include <QIODevice>
 #include <QRegularExpression>
+#include "PzMultiLanguage.h"
+
+namespace PzPersaXMLMessages {
+
+QString ERR_CARICAMENTO_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzPersaXML"), QStringLiteral("ERR_CARICAMENTO_FILE"),
+                               QStringLiteral("Errore nel caricamento del file \"%s\": %s"),
+                               QStringLiteral("Error loading the file \"%s\": %s"));
+}
+
+} // namespace PzPersaXMLMessages
+
 
 namespace {
 
@@ -142,7 +155,7 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
         // are valid UTF-8, else Windows-1252.
         text = DecodeText(LoadBytesFromFile(fileName));
     } catch (const Exception& e) {
-        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+        throw EInOutError(Format(PzPersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
     ReadObjectFromText(object, MapFileText(text).toUtf8(), fileName);
     return true;

@@ -21,16 +21,6 @@ void FreeSingleton()
     SingletonInstance() = nullptr;
 }
 
-const QStringList& OwnIconNames()
-{
-    static const QStringList names = QStringLiteral(
-        "arrow-left-circle,arrow-right-circle,star,star-circle,newspaper,content-cut,content-copy,content-paste,"
-        "undo,redo,window-close,note-outline,folder-download,content-save,file-find,file-check,help-circle-outline,"
-        "magnify,magnify-plus-cursor,printer,view-grid,card-bulleted-settings,view-comfy,card-text,"
-        "sort-alphabetical-variant").split(QLatin1Char(','));
-    return names;
-}
-
 template <class A>
 A* MakeAction(TDmActionResources* module, const char* name, const char* category, const char* caption,
               const char* hint, const char* image, int shortcut = 0)
@@ -47,6 +37,16 @@ A* MakeAction(TDmActionResources* module, const char* name, const char* category
 }
 
 } // namespace
+
+const QStringList& OwnIconNames()
+{
+    static const QStringList names = QStringLiteral(
+        "arrow-left-circle,arrow-right-circle,star,star-circle,newspaper,content-cut,content-copy,content-paste,"
+        "undo,redo,window-close,note-outline,folder-download,content-save,file-find,file-check,help-circle-outline,"
+        "magnify,magnify-plus-cursor,printer,view-grid,card-bulleted-settings,view-comfy,card-text,"
+        "sort-alphabetical-variant").split(QLatin1Char(','));
+    return names;
+}
 
 const QStringList& ActionResourceIconNames()
 {
@@ -82,6 +82,7 @@ const TClassInfo& TDmActionResources::ClassInfo()
 
 TDmActionResources::TDmActionResources(TComponent* owner) : TDataModule(owner)
 {
+    RegisterActionResourceIcons();
     SVGImageCollection = new TSvgIconImageList(this);
     SVGImageCollection->SetName(QStringLiteral("SVGImageCollection"));
     SVGImageCollection->AddIcons(ActionResourceIconNames());

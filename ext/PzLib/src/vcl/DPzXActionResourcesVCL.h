@@ -57,3 +57,8 @@ protected:
 
 // The names of the icon collection, in collection order.
 const QStringList& ActionResourceIconNames();
+// The names of the icon list's own icons, in list order.
+const QStringList& OwnIconNames();
+// Registers the artwork of the action icons (once; the data module does it
+// when it is made).
+void RegisterActionResourceIcons();

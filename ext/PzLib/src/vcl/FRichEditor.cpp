@@ -59,8 +59,8 @@ TAction* NewAction(TComponent* owner, TActionList* list, const QString& name, TS
     action->SetName(name);
     action->SetActionList(list);
     action->SetShortCut(shortCut);
-    if (!image.isEmpty() && list->Images())
-        action->SetImageIndex(list->Images()->IndexOfName(image));
+    if (auto* images = dynamic_cast<TSvgIconImageList*>(list->Images()); images && !image.isEmpty())
+        action->SetImageIndex(images->IconIndex(image));
     action->OnExecute = std::move(onExecute);
     return action;
 }
@@ -81,11 +81,8 @@ TToolButton* NewCheckButton(TToolBar* bar, const QString& name, const QString& h
     TToolButton* button = NewToolButton(bar, nullptr, TToolButtonStyle::tbsCheck);
     button->SetName(name);
     button->SetHint(hint);
-    // An icon the shared collection lacks is added to it (as its badge).
-    if (auto* images = dynamic_cast<TSvgIconImageList*>(bar->Images()); images && images->IndexOfName(image) < 0)
-        images->AddIcon(image);
-    if (bar->Images())
-        button->SetImageIndex(bar->Images()->IndexOfName(image));
+    if (auto* images = dynamic_cast<TSvgIconImageList*>(bar->Images()))
+        button->SetImageIndex(images->IconIndex(image));
     button->OnClick = std::move(onClick);
     return button;
 }
@@ -128,7 +125,10 @@ TfmRichEditor::TfmRichEditor(TComponent* owner) : TForm(owner)
     SetPosition(TPosition::poScreenCenter);
     DmActionResources = TDmActionResources::Singleton();
 
-    auto* images = TDmActionResources::GetSingletonActionImageList();
+    // The form's own icon list, drawn from the shared artwork.
+    TDmActionResources::Singleton();
+    auto* images = new TSvgIconImageList(this);
+    images->SetName(QStringLiteral("ImageList"));
     ActionList1 = new TActionList(this);
     ActionList1->SetImages(images);
     ActionList2 = new TActionList(this);

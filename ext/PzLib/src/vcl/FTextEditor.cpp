@@ -93,8 +93,8 @@ TAction* NewAction(TComponent* owner, TActionList* list, const QString& name, TS
     action->SetName(name);
     action->SetActionList(list);
     action->SetShortCut(shortCut);
-    if (!image.isEmpty() && list->Images())
-        action->SetImageIndex(static_cast<TCustomImageList*>(list->Images())->IndexOfName(image));
+    if (auto* images = dynamic_cast<TSvgIconImageList*>(list->Images()); images && !image.isEmpty())
+        action->SetImageIndex(images->IconIndex(image));
     action->OnExecute = std::move(onExecute);
     return action;
 }
@@ -137,7 +137,10 @@ TfmTextEditor::TfmTextEditor(TComponent* owner) : TForm(owner)
     SetBounds(0, 0, 640, 480);
     SetPosition(TPosition::poScreenCenter);
 
-    auto* images = TDmActionResources::GetSingletonActionImageList();
+    // The form's own icon list, drawn from the shared artwork.
+    TDmActionResources::Singleton();
+    auto* images = new TSvgIconImageList(this);
+    images->SetName(QStringLiteral("ImageList"));
     ActionList1 = new TActionList(this);
     ActionList1->SetImages(images);
     ActionList2 = new TActionList(this);

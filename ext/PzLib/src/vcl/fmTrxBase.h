@@ -4,6 +4,8 @@
 
 #include "Forms.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // The base of every window that speaks the user's language: each designed
@@ -39,6 +41,11 @@ TAppLanguage ReadUILanguage();
 // the program ("../TrxRepository") and is handed to the language hook.
 void InitUILanguage();
 void OpenTranslationRepository(TAppLanguage language);
+// Qt's own catalogues of Language (standard buttons, the editor's context
+// menu), from Qt's translations folder, in place of those installed before;
+// English needs none. Returns the files loaded; a missing catalogue is
+// skipped and the English texts stay.
+QStringList InstallQtTranslations(TAppLanguage language);
 // The same with an explicit repository folder.
 void OpenTranslationRepositoryAt(const QString& folder, TAppLanguage language);
 // Where InitUILanguage hands a language other than Italian: the language of

@@ -112,8 +112,9 @@ TEST(PersaCodeModifier, InsertModesMoveWhatStandsAtTheEdit)
         EXPECT_EQ(field->StartPos().Column, start.Column + int(startShift));
         EXPECT_EQ(field->EndPos().Offset, end.Offset + 3);
         EXPECT_EQ(field->EndPos().Column, end.Column + 3);
-        if (mode == TPersaCodeInsertMode::imBefore)
+        if (mode == TPersaCodeInsertMode::imBefore) {
             EXPECT_EQ(Slice(code, field), declaration);
+        }
         EXPECT_EQ(Slice(code, square), squareText);
         // A line break in front moves what follows on that line to column
         // 1 and on, one line down.

@@ -155,8 +155,9 @@ TEST(PersaCodeModule, ScopeHeaderAndModuleKinds)
         EXPECT_EQ(module->Name(), QString::fromLatin1(c.name));
         EXPECT_EQ(module->ClassCount(), c.classes);
         EXPECT_EQ(module->ExistingImplementationSection() != nullptr, c.implementation);
-        if (c.type == TPersaCodeModuleType::mtLibrary)
+        if (c.type == TPersaCodeModuleType::mtLibrary) {
             EXPECT_EQ(module->ObjectCount(), 0);
+        }
     }
 }
 

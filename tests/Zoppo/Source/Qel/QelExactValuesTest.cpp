@@ -51,7 +51,8 @@ TEST(QelExactValues, WideIntegersAndLongDecimalsKeepEveryDigit)
         decimal.AssignValueToParam(decimalParam);
         EXPECT_EQ(bigParam->AsLargeInt(), c.big);
         EXPECT_EQ(decimalParam->DataType(), TFieldType::ftFMTBcd);
-        if (c.decimalText)
+        if (c.decimalText) {
             EXPECT_EQ(decimalParam->Value().ToString(), QString::fromLatin1(c.decimal));
+        }
     }
 }

@@ -1,5 +1,8 @@
 unit PersaClasses;
 
+// Stub of TPersaAbstractObjectData, the object data of the framework's cache
+// (PersaObjects/source/Core/PersaCache.h).
+
 interface
 
 type

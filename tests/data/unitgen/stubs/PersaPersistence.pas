@@ -1,5 +1,11 @@
 unit PersaPersistence;
 
+// Stub of the persistence framework's object model: TPersaObject,
+// TPersaAttribute and its simple and complex attribute classes, the
+// containers and PersaRegisterClasses stand for the classes of the same
+// names in PersaObjects/source/Core (PersaPersistence.h, PersaAttribute.h,
+// PersaContainer.h, PersaObject.h). Declarations only, trivial bodies.
+
 interface
 
 uses

@@ -1,5 +1,8 @@
 unit PersaTypes;
 
+// Stub of the framework's enumerations, from PersaObjects/source/Core/PersaTypes.h
+// (TPersaAttributeType, TPersaContentChangeType).
+
 interface
 
 type

@@ -1,5 +1,7 @@
 unit PzClasses;
 
+// Stub of TPzCharCase from the library's class helpers (ext/PzLib/src/PzClasses.h).
+
 interface
 
 type

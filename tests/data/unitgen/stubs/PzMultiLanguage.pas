@@ -1,5 +1,8 @@
 unit PzMultiLanguage;
 
+// Stub of the library's translation lookup: TAppLanguage and the message
+// routines of ext/PzLib/src/PzMultiLanguage.h.
+
 interface
 
 type

@@ -1,5 +1,9 @@
 unit PzPersaAttributes;
 
+// Stub of the product's attribute classes TPzPersaString ... TPzPersaParts
+// (src/CVFLib/PzPersaAttributes.h), with the settings the generated
+// AfterCreateAttributes assigns.
+
 interface
 
 uses

@@ -1,5 +1,7 @@
 unit PzPersaFilter;
 
+// Stub of the selection object TPzSelectObject (src/CVFLib/PzPersaFilter.h).
+
 interface
 
 uses

@@ -1,5 +1,9 @@
 unit PzPersaPersistence;
 
+// Stub of the product's persistent base class TPzPersaObject and
+// POClassPrefix (src/CVFLib/PzPersaPersistence.h): the methods generated
+// classes override.
+
 interface
 
 uses

@@ -187,8 +187,9 @@ TEST_F(PzFopReportTest, ArgumentsReachTheEngineOneByOne)
                                          Path(QStringLiteral("out.txt"))}));
     EXPECT_EQ(shown.size(), 2);
     FReport.OnPrintDocument = nullptr;
-    if (!IsPDFPrinterRegistered())
+    if (!IsPDFPrinterRegistered()) {
         EXPECT_THROW(FReport.Print(), EFopEngineError);
+    }
 }
 
 TEST_F(PzFopReportTest, EngineFailuresSayWhy)

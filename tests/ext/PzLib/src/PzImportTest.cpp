@@ -443,8 +443,9 @@ TEST_F(PzImportTest, ClientDataSetPacketReadsBack)
     while (!source->Eof()) {
         for (int i = 0; i < source->FieldCount(); ++i) {
             // Texts travel as texts: a null string arrives empty.
-            if (source->Fields()[i]->DataType() != TFieldType::ftString)
+            if (source->Fields()[i]->DataType() != TFieldType::ftString) {
                 EXPECT_EQ(dest->Fields()[i]->IsNull(), source->Fields()[i]->IsNull()) << i;
+            }
             EXPECT_EQ(dest->Fields()[i]->AsString(), source->Fields()[i]->AsString()) << i;
         }
         source->Next();

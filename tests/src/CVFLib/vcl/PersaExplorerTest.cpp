@@ -172,8 +172,9 @@ TEST_F(DictDataSetExplorerTest, DetailShowsAGridForAContainerAndAnEditorForAnObj
             sawName = true;
             EXPECT_EQ(column->Title()->Caption(), QStringLiteral(" Order  name")); // a blank is its own upper case too
         }
-        if (column->FieldName() == QStringLiteral("Notes") || column->FieldName() == QStringLiteral("Picture"))
+        if (column->FieldName() == QStringLiteral("Notes") || column->FieldName() == QStringLiteral("Picture")) {
             EXPECT_FALSE(column->Visible()) << column->FieldName().toStdString();
+        }
     }
     EXPECT_TRUE(sawName);
 

@@ -206,3 +206,45 @@ TEST_F(XMLFilesTest, CustomLoadAndDelete)
 }
 
 } // namespace
+
+namespace {
+
+// A new object's file is named from the folder's listing kept between
+// writes; files another program makes or removes meanwhile change the
+// folder, and the listing is read again.
+TEST_F(XMLFilesTest, NewFileNamesFollowFilesMadeAndRemovedByAnotherProgram)
+{
+    writeBytes(fileOf(QStringLiteral("FIRST")), "first");
+    const QString folder = temp.path() + QStringLiteral("/Root/S/");
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TPersaObject"), QStringLiteral("second")),
+              folder + QStringLiteral("TPersaObject.second.1.xml"));
+    // Made on Windows by another program: the object's file, whatever the case.
+    writeBytes(folder + QStringLiteral("TPersaObject.SECOND.1.xml"), "second");
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TPersaObject"), QStringLiteral("second")),
+              folder + QStringLiteral("TPersaObject.SECOND.1.xml"));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("TPersaObject.SECOND.1.xml")));
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TPersaObject"), QStringLiteral("second")),
+              folder + QStringLiteral("TPersaObject.second.1.xml"));
+
+    // The accessor's own writes and deletes keep the listing current.
+    object->SetId(QStringLiteral("Third"));
+    int count = 0;
+    ASSERT_TRUE(accessor.WritePersaObject(object.get(), QStringLiteral("S"), count));
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TPersaObject"), QStringLiteral("THIRD")),
+              folder + QStringLiteral("TPersaObject.Third.1.xml"));
+    writeBytes(folder + QStringLiteral("TPersaObject.fourth.1.xml"), "fourth");
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TPersaObject"), QStringLiteral("FOURTH")),
+              folder + QStringLiteral("TPersaObject.fourth.1.xml"));
+    object->SetPersistentId(QStringLiteral("Third"));
+    EXPECT_TRUE(accessor.DeletePersaObject(object.get(), QStringLiteral("S")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("TPersaObject.Third.1.xml")));
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TPersaObject"), QStringLiteral("THIRD")),
+              folder + QStringLiteral("TPersaObject.THIRD.1.xml"));
+    // Of two files that differ only in case, the first in code-unit order.
+    writeBytes(folder + QStringLiteral("TPersaObject.Fifth.1.xml"), "a");
+    writeBytes(folder + QStringLiteral("TPersaObject.FIFTH.1.xml"), "b");
+    EXPECT_EQ(accessor.GetObjectFileName(QStringLiteral("S"), QStringLiteral("TPersaObject"), QStringLiteral("fifth")),
+              folder + QStringLiteral("TPersaObject.FIFTH.1.xml"));
+}
+
+} // namespace

@@ -5,7 +5,8 @@ interface
 {$I CVFLib.inc}
 
 uses
-  MBilling, PersaPersistence
+  MCredits, MInvoice
+  , PersaPersistence
   , PersaTypes
   , PersaClasses
   , PzClasses

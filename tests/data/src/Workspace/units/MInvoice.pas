@@ -5,7 +5,8 @@ interface
 {$I CVFLib.inc}
 
 uses
-  MBilling, PersaPersistence
+  MBilling, MOrders
+  , PersaPersistence
   , PersaTypes
   , PersaClasses
   , PzClasses

@@ -5,7 +5,9 @@ interface
 {$I CVFLib.inc}
 
 uses
-  MOrders, PersaPersistence
+  MOrders, MCustomers
+  , MProducts
+  , PersaPersistence
   , PersaTypes
   , PersaClasses
   , PzClasses

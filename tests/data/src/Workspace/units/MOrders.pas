@@ -12,7 +12,9 @@ interface
 {$I CVFLib.inc}
 
 uses
-  PersaPersistence
+  MCustomers
+  , MProducts
+  , PersaPersistence
   , PersaTypes
   , PersaClasses
   , PzClasses

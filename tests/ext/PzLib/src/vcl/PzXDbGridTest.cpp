@@ -596,9 +596,10 @@ TEST(PzXDbGrid, ColumnsGivenByTheWindowStay)
             EXPECT_EQ(names(), "FLAG,ID,NAME");
             ASSERT_EQ(grid->Columns()->Count(), 3);
             EXPECT_EQ(grid->Columns()->Items(1)->Title()->Caption().toStdString(), "Code");
-            if (grid->DataLink()->Active())
+            if (grid->DataLink()->Active()) {
                 for (int i = 0; i < grid->Columns()->Count(); ++i)
                     EXPECT_NE(grid->Columns()->Items(i)->Field(), nullptr) << i;
+            }
         };
         f.Source->SetDataSet(nullptr);
         grid->SetDataSource(f.Source.get());

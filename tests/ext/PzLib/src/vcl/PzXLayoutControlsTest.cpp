@@ -608,7 +608,7 @@ TEST_F(LayoutPanelFixture, ABrowserSetsUpUnderTheGuardAndRebuildsOnce)
 namespace {
 
 // A picture to look at, taken by hand under a real display:
-//   LAYOUT_SCREENSHOT=/tmp/panel.png xvfb-run -a -s "-screen 0 1280x1024x24" \
+//   LAYOUT_SCREENSHOT=/tmp/panel.png xvfb-run -a -s "-screen 0 1280x1024x24"
 //     ext_PzLib_src_vcl_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screenshot*'
 TEST_F(LayoutPanelFixture, DISABLED_Screenshot)
 {
