@@ -698,6 +698,7 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     // rename or a module change it may lie in another module's folder.
     if (self->IsPersistent() && (moduleChanged || self->IsIdChanged()))
         FOldFileName = currentFileName(self, self->PersistentId());
+    FJoiningModuleName.clear();
     if (moduleChanged && self->IsPersistent() && !self->IsIdChanged() && moduleExists(connector, moduleName)) {
         // A move, in the order that leaves after every step one file that
         // a module lists: the object's file in the new module's folder,

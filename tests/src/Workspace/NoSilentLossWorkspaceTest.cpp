@@ -193,8 +193,9 @@ namespace {
 
 // One damaged or strange entry in the folder: the open goes on with the
 // rest and names the entry. The expectations follow the sample by hand:
-// TInvoice is the only member of MBilling (TCreditNote is MCredits'), TCountry
-// lies in XMLClasses, MBilling and MCredits register the folder "Billing".
+// TInvoice and TCreditNote are members of MBilling, TCreditNote of MCredits
+// too; both modules register the folder "Billing"; TCountry lies in
+// XMLClasses.
 TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
 {
     struct Case
@@ -244,9 +245,15 @@ TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
              write(country, FileBytes(country).replace("<TabPhName>", "<FutureThing>x</FutureThing>\n  <TabPhName>"));
          },
          "XMLClasses/TDictTable.TCOUNTRY.1.xml\" holds unknown elements (TDictTable.FutureThing)", 12},
-        {"a deleted module file",
+        {"a deleted module file, another module registering the same folder",
          [](const QString& r) { ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MBILLING.1.xml")); },
-         "Billing", 11},
+         "Billing/XMLClasses/TDictTable.TINVOICE.1.xml", 11},
+        {"the deleted module files of a folder",
+         [](const QString& r) {
+             ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MBILLING.1.xml"));
+             ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MCREDITS.1.xml"));
+         },
+         "Billing", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -255,7 +262,7 @@ TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
         ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
         c.Damage(root);
         ASSERT_NO_THROW(openSample());
-        EXPECT_EQ(dm->tbTables->RecordCount(), c.Tables);
+        EXPECT_EQ(dm->tbTables->RecordCount(), c.Tables) << column(dm->tbTables, "TabLgName").toStdString();
         const QString warnings = dm->OpenWarnings().join(u'\n');
         EXPECT_TRUE(warnings.contains(root + QString::fromLatin1(c.Named))) << warnings.toStdString();
     }

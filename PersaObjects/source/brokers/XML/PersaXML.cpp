@@ -313,10 +313,10 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
     fileName = IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName);
     const bool listed = FFolderEntries->IsCurrent(folder);
     const bool written = SaveObjectToFile(object, fileName);
-    if (written && FileExists(fileName))
-        FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
     if (written)
         FFileStamps.Wrote(fileName);
+    if (written && FileExists(fileName))
+        FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
     if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName) &&
         DeleteObjectFile(object, oldFileName))
         FFileStamps.Forget(oldFileName);
@@ -327,10 +327,14 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
 void TXMLFilesAccessor::WriteObjectFile(TPersaObject* object, const QString& fileName)
 {
     PersaXMLEnsureFolder(CheckedRootFolder());
-    const QString target =
-        IncludeTrailingPathDelimiter(PersaXMLEnsureFolder(ExtractFileDir(fileName))) + ExtractFileName(fileName);
-    if (SaveObjectToFile(object, target))
-        FFileStamps.Wrote(target);
+    const QString folder = PersaXMLEnsureFolder(ExtractFileDir(fileName));
+    const QString target = IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName);
+    const bool listed = FFolderEntries->IsCurrent(folder);
+    if (!SaveObjectToFile(object, target))
+        return;
+    FFileStamps.Wrote(target);
+    if (FileExists(target))
+        FFolderEntries->Added(folder, ExtractFileName(target), listed);
 }
 
 bool TXMLFilesAccessor::KeepsListedObject(const QString&, const QString&, QString&)
