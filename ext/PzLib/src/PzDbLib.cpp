@@ -389,7 +389,10 @@ QString CompareFieldDefs(const TFieldDef& dictDef, const TFieldDef& dbDef, int i
         if (dictDef.Required() != dbDef.Required())
             result += Format(ERR_OBBL_CAMPO_DIVERSO(),
                              {dictDef.Name(), BoolToYesNo(dictDef.Required()), BoolToYesNo(dbDef.Required())});
-        if (!SameText(dictDefault, dbDefault))
+        // A default beginning with "=" is a value for copied rows, never a
+        // database default: it compares as none.
+        const QString dictSide = dictDefault.startsWith(u'=') ? QString() : dictDefault;
+        if (!SameText(dictSide, dbDefault))
             result += Format(ERR_DEFAULT_CAMPO_DIVERSO(), {dictDef.Name(), dictDefault, dbDefault});
     }
     return result;

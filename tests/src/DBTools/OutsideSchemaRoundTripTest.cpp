@@ -245,6 +245,8 @@ protected:
         return Run(Window->ImportaTabelle);
     }
 
+    void ReImportTheSample(TAppLanguage language, const QString& tag);
+
     QString Root, Source;
     bool Watching = false;
     std::unique_ptr<TfmDBStructureNv> Window;
@@ -481,14 +483,23 @@ QMap<QString, QByteArray> FilesUnder(const QString& root)
 } // namespace
 
 // The sample's own database, made by the create from the sample, imported
-// back over the sample with replace on: no dictionary file changes. Run in
-// the sample's language (Italian), in which its field descriptions are.
+// back over the sample with replace on: no dictionary file changes, in the
+// sample's language (Italian) and in English.
 TEST_F(OutsideSchemaRoundTrip, AReImportOfTheSamplesOwnDatabaseChangesNoDictionaryFile)
 {
-    SetCurrentLanguage(TAppLanguage::mlItalian);
+    for (const TAppLanguage language : {TAppLanguage::mlItalian, TAppLanguage::mlEnglish}) {
+        SCOPED_TRACE(language == TAppLanguage::mlItalian ? "Italian" : "English");
+        ReImportTheSample(language, language == TAppLanguage::mlItalian ? QStringLiteral("it") : QStringLiteral("en"));
+        Window.reset();
+    }
+}
+
+void OutsideSchemaRoundTrip::ReImportTheSample(TAppLanguage language, const QString& tag)
+{
+    SetCurrentLanguage(language);
     delete dmTavorin;
     dmTavorin = nullptr;
-    const QString sample = Path(QStringLiteral("Orders")) + u'/';
+    const QString sample = Path(QStringLiteral("Orders-") + tag) + u'/';
     const QString from = QStringLiteral(TAVORIN_SAMPLES "/Orders");
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -501,7 +512,7 @@ TEST_F(OutsideSchemaRoundTrip, AReImportOfTheSamplesOwnDatabaseChangesNoDictiona
     Write(sample + QStringLiteral("FDconnections.ini"),
           QStringLiteral("[ORDERS]\r\nDriverID=FB\r\nDatabase=%1\r\nCreateDatabase=Yes\r\nUser_Name=SYSDBA\r\n"
                          "Password=x\r\nCharacterSet=UTF8\r\nBlobStreamFormat=sfXML\r\n")
-              .arg(Path(QStringLiteral("orders.fdb"))));
+              .arg(Path(QStringLiteral("orders-") + tag + QStringLiteral(".fdb"))));
     SetDictionaryPath(sample);
     dmTavorin = CreateDataModule<TdmTavorin>(nullptr);
     dmTavorin->SetDictionaryDir(sample);

@@ -4,6 +4,7 @@
 
 #include "PzFireDACSupport.h"
 
+#include "FieldDefs.h"
 #include "IndexDefs.h"
 #include "PzDbLib.h"
 
@@ -61,4 +62,14 @@ TEST_F(OutsideSchemaRoundTrip, TheIndexReaderKeepsTheIndexesOfUnnamedKeys)
     ReadIndexDefs(FConnection.get(), QString(), QStringLiteral("CITY"), defs, false);
     ASSERT_EQ(defs.Count(), 1);
     EXPECT_EQ(defs.Items(0)->Name(), QStringLiteral("PK_CITY"));
+}
+
+TEST_F(OutsideSchemaRoundTrip, ACopyExpressionDefaultComparesAsNoDatabaseDefault)
+{
+    TFieldDefs dict(nullptr), db(nullptr);
+    dict.Add(QStringLiteral("QTY"), TFieldType::ftInteger, 0, false);
+    db.Add(QStringLiteral("QTY"), TFieldType::ftInteger, 0, false);
+    EXPECT_EQ(CompareFieldDefs(*dict.Items(0), *db.Items(0), 0, false, false, QStringLiteral("=0"), QString()), QString());
+    EXPECT_NE(CompareFieldDefs(*dict.Items(0), *db.Items(0), 0, false, false, QStringLiteral("=0"), QStringLiteral("0")),
+              QString());
 }
