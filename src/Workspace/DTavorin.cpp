@@ -357,10 +357,12 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
         throw EPersaAccessError(Format(ERR_OPEN_DICTIONARY(),
                                        {dir, Format(PzLibMessages::FILE_NOT_FOUND(),
                                                     {dir + QLatin1String(DictionarySettingsFileName)})}));
+    FOpenWarnings.clear();
     try {
         if (!FFieldsCreated)
             CreatePersistentFields();
         faDictXML->SetRootFolder(dir);
+        faDictXML->ClearWarnings();
         icDictXML->SetConnected(true);
         LoadDictionaryObjects(icDictXML, FDictCacheList.get(), true);
         TranslateStoredLookups();
@@ -369,6 +371,7 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
                                                                   tbStoredProc, tbViews, tbScripts, tbModels,
                                                                   tbTables})
             dataSet->Open();
+        CollectOpenWarnings();
     } catch (const std::exception& e) {
         const QString cause = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
                                                                  : QString::fromUtf8(e.what());
@@ -378,6 +381,20 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
         }
         throw EPersaAccessError(Format(ERR_OPEN_DICTIONARY(), {dir, cause}));
     }
+}
+
+void TdmTavorin::CollectOpenWarnings()
+{
+    FOpenWarnings = CheckDictionaryFolder(icDictXML);
+    for (const QString& text : faDictXML->Warnings())
+        if (!FOpenWarnings.contains(text))
+            FOpenWarnings << text;
+    faDictXML->ClearWarnings();
+    if (FOpenWarnings.isEmpty())
+        return;
+    ClearLogMessages();
+    for (const QString& text : FOpenWarnings)
+        AddLogError(text);
 }
 
 void TdmTavorin::TranslateStoredLookups()
@@ -892,11 +909,9 @@ void TdmTavorin::ChangeModuleOfCurrent(TPzPersaSelector* selector, const QString
         if (!module)
             RaiseDictionaryErrorFmt(ERR_MODULO_NON_TROVATO(), {newModuleName});
     }
-    // The object is stored under the new module before anything of the old
-    // one goes: its file is written in the new folder first, and only then
-    // is the old file removed (the model's member upkeep).
-    const QString className = object->ClassName();
-    const QString id = object->Id();
+    // The model's member upkeep moves it: its file is written in the new
+    // module's folder first, then the new module lists it, then the old one
+    // lets it go, and the old file is removed last.
     const QString oldModule = GetPropValue(*object, QStringLiteral("ModuleName")).ToString();
     if (SameText(oldModule, newModuleName))
         return;
@@ -907,8 +922,7 @@ void TdmTavorin::ChangeModuleOfCurrent(TPzPersaSelector* selector, const QString
         // Back to the old module: its name, and the member lists as stored.
         SetPropValue(*object, QStringLiteral("ModuleName"), Variant(oldModule));
         try {
-            RemoveObjectFromModule(icDictXML, className, id, newModuleName);
-            AddObjectToModule(icDictXML, className, id, oldModule);
+            UndoModuleMove(object, oldModule, newModuleName);
         } catch (...) {
         }
         throw;

@@ -12,6 +12,7 @@
 #include "PersaUtils.h"
 #include "PersaXMLCatalog.h"
 #include "PersaXMLFolderIndex.h"
+#include "PzMultiLanguage.h"
 #include "Reflection.h"
 #include "Streams.h"
 #include "StringList.h"
@@ -19,7 +20,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
-#include "PzMultiLanguage.h"
+#include <set>
 
 namespace PersaXMLMessages {
 
@@ -95,7 +96,6 @@ QString ERR_OGGETTO_CANCELLATO()
 
 } // namespace PersaXMLMessages
 
-
 void PersaXMLCheckObjectId(const QString& objectId)
 {
     if (objectId.isEmpty())
@@ -153,6 +153,11 @@ bool PersaXMLIsTemporaryFile(const QString& fileName)
     return pattern.match(fileName).hasMatch();
 }
 
+void PersaXMLRaiseUpdatedElsewhere(const QString& className, const QString& objectId)
+{
+    throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_AGGIORNATO(), {className, objectId});
+}
+
 QString PersaXMLEnsureFolder(const QString& folder)
 {
     const QString path = ExcludeTrailingPathDelimiter(folder);
@@ -200,8 +205,10 @@ QString TXMLFilesAccessor::RootFolder() const
 
 void TXMLFilesAccessor::SetRootFolder(const QString& value)
 {
-    if (value != FRootFolder)
+    if (value != FRootFolder) {
         FRootFolder = value;
+        FFileStamps.Clear();
+    }
 }
 
 QString TXMLFilesAccessor::CheckedRootFolder() const
@@ -217,6 +224,12 @@ void TXMLFilesAccessor::DoConnect()
     if (!DirectoryExists(root) && !QDir().mkdir(root))
         throw EInOutError(Format(PersaXMLMessages::ERR_CREAZIONE_CARTELLA(), {root}));
     FConnected = true;
+}
+
+void TXMLFilesAccessor::DoDisconnect()
+{
+    FConnected = false;
+    FFileStamps.Clear();
 }
 
 QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
@@ -282,6 +295,8 @@ bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& sto
 {
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
     const bool read = LoadObjectFromFile(object, objectId, fileName);
+    if (read)
+        FFileStamps.Read(fileName, object);
     objectUpdateCount = updateCountOf(fileName);
     return read;
 }
@@ -299,10 +314,33 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
     const bool written = SaveObjectToFile(object, fileName);
     if (written && FileExists(fileName))
         FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
-    if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName))
-        DeleteObjectFile(object, oldFileName);
+    if (written)
+        FFileStamps.Wrote(fileName);
+    if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName) &&
+        DeleteObjectFile(object, oldFileName))
+        FFileStamps.Forget(oldFileName);
     objectUpdateCount = updateCountOf(fileName);
     return written;
+}
+
+void TXMLFilesAccessor::WriteObjectFile(TPersaObject* object, const QString& fileName)
+{
+    PersaXMLEnsureFolder(CheckedRootFolder());
+    const QString target =
+        IncludeTrailingPathDelimiter(PersaXMLEnsureFolder(ExtractFileDir(fileName))) + ExtractFileName(fileName);
+    if (SaveObjectToFile(object, target))
+        FFileStamps.Wrote(target);
+}
+
+bool TXMLFilesAccessor::KeepsListedObject(const QString&, const QString&, QString&)
+{
+    return true;
+}
+
+void TXMLFilesAccessor::AddWarning(const QString& text)
+{
+    if (!FWarnings.contains(text))
+        FWarnings << text;
 }
 
 // The file on disk is the one of the Id last stored: after an Id change
@@ -310,7 +348,11 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
 bool TXMLFilesAccessor::DeletePersaObject(TPersaObject* object, const QString& storageName)
 {
     const QString id = object->IsPersistent() ? object->PersistentId() : object->Id();
-    return DeleteObjectFile(object, GetObjectFileName(storageName, object->ClassName(), id));
+    const QString fileName = GetObjectFileName(storageName, object->ClassName(), id);
+    const bool deleted = DeleteObjectFile(object, fileName);
+    if (deleted)
+        FFileStamps.Forget(fileName);
+    return deleted;
 }
 
 void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName)
@@ -352,9 +394,13 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
     }
     // A file that is no UTF-8 (written by hand, or by an older program in
     // its "ANSI" code page) is read as Windows-1252: its characters survive
-    // the next store instead of turning into replacement characters.
-    if (DetectTextEncoding(text) != TTextEncoding::teUtf8)
-        text = DecodeText(text).toUtf8();
+    // the next store instead of turning into replacement characters. An
+    // encoding the reader does not have is refused, naming the file.
+    try {
+        text = PersaXMLDecodeFileText(text).toUtf8();
+    } catch (const std::exception& e) {
+        raiseLoadError(fileName, e);
+    }
     ReadObjectFromText(object, text, fileName);
     return true;
 }
@@ -374,9 +420,11 @@ bool TXMLFilesAccessor::SaveObjectToFile(TPersaObject* object, const QString& fi
     return true;
 }
 
-bool TXMLFilesAccessor::CheckConflict(TPersaObject*, const QString&, const QString&)
+bool TXMLFilesAccessor::CheckConflict(TPersaObject* object, const QString& storageName, const QString& objectId)
 {
-    return false;
+    if (!object || objectId.isEmpty())
+        return false;
+    return FFileStamps.ChangedSince(GetObjectFileName(storageName, object->ClassName(), objectId), object);
 }
 
 bool TXMLFilesAccessor::ObjectFileExists(const QString&, const QString&, const QString& fileName)
@@ -646,6 +694,13 @@ bool isRootMap(TPersaObject* object, TPersaAttributeMap* map)
     return map == object->Metadata()->StorageMaps()->RootMap();
 }
 
+// Another session wrote or deleted the file after this one read it: a store
+// or a delete now would drop that session's work without a word.
+[[noreturn]] void raiseUpdatedElsewhere(TPersaObject* object)
+{
+    PersaXMLRaiseUpdatedElsewhere(object->ClassName(), object->PersistentId());
+}
+
 } // namespace
 
 void TPersaXMLResolver::InternalRetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
@@ -682,8 +737,7 @@ void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMa
     const bool root = isRootMap(object, map);
     if (object->IsPersistent() && root && ObjectExists(object, object->PersistentId()) &&
         Accessor()->CheckConflict(object, FStorageName, object->PersistentId()))
-        throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_AGGIORNATO(),
-                             {object->ClassName(), object->PersistentId()});
+        raiseUpdatedElsewhere(object);
     int updateCount = 1;
     if (object->Metadata()->TableName() != FStorageName) {
         info.Success = true;
@@ -700,6 +754,9 @@ void TPersaXMLResolver::InternalDisposeMap(TPersaObject* object, TPersaAttribute
                                            TPersaConflictAction conflictAction, TPersaOperationInfo& info)
 {
     if (ObjectExists(object, object->PersistentId())) {
+        if (isRootMap(object, map) && object->Metadata()->TableName() == FStorageName &&
+            Accessor()->CheckConflict(object, FStorageName, object->PersistentId()))
+            raiseUpdatedElsewhere(object);
         // A file that stays would bring the object back with the next query.
         if (object->Metadata()->TableName() == FStorageName && !Accessor()->DeletePersaObject(object, FStorageName))
             throw EInOutError(Format(PersaXMLMessages::ERR_CANCELLAZIONE_FILE(),
@@ -846,6 +903,7 @@ void TPersaXMLQuery::InternalOpen()
         storageNames.Add(name);
     accessor->LoadFileList(&files, &storageNames, FFilterWildCard);
     auto list = std::make_unique<std::vector<std::unique_ptr<TPersaObjectReference>>>();
+    std::set<QString> seen;
     for (int i = 0; i < files.Count(); ++i) {
         QString className, objectId;
         int updateCount = 0;
@@ -857,6 +915,25 @@ void TPersaXMLQuery::InternalOpen()
         });
         if (!listed)
             continue;
+        // One object, one row: a second file of the same class and Id (in
+        // another folder, or differing in case) would show the first file's
+        // object twice.
+        if (!seen.insert(UpperCase(className) + QChar(u'\x1f') + UpperCase(objectId)).second)
+            continue;
+        // A file that is not where the store keeps its object (a folder of
+        // a module that does not list it) reads as nothing: it is passed
+        // over and named instead of failing the whole query.
+        QString keptAs;
+        if (!accessor->KeepsListedObject(className, objectId, keptAs)) {
+            accessor->AddWarning(Format(
+                GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("WRN_FILE_NOT_WHERE_KEPT"),
+                                    QStringLiteral("L'oggetto %s('%s') ha un file fuori dalla sua cartella: "
+                                                   "il file \"%s\" dove è tenuto manca"),
+                                    QStringLiteral("The object %s('%s') has a file outside its folder: "
+                                                   "the file \"%s\" where it is kept is missing")),
+                {className, objectId, keptAs}));
+            continue;
+        }
         auto reference = std::make_unique<TPersaObjectReference>();
         reference->ReferenceObject(className, objectId);
         list->push_back(std::move(reference));

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
+#include "PersaMetadata.h"
 #include "PersaPersistence.h"
 #include "Streams.h"
 #include "Reflection.h"
@@ -144,9 +145,9 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
         return true;
     QString text;
     try {
-        // The byte-order mark decides; without one, UTF-8 when the bytes
-        // are valid UTF-8, else Windows-1252.
-        text = DecodeText(LoadBytesFromFile(fileName));
+        // The byte-order mark decides; without one the declared encoding,
+        // and UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+        text = PersaXMLDecodeFileText(LoadBytesFromFile(fileName));
     } catch (const Exception& e) {
         throw EInOutError(Format(PzPersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
@@ -180,4 +181,15 @@ void TPzXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* st
         for (int j = 0; j < storageNames->Count(); ++j)
             AppendFolderEntries(fileList, root + folder + storageNames->Strings(j), filterWildCard);
     }
+}
+
+bool TPzXMLFilesAccessor::KeepsListedObject(const QString& className, const QString& objectId, QString& keptAs)
+{
+    if (!XMLStorageInfo)
+        return true;
+    const TPersaClassMetadata* metadata = PersaFindClassMetadata(className);
+    if (!metadata)
+        return true;
+    keptAs = GetObjectFileName(metadata->TableName(), className, objectId);
+    return FileExists(keptAs);
 }
