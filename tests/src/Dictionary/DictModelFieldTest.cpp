@@ -553,3 +553,64 @@ TEST_F(NoSilentLossDefaults, AStoredDefaultTheStatementsRefuseStillOpens)
                                     {QString::fromLatin1(hostile), QStringLiteral("Qty")})),
               0);
 }
+
+// The stored copies of the type and kind descriptions keep the language
+// they were written in while the type and kind stay: an English session
+// that edits something else writes the Italian copies back unchanged, and
+// a new type or kind is named in the session's language.
+TEST_F(DictField, StoredTypeAndKindDescriptionsChangeOnlyWithTheTypeOrKind)
+{
+    addField(table.get(), QStringLiteral("Code"));
+    table->Store();
+    table.reset();
+    const QString file = root + QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml");
+    const auto FileText = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+    };
+    ASSERT_TRUE(FileText(file).contains(QStringLiteral("<DesType>Carattere</DesType>")));
+    ASSERT_TRUE(FileText(file).contains(QStringLiteral("<DesKind>Campo read/write</DesKind>")));
+    struct Case
+    {
+        const char* name;
+        int type;  // 0: unchanged
+        int kind;  // -1: unchanged
+        const char* desType;
+        const char* desKind;
+    };
+    // The expected texts are the lookups' own (Italian as stored, English
+    // for a type or kind set in this session).
+    const Case cases[] = {
+        {"description only", 0, -1, "Carattere", "Campo read/write"},
+        {"new type", 3, -1, "Integer", "Campo read/write"},
+        {"new kind", 0, 1, "Integer", "Readonly field"},
+    };
+    SetCurrentLanguage(TAppLanguage::mlEnglish);
+    reopenStore();
+    // The lookups now speak English, as opening in English seeds them.
+    InitDictionaryLookupTables(connector.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopenStore();
+        TPersaObjectPtr<TDictTable> t(TDictTable::Retrieve(QStringLiteral("TORDER"), false, false, connector.get()));
+        ASSERT_TRUE(t);
+        TDictField* field = t->GetDictFields(0);
+        // What the grid shows is the session's text, whatever is stored.
+        EXPECT_FALSE(field->DesType().isEmpty());
+        field->SetDescription(QString::fromLatin1(c.name));
+        if (c.type)
+            field->SetFldType(TPersaObjectPtr<TDictFieldType>(
+                                  TDictFieldType::Retrieve(QString::number(c.type), false, false, connector.get()))
+                                  .get());
+        if (c.kind >= 0)
+            field->SetFldKind(TPersaObjectPtr<TDictFieldKind>(
+                                  TDictFieldKind::Retrieve(QString::number(c.kind), false, false, connector.get()))
+                                  .get());
+        t->Store();
+        const QString text = FileText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("<DesType>%1</DesType>").arg(QString::fromUtf8(c.desType))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<DesKind>%1</DesKind>").arg(QString::fromUtf8(c.desKind))))
+            << text.toStdString();
+    }
+}
