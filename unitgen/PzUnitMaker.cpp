@@ -883,12 +883,16 @@ public:
 void SaveUnitFile(const QString& fileName, const QByteArray& bytes, const std::function<void()>& beforeCommit = {})
 {
     try {
-        SaveFileAtomically(fileName, [&](QIODevice& device) {
-            if (beforeCommit)
-                beforeCommit();
-            if (device.write(bytes) != bytes.size())
-                throw EInOutError(device.errorString());
-        });
+        // The unit committed with this one is saved once this unit's bytes
+        // are on the device: a device that refuses them names this unit,
+        // and the other keeps its old file.
+        SaveFileAtomically(
+            fileName,
+            [&](QIODevice& device) {
+                if (device.write(bytes) != bytes.size())
+                    throw EInOutError(device.errorString());
+            },
+            beforeCommit);
     } catch (const EUnitFileError&) {
         throw;
     } catch (const Exception& e) {

@@ -8,6 +8,7 @@
 #include "Exceptions.h"
 #include "Strings.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -317,23 +318,51 @@ QByteArray LoadBytesFromFile(const QString& fileName)
     return data;
 }
 
-void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& writer)
+void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& writer,
+                        const std::function<void()>& beforeCommit)
 {
+    // The content is made in memory first: a writer that fails creates
+    // nothing, and the bytes reach the file through one loop that sees the
+    // system's own error for each of them.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        writer(buffer);
+    }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file %1. %2")
                                 .arg(quoted(fileName), file.errorString()));
-    try {
-        writer(file);
-    } catch (...) {
+    const auto fail = [&](const QString& reason) {
         file.cancelWriting();
-        throw;
+        throw EInOutError(QStringLiteral("Cannot write file %1. %2").arg(quoted(fileName), reason));
+    };
+    // QSaveFile::commit() renames the file over the old one even when its
+    // own last write fails (a full device, a file-size limit): the bytes are
+    // written and synced here, and any refusal abandons the temporary file.
+    const int handle = file.handle();
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(handle, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(QString::fromLocal8Bit(std::strerror(written < 0 ? errno : ENOSPC)));
+        data += written;
+        left -= written;
     }
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw EInOutError(
-            QStringLiteral("Cannot write file %1. %2").arg(quoted(fileName), reason));
+    // Some file systems report a full device only when the data reach it.
+    if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (beforeCommit) {
+        try {
+            beforeCommit();
+        } catch (...) {
+            file.cancelWriting();
+            throw;
+        }
     }
     if (!file.commit())
         throw EInOutError(QStringLiteral("Cannot write file %1. %2")

@@ -105,10 +105,16 @@ QByteArray LoadBytesFromFile(const QString& fileName);
 // Writes a file as a whole through QSaveFile: the content goes to a
 // temporary file beside it, which replaces the old file only when all of it
 // was written, so a failed write never loses the old content. `writer`
-// fills the device; an exception from it abandons the write and passes on.
+// fills the device (a buffer in memory); an exception from it abandons the
+// write and passes on. Every byte is written and synced before the rename;
+// a device that refuses any of them (full, over a size limit) abandons the
+// write as well. `beforeCommit`, when given, runs once the content is on the
+// device and before the rename (a file that must be replaced together with
+// this one); an exception from it abandons the write and passes on.
 // EFCreateError when the file cannot be created, EInOutError when writing
-// or committing fails; both name the file.
-void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& writer);
+// or committing fails; both name the file and give the system's reason.
+void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& writer,
+                        const std::function<void()>& beforeCommit = {});
 void SaveBytesToFile(const QString& fileName, const QByteArray& bytes);
 // Writes `bytes` as a new file, never over one that exists: `fileName` when
 // it is free, else the first free `fileName` + ".N", N from 1. The content is

@@ -265,8 +265,9 @@ void TRegistry::Store(const QString& name, const QString& raw)
         FFile->WriteString(SectionOf(FCurrentPath), name, raw);
         MakeFilePrivate(FFile->FileName());
         FFile->UpdateFile();
-    } catch (const Exception&) {
-        const QString message = QStringLiteral("Failed to set data for '%1'").arg(name);
+    } catch (const Exception& e) {
+        // The value's name, then the file and the system's reason.
+        const QString message = QStringLiteral("Failed to set data for '%1'. %2").arg(name, e.Message());
         FFile->Reload();
         throw ERegistryException(message);
     }

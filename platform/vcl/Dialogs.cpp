@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 
+#include "MessageText.h"
 #include "Reflection.h"
 
 #include <QApplication>
@@ -36,23 +37,31 @@ std::function<bool(TCommonDialog&)>& CommonDialogHook()
     return hook;
 }
 
-QString ButtonCaption(TMsgDlgBtn button)
+// The buttons are Qt's standard ones, so that their texts come from Qt's
+// catalogue of the interface language; "All" has none of its own.
+QMessageBox::StandardButton StandardButtonOf(TMsgDlgBtn button)
 {
     switch (button) {
-    case TMsgDlgBtn::mbYes: return QStringLiteral("&Yes");
-    case TMsgDlgBtn::mbNo: return QStringLiteral("&No");
-    case TMsgDlgBtn::mbOK: return QStringLiteral("OK");
-    case TMsgDlgBtn::mbCancel: return QStringLiteral("Cancel");
-    case TMsgDlgBtn::mbAbort: return QStringLiteral("&Abort");
-    case TMsgDlgBtn::mbRetry: return QStringLiteral("&Retry");
-    case TMsgDlgBtn::mbIgnore: return QStringLiteral("&Ignore");
-    case TMsgDlgBtn::mbAll: return QStringLiteral("&All");
-    case TMsgDlgBtn::mbNoToAll: return QStringLiteral("N&o to All");
-    case TMsgDlgBtn::mbYesToAll: return QStringLiteral("Yes to &All");
-    case TMsgDlgBtn::mbHelp: return QStringLiteral("&Help");
-    case TMsgDlgBtn::mbClose: return QStringLiteral("&Close");
+    case TMsgDlgBtn::mbYes: return QMessageBox::Yes;
+    case TMsgDlgBtn::mbNo: return QMessageBox::No;
+    case TMsgDlgBtn::mbOK: return QMessageBox::Ok;
+    case TMsgDlgBtn::mbCancel: return QMessageBox::Cancel;
+    case TMsgDlgBtn::mbAbort: return QMessageBox::Abort;
+    case TMsgDlgBtn::mbRetry: return QMessageBox::Retry;
+    case TMsgDlgBtn::mbIgnore: return QMessageBox::Ignore;
+    case TMsgDlgBtn::mbNoToAll: return QMessageBox::NoToAll;
+    case TMsgDlgBtn::mbYesToAll: return QMessageBox::YesToAll;
+    case TMsgDlgBtn::mbHelp: return QMessageBox::Help;
+    case TMsgDlgBtn::mbClose: return QMessageBox::Close;
+    case TMsgDlgBtn::mbAll: return QMessageBox::NoButton;
     }
-    return {};
+    return QMessageBox::NoButton;
+}
+
+QString DialogsMessage(const char* id, const char* italianText, const char* englishText)
+{
+    return MessageText(QStringLiteral("Dialogs"), QString::fromLatin1(id), QString::fromUtf8(italianText),
+                       QString::fromUtf8(englishText));
 }
 
 QMessageBox::ButtonRole ButtonRole(TMsgDlgBtn button)
@@ -115,10 +124,10 @@ TModalResult ModalResultOf(TMsgDlgBtn button)
 QString DialogCaption(TMsgDlgType type)
 {
     switch (type) {
-    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
-    case TMsgDlgType::mtError: return QStringLiteral("Error");
-    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
-    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirm");
+    case TMsgDlgType::mtWarning: return DialogsMessage("STR_WARNING", "Attenzione", "Warning");
+    case TMsgDlgType::mtError: return DialogsMessage("STR_ERROR", "Errore", "Error");
+    case TMsgDlgType::mtInformation: return DialogsMessage("STR_INFORMATION", "Informazione", "Information");
+    case TMsgDlgType::mtConfirmation: return DialogsMessage("STR_CONFIRM", "Conferma", "Confirm");
     default: return Application ? Application->Title() : QCoreApplication::applicationName();
     }
 }
@@ -148,7 +157,10 @@ TModalResult ShowMessageDialogBox(const TMessageDialogRequest& original)
         const auto kind = TMsgDlgBtn(i);
         if (!request.Buttons.Contains(kind))
             continue;
-        QPushButton* button = box.addButton(ButtonCaption(kind), ButtonRole(kind));
+        const QMessageBox::StandardButton standard = StandardButtonOf(kind);
+        QPushButton* button = standard != QMessageBox::NoButton
+                                  ? box.addButton(standard)
+                                  : box.addButton(DialogsMessage("STR_ALL", "&Tutti", "&All"), ButtonRole(kind));
         buttons[button] = kind;
         if (kind == request.DefaultButton)
             box.setDefaultButton(button);

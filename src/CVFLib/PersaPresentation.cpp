@@ -18,10 +18,30 @@
 #include "PersaQuery.h"
 #include "PersaRtti.h"
 #include "Reflection.h"
+#include "Format.h"
+#include "PzMultiLanguage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+namespace PersaPresentationMessages {
+
+QString ERR_SCRITTURA_VALORE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaPresentation"), QStringLiteral("ERR_SCRITTURA_VALORE"),
+                               QStringLiteral("Errore di scrittura del valore '%s' nel campo %s: %s"),
+                               QStringLiteral("Error writing the value '%s' into field %s: %s"));
+}
+
+QString ERR_LETTURA_VALORE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaPresentation"), QStringLiteral("ERR_LETTURA_VALORE"),
+                               QStringLiteral("Errore di lettura del valore del campo '%s': %s"),
+                               QStringLiteral("Error reading the value of field '%s': %s"));
+}
+
+} // namespace PersaPresentationMessages
 
 namespace {
 
@@ -2072,10 +2092,9 @@ bool TPersaCustomExposer::HandleFieldError(const Exception& e, TField* field, co
         OnFieldError(this, e, field, value, write, handled);
         return handled;
     }
-    EPersaError error(write ? QStringLiteral("Errore di scrittura del valore '%1' nel campo %2: %3")
-                                  .arg(VarToStr(value), field->DisplayName(), e.Message())
-                            : QStringLiteral("Errore di lettura del valore del campo '%1': %2")
-                                  .arg(field->DisplayName(), e.Message()));
+    using namespace PersaPresentationMessages;
+    EPersaError error(write ? Format(ERR_SCRITTURA_VALORE(), {VarToStr(value), field->DisplayName(), e.Message()})
+                            : Format(ERR_LETTURA_VALORE(), {field->DisplayName(), e.Message()}));
     error.SetOriginalException(std::current_exception());
     throw error;
 }

@@ -28,6 +28,47 @@
 #include "Streams.h"
 #include "StringList.h"
 #include "Strings.h"
+#include "PzMultiLanguage.h"
+
+namespace PzPersaPersistenceMessages {
+
+QString ERR_CARICAMENTO_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzPersaPersistence"), QStringLiteral("ERR_CARICAMENTO_FILE"),
+                               QStringLiteral("Errore nel caricamento del file \"%s\": %s"),
+                               QStringLiteral("Error loading the file \"%s\": %s"));
+}
+
+QString ERR_MEMORIZZAZIONE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzPersaPersistence"), QStringLiteral("ERR_MEMORIZZAZIONE"),
+                               QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
+                               QStringLiteral("Error while storing the object %s('%s'): \"%s\""));
+}
+
+QString ERR_CLONAZIONE_MASTER()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzPersaPersistence"), QStringLiteral("ERR_CLONAZIONE_MASTER"),
+                               QStringLiteral("Errore durante la clonazione: Impossibile determinare il MasterAttribName per il contenitore "),
+                               QStringLiteral("Error while cloning: the MasterAttribName of the container cannot be determined "));
+}
+
+QString ERR_CLONAZIONE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzPersaPersistence"), QStringLiteral("ERR_CLONAZIONE"),
+                               QStringLiteral("Clonazione dell'oggetto %s('%s') non riuscita"),
+                               QStringLiteral("Cloning of the object %s('%s') failed"));
+}
+
+QString ERR_CLONAZIONE_DETTAGLI()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzPersaPersistence"), QStringLiteral("ERR_CLONAZIONE_DETTAGLI"),
+                               QStringLiteral("Clonazione dei dettagli dell'oggetto %s('%s') non riuscita"),
+                               QStringLiteral("Cloning of the details of the object %s('%s') failed"));
+}
+
+} // namespace PzPersaPersistenceMessages
+
 
 TAppLanguage DataLanguage = TAppLanguage::mlItalian;
 TAppLanguage MasterDataLanguage = TAppLanguage::mlItalian;
@@ -216,15 +257,15 @@ QString withoutDeclaration(QString text)
 void readObjectFile(const QString& fileName, TPersaStreamFormat format, TPersistent* object)
 {
     QByteArray bytes = LoadBytesFromFile(fileName);
-    if (format == TPersaStreamFormat::sfXML && DetectTextEncoding(bytes) != TTextEncoding::teUtf8)
-        bytes = DecodeText(bytes).toUtf8();
-    TBytesStream stream(bytes);
     try {
+        if (format == TPersaStreamFormat::sfXML)
+            bytes = PersaXMLDecodeFileText(bytes).toUtf8();
+        TBytesStream stream(bytes);
         PersaReadObject(&stream, format, object);
     } catch (const EAbort&) {
         throw;
     } catch (Exception& e) {
-        e.SetMessage(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+        e.SetMessage(Format(PzPersaPersistenceMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
         throw;
     }
 }
@@ -246,7 +287,7 @@ void TPzPersaObject::ExportObjectToXMLFile(const QString& fileName, bool utf8)
     } catch (const EFCreateError&) {
         throw;
     } catch (const Exception&) {
-        EWriteError failure(Format(QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
+        EWriteError failure(Format(PzPersaPersistenceMessages::ERR_MEMORIZZAZIONE(),
                                    {ClassName(), Id(), GetDescription()}));
         failure.SetOriginalException(std::current_exception());
         throw failure;
@@ -577,8 +618,7 @@ void TPzPersaObject::CloneContainer(TPersaContainer* source, TPersaContainer* ta
         }
     }
     if (!found)
-        throw Exception(QStringLiteral("Errore durante la clonazione: Impossibile determinare il MasterAttribName per il "
-                                       "contenitore ") +
+        throw Exception(PzPersaPersistenceMessages::ERR_CLONAZIONE_MASTER() +
                         (target ? target->Name() : QString()));
     for (int i = 0; i < source->Count(); ++i) {
         auto* item = dynamic_cast<TPzPersaObject*>(source->Items(i));
@@ -594,7 +634,7 @@ TPersaObject* TPzPersaObject::CloneObject(TPersaObject* master, const QString& m
 {
     TPersaObject* copy = CloneToNewObject(master, masterAttribName);
     if (!copy)
-        throw EPersaError(QStringLiteral("Clonazione dell'oggetto %s('%s') non riuscita"), {ClassName(), Id()});
+        throw EPersaError(PzPersaPersistenceMessages::ERR_CLONAZIONE(), {ClassName(), Id()});
     try {
         copy->Store(TPersaConflictAction::caFail);
     } catch (...) {
@@ -603,7 +643,7 @@ TPersaObject* TPzPersaObject::CloneObject(TPersaObject* master, const QString& m
     }
     copy = CloneContainersTo(copy);
     if (!copy)
-        throw EPersaError(QStringLiteral("Clonazione dei dettagli dell'oggetto %s('%s') non riuscita"),
+        throw EPersaError(PzPersaPersistenceMessages::ERR_CLONAZIONE_DETTAGLI(),
                           {ClassName(), Id()});
     try {
         copy->Store(TPersaConflictAction::caFail);

@@ -335,10 +335,18 @@ bool TdmCVDBManagerFireDAC::CopyTableData(const QString& tableName, TDataSet* so
             return true;
         }
         insert.SQL().SetText(BuildInsertSQL(source->Fields(), tableName));
-        const bool withUpdate = appendMode == TPzAppendMode::amMerge || appendMode == TPzAppendMode::amTranslations;
-        if (withUpdate)
-            update.SQL().SetText(BuildUpdateSQL(source->Fields(), tableName,
-                                                {QStringLiteral("CLASS"), QStringLiteral("ID")}, appendMode));
+        bool withUpdate = appendMode == TPzAppendMode::amMerge || appendMode == TPzAppendMode::amTranslations;
+        if (withUpdate) {
+            const QString updateText =
+                BuildUpdateSQL(source->Fields(), tableName, {QStringLiteral("CLASS"), QStringLiteral("ID")}, appendMode);
+            // A table without language columns has no translation to take.
+            if (updateText.isEmpty() && appendMode == TPzAppendMode::amTranslations) {
+                rollback();
+                return true;
+            }
+            withUpdate = !updateText.isEmpty();
+            update.SQL().SetText(updateText);
+        }
         for (source->First(); !source->Eof(); source->Next()) {
             ++rowCount;
             try {

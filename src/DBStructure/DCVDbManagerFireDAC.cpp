@@ -1,5 +1,7 @@
 #include "DCVDbManagerFireDAC.h"
 
+#include <QRegularExpression>
+
 #include "DCVDbManagerFireDACMessages.h"
 #include "DDBStructureFireDAC.h"
 #include "Exceptions.h"
@@ -13,6 +15,7 @@
 #include "Reflection.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 
@@ -326,6 +329,7 @@ void TdmCVDBManagerFireDAC::OpenDB(const QString& dbConnectionName, bool& poBlob
 
 void TdmCVDBManagerFireDAC::ReopenMetadata()
 {
+    FCatalogNames.clear();
     SQLMetaData->SetLoginPrompt(false);
     SQLMetaData->ResourceOptions().AutoReconnect = true;
     try {
@@ -349,6 +353,7 @@ void TdmCVDBManagerFireDAC::ClearResults()
     FSQLScript.Clear();
     FErrors = 0;
     FWarnings = 0;
+    FCatalogNames.clear();
 }
 
 void TdmCVDBManagerFireDAC::ClearSQLScript() { FSQLScript.Clear(); }
@@ -381,11 +386,77 @@ void TdmCVDBManagerFireDAC::AppendWarningFmt(const QString& s, std::initializer_
     AppendWarning(Format(s, args));
 }
 
+namespace {
+
+// A statement with a procedural body (its inner statements end with ";"):
+// procedures, triggers, functions, packages and anonymous blocks.
+bool IsProceduralStatement(const QString& statement)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*(EXECUTE\\s+BLOCK\\b|((CREATE(\\s+OR\\s+ALTER)?|RECREATE|ALTER)\\s+"
+                       "(PROCEDURE|TRIGGER|FUNCTION|PACKAGE)\\b))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return head.match(statement).hasMatch() && statement.contains(u';');
+}
+
+} // namespace
+
 void TdmCVDBManagerFireDAC::AddScript(const QString& s)
 {
+    // isql ends a statement at each ";": a procedural body goes between
+    // terminator changes, as isql scripts write it.
+    if (SQLType() == TSQLType::TSQLFirebird && FSQLScriptSeparator == QLatin1String(";") &&
+        IsProceduralStatement(s)) {
+        const QString term = s.contains(u'^') ? QStringLiteral("!!") : QStringLiteral("^");
+        FSQLScript.Add(QStringLiteral("SET TERM ") + term + QStringLiteral(" ;"));
+        FSQLScript.Add(s);
+        FSQLScript.Add(term);
+        FSQLScript.Add(QStringLiteral("SET TERM ; ") + term);
+        FSQLScript.Add(QString());
+        return;
+    }
     FSQLScript.Add(s);
     FSQLScript.Add(FSQLScriptSeparator);
     FSQLScript.Add(QString());
+}
+
+bool TdmCVDBManagerFireDAC::CatalogHas(TCatalogKind kind, const QString& name)
+{
+    if (SQLType() != TSQLType::TSQLFirebird || !SQLMetaData->Connected())
+        return true;
+    auto found = FCatalogNames.find(int(kind));
+    if (found == FCatalogNames.end()) {
+        QString sql;
+        switch (kind) {
+        case TCatalogKind::ckView:
+            sql = QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL");
+            break;
+        case TCatalogKind::ckProcedure:
+            sql = QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES");
+            break;
+        case TCatalogKind::ckTrigger:
+            sql = QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+            break;
+        case TCatalogKind::ckForeignKey:
+            sql = QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                                 "WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'");
+            break;
+        }
+        QSet<QString> names;
+        const TFDResultSet rows = SQLMetaData->Execute(sql, {});
+        for (const auto& row : rows.Rows)
+            if (!row.empty() && !row.front().IsNull())
+                names.insert(row.front().Value.ToString().toUpper());
+        found = FCatalogNames.insert(int(kind), names);
+    }
+    return found->contains(name.toUpper());
+}
+
+void TdmCVDBManagerFireDAC::CatalogDropped(TCatalogKind kind, const QString& name)
+{
+    auto found = FCatalogNames.find(int(kind));
+    if (found != FCatalogNames.end())
+        found->remove(name.toUpper());
 }
 
 bool TdmCVDBManagerFireDAC::RunStatement(const QString& kind, const QString& objectName, const QString& sql,
@@ -846,11 +917,13 @@ void TdmCVDBManagerFireDAC::DropCreateRelation(bool dropRelation, bool createRel
     if (lookupTable.compare(u"PzPO", Qt::CaseInsensitive) == 0 ||
         lookupTable.compare(u"PzSELECT", Qt::CaseInsensitive) == 0 || IsDictionaryView(lookupTable))
         return;
-    if (dropRelation) {
+    if (dropRelation && CatalogHas(TCatalogKind::ckForeignKey, relName)) {
         try {
             RunBuilder(QStringLiteral("DROP FOREIGN KEY"), relName, [&](bool run) {
                 return DropForeignKeySQL(SQLMetaData, tableName, relName, run);
             }, executeImmediate);
+            if (executeImmediate)
+                CatalogDropped(TCatalogKind::ckForeignKey, relName);
         } catch (const EDatabaseError& e) {
             AppendErrorFmt(ELIMINAZIONE_RELAZIONE_FALLITA(), {relName});
             AppendMsg(e.Message());
@@ -874,11 +947,13 @@ void TdmCVDBManagerFireDAC::DropCreateRelation(bool dropRelation, bool createRel
 void TdmCVDBManagerFireDAC::DropCreateTrigger(bool dropTrigger, bool createTrigger, const QString& tableName,
                                               const QString& triggerName, const QString& body, bool executeImmediate)
 {
-    if (dropTrigger) {
+    if (dropTrigger && CatalogHas(TCatalogKind::ckTrigger, triggerName)) {
         try {
             RunBuilder(QStringLiteral("DROP TRIGGER"), triggerName, [&](bool run) {
                 return DropTriggerSQL(SQLMetaData, triggerName, run);
             }, executeImmediate);
+            if (executeImmediate)
+                CatalogDropped(TCatalogKind::ckTrigger, triggerName);
         } catch (const EDatabaseError& e) {
             AppendErrorFmt(ELIMINAZIONE_TRIGGER_FALLITA(), {triggerName});
             AppendMsg(e.Message());

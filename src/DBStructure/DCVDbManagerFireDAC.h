@@ -141,6 +141,16 @@ public:
     void AppendWarningFmt(const QString& s, std::initializer_list<TVarRec> args);
     void AddScript(const QString& s);
 
+    // The kinds of object a create drops before making it again.
+    enum class TCatalogKind { ckView, ckProcedure, ckTrigger, ckForeignKey };
+    // Whether the database holds an object of that kind and name. The names
+    // of a kind are read from the catalog once, when first asked, and again
+    // after ReopenMetadata or ClearResults; a dialect whose catalog is not
+    // read here answers true (the drop is written as before).
+    bool CatalogHas(TCatalogKind kind, const QString& name);
+    // An object dropped from the database: the names read stay true.
+    void CatalogDropped(TCatalogKind kind, const QString& name);
+
     // The catalog: every table, column and index of the schema, read in one
     // statement per kind. Taken when first needed and again after a pass
     // that changed the database (InvalidateSchema).
@@ -256,6 +266,7 @@ private:
     QSet<QString> FStaleTables;
     QHash<QString, int> FTableRows; // by upper-cased name; the first spelling
     QHash<QString, QVector<int>> FColumnRows, FIndexRows, FIndexColumnRows;
+    QHash<int, QSet<QString>> FCatalogNames; // by kind, upper-cased, once read
     // Whether SetFieldDefault and DropFieldDefault reach the database.
     bool FExecuteDefaults = true;
 };

@@ -453,9 +453,13 @@ bool TdmDBStructureFireDAC::ComputeViews(bool dropView, bool createView, bool ex
             const QString name = view->ViLgName();
             if (stopped(progressEvent, Format(ELIMINA_VISTA(), {name})))
                 return false;
+            if (!CatalogHas(TCatalogKind::ckView, name))
+                continue;
             try {
                 RunBuilder(QStringLiteral("DROP VIEW"), name,
                            [&](bool run) { return DropViewSQL(SQLMetaData, name, run); }, executeImmediate);
+                if (executeImmediate)
+                    CatalogDropped(TCatalogKind::ckView, name);
             } catch (const EDatabaseError& e) {
                 AppendErrorFmt(ELIMINAZIONE_VISTA_FALLITA(), {name});
                 AppendMsg(e.Message());
@@ -503,9 +507,13 @@ bool TdmDBStructureFireDAC::ComputeStoredProc(bool dropSP, bool createSP, bool o
                 return false;
             if (isSystem(name) != onlySysSP)
                 continue;
+            if (!CatalogHas(TCatalogKind::ckProcedure, name))
+                continue;
             try {
                 RunBuilder(QStringLiteral("DROP PROCEDURE"), name,
                            [&](bool run) { return DropProcedureSQL(SQLMetaData, name, run); }, executeImmediate);
+                if (executeImmediate)
+                    CatalogDropped(TCatalogKind::ckProcedure, name);
             } catch (const EDatabaseError& e) {
                 AppendErrorFmt(ELIMINAZIONE_SP_FALLITA(), {name});
                 AppendMsg(e.Message());

@@ -11,6 +11,7 @@
 #include "PzWin32.h"
 #include "PzXDbGrid.h"
 #include "PzXMessage.h"
+#include "fmTrxBase.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
@@ -38,6 +39,46 @@
 #include <QFileInfo>
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmDbManagerFireDAC, TForm)
+
+#include "PzMultiLanguage.h"
+
+// The console's messages, in Italian and English; other languages come from
+// the unit's translation file.
+namespace FDbManagerFireDACMessages {
+
+#define DBMANAGER_MESSAGE(Id, ItalianText, EnglishText)                                                  \
+    QString Id()                                                                                       \
+    {                                                                                                  \
+        return GetMsgMultiLanguage(QStringLiteral("FDbManagerFireDAC"), QStringLiteral(#Id),            \
+                                   QStringLiteral(ItalianText), QStringLiteral(EnglishText));          \
+    }
+
+DBMANAGER_MESSAGE(ERR_FILE_CONFIGURAZIONE, "Il file di configurazione %s non esiste",
+                  "The configuration file %s does not exist")
+DBMANAGER_MESSAGE(ERR_ALIAS_NON_TROVATO, "Alias %s non trovato nel file di configurazione %s",
+                  "Alias %s not found in the configuration file %s")
+DBMANAGER_MESSAGE(STR_PARAMETRO, "Parametro", "Parameter")
+DBMANAGER_MESSAGE(STR_VALORE, "Valore", "Value")
+DBMANAGER_MESSAGE(STR_RIGHE_INTERESSATE, "La query ha interessato %d righe", "The query affected %d rows")
+DBMANAGER_MESSAGE(ERR_OPERAZIONE_SQL, "Errore operazione SQL:%s%s", "SQL operation error:%s%s")
+DBMANAGER_MESSAGE(ASK_COMMIT, "Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?",
+                  "There are pending operations on the database: do you confirm saving them (SQL commit)?")
+DBMANAGER_MESSAGE(ASK_ROLLBACK, "Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?",
+                  "There are pending operations on the database: do you confirm discarding them (SQL Rollback)?")
+DBMANAGER_MESSAGE(ASK_USCIRE_DATI_NON_MEMORIZZATI,
+                  "Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?",
+                  "Warning: the data have not been saved! Exit anyway?")
+DBMANAGER_MESSAGE(ASK_COMMIT_ROLLBACK_USCITA,
+                  "Ci sono operazioni pendenti sul database non registrate. "
+                  "Registrarle (Sì: SQL commit) o abbandonarle (No: SQL rollback)?",
+                  "There are pending operations on the database that are not saved. "
+                  "Save them (Yes: SQL commit) or discard them (No: SQL rollback)?")
+
+#undef DBMANAGER_MESSAGE
+
+} // namespace FDbManagerFireDACMessages
+
+using namespace FDbManagerFireDACMessages;
 
 namespace {
 
@@ -97,6 +138,7 @@ TfmDbManagerFireDAC::TfmDbManagerFireDAC(TComponent* owner) : TForm(owner)
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
     OnShow = [this](TObject*) { HideInactivePages(this); };
     ReadState(QStringLiteral("fmDbManagerFireDAC"));
+    TranslateWindow(this);
     pcDatabase->SetActivePageIndex(0);
     pcStruttura->SetActivePageIndex(0);
     pcQuery->SetActivePageIndex(0);
@@ -476,7 +518,7 @@ void TfmDbManagerFireDAC::SetConnectionIniFileName(const QString& value)
 void TfmDbManagerFireDAC::OpenDefinitions(const QString& fileName)
 {
     if (!QFileInfo(fileName).isFile())
-        throw EFOpenError(Format(QStringLiteral("Il file di configurazione %s non esiste"), {fileName}));
+        throw EFOpenError(Format(ERR_FILE_CONFIGURAZIONE(), {fileName}));
     TFDManager& manager = FDManager();
     manager.Close();
     manager.SetConnectionDefFileName(fileName);
@@ -491,7 +533,7 @@ void TfmDbManagerFireDAC::lbAliasClick(TObject*)
         return;
     TStringList pairs;
     ConnIni->ReadSectionValues(lbAlias->Items()->Get(index), pairs);
-    FillParamsGrid(sgRiepilogo, pairs, QStringLiteral("Parametro"), QStringLiteral("Valore"));
+    FillParamsGrid(sgRiepilogo, pairs, STR_PARAMETRO(), STR_VALORE());
 }
 
 void TfmDbManagerFireDAC::Connect()
@@ -505,7 +547,7 @@ void TfmDbManagerFireDAC::Connect()
     SQLMetadata->Params().Clear();
     SQLMetadata->SetConnectionDefName(alias);
     if (SQLMetadata->ConnectionParams().Count() == 0)
-        throw EFOpenError(Format(QStringLiteral("Alias %s non trovato nel file di configurazione %s"),
+        throw EFOpenError(Format(ERR_ALIAS_NON_TROVATO(),
                                  {alias, FConnectionIniFileName}));
     TStringList params;
     SQLMetadata->GetResultParams(params);
@@ -599,7 +641,7 @@ bool TfmDbManagerFireDAC::ResultShown() const
 void TfmDbManagerFireDAC::AddRowsMessage(int rows)
 {
     QueryMemo->Lines()->Add(QString());
-    QueryMemo->Lines()->Add(Format(QStringLiteral("La query ha interessato %d righe"), {rows}));
+    QueryMemo->Lines()->Add(Format(STR_RIGHE_INTERESSATE(), {rows}));
 }
 
 bool TfmDbManagerFireDAC::RunStatement(const QString& text, bool alone)
@@ -627,7 +669,7 @@ bool TfmDbManagerFireDAC::RunStatement(const QString& text, bool alone)
         }
         return true;
     } catch (const EDatabaseError& e) {
-        InfoMessage(Format(QStringLiteral("Errore operazione SQL:%s%s"), {LineBreak, e.Message()}));
+        InfoMessage(Format(ERR_OPERAZIONE_SQL(), {LineBreak, e.Message()}));
         QApplication::beep();
         return false;
     }
@@ -675,13 +717,13 @@ void TfmDbManagerFireDAC::ExecuteScript()
 
 void TfmDbManagerFireDAC::Commit()
 {
-    ConfirmOrAbort(QStringLiteral("Ci sono operazioni pendenti sul database: confermi registrazione (SQL commit)?"));
+    ConfirmOrAbort(ASK_COMMIT());
     SQLMetadata->Commit();
 }
 
 void TfmDbManagerFireDAC::Rollback()
 {
-    WarningOrAbort(QStringLiteral("Ci sono operazioni pendenti sul database: confermi abbandono (SQL Rollback)?"));
+    WarningOrAbort(ASK_ROLLBACK());
     SQLMetadata->Rollback();
 }
 
@@ -774,7 +816,7 @@ void TfmDbManagerFireDAC::UpdateWindow()
 void TfmDbManagerFireDAC::FormCloseQuery(TObject*, bool& canClose)
 {
     if (DataUpdatesPending()) {
-        canClose = MessageDialog(QStringLiteral("Attenzione: i dati non sono stati memorizzati! Uscire ugualmente?"),
+        canClose = MessageDialog(ASK_USCIRE_DATI_NON_MEMORIZZATI(),
                                  TMsgDlgType::mtWarning,
                                  {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel})
                    == mrYes;
@@ -783,8 +825,7 @@ void TfmDbManagerFireDAC::FormCloseQuery(TObject*, bool& canClose)
     }
     if (SQLMetadata->Connected() && SQLMetadata->InTransaction()) {
         const int answer = MessageDialog(
-            QStringLiteral("Ci sono operazioni pendenti sul database non registrate. "
-                           "Registrarle (Sì: SQL commit) o abbandonarle (No: SQL rollback)?"),
+            ASK_COMMIT_ROLLBACK_USCITA(),
             TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
         if (answer == mrYes)
             SQLMetadata->Commit();

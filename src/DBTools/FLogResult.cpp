@@ -16,6 +16,33 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "PzMultiLanguage.h"
+
+namespace FLogResultMessages {
+
+QString STR_FILTRO_LOG()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FLogResult"), QStringLiteral("STR_FILTRO_LOG"),
+                               QStringLiteral("Solo testo (*.txt)|*.txt|Tutti i file (*.*)|*"),
+                               QStringLiteral("Text only (*.txt)|*.txt|All files (*.*)|*"));
+}
+
+QString STR_SALVA_LOG()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FLogResult"), QStringLiteral("STR_SALVA_LOG"),
+                               QStringLiteral("Salva il Log"),
+                               QStringLiteral("Save the log"));
+}
+
+QString STR_CARICA_LOG()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FLogResult"), QStringLiteral("STR_CARICA_LOG"),
+                               QStringLiteral("Carica un log salvato"),
+                               QStringLiteral("Load a saved log"));
+}
+
+} // namespace FLogResultMessages
+
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmLogResult, TfmTrxBase)
 
@@ -23,7 +50,6 @@ TfmLogResult* fmLogResult = nullptr;
 
 namespace {
 
-const QString LogFilter = QStringLiteral("Solo testo (*.txt)|*.txt|Tutti i file (*.*)|*");
 
 TButton* NewButton(TComponent* owner, TWinControl* parent, const QString& name, int left)
 {
@@ -104,14 +130,14 @@ TfmLogResult::TfmLogResult(TComponent* owner) : TfmTrxBase(owner)
     sdSaveLog = new TSaveDialog(this);
     sdSaveLog->SetName(QStringLiteral("sdSaveLog"));
     sdSaveLog->DefaultExt = QStringLiteral("txt");
-    sdSaveLog->Filter = LogFilter;
+    sdSaveLog->Filter = FLogResultMessages::STR_FILTRO_LOG();
     sdSaveLog->Options.Include(TOpenOption::ofOverwritePrompt);
-    sdSaveLog->Title = QStringLiteral("Salva il Log");
+    sdSaveLog->Title = FLogResultMessages::STR_SALVA_LOG();
     odLoadLog = new TOpenDialog(this);
     odLoadLog->SetName(QStringLiteral("odLoadLog"));
     odLoadLog->DefaultExt = QStringLiteral("txt");
-    odLoadLog->Filter = LogFilter;
-    odLoadLog->Title = QStringLiteral("Carica un log salvato");
+    odLoadLog->Filter = FLogResultMessages::STR_FILTRO_LOG();
+    odLoadLog->Title = FLogResultMessages::STR_CARICA_LOG();
 
     OnShow = [this](TObject* sender) { FormShow(sender); };
     ReadState(QStringLiteral("fmLogResult"));
@@ -167,6 +193,11 @@ void TfmLogResult::acCaricaExecute(TObject*)
 
 void TfmLogResult::ProposedSaveName(QString& folder, QString& fileName) const
 {
+    // The operation text is a title ("Create / update database "Orders""):
+    // a slash would make it a path and quotes make an awkward name.
+    QString action = Action;
+    action.remove(u'"').replace(u'/', u'-').replace(u':', u'-');
+    action = action.simplified();
     // A database name may be a local path, or name a server and a path on
     // it ("host:/data/x.fdb"): only a folder that exists here is proposed.
     if (DatabaseName.contains(u'/') || DatabaseName.contains(u':')) {
@@ -174,14 +205,15 @@ void TfmLogResult::ProposedSaveName(QString& folder, QString& fileName) const
         const QString dir = info.path();
         if (info.isAbsolute() && !dir.isEmpty() && QFileInfo(dir).isDir()) {
             folder = dir;
-            fileName = Action + QStringLiteral("_Database.txt");
+            fileName = action + QStringLiteral("_Database.txt");
             return;
         }
     }
     QString name = DatabaseName;
     name.replace(u'/', u'_').replace(u':', u'_');
     folder = DefaultDir;
-    fileName = Format(QStringLiteral("%s_%s.txt"), {Action, name});
+    name.remove(u'"');
+    fileName = Format(QStringLiteral("%s_%s.txt"), {action, name});
 }
 
 void TfmLogResult::acSalvaExecute(TObject*)

@@ -54,14 +54,19 @@ void TSQLEditor::SetText(const QString& value)
     Editor()->setText(value);
 }
 
+// The selection is asked of the editor itself: the widget's own flag is
+// refreshed only at the next screen update, so right after typing over a
+// selection it still reports the selection that the typing emptied.
 bool TSQLEditor::SelAvail() const
 {
-    return Editor()->hasSelectedText();
+    return !SelText().isEmpty();
 }
 
 QString TSQLEditor::SelText() const
 {
-    return Editor()->selectedText();
+    const int start = int(Editor()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+    const int end = int(Editor()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+    return end > start ? Editor()->text(start, end) : QString();
 }
 
 void TSQLEditor::SetSelection(int lineFrom, int indexFrom, int lineTo, int indexTo)

@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -201,6 +202,22 @@ void AddObjectToModule(TPersaConnector* connector, const QString& className, con
                        const QString& moduleName);
 void RemoveObjectFromModule(TPersaConnector* connector, const QString& className, const QString& objectId,
                             const QString& moduleName);
+// What the open of the dictionary folder passes over or cannot show, each
+// named with its file or folder: a second file of one object (another
+// folder, or a name differing in case), a file in a module's folder that the
+// module does not list, a temporary file left by an interrupted write, a
+// folder named like an object file, a link that leads nowhere, a folder of
+// objects that no module registers, an object whose module is missing.
+QStringList CheckDictionaryFolder(TPersaConnector* connector);
+// Puts back a member whose move from `fromModule` to `toModule` failed: the
+// old module lists it again, then the new one lets it go, then the copy the
+// move wrote into the new module's folder goes (while the old file is there).
+void UndoModuleMove(TPersaObject* object, const QString& fromModule, const QString& toModule);
+// Called after each file step of moving a member to another module, with
+// the step's name ("copied", "listed", "unlisted", "stored", "removed");
+// returns the hook installed before. For tests that stop the process there.
+using TModuleMoveStepHook = std::function<void(const QString& step)>;
+TModuleMoveStepHook SetModuleMoveStepHook(TModuleMoveStepHook hook);
 // The storage-folder rule of the dictionary's file store: a member table,
 // view or stored procedure of a module with a repository path is stored under
 // that path (the first module, in query order, that lists it).
@@ -227,6 +244,8 @@ protected:
 private:
     QString FStoredModuleName;
     QString FOldFileName;
+    // The module this member joins once its file is written.
+    QString FJoiningModuleName;
 };
 
 // ---- Lookups --------------------------------------------------------------------------------------

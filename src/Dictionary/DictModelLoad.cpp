@@ -64,6 +64,9 @@ const QList<TFrameworkBaseClass>& FrameworkBaseClasses()
 void LoadDictionaryObjects(TPersaConnector* connector, TObjectList* list, bool withTables)
 {
     list->Clear();
+    // The module files may have changed since the last open (another
+    // session, a checkout): the folders of the members are read again.
+    InvalidateModuleIndexes();
     QStringList classes = {QStringLiteral("TDictModule"), QStringLiteral("TDictFieldType"),
                            QStringLiteral("TDictFieldKind"), QStringLiteral("TDictTriggerType")};
     if (withTables)

@@ -531,6 +531,20 @@ TModuleIndexes& moduleIndexes()
     return indexes;
 }
 
+// Members being stored for the first time: their module lists them only
+// once their file is written, and the file goes to that module's folder
+// meanwhile. Keyed by connector and member.
+QHash<QString, QString>& joiningMembers()
+{
+    static QHash<QString, QString> members;
+    return members;
+}
+
+QString joiningKey(TPersaConnector* connector, const QString& className, const QString& objectId)
+{
+    return QString::number(quintptr(connector), 16) + QChar(u'\x1f') + memberKey(className, objectId);
+}
+
 } // namespace
 
 void InvalidateModuleIndexes()
@@ -562,8 +576,13 @@ void DictXMLStorageInfo(TPersaConnector* connector, const QString& className, co
         return;
     const auto& folders = moduleIndexes().Entry(connector).Folders;
     const auto it = folders.constFind(memberKey(className, objectId));
-    if (it != folders.constEnd())
+    if (it != folders.constEnd()) {
         storageName = it.value() + storageName;
+        return;
+    }
+    const auto joining = joiningMembers().constFind(joiningKey(connector, className, objectId));
+    if (joining != joiningMembers().constEnd())
+        storageName = joining.value() + storageName;
 }
 
 // ---- Member-list upkeep -----------------------------------------------------------------------------
@@ -589,7 +608,71 @@ bool moduleExists(TPersaConnector* connector, const QString& moduleName)
     return module.get() != nullptr;
 }
 
+TModuleMoveStepHook& moduleMoveStepHook()
+{
+    static TModuleMoveStepHook hook;
+    return hook;
+}
+
+void moveStep(const char* step)
+{
+    if (const TModuleMoveStepHook& hook = moduleMoveStepHook())
+        hook(QString::fromLatin1(step));
+}
+
+TPzXMLFilesAccessor* dictionaryAccessor(TPersaObject* object)
+{
+    auto* connector = dynamic_cast<TPersaXMLConnector*>(object->Connector());
+    if (!connector || !connector->HasConnection())
+        return nullptr;
+    return dynamic_cast<TPzXMLFilesAccessor*>(connector->Connection());
+}
+
+// The object's file as it would lie in the module's folder; empty when the
+// store keeps no such file or the module is missing.
+QString fileInModuleFolder(TPersaObject* object, const QString& moduleName)
+{
+    TPzXMLFilesAccessor* accessor = dictionaryAccessor(object);
+    if (!accessor || object->Id().isEmpty())
+        return QString();
+    QString storage = object->Metadata()->StorageName();
+    if (isModuleMemberClass(object->ClassName())) {
+        TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName, false, false, object->Connector()));
+        if (!module)
+            return QString();
+        storage = NormalizePathDelimiters(module->RepositoryPath()) + storage;
+    }
+    return accessor->TXMLFilesAccessor::GetObjectFileName(storage, accessor->FileClassName(object->ClassName()),
+                                                          object->Id());
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// A store or delete over a file that another session changed since this one
+// read it is refused before any member list is written.
+void checkNotChangedElsewhere(TPersaObject* self)
+{
+    auto* connector = dynamic_cast<TPersaXMLConnector*>(self->Connector());
+    if (!self->IsPersistent() || !connector || !connector->HasConnection())
+        return;
+    auto* accessor = dynamic_cast<TXMLFilesAccessor*>(connector->Connection());
+    const QString fileName = currentFileName(self, self->PersistentId());
+    if (accessor && !fileName.isEmpty() && QFile::exists(fileName) &&
+        accessor->CheckConflict(self, self->Metadata()->StorageName(), self->PersistentId()))
+        PersaXMLRaiseUpdatedElsewhere(self->ClassName(), self->PersistentId());
+}
+
 } // namespace
+
+TModuleMoveStepHook SetModuleMoveStepHook(TModuleMoveStepHook hook)
+{
+    TModuleMoveStepHook previous = std::move(moduleMoveStepHook());
+    moduleMoveStepHook() = std::move(hook);
+    return previous;
+}
 
 void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& moduleName)
 {
@@ -597,11 +680,30 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     TPersaConnector* connector = self->Connector();
     const QString className = self->ClassName();
     FOldFileName.clear();
+    checkNotChangedElsewhere(self);
     const bool moduleChanged = !FStoredModuleName.isEmpty() && !SameText(FStoredModuleName, moduleName);
     // The file as it is named before the member lists change: after a
     // rename or a module change it may lie in another module's folder.
     if (self->IsPersistent() && (moduleChanged || self->IsIdChanged()))
         FOldFileName = currentFileName(self, self->PersistentId());
+    if (moduleChanged && self->IsPersistent() && !self->IsIdChanged() && moduleExists(connector, moduleName)) {
+        // A move, in the order that leaves after every step one file that
+        // a module lists: the object's file in the new module's folder,
+        // the new module's list, the old module's list; the store then
+        // writes the file in place, and the old file goes last.
+        const QString copy = fileInModuleFolder(self, moduleName);
+        if (!copy.isEmpty() && !FOldFileName.isEmpty() && !sameFile(copy, FOldFileName)) {
+            dictionaryAccessor(self)->WriteObjectFile(self, copy);
+            moveStep("copied");
+        }
+        AddObjectToModule(connector, className, self->Id(), moduleName);
+        moveStep("listed");
+        if (moduleExists(connector, FStoredModuleName)) {
+            RemoveObjectFromModule(connector, className, self->Id(), FStoredModuleName);
+            moveStep("unlisted");
+        }
+        return;
+    }
     if (self->IsIdChanged() && self->IsPersistent())
         RemoveObjectFromModule(connector, className, self->PersistentId(), moduleName);
     // A module change moves the member: the module it was stored in lets it
@@ -609,20 +711,42 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     if (moduleChanged && moduleExists(connector, FStoredModuleName))
         RemoveObjectFromModule(connector, className,
                                self->IsPersistent() ? self->PersistentId() : self->Id(), FStoredModuleName);
-    AddObjectToModule(connector, className, self->Id(), moduleName);
+    FJoiningModuleName.clear();
+    if (moduleChanged || moduleName.isEmpty() || self->Id().isEmpty()) {
+        AddObjectToModule(connector, className, self->Id(), moduleName);
+        return;
+    }
+    // A member its module does not list yet joins the list only after its
+    // own file is written (MemberAfterStore): a store that fails leaves the
+    // module as it was instead of listing an object that has no file.
+    TPersaObjectPtr<TDictModule> module = retrieveModule(connector, moduleName);
+    if (module->FindObject(className, self->Id()))
+        return;
+    joiningMembers().insert(joiningKey(connector, className, self->Id()),
+                            NormalizePathDelimiters(module->RepositoryPath()));
+    FJoiningModuleName = moduleName;
 }
 
 void TDictModuleMember::MemberAfterStore(TPersaObject* self, const QString& moduleName)
 {
+    if (!FJoiningModuleName.isEmpty()) {
+        const QString joining = FJoiningModuleName;
+        FJoiningModuleName.clear();
+        joiningMembers().remove(joiningKey(self->Connector(), self->ClassName(), self->Id()));
+        AddObjectToModule(self->Connector(), self->ClassName(), self->Id(), joining);
+    }
     FStoredModuleName = moduleName;
     if (!FOldFileName.isEmpty()) {
+        moveStep("stored");
         const QString oldFile = FOldFileName;
         FOldFileName.clear();
         const QString newFile = currentFileName(self, self->Id());
         // The new file is written: only then does the one in the old folder go.
-        if (!newFile.isEmpty() && QFile::exists(newFile) && QFileInfo(oldFile).absoluteFilePath() !=
-                                                                 QFileInfo(newFile).absoluteFilePath())
-            QFile::remove(oldFile);
+        if (!newFile.isEmpty() && QFile::exists(newFile) && !sameFile(oldFile, newFile) && QFile::remove(oldFile)) {
+            if (TPzXMLFilesAccessor* accessor = dictionaryAccessor(self))
+                accessor->FileStamps().Forget(oldFile);
+            moveStep("removed");
+        }
     }
     DictNameIndexAfterStore(self);
 }
@@ -632,6 +756,7 @@ void TDictModuleMember::MemberBeforeDispose(TPersaObject* self, const QString& m
     DictNameIndexBeforeWrite(self);
     TPersaConnector* connector = self->Connector();
     const QString className = self->ClassName();
+    checkNotChangedElsewhere(self);
     if (self->IsIdChanged() && self->IsPersistent())
         RemoveObjectFromModule(connector, className, self->PersistentId(), moduleName);
     if (!FStoredModuleName.isEmpty() && !SameText(FStoredModuleName, moduleName) &&
@@ -639,4 +764,19 @@ void TDictModuleMember::MemberBeforeDispose(TPersaObject* self, const QString& m
         RemoveObjectFromModule(connector, className, self->IsPersistent() ? self->PersistentId() : self->Id(),
                                FStoredModuleName);
     RemoveObjectFromModule(connector, className, self->Id(), moduleName);
+}
+
+void UndoModuleMove(TPersaObject* object, const QString& fromModule, const QString& toModule)
+{
+    TPersaConnector* connector = object->Connector();
+    const QString className = object->ClassName();
+    const QString copy = fileInModuleFolder(object, toModule);
+    AddObjectToModule(connector, className, object->Id(), fromModule);
+    RemoveObjectFromModule(connector, className, object->Id(), toModule);
+    const QString kept = currentFileName(object, object->Id());
+    TPzXMLFilesAccessor* accessor = dictionaryAccessor(object);
+    // Only the copy this session wrote and nobody changed since goes.
+    if (accessor && !copy.isEmpty() && !kept.isEmpty() && !sameFile(copy, kept) && QFile::exists(kept) &&
+        accessor->FileStamps().Knows(copy) && !accessor->FileStamps().ChangedSince(copy, nullptr) && QFile::remove(copy))
+        accessor->FileStamps().Forget(copy);
 }

@@ -320,6 +320,9 @@ bool TBvDictStoredProc::AggiornaSpStoreCheck(TDBType dbType, TBvDictTable* forTa
     }
     path = lookUpFile(path);
     if (spType == TSpType::spStore || !FileExists(path)) {
+        // The rule of the procedure's own store: its files stay inside the
+        // dictionary's folders, the first write as every later one.
+        CheckWritableDictPath(path, Connector(), spName);
         const QString folder = ExtractFilePath(path);
         if (!folder.isEmpty() && !DirectoryExists(folder) && !ForceDirectories(folder))
             RaiseBvErrorFmt(ERR_CARTELLA_NON_CREATA(), {folder, spName});

@@ -7,6 +7,47 @@
 #include "Strings.h"
 
 #include <QRegularExpression>
+#include "PzMultiLanguage.h"
+
+namespace BvDictAutoViewMessages {
+
+QString ERR_PK_NON_DEFINITA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictAutoView"), QStringLiteral("ERR_PK_NON_DEFINITA"),
+                               QStringLiteral("Impossibile ricavare l'elenco dei campi della PK: la PK non è definita"),
+                               QStringLiteral("Cannot get the list of the PK fields: the PK is not defined"));
+}
+
+QString ERR_PK_NESSUNA_TABELLA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictAutoView"), QStringLiteral("ERR_PK_NESSUNA_TABELLA"),
+                               QStringLiteral("Impossibile ricavare la PK: nessuna tabella inclusa nella vista"),
+                               QStringLiteral("Cannot get the PK: no table is included in the view"));
+}
+
+QString ERR_TABELLA_NON_AMMESSA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictAutoView"), QStringLiteral("ERR_TABELLA_NON_AMMESSA"),
+                               QStringLiteral("La tabella %s non può far parte della vista automatica %s: la chiave primaria manca o differisce, o un campo ha il nome di un campo di un'altra tabella."),
+                               QStringLiteral("Table %s cannot be part of the automatic view %s: the primary key is missing or different, or a field has the name of a field of another table."));
+}
+
+QString ERR_NOME_NON_ACCETTATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictAutoView"), QStringLiteral("ERR_NOME_NON_ACCETTATO"),
+                               QStringLiteral("Il nome %s non è accettato nel codice SQL della vista automatica %s."),
+                               QStringLiteral("The name %s is not accepted in the SQL code of the automatic view %s."));
+}
+
+QString ERR_UPDATE_TRIGGER()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictAutoView"), QStringLiteral("ERR_UPDATE_TRIGGER"),
+                               QStringLiteral("Impossibile creare gli statement di UPDATE per il trigger della vista automatica "),
+                               QStringLiteral("Cannot create the UPDATE statements for the trigger of the automatic view "));
+}
+
+} // namespace BvDictAutoViewMessages
+
 
 using namespace DictGlobal;
 
@@ -23,7 +64,7 @@ QStringList keyNames(const TBvDictTable* table)
 
 [[noreturn]] void raiseNoKey()
 {
-    throw Exception(QStringLiteral("Impossibile ricavare l'elenco dei campi della PK: la PK non è definita"));
+    throw Exception(BvDictAutoViewMessages::ERR_PK_NON_DEFINITA());
 }
 
 QStringList keyNamesOrRaise(const TBvDictTable* table)
@@ -70,7 +111,7 @@ int nonKeyFieldCount(const TBvDictTable* table)
 QString keySelect(const QList<TBvDictTable*>& tables)
 {
     if (tables.isEmpty())
-        throw Exception(QStringLiteral("Impossibile ricavare la PK: nessuna tabella inclusa nella vista"));
+        throw Exception(BvDictAutoViewMessages::ERR_PK_NESSUNA_TABELLA());
     const TBvDictTable* first = tables.first();
     QStringList parts;
     for (const QString& name : keyNamesOrRaise(first))
@@ -90,7 +131,7 @@ QString keyCondition(const TBvDictTable* table, const QString& prefix)
 QString joinCondition(const QList<TBvDictTable*>& tables)
 {
     if (tables.isEmpty())
-        throw Exception(QStringLiteral("Impossibile ricavare la PK: nessuna tabella inclusa nella vista"));
+        throw Exception(BvDictAutoViewMessages::ERR_PK_NESSUNA_TABELLA());
     const TBvDictTable* first = tables.first();
     const QStringList names = keyNamesOrRaise(first);
     QStringList conditions;
@@ -170,8 +211,7 @@ QList<TBvDictTable*> TBvDictAutoView::tables() const
 void TBvDictAutoView::admit(TBvDictTable* table) const
 {
     if (!CanContainTable(table))
-        RaiseBvErrorFmt(QStringLiteral("La tabella %s non può far parte della vista automatica %s: la chiave primaria "
-                                       "manca o differisce, o un campo ha il nome di un campo di un'altra tabella."),
+        RaiseBvErrorFmt(BvDictAutoViewMessages::ERR_TABELLA_NON_AMMESSA(),
                         {table->TabLgName(), AvLgName()});
 }
 
@@ -285,7 +325,7 @@ TBvDictAutoView::TTexts TBvDictAutoView::makeTexts(const QList<TBvDictTable*>& j
     CheckAsBvError([&] { CheckViewName(name); });
     auto checkName = [&](const QString& sqlName) {
         if (!IsValidDictName(sqlName))
-            RaiseBvErrorFmt(QStringLiteral("Il nome %s non è accettato nel codice SQL della vista automatica %s."),
+            RaiseBvErrorFmt(BvDictAutoViewMessages::ERR_NOME_NON_ACCETTATO(),
                             {sqlName, name});
     };
     for (const TBvDictTable* table : joined) {
@@ -317,8 +357,7 @@ TBvDictAutoView::TTexts TBvDictAutoView::makeTexts(const QList<TBvDictTable*>& j
         const QStringList columns = items(fieldList(table, Indent, false, true, QStringLiteral(", ")));
         const QStringList values = items(fieldList(table, QStringLiteral("    :new."), false, false, QStringLiteral(", ")));
         if (columns.size() != values.size())
-            throw Exception(QStringLiteral("Impossibile creare gli statement di UPDATE per il trigger della vista "
-                                           "automatica ") +
+            throw Exception(BvDictAutoViewMessages::ERR_UPDATE_TRIGGER() +
                             name);
         QStringList assignments;
         for (int i = 0; i < columns.size(); ++i)

@@ -6,6 +6,26 @@
 #include "Reflection.h"
 #include "StringList.h"
 #include "Strings.h"
+#include "PzMultiLanguage.h"
+
+namespace BvDictDbRuleMessages {
+
+QString ERR_TABELLA_PIU_PARTIZIONI()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictDbRule"), QStringLiteral("ERR_TABELLA_PIU_PARTIZIONI"),
+                               QStringLiteral("La tabella %s ha più di una partizione: %s e %s."),
+                               QStringLiteral("Table %s has more than one partition: %s and %s."));
+}
+
+QString ERR_INDICE_PIU_PARTIZIONI()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictDbRule"), QStringLiteral("ERR_INDICE_PIU_PARTIZIONI"),
+                               QStringLiteral("L'indice %s della tabella %s ha più di una partizione: %s e %s."),
+                               QStringLiteral("Index %s of table %s has more than one partition: %s and %s."));
+}
+
+} // namespace BvDictDbRuleMessages
+
 
 using namespace DictGlobal;
 
@@ -216,9 +236,9 @@ QString TBvDictDbRule::GetSQLPartitionForTable(const QString& tableName, const Q
         // Two clauses for one table or index cannot both hold.
         if (taken) {
             if (indexName.isEmpty())
-                RaiseBvErrorFmt(QStringLiteral("La tabella %s ha più di una partizione: %s e %s."),
+                RaiseBvErrorFmt(BvDictDbRuleMessages::ERR_TABELLA_PIU_PARTIZIONI(),
                                 {tableName, taken->PartLgName(), partition->PartLgName()});
-            RaiseBvErrorFmt(QStringLiteral("L'indice %s della tabella %s ha più di una partizione: %s e %s."),
+            RaiseBvErrorFmt(BvDictDbRuleMessages::ERR_INDICE_PIU_PARTIZIONI(),
                             {indexName, tableName, taken->PartLgName(), partition->PartLgName()});
         }
         taken = partition;

@@ -9,6 +9,19 @@
 #include "Strings.h"
 
 #include <memory>
+#include "PzMultiLanguage.h"
+
+namespace BvDictTableMessages {
+
+QString ERR_TABELLA_PARZIALE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictTable"), QStringLiteral("ERR_TABELLA_PARZIALE"),
+                               QStringLiteral("La tabella %s è caricata solo in parte (campi) e non può essere memorizzata."),
+                               QStringLiteral("Table %s is only partly loaded (fields) and cannot be stored."));
+}
+
+} // namespace BvDictTableMessages
+
 
 using namespace DictGlobal;
 
@@ -770,7 +783,7 @@ bool TBvDictTable::CustomLoadXMLFile(const TBvXMLNode& document, const QString& 
 void TBvDictTable::BeforeStore()
 {
     if (FPartlyLoaded)
-        RaiseBvErrorFmt(QStringLiteral("La tabella %s è caricata solo in parte (campi) e non può essere memorizzata."),
+        RaiseBvErrorFmt(BvDictTableMessages::ERR_TABELLA_PARZIALE(),
                         {TabLgName().isEmpty() ? Id() : TabLgName()});
     TBvPersaObject::BeforeStore();
     ClearComments();

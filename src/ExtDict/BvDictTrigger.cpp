@@ -7,6 +7,19 @@
 #include "Format.h"
 #include "Reflection.h"
 #include "Strings.h"
+#include "PzMultiLanguage.h"
+
+namespace BvDictTriggerMessages {
+
+QString ERR_TESTO_NON_CP1252()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvDictTrigger"), QStringLiteral("ERR_TESTO_NON_CP1252"),
+                               QStringLiteral("Il testo del trigger %s contiene caratteri che il file \"%s\" (Windows-1252) non può contenere."),
+                               QStringLiteral("The text of trigger %s holds characters that the file \"%s\" (Windows-1252) cannot hold."));
+}
+
+} // namespace BvDictTriggerMessages
+
 
 using namespace DictGlobal;
 
@@ -375,8 +388,7 @@ void TBvDictTrigger::WriteExternalFiles()
         const QString file = ExpandFileNameMacros(d.FileName->GetValue());
         CheckWritableDictPath(file, Connector(), TrgName());
         if (!IsCp1252Encodable(d.Inline->GetValue()))
-            throw EInOutError(Format(QStringLiteral("Il testo del trigger %s contiene caratteri che il file \"%s\" "
-                                                    "(Windows-1252) non può contenere."),
+            throw EInOutError(Format(BvDictTriggerMessages::ERR_TESTO_NON_CP1252(),
                                      {TrgName(), file}));
     }
     for (const TDialect& d : dialects) {

@@ -22,6 +22,44 @@
 #include <QFile>
 #include <QList>
 
+namespace BvPersaObjectNameMessages {
+
+QString ERR_NOME_GIA_UTILIZZATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvPersaObjectName"), QStringLiteral("ERR_NOME_GIA_UTILIZZATO"),
+                               QStringLiteral("Il nome %s è già utilizzato da un altro oggetto della classe %s."),
+                               QStringLiteral("The name %s is already used by another object of class %s."));
+}
+
+} // namespace BvPersaObjectNameMessages
+
+
+namespace BvPersaObjectMessages {
+
+QString ERR_FILE_FUORI_DIZIONARIO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvPersaObject"), QStringLiteral("ERR_FILE_FUORI_DIZIONARIO"),
+                               QStringLiteral("Il file \"%s\" di %s è fuori dalla cartella del dizionario."),
+                               QStringLiteral("The file \"%s\" of %s is outside the dictionary folder."));
+}
+
+QString ERR_CARICAMENTO_FILE_RIGA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvPersaObject"), QStringLiteral("ERR_CARICAMENTO_FILE_RIGA"),
+                               QStringLiteral("Errore nel caricamento del file \"%s\" alla riga %d: %s"),
+                               QStringLiteral("Error loading the file \"%s\" at line %d: %s"));
+}
+
+QString STR_DOCUMENTO_VUOTO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("BvPersaObject"), QStringLiteral("STR_DOCUMENTO_VUOTO"),
+                               QStringLiteral("documento vuoto"),
+                               QStringLiteral("empty document"));
+}
+
+} // namespace BvPersaObjectMessages
+
+
 const std::array<const char*, 5> DialectNames = {"Sconosciuto", "Firebird", "Ms-Sql", "Oracle", "IBM-DB2"};
 
 const std::array<const char*, 5> FieldKindNames = {"Data", "Calculated", "Lookup", "InternalCalc", "Aggregate"};
@@ -133,55 +171,55 @@ struct TEntry
 const TEntry Entries[] = {
     {"STR_AUTO_UPDATE_STRCUTURE", "Vuoi aggiornare automaticamente la struttura della tabella?", "Do you want to automatically update table structure?"},
     {"ERR_TABLE_NOT_FOUND", "Errore: tabella \"%s\" non trovata!", "Error: table \"%s\" not found!"},
-    {"ERR_TABELLA_NOME_NON_VALIDO", "Il nome della tabella %s non è accettato.", ""},
-    {"ERR_STOREDPROC_NOME_NON_VALIDO", "Il nome della stored procedure %s non è accettato.", ""},
-    {"ERR_SCRIPT_NOME_NON_VALIDO", "Il nome dello script %s non è accettato.", ""},
-    {"ERR_PACKAGE_NOME_NON_VALIDO", "Il nome del package %s non è accettato.", ""},
-    {"ERR_FUNCTION_NOME_NON_VALIDO", "Il nome della funzione %s non è accettato.", ""},
-    {"ERR_VIEW_NOME_NON_VALIDO", "Il nome della vista logica %s non è accettato.", ""},
-    {"ERR_TABELLA_NOME_CON_PREFISSO_RISERVATO", "Il nome della tabella %s inizia con il prefisso riservato %s.", ""},
-    {"ERR_TABELLA_NOME_RISERVATO", "Il nome della tabella %s è riservato.", ""},
-    {"ERR_TABELLA_SUBNAME_NON_ACCETTATO", "Il nome di %s della tabella %s non è accettato.", ""},
-    {"ERR_TABELLA_SUBNAME_UGUALE_NOME", "Il nome di %s della tabella %s è uguale al nome della tabella a cui appartiene.", ""},
-    {"ERR_ID_HELP_MULTIPLO_STEP", "L'ID Help deve essere un multiplo di %d", ""},
-    {"ERR_STORICO_TOT_CAMPI", "Le due tabelle hanno un numero di campi differente", ""},
-    {"CAMPO_DELL_INDICE_NON_ESISTE", "Il campo %s dell'indice %s non esiste nella tabella %s", ""},
-    {"CAMPO_DELLA_RELAZIONE_NON_ESISTE", "Il campo %s della relazione %s non esiste nella tabella %s", ""},
-    {"CAMPO_DEL_TRIGGER_NON_ESISTE", "Il campo %s del trigger %s non esiste nella tabella %s", ""},
-    {"NUMERO_CAMPO_MINORE_UGUALE_ZERO", "Il numero del campo non può essere minore o uguale a zero.", ""},
-    {"LEN_CAMPO_MINORE_DI_ZERO", "La lunghezza del campo non può essere minore di zero.", ""},
-    {"DEC_CAMPO_MINORE_DI_ZERO", "I decimali del campo non possono essere minori di zero.", ""},
-    {"PREC_CAMPO_MINORE_DI_ZERO", "La precisione del campo non può essere minore di zero.", ""},
-    {"MOD_AGGIORNAMENTO_RELAZIONE_ERRATA", "La modalità di aggiornamento della relazione non è accettata.", ""},
-    {"MOD_CANCELLAZIONE_RELAZIONE_ERRATA", "La modalità di cancellazione della relazione non è accettata.", ""},
-    {"TABELLA_NON_ESISTE", "La tabella %s non esiste nel Dizionario Dati.", ""},
-    {"TABELLA_LOOKUP_NON_ESISTE", "La tabella %s a cui la relazione %s fa riferimento non esiste nel Dizionario Dati.", ""},
-    {"TABELLA_TRIGGER_STORICO_NON_ESISTE", "La tabella %s a cui il trigger %s fa riferimento non esiste nel Dizionario Dati.", ""},
-    {"ID_HELP_FUORI_RANGE", "L'ID Help %d di %s non rientra nei limiti consentiti: minimo: %d; massimo: %d.", ""},
-    {"NOME_TABELLA_ESISTENTE", "Il nome %s è già utilizzato da un'altra tabella.", ""},
-    {"NOME_CAMPO_ESISTENTE", "Il nome %s è già utilizzato da un altro campo della medesima tabella.", ""},
-    {"NUMERO_CAMPO_ESISTENTE", "Il numero %d è già utilizzato da un altro campo della medesima tabella.", ""},
-    {"NOME_INDICE_ESISTENTE", "Il nome %s è già utilizzato da un indice.", ""},
-    {"NOME_RELAZIONE_ESISTENTE", "Il nome %s è già utilizzato da una relazione.", ""},
-    {"NOME_TRIGGER_ESISTENTE", "Il nome %s è già utilizzato da un Trigger.", ""},
-    {"NOME_STOREDPROC_ESISTENTE", "Il nome %s è già utilizzato da una Stored Procedure.", ""},
-    {"NOME_PACKAGE_ESISTENTE", "Il nome %s è già utilizzato da un Package.", ""},
-    {"NOME_VISTA_ESISTENTE", "Il nome %s è già utilizzato da una vista logica.", ""},
-    {"CAMPO_NON_IMPOSTATO_OBBLIGATORIO", "Il campo %s della tabella %s non è impostato obbligatorio.", ""},
-    {"TIPO_CAMPO_NON_AMMESSO", "Il tipo di campo %s non è ammesso.", ""},
-    {"TIPOLOGIA_CAMPO_NON_AMMESSA", "La tipologia di campo %s non è ammessa.", ""},
-    {"NO_TOGLIERE_UNIQUE_A_PRIMARY_KEY", "Non è possibile togliere l'attributo Unique ad una Primary Key.", ""},
-    {"CAMPO_OBBLIGATORIO", "Il campo è obbligatorio.", ""},
-    {"ERR_STORICO_DISALLINEATO", "Errore nel trigger di storicizzazione %s.\r\nLa struttura dell'archivio storico %s è disallineata rispetto alla tabella %s:", ""},
-    {"ERR_TABELLA_TEMPORANEA_DISALLINEATO", "Errore nella definizione della tabella %s.\r\nLa struttura della tabella temporanea %s è disallineata rispetto alla tabella %s:", ""},
-    {"ERR_TABELLA_FREEZE_DISALLINEATO", "Errore nella definizione della tabella %s.\r\nLa struttura della tabella freeze %s è disallineata rispetto alla tabella %s:", ""},
-    {"ERR_TABELLA_FE_DISALLINEATO", "Errore nella definizione della tabella %s.\r\nLa struttura della tabella Front End %s è disallineata rispetto alla tabella %s:", ""},
-    {"TABLE_NOT_FOUND", "Errore: tabella \"%s\" inesistente.", ""},
-    {"FILE_NOT_FOUND", "Errore: file \"%s\" non trovato!", ""},
-    {"DESC_VISTA_FOR_TABLE", "Vista per la tabella \"%s\"", ""},
-    {"DESC_SP_STORE", "Memorizzazione dati di \"%s\"", ""},
-    {"DESC_SP_CHECK", "Verifica dati di \"%s\"", ""},
-    {"TABLESPACE_GROUPS_MAPPING", "Il Tablespace \"%s\" contiene i gruppi \"%s\"", ""},
+    {"ERR_TABELLA_NOME_NON_VALIDO", "Il nome della tabella %s non è accettato.", "The name of table %s is not accepted."},
+    {"ERR_STOREDPROC_NOME_NON_VALIDO", "Il nome della stored procedure %s non è accettato.", "The name of stored procedure %s is not accepted."},
+    {"ERR_SCRIPT_NOME_NON_VALIDO", "Il nome dello script %s non è accettato.", "The name of script %s is not accepted."},
+    {"ERR_PACKAGE_NOME_NON_VALIDO", "Il nome del package %s non è accettato.", "The name of package %s is not accepted."},
+    {"ERR_FUNCTION_NOME_NON_VALIDO", "Il nome della funzione %s non è accettato.", "The name of function %s is not accepted."},
+    {"ERR_VIEW_NOME_NON_VALIDO", "Il nome della vista logica %s non è accettato.", "The name of logical view %s is not accepted."},
+    {"ERR_TABELLA_NOME_CON_PREFISSO_RISERVATO", "Il nome della tabella %s inizia con il prefisso riservato %s.", "The name of table %s starts with the reserved prefix %s."},
+    {"ERR_TABELLA_NOME_RISERVATO", "Il nome della tabella %s è riservato.", "The name of table %s is reserved."},
+    {"ERR_TABELLA_SUBNAME_NON_ACCETTATO", "Il nome di %s della tabella %s non è accettato.", "The %s name of table %s is not accepted."},
+    {"ERR_TABELLA_SUBNAME_UGUALE_NOME", "Il nome di %s della tabella %s è uguale al nome della tabella a cui appartiene.", "The %s name of table %s equals the name of the table it belongs to."},
+    {"ERR_ID_HELP_MULTIPLO_STEP", "L'ID Help deve essere un multiplo di %d", "The Help ID must be a multiple of %d"},
+    {"ERR_STORICO_TOT_CAMPI", "Le due tabelle hanno un numero di campi differente", "The two tables have a different number of fields"},
+    {"CAMPO_DELL_INDICE_NON_ESISTE", "Il campo %s dell'indice %s non esiste nella tabella %s", "Field %s of index %s does not exist in table %s"},
+    {"CAMPO_DELLA_RELAZIONE_NON_ESISTE", "Il campo %s della relazione %s non esiste nella tabella %s", "Field %s of relation %s does not exist in table %s"},
+    {"CAMPO_DEL_TRIGGER_NON_ESISTE", "Il campo %s del trigger %s non esiste nella tabella %s", "Field %s of trigger %s does not exist in table %s"},
+    {"NUMERO_CAMPO_MINORE_UGUALE_ZERO", "Il numero del campo non può essere minore o uguale a zero.", "The field number cannot be less than or equal to zero."},
+    {"LEN_CAMPO_MINORE_DI_ZERO", "La lunghezza del campo non può essere minore di zero.", "The field length cannot be less than zero."},
+    {"DEC_CAMPO_MINORE_DI_ZERO", "I decimali del campo non possono essere minori di zero.", "The field decimals cannot be less than zero."},
+    {"PREC_CAMPO_MINORE_DI_ZERO", "La precisione del campo non può essere minore di zero.", "The field precision cannot be less than zero."},
+    {"MOD_AGGIORNAMENTO_RELAZIONE_ERRATA", "La modalità di aggiornamento della relazione non è accettata.", "The update mode of the relation is not accepted."},
+    {"MOD_CANCELLAZIONE_RELAZIONE_ERRATA", "La modalità di cancellazione della relazione non è accettata.", "The delete mode of the relation is not accepted."},
+    {"TABELLA_NON_ESISTE", "La tabella %s non esiste nel Dizionario Dati.", "Table %s does not exist in the Data Dictionary."},
+    {"TABELLA_LOOKUP_NON_ESISTE", "La tabella %s a cui la relazione %s fa riferimento non esiste nel Dizionario Dati.", "Table %s referred to by relation %s does not exist in the Data Dictionary."},
+    {"TABELLA_TRIGGER_STORICO_NON_ESISTE", "La tabella %s a cui il trigger %s fa riferimento non esiste nel Dizionario Dati.", "Table %s referred to by trigger %s does not exist in the Data Dictionary."},
+    {"ID_HELP_FUORI_RANGE", "L'ID Help %d di %s non rientra nei limiti consentiti: minimo: %d; massimo: %d.", "The Help ID %d of %s is outside the allowed limits: minimum: %d; maximum: %d."},
+    {"NOME_TABELLA_ESISTENTE", "Il nome %s è già utilizzato da un'altra tabella.", "The name %s is already used by another table."},
+    {"NOME_CAMPO_ESISTENTE", "Il nome %s è già utilizzato da un altro campo della medesima tabella.", "The name %s is already used by another field of the same table."},
+    {"NUMERO_CAMPO_ESISTENTE", "Il numero %d è già utilizzato da un altro campo della medesima tabella.", "The number %d is already used by another field of the same table."},
+    {"NOME_INDICE_ESISTENTE", "Il nome %s è già utilizzato da un indice.", "The name %s is already used by an index."},
+    {"NOME_RELAZIONE_ESISTENTE", "Il nome %s è già utilizzato da una relazione.", "The name %s is already used by a relation."},
+    {"NOME_TRIGGER_ESISTENTE", "Il nome %s è già utilizzato da un Trigger.", "The name %s is already used by a Trigger."},
+    {"NOME_STOREDPROC_ESISTENTE", "Il nome %s è già utilizzato da una Stored Procedure.", "The name %s is already used by a Stored Procedure."},
+    {"NOME_PACKAGE_ESISTENTE", "Il nome %s è già utilizzato da un Package.", "The name %s is already used by a Package."},
+    {"NOME_VISTA_ESISTENTE", "Il nome %s è già utilizzato da una vista logica.", "The name %s is already used by a logical view."},
+    {"CAMPO_NON_IMPOSTATO_OBBLIGATORIO", "Il campo %s della tabella %s non è impostato obbligatorio.", "Field %s of table %s is not set as required."},
+    {"TIPO_CAMPO_NON_AMMESSO", "Il tipo di campo %s non è ammesso.", "The field type %s is not allowed."},
+    {"TIPOLOGIA_CAMPO_NON_AMMESSA", "La tipologia di campo %s non è ammessa.", "The field kind %s is not allowed."},
+    {"NO_TOGLIERE_UNIQUE_A_PRIMARY_KEY", "Non è possibile togliere l'attributo Unique ad una Primary Key.", "The Unique attribute cannot be removed from a Primary Key."},
+    {"CAMPO_OBBLIGATORIO", "Il campo è obbligatorio.", "The field is required."},
+    {"ERR_STORICO_DISALLINEATO", "Errore nel trigger di storicizzazione %s.\r\nLa struttura dell'archivio storico %s è disallineata rispetto alla tabella %s:", "Error in the history trigger %s.\r\nThe structure of the history table %s does not match table %s:"},
+    {"ERR_TABELLA_TEMPORANEA_DISALLINEATO", "Errore nella definizione della tabella %s.\r\nLa struttura della tabella temporanea %s è disallineata rispetto alla tabella %s:", "Error in the definition of table %s.\r\nThe structure of the temporary table %s does not match table %s:"},
+    {"ERR_TABELLA_FREEZE_DISALLINEATO", "Errore nella definizione della tabella %s.\r\nLa struttura della tabella freeze %s è disallineata rispetto alla tabella %s:", "Error in the definition of table %s.\r\nThe structure of the freeze table %s does not match table %s:"},
+    {"ERR_TABELLA_FE_DISALLINEATO", "Errore nella definizione della tabella %s.\r\nLa struttura della tabella Front End %s è disallineata rispetto alla tabella %s:", "Error in the definition of table %s.\r\nThe structure of the Front End table %s does not match table %s:"},
+    {"TABLE_NOT_FOUND", "Errore: tabella \"%s\" inesistente.", "Error: table \"%s\" does not exist."},
+    {"FILE_NOT_FOUND", "Errore: file \"%s\" non trovato!", "Error: file \"%s\" not found!"},
+    {"DESC_VISTA_FOR_TABLE", "Vista per la tabella \"%s\"", "View for table \"%s\""},
+    {"DESC_SP_STORE", "Memorizzazione dati di \"%s\"", "Data storage of \"%s\""},
+    {"DESC_SP_CHECK", "Verifica dati di \"%s\"", "Data check of \"%s\""},
+    {"TABLESPACE_GROUPS_MAPPING", "Il Tablespace \"%s\" contiene i gruppi \"%s\"", "The Tablespace \"%s\" holds the groups \"%s\""},
     {"STR_NESSUN_TIPO_DI_CAMPO", "La stringa \"%s\" non corrisponde a nessun tipo di campo!", "The string \"%s\" does not correspond with any field type!"},
     {"STR_NESSUNA_TIPOLOGIA_DI_CAMPO", "La stringa \"%s\" non corrisponde a nessuna tipologia di campo!", "The string \"%s\" does not correspond with any field kind!"},
 };
@@ -297,7 +335,7 @@ void TBvPersaObject::BeforeStore()
     const QString target = accessor->GetObjectFileName(storage, ClassName(), Id());
     const QString own = accessor->GetObjectFileName(storage, ClassName(), PersistentId());
     if (FileExists(target) && QFileInfo(target).canonicalFilePath() != QFileInfo(own).canonicalFilePath())
-        RaiseBvErrorFmt(QStringLiteral("Il nome %s è già utilizzato da un altro oggetto della classe %s."),
+        RaiseBvErrorFmt(BvPersaObjectNameMessages::ERR_NOME_GIA_UTILIZZATO(),
                         {Id(), ClassName()});
 }
 
@@ -639,7 +677,7 @@ void CheckWritableDictPath(const QString& fileName, TPersaConnector* connector, 
             root = accessor->RootFolder();
     if (isUnder(path, root) || isUnder(path, GetDictionaryPath()))
         return;
-    throw EInOutError(Format(QStringLiteral("Il file \"%s\" di %s è fuori dalla cartella del dizionario."),
+    throw EInOutError(Format(BvPersaObjectMessages::ERR_FILE_FUORI_DIZIONARIO(),
                              {fileName, objectName}));
 }
 
@@ -714,9 +752,9 @@ std::unique_ptr<TBvXMLNode> ParseBvXMLDocument(const QByteArray& text, const QSt
         }
     }
     if (reader.hasError() || !root)
-        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\" alla riga %d: %s"),
+        throw EInOutError(Format(BvPersaObjectMessages::ERR_CARICAMENTO_FILE_RIGA(),
                                  {fileName, int(reader.lineNumber()),
-                                  reader.hasError() ? reader.errorString() : QStringLiteral("documento vuoto")}));
+                                  reader.hasError() ? reader.errorString() : BvPersaObjectMessages::STR_DOCUMENTO_VUOTO()}));
     return root;
 }
 

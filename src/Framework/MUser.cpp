@@ -10,6 +10,19 @@
 #include "UFrameWorkConst.h"
 
 #include <QRegularExpression>
+#include "PzMultiLanguage.h"
+
+namespace MUserMessages {
+
+QString ERR_PASSWORD_NON_SICURA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("MUser"), QStringLiteral("ERR_PASSWORD_NON_SICURA"),
+                               QStringLiteral("Password non sicura:\r\n"),
+                               QStringLiteral("Password not safe:\r\n"));
+}
+
+} // namespace MUserMessages
+
 
 TCVUser* CurrentUser = nullptr;
 TPasswordCheckHook PasswordCheckHook = nullptr;
@@ -240,7 +253,7 @@ bool CheckPasswordRules(const QString& password, QString& message, TPasswordRule
         message += rule.Message();
     }
     if (!message.isEmpty())
-        message = QStringLiteral("Password non sicura:\r\n") + message;
+        message = MUserMessages::ERR_PASSWORD_NON_SICURA() + message;
     return message.isEmpty();
 }
 

@@ -307,9 +307,16 @@ struct TfmGryphelNv::TEditorFlow
 
 QString UnexpectedErrorText(const QString& message)
 {
-    return QStringLiteral("Si è verificato un errore inatteso nel programma.\n\n") + message
-           + QStringLiteral("\n\nSi consiglia di uscire dal programma e riavviarlo (i dati già registrati non "
-                            "andranno perduti)\nSe l'errore dovesse persistere contattare il supporto tecnico");
+    return GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("ERR_INATTESO"),
+                               QStringLiteral("Si è verificato un errore inatteso nel programma.\n\n%s"
+                                              "\n\nSi consiglia di uscire dal programma e riavviarlo (i dati "
+                                              "già registrati non andranno perduti)\nSe l'errore dovesse "
+                                              "persistere contattare il supporto tecnico"),
+                               QStringLiteral("An unexpected error occurred in the program.\n\n%s"
+                                              "\n\nPlease exit the program and start it again (the data already "
+                                              "saved will not be lost)\nIf the error persists, contact technical "
+                                              "support"))
+        .replace(QStringLiteral("%s"), message);
 }
 
 TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
@@ -339,7 +346,6 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
         FLargeIconSize = ScaleBy(FLargeIconSize, newDpi, oldDpi);
         ApplyFont();
     };
-    ReadState(QStringLiteral("fmGryphelNv"));
 
     // Creation steps.
     if (Application)
@@ -383,6 +389,9 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
     ApplyIconSize(LargeIcons);
     ApplyStyleColors();
     SetReconnectHandler([this] { Reconnect(); });
+    // The window's level is read once every text of the window is set: the
+    // translator's update pass records what the window shows.
+    ReadState(QStringLiteral("fmGryphelNv"));
     if (!fmGryphelNv)
         fmGryphelNv = this;
 }
@@ -910,6 +919,8 @@ void TfmGryphelNv::BuildPages()
     dgStoredProc = GridOf(tsStoredProc);
     dgViews = GridOf(tsViews);
     dgScripts = GridOf(tsScripts);
+    // The classes are listed in the order of one column, which shows it.
+    dgTables->SetShowSortOrder(true);
 
     pcTriggers = NewBodyPages(tsTriggers, "pcTriggers", "Corpo del Trigger ", "TRGIB,TRGMSSQL,TRGORACLE,TRGDB2",
                               "dmIB,dmMSSQL,dmOracle,dmDB2")
@@ -1766,7 +1777,9 @@ void TfmGryphelNv::ChangeLanguage()
         return;
     const QString code = lines[chosen].section(u'=', 0, 0);
     const QString display = lines[chosen].section(u'=', 1);
-    WarningMessage(Format(PzMultiLanguageMessages::RIAVVIA_APP(), {display}));
+    // Only Yes switches: No and Cancel leave the language as it was.
+    if (!WarningMessage(Format(PzMultiLanguageMessages::RIAVVIA_APP(), {display})))
+        return;
     const QString program = ParamStr(0);
     WriteAppLanguage(QStringLiteral("Varunel"), ChangeFileExt(program, QString()), TAppLanguage(chosenLanguage[chosen]));
     Close();

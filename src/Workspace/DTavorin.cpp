@@ -343,10 +343,12 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
         throw EPersaAccessError(Format(ERR_OPEN_DICTIONARY(),
                                        {dir, Format(PzLibMessages::FILE_NOT_FOUND(),
                                                     {dir + QLatin1String(DictionarySettingsFileName)})}));
+    FOpenWarnings.clear();
     try {
         if (!FFieldsCreated)
             CreatePersistentFields();
         faDictXML->SetRootFolder(dir);
+        faDictXML->ClearWarnings();
         icDictXML->SetConnected(true);
         LoadDictionaryObjects(icDictXML, FDictCacheList.get(), true);
         TranslateStoredLookups();
@@ -355,6 +357,7 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
                                                                   tbStoredProc, tbViews, tbScripts, tbModels,
                                                                   tbTables})
             dataSet->Open();
+        CollectOpenWarnings();
     } catch (const std::exception& e) {
         const QString cause = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
                                                                  : QString::fromUtf8(e.what());
@@ -364,6 +367,20 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
         }
         throw EPersaAccessError(Format(ERR_OPEN_DICTIONARY(), {dir, cause}));
     }
+}
+
+void TdmTavorin::CollectOpenWarnings()
+{
+    FOpenWarnings = CheckDictionaryFolder(icDictXML);
+    for (const QString& text : faDictXML->Warnings())
+        if (!FOpenWarnings.contains(text))
+            FOpenWarnings << text;
+    faDictXML->ClearWarnings();
+    if (FOpenWarnings.isEmpty())
+        return;
+    ClearLogMessages();
+    for (const QString& text : FOpenWarnings)
+        AddLogError(text);
 }
 
 void TdmTavorin::TranslateStoredLookups()
@@ -682,7 +699,7 @@ bool TdmTavorin::isLayoutObjectMappa() const
 
 QString TdmTavorin::DecodeTrueFalse(bool trueFalse)
 {
-    return trueFalse ? QStringLiteral("Sì") : QStringLiteral("No");
+    return trueFalse ? PzCommonMessages::STR_YES() : PzCommonMessages::STR_NO();
 }
 
 void TdmTavorin::FLAGGetText(TField* sender, QString& text, bool displayText)
@@ -878,11 +895,9 @@ void TdmTavorin::ChangeModuleOfCurrent(TPzPersaSelector* selector, const QString
         if (!module)
             RaiseDictionaryErrorFmt(ERR_MODULO_NON_TROVATO(), {newModuleName});
     }
-    // The object is stored under the new module before anything of the old
-    // one goes: its file is written in the new folder first, and only then
-    // is the old file removed (the model's member upkeep).
-    const QString className = object->ClassName();
-    const QString id = object->Id();
+    // The model's member upkeep moves it: its file is written in the new
+    // module's folder first, then the new module lists it, then the old one
+    // lets it go, and the old file is removed last.
     const QString oldModule = GetPropValue(*object, QStringLiteral("ModuleName")).ToString();
     if (SameText(oldModule, newModuleName))
         return;
@@ -893,8 +908,7 @@ void TdmTavorin::ChangeModuleOfCurrent(TPzPersaSelector* selector, const QString
         // Back to the old module: its name, and the member lists as stored.
         SetPropValue(*object, QStringLiteral("ModuleName"), Variant(oldModule));
         try {
-            RemoveObjectFromModule(icDictXML, className, id, newModuleName);
-            AddObjectToModule(icDictXML, className, id, oldModule);
+            UndoModuleMove(object, oldModule, newModuleName);
         } catch (...) {
         }
         throw;

@@ -97,7 +97,10 @@ public:
     // EPersaAccessError ERR_OPEN_DICTIONARY naming the folder and the cause
     // when the folder has no settings file or anything fails while opening;
     // the repository is closed then.
+    // What the open passed over or found amiss, each named with its file
+    // (see CheckDictionaryFolder); they are the log's messages too.
     void OpenXMLRepository(const QString& dictionaryDir);
+    const QStringList& OpenWarnings() const { return FOpenWarnings; }
     void CloseXMLRepository();
     bool Connected() const;
 
@@ -223,6 +226,7 @@ private:
     // The stored lookup objects take the interface language's descriptions
     // in memory only: opening a dictionary rewrites none of their files.
     void TranslateStoredLookups();
+    void CollectOpenWarnings();
     void ReapplyFilter(TDataSet* dataSet, bool filtered);
     void ModulesAfterScroll(TDataSet* dataSet);
     void TablesAfterScroll(TDataSet* dataSet);
@@ -257,6 +261,7 @@ private:
     void AllowModel(const QString& tableName, bool& allow);
 
     std::unique_ptr<TStringList> FLogMessages;
+    QStringList FOpenWarnings;
     std::unique_ptr<TObjectList> FDictCacheList;
     TFormTranslatorVCL* FFormTranslatorVCL = nullptr;
     QString FCurrentTableIndexField;

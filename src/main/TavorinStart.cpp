@@ -18,6 +18,7 @@
 #include "PzWin32.h"
 #include "PzXMessage.h"
 #include "fmTrxBase.h"
+#include "PzMultiLanguage.h"
 
 #include "FileUtils.h"
 #include "FormatSettings.h"
@@ -75,6 +76,9 @@ void StartLibraries()
     PersaPersistenceStartup();
     RegisterPzLibClasses();
     RegisterCDSTranslatorClasses();
+    // The translation engine: its message translator, and the message lookup
+    // of the libraries below it.
+    StartPzMultiLanguage();
     // The field classes' unit: short dates show four-digit years.
     FixShortDateFormatYear();
     StartPzWin32();
@@ -134,6 +138,7 @@ void FinishProgram()
     ClearRetrievedObjects();
     SetFopBusyHook(nullptr);
     SetExtDictQuestionHook(nullptr);
+    FinishPzMultiLanguage();
 }
 
 } // namespace

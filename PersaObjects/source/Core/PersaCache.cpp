@@ -5,6 +5,47 @@
 #include "PersaObject.h"
 #include "Reflection.h"
 #include "Strings.h"
+#include "MessageText.h"
+
+namespace PersaCacheMessages {
+
+QString ERR_OGGETTO_GIA_IN_MEMORIA()
+{
+    return MessageText(QStringLiteral("PersaCache"), QStringLiteral("ERR_OGGETTO_GIA_IN_MEMORIA"),
+                               QStringLiteral("Un altro oggetto %s('%s') è già in memoria con lo stesso Id"),
+                               QStringLiteral("Another object %s('%s') with the same Id is already in memory"));
+}
+
+QString ERR_MEMORIZZAZIONE()
+{
+    return MessageText(QStringLiteral("PersaCache"), QStringLiteral("ERR_MEMORIZZAZIONE"),
+                               QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
+                               QStringLiteral("Error while storing the object %s('%s'): \"%s\""));
+}
+
+QString ERR_RECUPERO()
+{
+    return MessageText(QStringLiteral("PersaCache"), QStringLiteral("ERR_RECUPERO"),
+                               QStringLiteral("Errore nel recupero dell'oggetto %s('%s'): \"%s\""),
+                               QStringLiteral("Error retrieving the object %s('%s'): \"%s\""));
+}
+
+QString ERR_AGGIORNAMENTO()
+{
+    return MessageText(QStringLiteral("PersaCache"), QStringLiteral("ERR_AGGIORNAMENTO"),
+                               QStringLiteral("Errore nell'aggiornamento dell'oggetto %s('%s'): \"%s\""),
+                               QStringLiteral("Error updating the object %s('%s'): \"%s\""));
+}
+
+QString ERR_DISPOSIZIONE()
+{
+    return MessageText(QStringLiteral("PersaCache"), QStringLiteral("ERR_DISPOSIZIONE"),
+                               QStringLiteral("Errore di disposizione dell'oggetto %s('%s'): \"%s\""),
+                               QStringLiteral("Error disposing of the object %s('%s'): \"%s\""));
+}
+
+} // namespace PersaCacheMessages
+
 
 namespace {
 
@@ -447,9 +488,9 @@ bool TPersaObjectStore::StoreObject(TPersaObject* object, TPersaConflictAction c
     // cache entry: the second is refused before anything is written.
     const TPersaObject* cached = FCache.Find(id);
     if (cached && cached != object)
-        throw EPersaError(QStringLiteral("Un altro oggetto %s('%s') è già in memoria con lo stesso Id"),
+        throw EPersaError(PersaCacheMessages::ERR_OGGETTO_GIA_IN_MEMORIA(),
                           {object->ClassName(), id});
-    return WrapBrokerErrors(QStringLiteral("Errore durante la memorizzazione dell'oggetto %s('%s'): \"%s\""),
+    return WrapBrokerErrors(PersaCacheMessages::ERR_MEMORIZZAZIONE(),
                      object->ClassName(), id, [&] {
                          object->SetInUpdate(true);
                          struct Leave {
@@ -478,7 +519,7 @@ bool TPersaObjectStore::RetrieveObject(const QString& objectId, TPersaObject* ob
         return false;
     TPersaBroker* broker = CheckBroker();
     const QString id = TPersaObject::ReformatID(object->ClassType(), objectId);
-    const bool found = WrapBrokerErrors(QStringLiteral("Errore nel recupero dell'oggetto %s('%s'): \"%s\""),
+    const bool found = WrapBrokerErrors(PersaCacheMessages::ERR_RECUPERO(),
                                         object->ClassName(), id, [&] {
                                             object->DisableChanges();
                                             struct Enable {
@@ -505,7 +546,7 @@ void TPersaObjectStore::RefreshObject(TPersaObject* object)
     if (!IsStoredObject(object))
         return;
     TPersaBroker* broker = CheckBroker();
-    WrapBrokerErrors(QStringLiteral("Errore nell'aggiornamento dell'oggetto %s('%s'): \"%s\""), object->ClassName(),
+    WrapBrokerErrors(PersaCacheMessages::ERR_AGGIORNAMENTO(), object->ClassName(),
                      object->Id(), [&] {
                          const QString persistentId = object->PersistentId();
                          if (broker->RetrieveObject(object, persistentId, TPersaConflictAction::caFail, nullptr)) {
@@ -524,7 +565,7 @@ bool TPersaObjectStore::DisposeObject(TPersaObject* object, TPersaConflictAction
     if (!IsStoredObject(object))
         return false;
     TPersaBroker* broker = CheckBroker();
-    return WrapBrokerErrors(QStringLiteral("Errore di disposizione dell'oggetto %s('%s'): \"%s\""), object->ClassName(),
+    return WrapBrokerErrors(PersaCacheMessages::ERR_DISPOSIZIONE(), object->ClassName(),
                      object->Id(), [&] {
                          // A refusal leaves the object stored and cached; only an object
                          // that is already gone, with caIgnore, leaves storage all the same.

@@ -1,9 +1,11 @@
 #include "PersaMetadata.h"
 
+#include "FileUtils.h"
 #include "PersaPersistence.h"
 #include "PersaStandardValidators.h"
 #include "PersaValidation.h"
 #include "Reflection.h"
+#include "Streams.h"
 #include "Strings.h"
 
 #include <array>
@@ -913,13 +915,19 @@ void TPersaModel::LoadFromFile(const QString& fileName, TPersaStreamFormat forma
         PersaReadObject(&stream, format, ClassMetadatas());
 }
 
+// The model files are made in memory and replace the old file as a whole:
+// a write that fails or does not fit on the device leaves the file there was.
 void TPersaModel::SaveToFile(const QString& fileName, TPersaStreamFormat format)
 {
-    TPersaFileStream stream(fileName, fmCreate);
-    if (format == TPersaStreamFormat::sfJSON)
-        PersaWriteObject(&stream, format, this);
-    else
-        PersaWriteObject(&stream, format, ClassMetadatas());
+    TBytesStream bytes;
+    {
+        TPersaStream stream(&bytes);
+        if (format == TPersaStreamFormat::sfJSON)
+            PersaWriteObject(&stream, format, this);
+        else
+            PersaWriteObject(&stream, format, ClassMetadatas());
+    }
+    SaveBytesToFile(fileName, bytes.Bytes());
 }
 
 void TPersaModel::LoadFromResFile(const QString& fileName)
@@ -931,9 +939,13 @@ void TPersaModel::LoadFromResFile(const QString& fileName)
 
 void TPersaModel::SaveToResFile(const QString& fileName)
 {
-    TPersaFileStream stream(fileName, fmCreate);
-    stream.WriteResourceFileHeader();
-    stream.WriteObjectRes(ResourceName, ClassMetadatas());
+    TBytesStream bytes;
+    {
+        TPersaStream stream(&bytes);
+        stream.WriteResourceFileHeader();
+        stream.WriteObjectRes(ResourceName, ClassMetadatas());
+    }
+    SaveBytesToFile(fileName, bytes.Bytes());
 }
 
 void TPersaModel::MergeFromResFile(const QString& fileName)

@@ -5,6 +5,26 @@
 #include "PersaObject.h"
 #include "Params.h"
 #include "Reflection.h"
+#include "MessageText.h"
+
+namespace PersaQueryMessages {
+
+QString ERR_RECUPERO()
+{
+    return MessageText(QStringLiteral("PersaQuery"), QStringLiteral("ERR_RECUPERO"),
+                               QStringLiteral("Errore nel recupero dell'oggetto %s('%s'): \"%s\""),
+                               QStringLiteral("Error retrieving the object %s('%s'): \"%s\""));
+}
+
+QString STR_OGGETTO_NON_DISPONIBILE()
+{
+    return MessageText(QStringLiteral("PersaQuery"), QStringLiteral("STR_OGGETTO_NON_DISPONIBILE"),
+                               QStringLiteral("Oggetto non disponibile!"),
+                               QStringLiteral("Object not available!"));
+}
+
+} // namespace PersaQueryMessages
+
 
 const TClassInfo& TPersaQuery::ClassInfo()
 {
@@ -46,8 +66,8 @@ TObject* TPersaQuery::Objects(int index)
 {
     TObject* object = InternalGetObjects(index);
     if (!object)
-        throw EPersaAccessError(QStringLiteral("Errore nel recupero dell'oggetto %s('%s'): \"%s\""),
-                                {ObjectClassName(), ObjectReferenceId(index), QStringLiteral("Oggetto non disponibile!")});
+        throw EPersaAccessError(PersaQueryMessages::ERR_RECUPERO(),
+                                {ObjectClassName(), ObjectReferenceId(index), PersaQueryMessages::STR_OGGETTO_NON_DISPONIBILE()});
     return object;
 }
 

@@ -677,6 +677,10 @@ QString BuildUpdateSQL(const TFields& fields, const QString& tableName, const QS
             assignments << quoted + QStringLiteral(" = :") + name;
         }
     }
+    // Nothing to set (no language columns for the translations, no column
+    // besides the key): no statement, "UPDATE t SET WHERE" is no SQL.
+    if (assignments.isEmpty())
+        return QString();
     QStringList conditions;
     for (const QString& key : keyFields)
         conditions << QLatin1Char('(') + key + QStringLiteral(" = :") + key + QLatin1Char(')');

@@ -112,7 +112,7 @@ bool IsAllowedFieldDefault(TFieldType dictionaryType, const QString& value);
 // EDatabaseError naming table and field unless IsAllowedSQLDefault.
 void CheckSQLDefault(const QString& value, const QString& tableName, const QString& fieldName);
 // Parameterised statements that copy rows; EDatabaseError for a name that is
-// not plain.
+// not plain. The update is empty when it would set no column.
 QString BuildInsertSQL(const TFields& fields, const QString& tableName);
 QString BuildUpdateSQL(const TFields& fields, const QString& tableName, const QStringList& keyFields,
                        TPzAppendMode appendMode);

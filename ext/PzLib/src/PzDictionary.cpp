@@ -7,6 +7,26 @@
 #include "Format.h"
 #include "PzTypInfo.h"
 #include "Reflection.h"
+#include "PzMultiLanguage.h"
+
+namespace PzDictionaryMessages {
+
+QString ERR_PROPRIETA_NON_ASSEGNATA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzDictionary"), QStringLiteral("ERR_PROPRIETA_NON_ASSEGNATA"),
+                               QStringLiteral("La proprietà \"%s\" del componente \"%s\" non è stata assegnata"),
+                               QStringLiteral("The property \"%s\" of component \"%s\" is not assigned"));
+}
+
+QString ERR_ATTRIBUTO_NON_TROVATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzDictionary"), QStringLiteral("ERR_ATTRIBUTO_NON_TROVATO"),
+                               QStringLiteral("Attributo \"%s\" di \"%s\" non trovato!"),
+                               QStringLiteral("Attribute \"%s\" of \"%s\" not found!"));
+}
+
+} // namespace PzDictionaryMessages
+
 
 namespace {
 
@@ -96,7 +116,7 @@ void TPzDictionary::Notification(TComponent* component, TOperation operation)
 void TPzDictionary::CheckDictionaryResolver() const
 {
     if (!FPzDictionaryResolver)
-        throw EComponentError(Format(QStringLiteral("La proprietà \"%s\" del componente \"%s\" non è stata assegnata"),
+        throw EComponentError(Format(PzDictionaryMessages::ERR_PROPRIETA_NON_ASSEGNATA(),
                                      {QStringLiteral("DictionaryResolver"), Name()}));
 }
 
@@ -182,7 +202,7 @@ TAttributeAndFieldProperties TPzDictionary::GetAttributeProperties(const QString
     TAttributeAndFieldProperties properties;
     if (!FPzDictionaryResolver->GetAttributeProperties(properties, className, attributeName, TNameType::ntClassName,
                                                        TNameType::ntClassName, false, false))
-        throw EComponentError(Format(QStringLiteral("Attributo \"%s\" di \"%s\" non trovato!"),
+        throw EComponentError(Format(PzDictionaryMessages::ERR_ATTRIBUTO_NON_TROVATO(),
                                      {attributeName, className}));
     return properties;
 }

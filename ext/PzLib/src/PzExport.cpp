@@ -28,28 +28,32 @@ const QString SectionComponent = QStringLiteral("Component");
 const QString SectionFile = QStringLiteral("File");
 const QString SectionRules = QStringLiteral("ExportRules");
 
-// A text file the exporters write line by line (UTF-8, no byte-order mark);
-// closed whatever happens, keeping what was written.
+// A text file the exporters write line by line (UTF-8, no byte-order mark).
+// The text is kept until Commit(), which replaces the file as a whole: an
+// export that fails half-way, or does not fit on the device, leaves the file
+// there was.
 class TExportTextFile
 {
 public:
-    explicit TExportTextFile(const QString& fileName) : FFile(fileName)
-    {
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EInOutError(Format(QStringLiteral("Cannot create file \"%s\": %s"),
-                                     {fileName, FFile.errorString()}));
-    }
-    void Write(const QString& text)
-    {
-        const QByteArray bytes = text.toUtf8();
-        if (FFile.write(bytes) != bytes.size())
-            throw EInOutError(Format(QStringLiteral("Cannot write file \"%s\": %s"),
-                                     {FFile.fileName(), FFile.errorString()}));
-    }
+    explicit TExportTextFile(const QString& fileName) : FFileName(fileName) {}
+    void Write(const QString& text) { FBytes += text.toUtf8(); }
     void WriteLine(const QString& text) { Write(text + QStringLiteral("\r\n")); }
+    void Commit() { SaveBytesToFile(FFileName, FBytes); }
+    // Runs the records' loop; a stop keeps the lines written before it.
+    void WriteRecords(const std::function<void()>& loop)
+    {
+        try {
+            loop();
+        } catch (const TPzDBToExportError&) {
+            Commit();
+            throw;
+        }
+        Commit();
+    }
 
 private:
-    QFile FFile;
+    QString FFileName;
+    QByteArray FBytes;
 };
 
 QChar FirstCharOr(const QString& value, QChar defaultChar)
@@ -159,8 +163,8 @@ void TPzDataSetToCustomExport::ExportFile(const QString& fileName, const TPzProg
         throw TPzDBToExportError(PzCommonMessages::ERR_NO_DATASET());
     if (!fileName.isEmpty())
         FOutputFileName = fileName;
-    if (FReplaceOutputfile && FileExists(FOutputFileName) && !DeleteFile(FOutputFileName))
-        throw EInOutError(Format(PzCommonMessages::ERR_DELETE_FILE(), {FOutputFileName}));
+    // The exporters replace the file as a whole once all of it is written;
+    // the old file is not deleted first, so a failed export keeps it.
 }
 
 bool TPzDataSetToCustomExport::ValidField(TField* field) const
@@ -419,11 +423,13 @@ void TPzDatasetToCSV::ExportFile(const QString& fileName, const TPzProgressEvent
             names.append(ExportFieldName(field));
         file.WriteLine(JoinItems(names));
     }
-    ForEachAcceptedRecord(progressEvent, [&] {
-        QStringList items;
-        for (TField* field : fields)
-            items.append(ApplyGetFieldValue(field, ItemText(field->DisplayText())));
-        file.WriteLine(JoinItems(items));
+    file.WriteRecords([&] {
+        ForEachAcceptedRecord(progressEvent, [&] {
+            QStringList items;
+            for (TField* field : fields)
+                items.append(ApplyGetFieldValue(field, ItemText(field->DisplayText())));
+            file.WriteLine(JoinItems(items));
+        });
     });
 }
 
@@ -515,16 +521,18 @@ void TPzDatasetToText::ExportFile(const QString& fileName, const TPzProgressEven
     TPzDataSetToCustomExport::ExportFile(fileName, progressEvent);
     TExportTextFile file(OutputFileName());
     TDataSet* ds = Dataset();
-    ForEachAcceptedRecord(progressEvent, [&] {
-        QString line;
-        for (TField* field : ds->Fields()) {
-            if (!ValidField(field))
-                continue;
-            QString text = FieldText(field);
-            text.replace(u'\r', u' ').replace(u'\n', u' ');
-            line += ApplyGetFieldValue(field, text);
-        }
-        file.WriteLine(line);
+    file.WriteRecords([&] {
+        ForEachAcceptedRecord(progressEvent, [&] {
+            QString line;
+            for (TField* field : ds->Fields()) {
+                if (!ValidField(field))
+                    continue;
+                QString text = FieldText(field);
+                text.replace(u'\r', u' ').replace(u'\n', u' ');
+                line += ApplyGetFieldValue(field, text);
+            }
+            file.WriteLine(line);
+        });
     });
 }
 
@@ -640,6 +648,7 @@ void TPzDatasetToXML::ExportAsElements(const TPzProgressEvent& progressEvent)
         file.Write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + document);
     else
         file.Write(document);
+    file.Commit();
 }
 
 void TPzDatasetToXML::WriteIniRules(TCustomIniFile& ini)

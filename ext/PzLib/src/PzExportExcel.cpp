@@ -16,8 +16,11 @@
 #include <QXmlStreamReader>
 #include "PzImportExcel.h"
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <xlsxwriter.h>
 
 namespace {
@@ -112,10 +115,19 @@ TCellPlan PlanCell(TField* field, const Variant& value)
     return cell;
 }
 
+// The system's words for the last failure of a device (full, over a size or
+// quota limit, an I/O error), else `fallback`: the library names none.
+QString DeviceReasonOr(int error, const QString& fallback)
+{
+    if (error == EFBIG || error == ENOSPC || error == EDQUOT || error == EIO)
+        return QString::fromLocal8Bit(std::strerror(error));
+    return fallback;
+}
+
 class TWorkbookWriter
 {
 public:
-    TWorkbookWriter(const QString& target, const QString& sheetName) : FTarget(target)
+    TWorkbookWriter(const QString& target, const QString& sheetName) : FTarget(target), FSheetName(sheetName)
     {
         const QFileInfo info(target);
         FTemp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial");
@@ -174,16 +186,36 @@ public:
     {
         lxw_workbook* book = FBook;
         FBook = nullptr;
+        errno = 0;
         const lxw_error rc = workbook_close(book);
         if (rc != LXW_NO_ERROR) {
+            const QString reason = DeviceReasonOr(errno, QString::fromUtf8(lxw_strerror(rc)));
             QFile::remove(FTemp);
-            throw EDatabaseError(Format(QStringLiteral("Workbook \"%s\": cannot be written (%s)"),
-                                        {FTarget, QString::fromUtf8(lxw_strerror(rc))}));
+            throw EDatabaseError(Format(QStringLiteral("Workbook \"%s\": cannot be written (%s)"), {FTarget, reason}));
         }
-        if (std::rename(QFile::encodeName(FTemp).constData(), QFile::encodeName(FTarget).constData()) != 0) {
+        // The library does not check the writes of its own temporary files:
+        // on a full device it makes a workbook with rows missing and reports
+        // success. The workbook is read back and must hold every row; it then
+        // takes the target's place through the atomic write, which checks
+        // every byte and syncs before renaming.
+        const int error = errno;
+        QByteArray bytes;
+        try {
+            bytes = LoadBytesFromFile(FTemp);
             QFile::remove(FTemp);
-            throw EInOutError(Format(QStringLiteral("Workbook \"%s\": cannot be replaced"), {FTarget}));
+        } catch (...) {
+            QFile::remove(FTemp);
+            throw;
         }
+        bool whole = false;
+        try {
+            whole = TExcelSheetReader::FromBytes(bytes, FSheetName, FTarget).Rows().size() == FRows;
+        } catch (const Exception&) {
+        }
+        if (!whole)
+            throw EInOutError(Format(QStringLiteral("Workbook \"%s\": cannot be written (%s)"),
+                                     {FTarget, DeviceReasonOr(error, QStringLiteral("the workbook came out incomplete"))}));
+        SaveBytesToFile(FTarget, bytes);
     }
 
 private:
@@ -195,13 +227,17 @@ private:
     }
     void Check(lxw_error rc, int row, int col)
     {
+        FRows = std::max(FRows, row + 1);
         if (rc != LXW_NO_ERROR)
             throw EDatabaseError(Format(QStringLiteral("Workbook \"%s\", sheet cell %s: %s"),
                                         {FTarget, CellName(row, col), QString::fromUtf8(lxw_strerror(rc))}));
     }
 
     QString FTarget;
+    QString FSheetName;
     QString FTemp;
+    // The rows up to the last one written.
+    int FRows = 0;
     lxw_workbook* FBook = nullptr;
     lxw_worksheet* FSheet = nullptr;
     lxw_format* FDate = nullptr;
@@ -363,21 +399,10 @@ QList<TSheetEntry> WorkbookSheets(const QByteArray& workbook)
     return sheets;
 }
 
+// The workbook replaces the target as a whole, synced, or not at all.
 void SaveAtomically(const QString& target, const QByteArray& bytes)
 {
-    const QFileInfo info(target);
-    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".partial");
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        QFile::remove(temp);
-        ExcelWorkbookError(target, QStringLiteral("cannot be written"));
-    }
-    file.close();
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        throw EInOutError(Format(QStringLiteral("Workbook \"%s\": cannot be replaced"), {target}));
-    }
+    SaveBytesToFile(target, bytes);
 }
 
 } // namespace
@@ -385,7 +410,7 @@ void SaveAtomically(const QString& target, const QByteArray& bytes)
 void TPzDatasetToExcel::ExportIntoPackage(const QString& target, const TPzProgressEvent& progressEvent)
 {
     const bool fromTemplate = !FTemplateFileName.isEmpty();
-    if (fromTemplate && FileExists(target))
+    if (fromTemplate && FileExists(target) && !ReplaceOutputfile())
         throw EInOutError(Format(QStringLiteral("Cannot copy \"%s\" to \"%s\": the file exists"),
                                  {FTemplateFileName, target}));
     if (fromTemplate)
@@ -568,12 +593,13 @@ void TPzDatasetToExcel::ExportFile(const QString& fileName, const TPzProgressEve
     const QString target = OutputFileName();
     CheckExcelWorkbookFormat(target);
     CheckExcelSheetName(FExcelSheetName, target);
-    if (ReplaceOutputfile() && FileExists(target) && !DeleteFile(target))
-        throw Exception(Format(PzCommonMessages::ERR_DELETE_FILE(), {target}));
+    // A workbook to be replaced is not deleted first: the new one takes its
+    // place only once it is written whole, so a failed export keeps it.
+    const bool replace = ReplaceOutputfile() && FileExists(target);
     TDataSet* ds = Dataset();
     if (!ds->Active())
         ds->Open();
-    if (!FTemplateFileName.isEmpty() || FileExists(target)) {
+    if (!FTemplateFileName.isEmpty() || (FileExists(target) && !replace)) {
         ExportIntoPackage(target, progressEvent);
         return;
     }

@@ -17,6 +17,7 @@
 
 #include "PzMultiLanguageMessages.h"
 #include "Format.h"
+#include "MessageText.h"
 #include "Reflection.h"
 #include "Registry.h"
 #include "StringList.h"
@@ -273,6 +274,7 @@ void StartPzMultiLanguage()
     UpdateMode = false;
     theMessageTranslator = std::make_unique<TMessageTranslator>();
     SetUnitTranslationFileOpener(&OpenCDSUnitTranslationFile);
+    SetMessageTextHook(&GetMsgMultiLanguage);
 }
 
 void FinishPzMultiLanguage()
@@ -291,6 +293,7 @@ void FinishPzMultiLanguage()
     }
     FreeTrxRepositories();
     theMessageTranslator.reset();
+    SetMessageTextHook(nullptr);
     DataLanguages.clear();
     EnabledLanguages.clear();
     GUILanguages.clear();

@@ -1,9 +1,12 @@
 #include "VclTestSupport.h"
 
 #include "HelpIntfs.h"
+#include "MessageText.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,13 +32,22 @@ public:
     QList<int> Contexts;
 };
 
-QPushButton* ButtonLabelled(QMessageBox* box, const QString& text)
+// The English texts of the messages while it lives, as the translation
+// engine gives them when English is the interface language.
+class TEnglishMessages
 {
-    for (QAbstractButton* b : box->buttons())
-        if (b->text() == text)
-            return qobject_cast<QPushButton*>(b);
-    return nullptr;
-}
+public:
+    TEnglishMessages()
+        : FSaved(SetMessageTextHook([](const QString&, const QString&, const QString&, const QString& english) {
+              return english;
+          }))
+    {
+    }
+    ~TEnglishMessages() { SetMessageTextHook(FSaved); }
+
+private:
+    TMessageTextHook FSaved;
+};
 
 TEST(MessageDialogTest, TheRealDialogAnswersByKeyboard)
 {
@@ -58,6 +70,7 @@ TEST(MessageDialogTest, TheRealDialogAnswersByKeyboard)
         {"escape on OK alone gives OK", {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, Qt::Key_Escape, mrOk},
     };
     TDialogTestHook::Reset();
+    TEnglishMessages english;
     for (const TCase& c : cases) {
         TMessageDialogRequest request;
         request.Text = QString::fromLatin1(c.Name);
@@ -105,9 +118,13 @@ TEST(MessageDialogTest, TheHelpButtonShowsTheContextAndKeepsTheDialogOpen)
     request.HelpContext = 10;
     std::function<void(QWidget*)> pressHelpThenNo = [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
-        ButtonLabelled(box, QStringLiteral("&Help"))->click();
+        // Qt's standard buttons: their labels come from Qt's catalogue.
+        ASSERT_NE(box->button(QMessageBox::Help), nullptr);
+        box->button(QMessageBox::Help)->click();
         WhenModal([&](QWidget* again) {
-            ButtonLabelled(qobject_cast<QMessageBox*>(again), QStringLiteral("&No"))->click();
+            auto* box = qobject_cast<QMessageBox*>(again);
+            ASSERT_NE(box->button(QMessageBox::No), nullptr);
+            box->button(QMessageBox::No)->click();
         });
     };
     WhenModal(pressHelpThenNo);
@@ -120,6 +137,7 @@ TEST(MessageDialogTest, TheHelpButtonShowsTheContextAndKeepsTheDialogOpen)
 TEST(MessageDialogTest, TheTestHookAnswersFromItsQueueAndRecordsEveryDialog)
 {
     TDialogTestHook::Reset();
+    TEnglishMessages english;
     TDialogTestHook::QueueAnswers({mrNo, mrYes});
     EXPECT_EQ(MessageDlg(QStringLiteral("primo"), TMsgDlgType::mtWarning,
                          TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0),
@@ -133,6 +151,65 @@ TEST(MessageDialogTest, TheTestHookAnswersFromItsQueueAndRecordsEveryDialog)
     EXPECT_EQ(TDialogTestHook::Recorded()[1].Caption, QStringLiteral("Error"));
     EXPECT_EQ(TDialogTestHook::Recorded()[1].HelpContext, 5);
     TDialogTestHook::Reset();
+}
+
+// The titles are the window layer's own messages (Italian without the
+// translation engine, the language of the original texts); the buttons are
+// Qt's standard ones, named by Qt's catalogue of the interface language.
+TEST(MessageDialogTest, TitlesAndButtonsSpeakTheInterfaceLanguage)
+{
+    struct TCase
+    {
+        TMsgDlgType Type;
+        const char* Italian;
+        const char* English;
+    };
+    const TCase cases[] = {{TMsgDlgType::mtWarning, "Attenzione", "Warning"},
+                           {TMsgDlgType::mtError, "Errore", "Error"},
+                           {TMsgDlgType::mtInformation, "Informazione", "Information"},
+                           {TMsgDlgType::mtConfirmation, "Conferma", "Confirm"}};
+    for (const TCase& c : cases) {
+        EXPECT_EQ(DialogCaption(c.Type), QString::fromUtf8(c.Italian));
+        TEnglishMessages english;
+        EXPECT_EQ(DialogCaption(c.Type), QString::fromUtf8(c.English));
+    }
+
+    QTranslator italian;
+    const bool catalogue =
+        italian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (catalogue)
+        QCoreApplication::installTranslator(&italian);
+    TMessageDialogRequest request;
+    request.Text = QStringLiteral("Continuare?");
+    request.DlgType = TMsgDlgType::mtWarning;
+    request.Buttons = TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel};
+    request.DefaultButton = TMsgDlgBtn::mbYes;
+    QStringList labels;
+    QString title;
+    int standard = 0;
+    WhenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        title = box->windowTitle();
+        for (QAbstractButton* b : box->buttons()) {
+            labels << b->text();
+            if (box->standardButton(b) != QMessageBox::NoButton)
+                ++standard;
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowMessageDialogBox(request), mrCancel);
+    if (catalogue)
+        QCoreApplication::removeTranslator(&italian);
+    TDialogTestHook::Reset();
+    EXPECT_EQ(title, QStringLiteral("Attenzione"));
+    EXPECT_EQ(standard, 3);
+    // Qt's Italian catalogue (Debian's qt6-translations-l10n) names them.
+    if (catalogue) {
+        EXPECT_TRUE(labels.contains(QStringLiteral("&S\u00ec"))) << labels.join(u',').toStdString();
+        EXPECT_TRUE(labels.contains(QStringLiteral("Annulla"))) << labels.join(u',').toStdString();
+    } else {
+        ADD_FAILURE() << "Qt's Italian catalogue qtbase_it is not installed";
+    }
 }
 
 TEST(CommonDialogTest, TheHookAnswersFileDialogs)

@@ -93,10 +93,18 @@ TEST_F(DbManagerCatalog, RelationsAndTriggersAreDroppedAndCreatedWithTheirFailur
     FManager->DropCreateRelation(false, true, QStringLiteral("FK_PO"), QStringLiteral("pzpo"), QStringLiteral("DETAIL"),
                                  QStringLiteral("ID"), QStringLiteral("MASTER_ID"), QString(), QString(), true, true);
     EXPECT_EQ(FManager->SQLScript().Count(), 3);
+    // A key the database lacks is not dropped: no statement, no failure.
     FManager->DropCreateRelation(true, false, QStringLiteral("FK_MISSING"), QStringLiteral("MASTER"),
                                  QStringLiteral("DETAIL"), QString(), QString(), QString(), QString(), true, true);
-    EXPECT_EQ(FManager->Errors(), 1);
-    EXPECT_TRUE(Log().contains(Format(DCVDbManagerFireDACMessages::ELIMINAZIONE_RELAZIONE_FALLITA(), {QStringLiteral("FK_MISSING")})));
+    EXPECT_EQ(FManager->Errors(), 0) << Log().toStdString();
+    EXPECT_EQ(FManager->SQLScript().Count(), 3);
+    // One it holds is, once.
+    FManager->DropCreateRelation(true, false, QStringLiteral("FK_DETAIL_MASTER"), QStringLiteral("MASTER"),
+                                 QStringLiteral("DETAIL"), QString(), QString(), QString(), QString(), true, true);
+    EXPECT_EQ(FManager->Errors(), 0) << Log().toStdString();
+    EXPECT_EQ(FManager->SQLScript().Count(), 6);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = 'FK_DETAIL_MASTER'")),
+              QStringLiteral("0"));
 
     FManager->ClearResults();
     const QString body = QStringLiteral("ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.MASTER_ID = 1; END");
@@ -105,9 +113,14 @@ TEST_F(DbManagerCatalog, RelationsAndTriggersAreDroppedAndCreatedWithTheirFailur
     Exec(QStringLiteral("INSERT INTO MASTER VALUES (1)"));
     Exec(QStringLiteral("INSERT INTO DETAIL (ID) VALUES (5)"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT MASTER_ID FROM DETAIL")), QStringLiteral("1"));
+    // Dropped once; the second drop finds it gone and writes nothing.
     FManager->DropCreateTrigger(true, false, QStringLiteral("DETAIL"), QStringLiteral("DETAIL_BI"), QString(), true);
+    const int lines = FManager->SQLScript().Count();
     FManager->DropCreateTrigger(true, false, QStringLiteral("DETAIL"), QStringLiteral("DETAIL_BI"), QString(), true);
-    EXPECT_EQ(FManager->Errors(), 1) << Log().toStdString();
+    EXPECT_EQ(FManager->Errors(), 0) << Log().toStdString();
+    EXPECT_EQ(FManager->SQLScript().Count(), lines);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'DETAIL_BI'")),
+              QStringLiteral("0"));
 }
 
 TEST_F(DbManagerCatalog, ConnectionParametersAreWrittenToTheAlias)

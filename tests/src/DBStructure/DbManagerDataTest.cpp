@@ -108,6 +108,16 @@ TEST_F(DbManagerData, AppendModesMeetTheExistingRows)
     EXPECT_FALSE(Import(file, TPzAppendMode::amAppend));
     EXPECT_TRUE(Log().contains(u"RecNo: 1")) << Log().toStdString();
     EXPECT_EQ(People().size(), 3);
+
+    // Translations into a table without columns of the data languages:
+    // nothing to take, no statement, no failed row.
+    DataLanguages = QStringLiteral("DEU");
+    Exec(QStringLiteral("DELETE FROM PEOPLE"));
+    Exec(QStringLiteral("INSERT INTO PEOPLE (CLASS, ID, NAME) VALUES ('P', 1, 'Changed')"));
+    EXPECT_TRUE(Import(file, TPzAppendMode::amTranslations)) << Log().toStdString();
+    EXPECT_EQ(FManager->Errors(), 0) << Log().toStdString();
+    EXPECT_EQ(People(), QStringList{"P|1|Changed|<null>"});
+    DataLanguages = languages;
 }
 
 TEST_F(DbManagerData, ReplaceWithAFailingRowLeavesTheTableAsItWas)

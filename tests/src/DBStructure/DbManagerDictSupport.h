@@ -131,10 +131,18 @@ protected:
     // and an empty line).
     QStringList Statements() const
     {
+        // Each statement is followed by its terminator line and an empty
+        // line; a procedural one stands between "SET TERM" lines.
         QStringList out;
         const TStringList& script = FManager->SQLScript();
-        for (int i = 0; i < script.Count(); i += 3)
-            out << script[i];
+        for (int i = 0; i < script.Count(); i += 3) {
+            if (script[i].startsWith(QLatin1String("SET TERM "))) {
+                out << script[i + 1];
+                i += 2;
+            } else {
+                out << script[i];
+            }
+        }
         return out;
     }
 

@@ -204,10 +204,8 @@ TEST_F(DbManagerDictionary, CreatedOnAnEmptyDatabaseItVerifiesCleanAndASecondRun
     EXPECT_NE(Verify(), QString());
 
     EXPECT_TRUE(Create());
-    // Only the drops of objects not there yet fail.
-    for (const QString& line : Errors())
-        EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("^ERROR: Delet(e|ion) of")))) << line.toStdString();
-    EXPECT_FALSE(Errors().isEmpty());
+    // Nothing fails: the objects the empty database lacks are not dropped.
+    EXPECT_EQ(Errors().join(u'\n').toStdString(), "");
     EXPECT_EQ(Verify().toStdString(), "");
 
     // Every object works: the after-table script filled the tags, the
@@ -500,7 +498,11 @@ TEST_F(DbManagerDictionary, ViewAndProcedurePassesWalkTheirObjectsInOrder)
     EXPECT_EQ(FManager->GetStoredProcCount(), 3);
     EXPECT_EQ(FManager->GetTablesCount(), 5);
 
-    // Every view is dropped, last first; only the module's are created.
+    // Every view the database holds is dropped, last first; only the
+    // module's are created.
+    Exec(QStringLiteral("CREATE VIEW V_ORDER_TOTALS (X) AS SELECT 1 FROM RDB$DATABASE"));
+    Exec(QStringLiteral("CREATE VIEW V_NEXT (R) AS SELECT 1 FROM RDB$DATABASE"));
+    Exec(QStringLiteral("CREATE PROCEDURE CVF$NEXT_NUMBER AS BEGIN END"));
     EXPECT_TRUE(FManager->ComputeViews(true, true, false, QStringLiteral("MBase"), {}, {}));
     EXPECT_EQ(Statements(), (QStringList{"DROP VIEW V_NEXT", "DROP VIEW V_ORDER_TOTALS",
                                          "CREATE VIEW V_NEXT (R) AS SELECT R FROM CVF$NEXT_NUMBER(1)"}));
@@ -625,7 +627,8 @@ TEST_F(DbManagerDictionary, ATriggerNamedTwiceIsDroppedOnceInTheScriptAsWhenExec
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'ORDERS_ACF'")),
               (QStringList{"0"}));
 
-    // Each run starts afresh: the next drop pass lists it again.
+    // Each run starts afresh: made again, the next drop pass lists it again.
+    Exec(QStringLiteral("CREATE TRIGGER ORDERS_ACF FOR ORDERS ACTIVE BEFORE INSERT POSITION 9 AS BEGIN END"));
     FManager->ClearResults();
     EXPECT_TRUE(FManager->ComputeTriggers(true, false, false, {}, {}, {}, {}));
     EXPECT_EQ(drops(Script()), 1);

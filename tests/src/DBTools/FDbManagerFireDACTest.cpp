@@ -22,7 +22,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <QTimer>
+#include <Qsci/qsciscintilla.h>
 #include <memory>
 
 namespace {
@@ -263,6 +265,30 @@ TEST_F(DbWindowsConsoleTest, OneStatementLowerCaseSelectAndSelection)
     EXPECT_TRUE(Console->SQLMetadata->InTransaction());
     Console->UpdateActions();
     EXPECT_FALSE(Console->tsResults->TabVisible());
+}
+
+// Ctrl+A and typing over the selection empties it: F5 and Ctrl+F5 run the
+// typed text, not an empty selection.
+TEST_F(DbWindowsConsoleTest, TypingOverTheWholeSelectionRunsWhatWasTyped)
+{
+    ConnectOrders();
+    QsciScintilla* editor = Console->QueryEditor->Editor();
+    for (const bool script : {false, true}) {
+        Console->QueryEditor->SetText(QStringLiteral("DELETE FROM CUSTOMERS"));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(Console->QueryEditor->SelAvail());
+        QTest::keyClicks(editor, QStringLiteral("select * from CUSTOMERS"));
+        EXPECT_FALSE(Console->QueryEditor->SelAvail()) << script;
+        EXPECT_EQ(Console->TextToRun(), QStringLiteral("select * from CUSTOMERS")) << script;
+        TDialogTestHook::Reset();
+        if (script)
+            Console->acExecuteScript->Execute();
+        else
+            Console->actnExecuteQuery->Execute();
+        EXPECT_TRUE(TDialogTestHook::Recorded().isEmpty()) << script;
+        EXPECT_EQ(Console->tbQuery->RecordCount(), 3) << script;
+        EXPECT_FALSE(Console->SQLMetadata->InTransaction()) << script;
+    }
 }
 
 TEST_F(DbWindowsConsoleTest, ClosingWithPendingEditsOrAnOpenTransactionAsks)

@@ -137,6 +137,22 @@ TEST_F(DbWindowsLogTest, ProposedSaveNames)
         EXPECT_EQ(folder, c.Folder) << c.Database.toStdString();
         EXPECT_EQ(file, c.File) << c.Database.toStdString();
     }
+    // The operation titles of the generation runs hold a slash and quotes:
+    // the proposed name is a plain file name in the proposed folder.
+    const Case titled[] = {
+        {QStringLiteral("Orders"), Dir.path(), QStringLiteral("Create - update database Orders_Orders.txt")},
+        {local, Dir.path(), QStringLiteral("Create - update database Orders_Database.txt")},
+    };
+    for (const Case& c : titled) {
+        f->DatabaseName = c.Database;
+        f->DefaultDir = Dir.path();
+        f->Action = QStringLiteral("Create / update database \"Orders\"");
+        QString folder, file;
+        f->ProposedSaveName(folder, file);
+        EXPECT_EQ(folder, c.Folder) << c.Database.toStdString();
+        EXPECT_EQ(file, c.File) << c.Database.toStdString();
+        EXPECT_FALSE(file.contains(u'/') || file.contains(u'"')) << file.toStdString();
+    }
     delete f;
 }
 

@@ -41,7 +41,9 @@ protected:
     void SetUp() override
     {
         ExtDictWithTemplates::SetUp();
-        out = temp.path() + QStringLiteral("/out/");
+        // Generated files go where the procedure's store may write them:
+        // inside the dictionary's folder.
+        out = root + QStringLiteral("out/");
         QDir().mkpath(out);
     }
 
@@ -322,6 +324,37 @@ TEST_F(SpGeneration, AFailedGenerationChangesNothing)
                  Exception);
     EXPECT_EQ(snapshot(proc.get()), before);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList());
+}
+
+// A file outside the dictionary's folder is refused by the generation as by
+// the procedure's own store: nothing is written, the procedure is unchanged.
+TEST_F(SpGeneration, AFileOutsideTheDictionaryIsRefusedTheFirstTimeToo)
+{
+    TPersaObjectPtr<TBvDictTable> orders(table(QStringLiteral("ORDERS")));
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path() + QStringLiteral("/SP_ORDERS.sql");
+    auto toOutside = [&](TDBType, TObject*, QString& path) { path = outside; };
+    for (TSpType kind : {TSpType::spStore, TSpType::spCheck}) {
+        TPersaObjectPtr<TBvDictStoredProc> proc(newProc());
+        proc->SetSpLgName(QStringLiteral("SP_ORDERS"));
+        const QString before = snapshot(proc.get());
+        EXPECT_THROW(proc->AggiornaSpStoreCheck(TDBType::TDbOracle, orders.get(), QStringLiteral("ORDERS"),
+                                                OrdersFields, QStringLiteral("SP_ORDERS"),
+                                                QStringLiteral("Bv_Check_ORDERS"),
+                                                kind == TSpType::spStore ? QStringLiteral("STOREDPROC_STORE_")
+                                                                         : QStringLiteral("STOREDPROC_CHECK_"),
+                                                toOutside, kind),
+                     EInOutError);
+        EXPECT_FALSE(QFile::exists(outside));
+        EXPECT_EQ(snapshot(proc.get()), before);
+    }
+    // The store refuses the same file with the same rule.
+    TPersaObjectPtr<TBvDictStoredProc> named(newProc());
+    named->SetSpLgName(QStringLiteral("SP_ORDERS"));
+    named->SetOracleFileName(outside);
+    named->SetSpOracle(QStringLiteral("-- text"));
+    EXPECT_THROW(named->Store(TPersaConflictAction::caFail), EInOutError);
+    EXPECT_FALSE(QFile::exists(outside));
 }
 
 // The Firebird texts run: the table made from the dictionary, the check,

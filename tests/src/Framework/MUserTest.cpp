@@ -181,7 +181,10 @@ TEST_F(FrameworkAccess, PasswordRules)
             QStringList lines;
             for (auto* m : c.Failed)
                 lines << m();
-            expected = "Password non sicura:\r\n" + lines.join("\r\n");
+            // The heading follows the interface language, as the rules do.
+            expected = (IsCurrentLanguageItalian() ? QStringLiteral("Password non sicura:\r\n")
+                                                   : QStringLiteral("Password not safe:\r\n"))
+                       + lines.join("\r\n");
         }
         EXPECT_EQ(message, expected) << c.Password;
     }
@@ -190,7 +193,11 @@ TEST_F(FrameworkAccess, PasswordRules)
     QString message;
     EXPECT_FALSE(CheckPasswordStrength(nullptr, "abc", valid, message));
     EXPECT_FALSE(valid);
+    EXPECT_EQ(message, "Password not safe:\r\n" + UFrameWorkConst::PWD_RULE_LENGTH());
+    SetCurrentLanguage(mlItalian);
+    EXPECT_FALSE(CheckPasswordStrength(nullptr, "abc", valid, message));
     EXPECT_EQ(message, "Password non sicura:\r\n" + UFrameWorkConst::PWD_RULE_LENGTH());
+    SetCurrentLanguage(mlEnglish);
     EXPECT_TRUE(CheckPasswordStrength(nullptr, "abcdefgh", valid, message));
     EXPECT_TRUE(valid);
     EXPECT_EQ(message, "");

@@ -13,6 +13,7 @@
 #include "PersaUtils.h"
 #include "PersaXMLCatalog.h"
 #include "PersaXMLFolderIndex.h"
+#include "PzMultiLanguage.h"
 #include "Reflection.h"
 #include "Streams.h"
 #include "StringList.h"
@@ -20,16 +21,91 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
+#include <set>
+
+namespace PersaXMLMessages {
+
+QString ERR_CODICE_VUOTO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CODICE_VUOTO"),
+                               QStringLiteral("Codice oggetto vuoto: impossibile formare il nome del file"),
+                               QStringLiteral("Empty object code: the file name cannot be formed"));
+}
+
+QString ERR_CODICE_NON_VALIDO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CODICE_NON_VALIDO"),
+                               QStringLiteral("Codice oggetto \"%s\" non valido come nome di file"),
+                               QStringLiteral("Object code \"%s\" is not valid as a file name"));
+}
+
+QString ERR_CLASSE_NON_VALIDA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CLASSE_NON_VALIDA"),
+                               QStringLiteral("Nome di classe \"%s\" non valido come nome di file"),
+                               QStringLiteral("Class name \"%s\" is not valid as a file name"));
+}
+
+QString ERR_CREAZIONE_CARTELLA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CREAZIONE_CARTELLA"),
+                               QStringLiteral("Impossibile creare la cartella \"%s\""),
+                               QStringLiteral("Cannot create the folder \"%s\""));
+}
+
+QString ERR_RADICE_NON_IMPOSTATA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_RADICE_NON_IMPOSTATA"),
+                               QStringLiteral("Cartella radice dell'archivio XML non impostata"),
+                               QStringLiteral("The root folder of the XML store is not set"));
+}
+
+QString ERR_CARICAMENTO_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CARICAMENTO_FILE"),
+                               QStringLiteral("Errore nel caricamento del file \"%s\": %s"),
+                               QStringLiteral("Error loading the file \"%s\": %s"));
+}
+
+QString ERR_OGGETTO_ESISTENTE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_OGGETTO_ESISTENTE"),
+                               QStringLiteral("L'oggetto %s('%s') esiste già"),
+                               QStringLiteral("The object %s('%s') already exists"));
+}
+
+QString ERR_OGGETTO_AGGIORNATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_OGGETTO_AGGIORNATO"),
+                               QStringLiteral("L'oggetto %s('%s') è stato aggiornato da un'altra sessione"),
+                               QStringLiteral("The object %s('%s') has been updated by another session"));
+}
+
+QString ERR_CANCELLAZIONE_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_CANCELLAZIONE_FILE"),
+                               QStringLiteral("Impossibile cancellare il file \"%s\""),
+                               QStringLiteral("Cannot delete the file \"%s\""));
+}
+
+QString ERR_OGGETTO_CANCELLATO()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("ERR_OGGETTO_CANCELLATO"),
+                               QStringLiteral("L'oggetto %s('%s') è stato cancellato da un'altra sessione"),
+                               QStringLiteral("The object %s('%s') has been deleted by another session"));
+}
+
+} // namespace PersaXMLMessages
 
 void PersaXMLCheckObjectId(const QString& objectId)
 {
     if (objectId.isEmpty())
-        throw EPersaError(QStringLiteral("Codice oggetto vuoto: impossibile formare il nome del file"));
+        throw EPersaError(PersaXMLMessages::ERR_CODICE_VUOTO());
     if (objectId == QLatin1String(".") || objectId == QLatin1String(".."))
-        throw EPersaError(QStringLiteral("Codice oggetto \"%s\" non valido come nome di file"), {objectId});
+        throw EPersaError(PersaXMLMessages::ERR_CODICE_NON_VALIDO(), {objectId});
     for (QChar c : objectId)
         if (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            throw EPersaError(QStringLiteral("Codice oggetto \"%s\" non valido come nome di file"),
+            throw EPersaError(PersaXMLMessages::ERR_CODICE_NON_VALIDO(),
                               {QString(objectId).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")),
                                                          QStringLiteral("?"))});
 }
@@ -41,7 +117,7 @@ void PersaXMLCheckClassName(const QString& className)
         if (c.unicode() < 32 || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
             valid = false;
     if (!valid)
-        throw EPersaError(QStringLiteral("Nome di classe \"%s\" non valido come nome di file"),
+        throw EPersaError(PersaXMLMessages::ERR_CLASSE_NON_VALIDA(),
                           {QString(className).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f]")),
                                                       QStringLiteral("?"))});
 }
@@ -78,6 +154,11 @@ bool PersaXMLIsTemporaryFile(const QString& fileName)
     return pattern.match(fileName).hasMatch();
 }
 
+void PersaXMLRaiseUpdatedElsewhere(const QString& className, const QString& objectId)
+{
+    throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_AGGIORNATO(), {className, objectId});
+}
+
 QString PersaXMLEnsureFolder(const QString& folder)
 {
     const QString path = ExcludeTrailingPathDelimiter(folder);
@@ -94,7 +175,7 @@ QString PersaXMLEnsureFolder(const QString& folder)
             target = IncludeTrailingPathDelimiter(parentFound) + ExtractFileName(path);
     }
     if (!QDir().mkdir(target))
-        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {path}));
+        throw EInOutError(Format(PersaXMLMessages::ERR_CREAZIONE_CARTELLA(), {path}));
     return target;
 }
 
@@ -125,14 +206,16 @@ QString TXMLFilesAccessor::RootFolder() const
 
 void TXMLFilesAccessor::SetRootFolder(const QString& value)
 {
-    if (value != FRootFolder)
+    if (value != FRootFolder) {
         FRootFolder = value;
+        FFileStamps.Clear();
+    }
 }
 
 QString TXMLFilesAccessor::CheckedRootFolder() const
 {
     if (FRootFolder.isEmpty())
-        throw EPersaError(QStringLiteral("Cartella radice dell'archivio XML non impostata"));
+        throw EPersaError(PersaXMLMessages::ERR_RADICE_NON_IMPOSTATA());
     return RootFolder();
 }
 
@@ -140,8 +223,14 @@ void TXMLFilesAccessor::DoConnect()
 {
     const QString root = ExcludeTrailingPathDelimiter(CheckedRootFolder());
     if (!DirectoryExists(root) && !QDir().mkdir(root))
-        throw EInOutError(Format(QStringLiteral("Impossibile creare la cartella \"%s\""), {root}));
+        throw EInOutError(Format(PersaXMLMessages::ERR_CREAZIONE_CARTELLA(), {root}));
     FConnected = true;
+}
+
+void TXMLFilesAccessor::DoDisconnect()
+{
+    FConnected = false;
+    FFileStamps.Clear();
 }
 
 QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const QString& objectClassName,
@@ -195,7 +284,7 @@ QString messageOf(const std::exception& e)
 // file; called from the handler of `e`.
 [[noreturn]] void raiseLoadError(const QString& fileName, const std::exception& e)
 {
-    EInOutError failure(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, messageOf(e)}));
+    EInOutError failure(Format(PersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, messageOf(e)}));
     failure.SetOriginalException(std::current_exception());
     throw failure;
 }
@@ -207,6 +296,8 @@ bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& sto
 {
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
     const bool read = LoadObjectFromFile(object, objectId, fileName);
+    if (read)
+        FFileStamps.Read(fileName, object);
     objectUpdateCount = updateCountOf(fileName);
     return read;
 }
@@ -224,10 +315,33 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
     const bool written = SaveObjectToFile(object, fileName);
     if (written && FileExists(fileName))
         FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
-    if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName))
-        DeleteObjectFile(object, oldFileName);
+    if (written)
+        FFileStamps.Wrote(fileName);
+    if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName) &&
+        DeleteObjectFile(object, oldFileName))
+        FFileStamps.Forget(oldFileName);
     objectUpdateCount = updateCountOf(fileName);
     return written;
+}
+
+void TXMLFilesAccessor::WriteObjectFile(TPersaObject* object, const QString& fileName)
+{
+    PersaXMLEnsureFolder(CheckedRootFolder());
+    const QString target =
+        IncludeTrailingPathDelimiter(PersaXMLEnsureFolder(ExtractFileDir(fileName))) + ExtractFileName(fileName);
+    if (SaveObjectToFile(object, target))
+        FFileStamps.Wrote(target);
+}
+
+bool TXMLFilesAccessor::KeepsListedObject(const QString&, const QString&, QString&)
+{
+    return true;
+}
+
+void TXMLFilesAccessor::AddWarning(const QString& text)
+{
+    if (!FWarnings.contains(text))
+        FWarnings << text;
 }
 
 // The file on disk is the one of the Id last stored: after an Id change
@@ -235,7 +349,11 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
 bool TXMLFilesAccessor::DeletePersaObject(TPersaObject* object, const QString& storageName)
 {
     const QString id = object->IsPersistent() ? object->PersistentId() : object->Id();
-    return DeleteObjectFile(object, GetObjectFileName(storageName, object->ClassName(), id));
+    const QString fileName = GetObjectFileName(storageName, object->ClassName(), id);
+    const bool deleted = DeleteObjectFile(object, fileName);
+    if (deleted)
+        FFileStamps.Forget(fileName);
+    return deleted;
 }
 
 void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName)
@@ -273,13 +391,17 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
     try {
         text = LoadBytesFromFile(fileName);
     } catch (const Exception& e) {
-        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+        throw EInOutError(Format(PersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
     // A file that is no UTF-8 (written by hand, or by an older program in
     // its "ANSI" code page) is read as Windows-1252: its characters survive
-    // the next store instead of turning into replacement characters.
-    if (DetectTextEncoding(text) != TTextEncoding::teUtf8)
-        text = DecodeText(text).toUtf8();
+    // the next store instead of turning into replacement characters. An
+    // encoding the reader does not have is refused, naming the file.
+    try {
+        text = PersaXMLDecodeFileText(text).toUtf8();
+    } catch (const std::exception& e) {
+        raiseLoadError(fileName, e);
+    }
     ReadObjectFromText(object, text, fileName);
     return true;
 }
@@ -299,9 +421,11 @@ bool TXMLFilesAccessor::SaveObjectToFile(TPersaObject* object, const QString& fi
     return true;
 }
 
-bool TXMLFilesAccessor::CheckConflict(TPersaObject*, const QString&, const QString&)
+bool TXMLFilesAccessor::CheckConflict(TPersaObject* object, const QString& storageName, const QString& objectId)
 {
-    return false;
+    if (!object || objectId.isEmpty())
+        return false;
+    return FFileStamps.ChangedSince(GetObjectFileName(storageName, object->ClassName(), objectId), object);
 }
 
 bool TXMLFilesAccessor::ObjectFileExists(const QString&, const QString&, const QString& fileName)
@@ -571,6 +695,13 @@ bool isRootMap(TPersaObject* object, TPersaAttributeMap* map)
     return map == object->Metadata()->StorageMaps()->RootMap();
 }
 
+// Another session wrote or deleted the file after this one read it: a store
+// or a delete now would drop that session's work without a word.
+[[noreturn]] void raiseUpdatedElsewhere(TPersaObject* object)
+{
+    PersaXMLRaiseUpdatedElsewhere(object->ClassName(), object->PersistentId());
+}
+
 } // namespace
 
 void TPersaXMLResolver::InternalRetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
@@ -598,7 +729,7 @@ void TPersaXMLResolver::CheckNotOverwritingAnother(TPersaObject* object)
         accessor->GetObjectFileName(FStorageName, object->ClassName(), object->Id()) ==
             accessor->GetObjectFileName(FStorageName, object->ClassName(), object->PersistentId()))
         return;
-    throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') esiste già"), {object->ClassName(), object->Id()});
+    throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_ESISTENTE(), {object->ClassName(), object->Id()});
 }
 
 void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMap* map,
@@ -607,8 +738,7 @@ void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMa
     const bool root = isRootMap(object, map);
     if (object->IsPersistent() && root && ObjectExists(object, object->PersistentId()) &&
         Accessor()->CheckConflict(object, FStorageName, object->PersistentId()))
-        throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') è stato aggiornato da un'altra sessione"),
-                             {object->ClassName(), object->PersistentId()});
+        raiseUpdatedElsewhere(object);
     int updateCount = 1;
     if (object->Metadata()->TableName() != FStorageName) {
         info.Success = true;
@@ -625,16 +755,19 @@ void TPersaXMLResolver::InternalDisposeMap(TPersaObject* object, TPersaAttribute
                                            TPersaConflictAction conflictAction, TPersaOperationInfo& info)
 {
     if (ObjectExists(object, object->PersistentId())) {
+        if (isRootMap(object, map) && object->Metadata()->TableName() == FStorageName &&
+            Accessor()->CheckConflict(object, FStorageName, object->PersistentId()))
+            raiseUpdatedElsewhere(object);
         // A file that stays would bring the object back with the next query.
         if (object->Metadata()->TableName() == FStorageName && !Accessor()->DeletePersaObject(object, FStorageName))
-            throw EInOutError(Format(QStringLiteral("Impossibile cancellare il file \"%s\""),
+            throw EInOutError(Format(PersaXMLMessages::ERR_CANCELLAZIONE_FILE(),
                                      {Accessor()->GetObjectFileName(FStorageName, object->ClassName(),
                                                                     object->PersistentId())}));
         info.Success = true;
         return;
     }
     if (isRootMap(object, map) && conflictAction == TPersaConflictAction::caFail)
-        throw EPersaConflict(QStringLiteral("L'oggetto %s('%s') è stato cancellato da un'altra sessione"),
+        throw EPersaConflict(PersaXMLMessages::ERR_OGGETTO_CANCELLATO(),
                              {object->ClassName(), object->PersistentId()});
     // With caIgnore a file that is already gone is what was asked for.
     info.Success = true;
@@ -771,6 +904,7 @@ void TPersaXMLQuery::InternalOpen()
         storageNames.Add(name);
     accessor->LoadFileList(&files, &storageNames, FFilterWildCard);
     auto list = std::make_unique<std::vector<std::unique_ptr<TPersaObjectReference>>>();
+    std::set<QString> seen;
     for (int i = 0; i < files.Count(); ++i) {
         QString className, objectId;
         int updateCount = 0;
@@ -782,6 +916,25 @@ void TPersaXMLQuery::InternalOpen()
         });
         if (!listed)
             continue;
+        // One object, one row: a second file of the same class and Id (in
+        // another folder, or differing in case) would show the first file's
+        // object twice.
+        if (!seen.insert(UpperCase(className) + QChar(u'\x1f') + UpperCase(objectId)).second)
+            continue;
+        // A file that is not where the store keeps its object (a folder of
+        // a module that does not list it) reads as nothing: it is passed
+        // over and named instead of failing the whole query.
+        QString keptAs;
+        if (!accessor->KeepsListedObject(className, objectId, keptAs)) {
+            accessor->AddWarning(Format(
+                GetMsgMultiLanguage(QStringLiteral("PersaXML"), QStringLiteral("WRN_FILE_NOT_WHERE_KEPT"),
+                                    QStringLiteral("L'oggetto %s('%s') ha un file fuori dalla sua cartella: "
+                                                   "il file \"%s\" dove è tenuto manca"),
+                                    QStringLiteral("The object %s('%s') has a file outside its folder: "
+                                                   "the file \"%s\" where it is kept is missing")),
+                {className, objectId, keptAs}));
+            continue;
+        }
         auto reference = std::make_unique<TPersaObjectReference>();
         reference->ReferenceObject(className, objectId);
         list->push_back(std::move(reference));

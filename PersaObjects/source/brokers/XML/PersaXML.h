@@ -10,6 +10,7 @@
 #include "CustomConnection.h"
 #include "PersaBrokers.h"
 #include "PersaStreamable.h"
+#include "PersaXMLFileStamps.h"
 #include "Set.h"
 
 #include <QString>
@@ -54,6 +55,11 @@ bool PersaXMLSplitFileName(const QString& fileName, QString& className, QString&
 // followed by "." and six letters or digits.
 bool PersaXMLIsTemporaryFile(const QString& fileName);
 
+// EPersaConflict "L'oggetto %s('%s') è stato aggiornato da un'altra
+// sessione" (in the interface language): the object's file was changed by
+// another session since this one read it.
+[[noreturn]] void PersaXMLRaiseUpdatedElsewhere(const QString& className, const QString& objectId);
+
 // The folder as it is on disk: the exact name, else (folders made on
 // Windows) an existing folder whose name differs only in case; when there is
 // neither, it is made, one level, inside its parent as found on disk.
@@ -96,13 +102,29 @@ public:
     // Deletes the file of the persistent Id (the current one for an object
     // never stored); whether it was deleted.
     bool DeletePersaObject(TPersaObject* object, const QString& storageName);
-    // Never detects a conflict: the last writer wins.
+    // Whether the object's file changed since this accessor last read or
+    // wrote it (another session stored over it or deleted it); never for a
+    // file it did not read or write.
     bool CheckConflict(TPersaObject* object, const QString& storageName, const QString& objectId);
+    // The stamps of the files this accessor read or wrote.
+    TXMLFileStamps& FileStamps() { return FFileStamps; }
+    // Writes the object into that file, its folder made when missing, as a
+    // store would write it there (its stamp taken as this accessor's write).
+    void WriteObjectFile(TPersaObject* object, const QString& fileName);
+    // What the queries passed over (a second file of one object, a file
+    // that is not where its object is kept), each text once until cleared.
+    const QStringList& Warnings() const { return FWarnings; }
+    void AddWarning(const QString& text);
+    void ClearWarnings() { FWarnings.clear(); }
     // The names of the entries of each storage folder, in the order of
     // `storageNames` and, within a folder, sorted in code-unit order; the
     // mask defaults to "*.xml"; temporary files of interrupted writes are
     // never listed.
     virtual void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard);
+    // Whether a listed file of that class and Id can be read as its object;
+    // when not, `keptAs` is the file the object would be read from. Always
+    // true here: every listed folder is a storage folder of its class.
+    virtual bool KeepsListedObject(const QString& className, const QString& objectId, QString& keptAs);
     // The class in memory of a class name taken from a file name; the same
     // name unless the accessor maps class names.
     virtual QString ClassNameOfFile(const QString& fileClassName) const { return fileClassName; }
@@ -113,7 +135,7 @@ protected:
     QString CheckedRootFolder() const;
     bool GetConnected() override { return FConnected; }
     void DoConnect() override;
-    void DoDisconnect() override { FConnected = false; }
+    void DoDisconnect() override;
     virtual bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName);
     virtual bool SaveObjectToFile(TPersaObject* object, const QString& fileName);
     virtual bool ObjectFileExists(const QString& objectClassName, const QString& objectId, const QString& fileName);
@@ -133,6 +155,8 @@ private:
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
     // The storage folders' entries, for naming files without listing.
     std::unique_ptr<TXMLFolderEntries> FFolderEntries;
+    TXMLFileStamps FFileStamps;
+    QStringList FWarnings;
 };
 
 // ---- Connection definition, connector, broker and resolver -------------------------------------

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FileUtils.h"
 #include "Format.h"
+#include "PersaMetadata.h"
 #include "PersaPersistence.h"
 #include "Streams.h"
 #include "Reflection.h"
@@ -11,6 +12,19 @@
 
 #include <QIODevice>
 #include <QRegularExpression>
+#include "PzMultiLanguage.h"
+
+namespace PzPersaXMLMessages {
+
+QString ERR_CARICAMENTO_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("PzPersaXML"), QStringLiteral("ERR_CARICAMENTO_FILE"),
+                               QStringLiteral("Errore nel caricamento del file \"%s\": %s"),
+                               QStringLiteral("Error loading the file \"%s\": %s"));
+}
+
+} // namespace PzPersaXMLMessages
+
 
 namespace {
 
@@ -131,11 +145,11 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
         return true;
     QString text;
     try {
-        // The byte-order mark decides; without one, UTF-8 when the bytes
-        // are valid UTF-8, else Windows-1252.
-        text = DecodeText(LoadBytesFromFile(fileName));
+        // The byte-order mark decides; without one the declared encoding,
+        // and UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+        text = PersaXMLDecodeFileText(LoadBytesFromFile(fileName));
     } catch (const Exception& e) {
-        throw EInOutError(Format(QStringLiteral("Errore nel caricamento del file \"%s\": %s"), {fileName, e.Message()}));
+        throw EInOutError(Format(PzPersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
     ReadObjectFromText(object, MapFileText(text).toUtf8(), fileName);
     return true;
@@ -167,4 +181,15 @@ void TPzXMLFilesAccessor::LoadFileList(TStringList* fileList, const TStrings* st
         for (int j = 0; j < storageNames->Count(); ++j)
             AppendFolderEntries(fileList, root + folder + storageNames->Strings(j), filterWildCard);
     }
+}
+
+bool TPzXMLFilesAccessor::KeepsListedObject(const QString& className, const QString& objectId, QString& keptAs)
+{
+    if (!XMLStorageInfo)
+        return true;
+    const TPersaClassMetadata* metadata = PersaFindClassMetadata(className);
+    if (!metadata)
+        return true;
+    keptAs = GetObjectFileName(metadata->TableName(), className, objectId);
+    return FileExists(keptAs);
 }

@@ -51,6 +51,10 @@ public:
                               const QString& objectId) override;
     void LoadFileList(TStringList* fileList, const TStrings* storageNames, const QString& filterWildCard) override;
     QString ClassNameOfFile(const QString& fileClassName) const override { return MemoryClassName(fileClassName); }
+    // With a storage-info callback the extra folders are listed for every
+    // class: a file there counts only when the callback places its object
+    // there (or the object's file is found where the callback places it).
+    bool KeepsListedObject(const QString& className, const QString& objectId, QString& keptAs) override;
 
 protected:
     // With the mapping on, the class names of the file's elements are read

@@ -11,7 +11,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +31,12 @@ std::function<void(TAppLanguage)>& UILanguageHook()
 {
     static std::function<void(TAppLanguage)> hook;
     return hook;
+}
+
+std::vector<std::unique_ptr<QTranslator>>& QtTranslators()
+{
+    static std::vector<std::unique_ptr<QTranslator>> translators;
+    return translators;
 }
 
 } // namespace
@@ -61,7 +73,6 @@ void TfmTrxBase::ReadState(const QString& name)
     TForm::ReadState(name);
     GetFormTranslator()->AddForm(this, Name());
 }
-
 void TfmTrxBase::AfterConstruction()
 {
     GetFormTranslator()->AddForm(this, Name());
@@ -84,6 +95,15 @@ void TfmTrxBase::FormAfterMonitorDpiChanged(TObject*, int, int)
         Widget()->setUpdatesEnabled(true);
     if (LockedWindow() == Widget())
         LockedWindow() = nullptr;
+}
+
+void TranslateWindow(TCustomForm* window)
+{
+    if (!window || !IsTranslationActive())
+        return;
+    auto* translator = new TFormTranslatorVCL(window);
+    translator->AddForm(window, window->Name());
+    translator->DoFormTranslation();
 }
 
 QWidget* DpiLockedWindow()
@@ -111,11 +131,33 @@ void InitUILanguage()
 {
     SetCurrentLanguage(TAppLanguage::mlItalian);
     const TAppLanguage language = ReadUILanguage();
+    InstallQtTranslations(language);
     if (language == GetDefaultLanguage())
         return;
     OpenTranslationRepository(language);
     if (UILanguageHook())
         UILanguageHook()(language);
+}
+
+QStringList InstallQtTranslations(TAppLanguage language)
+{
+    for (const auto& translator : QtTranslators())
+        QCoreApplication::removeTranslator(translator.get());
+    QtTranslators().clear();
+    QStringList loaded;
+    if (language == TAppLanguage::mlEnglish)
+        return loaded;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QString iso = AppLanguageIsoCode(language);
+    for (const char* catalogue : {"qtbase_", "qscintilla_"}) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QString::fromLatin1(catalogue) + iso, folder))
+            continue;
+        QCoreApplication::installTranslator(translator.get());
+        loaded << translator->filePath();
+        QtTranslators().push_back(std::move(translator));
+    }
+    return loaded;
 }
 
 void OpenTranslationRepositoryAt(const QString& folder, TAppLanguage language)

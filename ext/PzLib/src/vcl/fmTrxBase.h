@@ -4,6 +4,8 @@
 
 #include "Forms.h"
 
+#include <QStringList>
+
 #include <functional>
 
 // The base of every window that speaks the user's language: each designed
@@ -29,6 +31,12 @@ private:
     TFormTranslatorVCL* FFormTranslator = nullptr;
 };
 
+// A window made on the platform's form class, translated at the end of its
+// construction as a form of one level named after the window (in update mode
+// its texts are recorded), so that it speaks the interface language as the
+// translatable windows do. Nothing happens while translation is not active.
+void TranslateWindow(TCustomForm* window);
+
 // The window whose painting is stopped (nullptr: none).
 QWidget* DpiLockedWindow();
 
@@ -39,6 +47,11 @@ TAppLanguage ReadUILanguage();
 // the program ("../TrxRepository") and is handed to the language hook.
 void InitUILanguage();
 void OpenTranslationRepository(TAppLanguage language);
+// Qt's own catalogues of Language (standard buttons, the editor's context
+// menu), from Qt's translations folder, in place of those installed before;
+// English needs none. Returns the files loaded; a missing catalogue is
+// skipped and the English texts stay.
+QStringList InstallQtTranslations(TAppLanguage language);
 // The same with an explicit repository folder.
 void OpenTranslationRepositoryAt(const QString& folder, TAppLanguage language);
 // Where InitUILanguage hands a language other than Italian: the language of

@@ -325,6 +325,12 @@ TEST_F(PzDbLibTest, UpdateStatementText)
                              "\"DESCR\" = :DESCR,\r\n\"ITA_X\" = :ITA_X,\r\n\"ENGX\" = :ENGX\r\n\r\n"
                              " WHERE (class = :class) and (Id = :Id)"));
     EXPECT_THROW(BuildUpdateSQL(ds->Fields(), QStringLiteral("T"), {}, TPzAppendMode::amMerge), EAssertionFailed);
+    // Nothing to set: no statement.
+    auto plain = DataSetWith({"CLASS", "ID", "NAME"});
+    EXPECT_EQ(BuildUpdateSQL(plain->Fields(), QStringLiteral("T"), {"CLASS", "ID"}, TPzAppendMode::amTranslations),
+              QString());
+    auto keys = DataSetWith({"CLASS", "ID"});
+    EXPECT_EQ(BuildUpdateSQL(keys->Fields(), QStringLiteral("T"), {"CLASS", "ID"}, TPzAppendMode::amMerge), QString());
 }
 
 TEST_F(PzDbLibTest, BuildersRefuseNamesThatAreNotPlain)

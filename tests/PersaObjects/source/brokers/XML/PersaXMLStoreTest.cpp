@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace {
 
@@ -511,3 +512,124 @@ TEST(PersaXMLConnector, SettingsOfTheStore)
 }
 
 } // namespace
+
+// ---- Two sessions on one folder ----------------------------------------------------------------------
+//
+// A second connector with its own accessor on the same folder stands for a
+// second instance of the program: each keeps its own objects and its own
+// record of the files it read or wrote.
+
+class NoSilentLossXmlStore : public PersaXMLStore
+{
+public:
+    using PersaXMLStore::retrieve;
+    // A fresh copy of the fixture for each case of a table.
+    void ResetFolder()
+    {
+        connector.ObjectStores()->Clear();
+        other.ObjectStores()->Clear();
+        QDir(root).removeRecursively();
+        copyFolder(QStringLiteral(TAVORIN_TEST_DATA "/xmlstore"), root);
+    }
+
+protected:
+    void SetUp() override
+    {
+        PersaXMLStore::SetUp();
+        otherAccessor = new TXMLFilesAccessor(&other);
+        otherAccessor->SetRootFolder(root);
+        other.SetAccessor(otherAccessor);
+    }
+    void TearDown() override
+    {
+        other.ObjectStores()->Clear();
+        PersaXMLStore::TearDown();
+    }
+public:
+    TPersaObjectPtr<TStoreFieldType> retrieveOther(const QString& id)
+    {
+        return TPersaObjectPtr<TStoreFieldType>(TPersaObject::Retrieve<TStoreFieldType>(id, false, true, &other));
+    }
+    QString fileA() const { return root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml"); }
+
+    TPersaXMLConnector other;
+    TXMLFilesAccessor* otherAccessor = nullptr;
+};
+
+const QString UpdatedElsewhere = QStringLiteral("L'oggetto TDictFieldType('A') è stato aggiornato da un'altra sessione");
+
+TEST_F(NoSilentLossXmlStore, AStoreOrDeleteOverAFileAnotherSessionChangedIsRefusedAndWritesNothing)
+{
+    enum class TLater { Store, Dispose };
+    for (TLater later : {TLater::Store, TLater::Dispose}) {
+        SCOPED_TRACE(later == TLater::Store ? "store" : "dispose");
+        ResetFolder();
+        auto mine = retrieve<TStoreFieldType>(QStringLiteral("A"));
+        auto theirs = retrieveOther(QStringLiteral("A"));
+        ASSERT_NE(mine.get(), nullptr);
+        ASSERT_NE(theirs.get(), nullptr);
+        theirs->SetDescription(QStringLiteral("their field"));
+        theirs->Store(TPersaConflictAction::caFail);
+        const QByteArray stored = bytesOf(fileA());
+        ASSERT_TRUE(stored.contains("their field"));
+        try {
+            if (later == TLater::Store) {
+                mine->SetDescription(QStringLiteral("my description"));
+                mine->Store(TPersaConflictAction::caFail);
+            } else {
+                mine->Dispose(TPersaConflictAction::caFail);
+            }
+            FAIL() << "no conflict";
+        } catch (const EPersaConflict& e) {
+            EXPECT_EQ(e.Message(), UpdatedElsewhere);
+        }
+        EXPECT_EQ(bytesOf(fileA()), stored);
+        if (later == TLater::Store) {
+            // Nothing of the refused store is taken for stored.
+            EXPECT_TRUE(mine->IsChanged());
+            EXPECT_EQ(mine->Description(), QStringLiteral("my description"));
+        }
+        mine.reset();
+        theirs.reset();
+    }
+}
+
+TEST_F(NoSilentLossXmlStore, OwnWritesReadsAndUnchangedBytesRaiseNoConflict)
+{
+    struct Case
+    {
+        const char* Name;
+        std::function<void(NoSilentLossXmlStore&)> Between;
+    };
+    const Case cases[] = {
+        {"own store twice", [](NoSilentLossXmlStore& t) {
+             auto mine = t.retrieve<TStoreFieldType>(QStringLiteral("A"));
+             mine->SetDescription(QStringLiteral("first"));
+             mine->Store(TPersaConflictAction::caFail);
+         }},
+        {"the other session only reads", [](NoSilentLossXmlStore& t) { t.retrieveOther(QStringLiteral("A")); }},
+        {"the file is touched with the same bytes",
+         [](NoSilentLossXmlStore& t) {
+             const QByteArray bytes = bytesOf(t.fileA());
+             writeBytes(t.fileA(), bytes);
+         }},
+        {"refreshed after the other session stored",
+         [](NoSilentLossXmlStore& t) {
+             auto theirs = t.retrieveOther(QStringLiteral("A"));
+             theirs->SetDescription(QStringLiteral("their field"));
+             theirs->Store(TPersaConflictAction::caFail);
+             t.retrieve<TStoreFieldType>(QStringLiteral("A"))->Refresh();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetFolder();
+        auto mine = retrieve<TStoreFieldType>(QStringLiteral("A"));
+        ASSERT_NE(mine.get(), nullptr);
+        c.Between(*this);
+        mine->SetDescription(QStringLiteral("mine"));
+        EXPECT_NO_THROW(mine->Store(TPersaConflictAction::caFail));
+        EXPECT_TRUE(bytesOf(fileA()).contains("mine"));
+        mine.reset();
+    }
+}

@@ -2,6 +2,8 @@
 #include "PzXMsgDlg.h"
 
 #include "Forms.h"
+#include "MessageText.h"
+#include "PzMultiLanguage.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,8 +16,23 @@ namespace {
 class MessageFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { TDialogTestHook::Reset(); }
-    void TearDown() override { TDialogTestHook::Reset(); }
+    // The dialogs as an English interface shows them: the translation
+    // engine gives the window layer's titles.
+    void SetUp() override
+    {
+        TDialogTestHook::Reset();
+        savedLanguage = GetCurrentLanguage();
+        savedHook = SetMessageTextHook(&GetMsgMultiLanguage);
+        SetCurrentLanguage(TAppLanguage::mlEnglish);
+    }
+    void TearDown() override
+    {
+        TDialogTestHook::Reset();
+        SetCurrentLanguage(savedLanguage);
+        SetMessageTextHook(savedHook);
+    }
+    TAppLanguage savedLanguage = TAppLanguage::mlItalian;
+    TMessageTextHook savedHook;
     const TMessageDialogRequest& Last() const { return TDialogTestHook::Recorded().last(); }
 };
 

@@ -1,0 +1,267 @@
+#include "WorkspaceTestSupport.h"
+
+#include "Exceptions.h"
+#include "Fields.h"
+#include "FileUtils.h"
+#include "PersaXML.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Moving a table between modules, stopped at every file step, and
+// dictionaries left in the states such a stop leaves: every one opens and
+// shows the table once. The expected states are derived by hand from the
+// sample: TInvoice is a member of MBilling (repository path "Billing\"), its
+// file Billing/XMLClasses/TDictTable.TINVOICE.1.xml; MOrders has no
+// repository path, so its tables lie in XMLClasses.
+
+namespace {
+
+const QString InvoiceInBilling = QStringLiteral("Billing/XMLClasses/TDictTable.TINVOICE.1.xml");
+const QString InvoiceInRoot = QStringLiteral("XMLClasses/TDictTable.TINVOICE.1.xml");
+
+class NoSilentLossWorkspace : public WorkspaceTest
+{
+protected:
+    // How many rows show the table.
+    int rowsShowing(const QString& lgName) { return column(dm->tbTables, "TabLgName").split(u',').count(lgName); }
+    void listIn(const QString& moduleFile, bool listed)
+    {
+        const QString fileName = root + QStringLiteral("XMLModules/") + moduleFile;
+        QByteArray bytes = FileBytes(fileName);
+        const QByteArray member = "    <TDictObjectIdentifier>\n      <Id>TINVOICE</Id>\n      <Description>TDictTable"
+                                  "</Description>\n      <UpdateTimeStamp>18991230000000000</UpdateTimeStamp>\n    "
+                                  "</TDictObjectIdentifier>\n";
+        if (listed) {
+            if (!bytes.contains("<Id>TINVOICE</Id>"))
+                bytes.replace("  <DictClassList>\n", "  <DictClassList>\n" + member);
+        } else {
+            bytes.replace(member, "");
+        }
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void copyInvoiceToRoot(const char* moduleName)
+    {
+        QByteArray bytes = FileBytes(root + InvoiceInBilling);
+        bytes.replace("<ModuleName>MBILLING</ModuleName>", QByteArray("<ModuleName>") + moduleName + "</ModuleName>");
+        QFile file(root + InvoiceInRoot);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+};
+
+// The states between the file steps of a move, written by hand: each must
+// open with the table shown once, its second file named.
+TEST_F(NoSilentLossWorkspace, EveryStateOfAnInterruptedMoveOpensShowingTheTableOnce)
+{
+    struct Case
+    {
+        const char* Name;
+        bool CopyInRoot;
+        bool ListedInOrders;
+        bool ListedInBilling;
+    };
+    const Case cases[] = {
+        {"copy written, nothing listed yet", true, false, true},
+        {"listed in both modules", true, true, true},
+        {"listed in the new module only, the old file left", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        if (c.CopyInRoot)
+            copyInvoiceToRoot("MORDERS");
+        listIn(QStringLiteral("TDictModule.MORDERS.1.xml"), c.ListedInOrders);
+        listIn(QStringLiteral("TDictModule.MBILLING.1.xml"), c.ListedInBilling);
+        ASSERT_NO_THROW(openSample());
+        EXPECT_EQ(dm->tbTables->RecordCount(), 12);
+        EXPECT_EQ(rowsShowing(QStringLiteral("TInvoice")), 1);
+        const QString warnings = dm->OpenWarnings().join(u'\n');
+        EXPECT_TRUE(warnings.contains(root + InvoiceInBilling) && warnings.contains(root + InvoiceInRoot))
+            << warnings.toStdString();
+        EXPECT_TRUE(dm->LogMessages()->Text().contains(root + InvoiceInRoot));
+    }
+}
+
+// A child process moves TInvoice from MBilling to MOrders and stops dead
+// (no unwinding) right after one file step; the parent then opens the
+// folder.
+TEST_F(NoSilentLossWorkspace, AMoveStoppedAfterAnyFileStepLeavesTheTableShownOnce)
+{
+    struct Case
+    {
+        const char* Step;
+        bool OldFileLeft;
+        const char* ShownUnder;
+    };
+    // Exit code 0: stopped at the step; 3: the move ran to its end.
+    const Case cases[] = {{"copied", true, "MBilling"},  {"listed", true, nullptr},
+                          {"unlisted", true, "MOrders"}, {"stored", true, "MOrders"},
+                          {"removed", false, "MOrders"}, {"", false, "MOrders"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Step);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        const QString step = QString::fromLatin1(c.Step);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int code = 4;
+            try {
+                openSample();
+                if (locateModule(QStringLiteral("MBilling")) && locateTable(QStringLiteral("TInvoice"))) {
+                    SetModuleMoveStepHook([step](const QString& reached) {
+                        if (reached == step)
+                            _exit(0);
+                    });
+                    dm->ChangeModuleOfCurrentTable(QStringLiteral("MORDERS"));
+                    code = 3;
+                }
+            } catch (...) {
+                code = 5;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), step.isEmpty() ? 3 : 0);
+        EXPECT_EQ(QFile::exists(root + InvoiceInBilling), c.OldFileLeft);
+        ASSERT_NO_THROW(openSample());
+        EXPECT_EQ(dm->tbTables->RecordCount(), 12);
+        EXPECT_EQ(rowsShowing(QStringLiteral("TInvoice")), 1);
+        // The fields came through, under the module the file read names.
+        TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(QStringLiteral("TINVOICE"), false, false, dm->icDictXML));
+        ASSERT_NE(table.get(), nullptr) << QDir(root + "XMLClasses").entryList().join(' ').toStdString();
+        EXPECT_GT(table->DictFieldCount(), 0);
+        if (c.ShownUnder) {
+            EXPECT_EQ(table->ModuleName(), QString::fromLatin1(c.ShownUnder).toUpper());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two instances of the program on one folder: the second stores first, the
+// first one's post is refused and stays in edit; nothing of the second's
+// store is lost.
+TEST_F(NoSilentLossWorkspace, APostOverAnotherSessionsStoreIsRefusedAndStaysInEdit)
+{
+    openSample();
+    std::unique_ptr<TdmTavorin> second(CreateDataModule<TdmTavorin>(nullptr));
+    second->OpenXMLRepository(root);
+    const QString country = root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml");
+
+    // Both start editing the same table; the second one posts first.
+    ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+    dm->tbTables->Edit();
+    dm->tbTables->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("My countries"));
+    ASSERT_TRUE(second->tbTables->Locate(QStringLiteral("TabLgName"), Variant(QStringLiteral("TCountry")),
+                                         {TLocateOption::loCaseInsensitive}));
+    second->tbTables->Edit();
+    second->tbTables->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Their countries"));
+    second->tbTables->Post();
+    const QByteArray theirs = FileBytes(country);
+    ASSERT_TRUE(theirs.contains("Their countries"));
+
+    ExpectRaisesWith<EPersaConflict>([&] { dm->tbTables->Post(); },
+                                     {QStringLiteral("TDictTable('TCOUNTRY')"), QStringLiteral("another session")});
+    EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(FileBytes(country), theirs);
+    dm->tbTables->Cancel();
+
+    // Its own edits, one after the other, raise nothing.
+    for (const char* text : {"Mine once", "Mine twice"}) {
+        second->tbTables->Edit();
+        second->tbTables->FieldByName(QStringLiteral("Description"))->SetAsString(QString::fromLatin1(text));
+        EXPECT_NO_THROW(second->tbTables->Post());
+        EXPECT_TRUE(FileBytes(country).contains(text));
+    }
+    second->CloseXMLRepository();
+}
+
+} // namespace
+
+namespace {
+
+// One damaged or strange entry in the folder: the open goes on with the
+// rest and names the entry. The expectations follow the sample by hand:
+// TInvoice is the only member of MBilling (TCreditNote is MCredits'), TCountry
+// lies in XMLClasses, MBilling and MCredits register the folder "Billing".
+TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
+{
+    struct Case
+    {
+        const char* Name;
+        std::function<void(const QString& root)> Damage;
+        const char* Named;  // relative to the root; the open's warnings name it
+        int Tables;         // rows of the tables data set
+    };
+    const auto write = [](const QString& fileName, const QByteArray& bytes) {
+        QDir().mkpath(ExtractFileDir(fileName));
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const Case cases[] = {
+        {"a table file in a module's folder that no module lists",
+         [&](const QString& r) {
+             write(r + "Billing/XMLClasses/TDictTable.TSTRAY.1.xml",
+                   FileBytes(r + "XMLClasses/TDictTable.TCOUNTRY.1.xml")
+                       .replace("<Id>TCOUNTRY</Id>", "<Id>TSTRAY</Id>"));
+         },
+         "Billing/XMLClasses/TDictTable.TSTRAY.1.xml", 12},
+        {"a link to itself",
+         [](const QString& r) {
+             const QString link = r + "XMLClasses/TDictTable.TLOOP.1.xml";
+             ASSERT_TRUE(QFile::link(link, link));
+         },
+         "XMLClasses/TDictTable.TLOOP.1.xml", 12},
+        {"a folder named like an object file",
+         [](const QString& r) { QDir().mkpath(r + "XMLClasses/TDictTable.TFOLDER.1.xml"); },
+         "XMLClasses/TDictTable.TFOLDER.1.xml", 12},
+        {"a temporary file left between link and rename",
+         [&](const QString& r) {
+             write(r + "XMLClasses/TDictTable.TCOUNTRY.1.xml.Ab12Cd",
+                   FileBytes(r + "XMLClasses/TDictTable.TCOUNTRY.1.xml"));
+         },
+         "XMLClasses/TDictTable.TCOUNTRY.1.xml.Ab12Cd", 12},
+        {"two files differing only in case",
+         [&](const QString& r) {
+             write(r + "XMLClasses/TDictTable.TCountry.1.xml", FileBytes(r + "XMLClasses/TDictTable.TCOUNTRY.1.xml"));
+         },
+         "XMLClasses/TDictTable.TCountry.1.xml", 12},
+        {"a deleted module file",
+         [](const QString& r) { ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MBILLING.1.xml")); },
+         "Billing", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        c.Damage(root);
+        ASSERT_NO_THROW(openSample());
+        EXPECT_EQ(dm->tbTables->RecordCount(), c.Tables);
+        const QString warnings = dm->OpenWarnings().join(u'\n');
+        EXPECT_TRUE(warnings.contains(root + QString::fromLatin1(c.Named))) << warnings.toStdString();
+    }
+}
+
+TEST_F(NoSilentLossWorkspace, ObjectsWhoseModuleIsMissingAreNamed)
+{
+    ASSERT_TRUE(QFile::remove(root + "XMLModules/TDictModule.MCUSTOMERS.1.xml"));
+    ASSERT_NO_THROW(openSample());
+    const QString warnings = dm->OpenWarnings().join(u'\n');
+    EXPECT_TRUE(warnings.contains(QStringLiteral("TDictTable('TCUSTOMER')")) && warnings.contains("MCUSTOMERS"))
+        << warnings.toStdString();
+}
+
+} // namespace
