@@ -673,6 +673,18 @@ TPzPOClass::TPzPOClass(TCollection* collection)
 
 TPzPOClass::~TPzPOClass() = default;
 
+void TPzPOClass::SetAttributeList(std::unique_ptr<TPzPOAttributes> value)
+{
+    if (!value)
+        value = std::make_unique<TPzPOAttributes>(this);
+    else if (value->POClass() != this)
+        // Its descriptors would name another class in the generated code.
+        throw Exception(QStringLiteral("The attribute list of class %1 was made for another class")
+                            .arg(FPOClassName));
+    FAttributeList = std::move(value);
+    Changed(false);
+}
+
 void TPzPOClass::Assign(const TPersistent* source)
 {
     const auto* s = dynamic_cast<const TPzPOClass*>(source);

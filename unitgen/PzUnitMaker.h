@@ -314,6 +314,10 @@ public:
     const QString& StorageName() const { return FStorageName; }
     void SetStorageName(const QString& value) { SetNotify(FStorageName, value); }
     TPzPOAttributes* AttributeList() const { return FAttributeList.get(); }
+    // Takes the given list, which must have been made for this class, and
+    // frees the one it replaces; nullptr gives an empty list. The collection
+    // is notified when the list changed.
+    void SetAttributeList(std::unique_ptr<TPzPOAttributes> value);
     // The stored name, else the child unit prefix and the class name without its "T".
     QString ChildUnitName() const;
     void SetChildUnitName(const QString& value) { FChildUnitName = value; }

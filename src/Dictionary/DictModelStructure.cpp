@@ -3,6 +3,7 @@
 
 #include "DictModel.h"
 
+#include "Exceptions.h"
 #include "FieldDefs.h"
 #include "GryGlobal.h"
 #include "IndexDefs.h"
@@ -30,11 +31,15 @@ bool carriesLength(int fieldType)
     }
 }
 
-// Appends a definition (no check of the name: the derivation reports
-// nothing) and its default.
-TFieldDef* addColumn(TFieldDefs* fieldDefs, TStrings* defaultValues, const QString& name, TFieldType type, int size,
-                     bool required, const QString& defaultValue)
+// Appends a definition and its default. Two columns of one name (a field
+// named like one of the framework's columns or like a language copy) would
+// make a table no database accepts: refused, naming the table and column.
+TFieldDef* addColumn(const TDictTable* table, TFieldDefs* fieldDefs, TStrings* defaultValues, const QString& name,
+                     TFieldType type, int size, bool required, const QString& defaultValue)
 {
+    if (fieldDefs->IndexOf(name) >= 0)
+        throw EDatabaseError(QStringLiteral("Duplicate field name '%1' in table %2 (class %3)")
+                                 .arg(name, table->TabPhName(), table->TabLgName()));
     TFieldDef* def = fieldDefs->AddFieldDef();
     def->SetName(name);
     def->SetDataType(type);
@@ -81,15 +86,15 @@ void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* def
             const bool found = connector && GetTableInfo(connector, field->FldLkClass(), idHelp, description, lgName,
                                                          embedded, false);
             if (found && embedded) {
-                addColumn(fieldDefs, defaultValues, field->FldLgName().toUpper(), TFieldType::ftBlob, 0,
+                addColumn(table, fieldDefs, defaultValues, field->FldLgName().toUpper(), TFieldType::ftBlob, 0,
                           field->FldRqd(), QString());
             } else {
                 // Also a class that names no table: the pair keeps the
                 // reference's value, whatever class it comes to name.
                 const QString classDefault = AutoClassFields && found ? ChildUnitName(lgName) : QString();
-                addColumn(fieldDefs, defaultValues, upperPhName + QStringLiteral("CLASS"), TFieldType::ftString, 32,
+                addColumn(table, fieldDefs, defaultValues, upperPhName + QStringLiteral("CLASS"), TFieldType::ftString, 32,
                           field->FldRqd(), classDefault);
-                addColumn(fieldDefs, defaultValues, upperPhName + QStringLiteral("ID"), TFieldType::ftString, 32,
+                addColumn(table, fieldDefs, defaultValues, upperPhName + QStringLiteral("ID"), TFieldType::ftString, 32,
                           field->FldRqd(), field->FldDflVal());
             }
             continue;
@@ -100,7 +105,7 @@ void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* def
             QString name = field->FldLgName();
             if (UseBlobStorageNames)
                 name = StorageUpperCase ? upperPhName : phName;
-            addColumn(fieldDefs, defaultValues, name, blobStreamingXML ? TFieldType::ftMemo : TFieldType::ftBlob, 0,
+            addColumn(table, fieldDefs, defaultValues, name, blobStreamingXML ? TFieldType::ftMemo : TFieldType::ftBlob, 0,
                       field->FldRqd(), QString());
             continue;
         }
@@ -111,7 +116,7 @@ void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* def
         if (forPersaObjects) {
             if (isId) {
                 const QString classDefault = AutoClassFields ? ChildUnitName(table->TabLgName()) : QString();
-                addColumn(fieldDefs, defaultValues, QStringLiteral("CLASS"), TFieldType::ftString, 32, true,
+                addColumn(table, fieldDefs, defaultValues, QStringLiteral("CLASS"), TFieldType::ftString, 32, true,
                           classDefault);
                 length = 32;
             } else if (SameText(phName, QLatin1String("DX")) && IsFrameworkBaseClass(table->ParentClassName())) {
@@ -124,7 +129,7 @@ void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* def
         }
 
         TFieldDef* column =
-            addColumn(fieldDefs, defaultValues, upperPhName, TFieldType(type), carriesLength(type) ? length : 0,
+            addColumn(table, fieldDefs, defaultValues, upperPhName, TFieldType(type), carriesLength(type) ? length : 0,
                       field->FldRqd(), isTimeStamp ? QStringLiteral("CAST(CURRENT_TIMESTAMP AS TIMESTAMP)")
                                                    : field->FldDflVal());
         column->SetPrecision(field->FldPrcsn());
@@ -138,7 +143,7 @@ void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* def
             column->SetAttributes(attributes);
         }
         if (forPersaObjects && isId)
-            addColumn(fieldDefs, defaultValues, QStringLiteral("UPDATECOUNT"), TFieldType::ftInteger, 0, false,
+            addColumn(table, fieldDefs, defaultValues, QStringLiteral("UPDATECOUNT"), TFieldType::ftInteger, 0, false,
                       QStringLiteral("0"));
         if (multilanguage && field->FldLocalized()) {
             const QString name = column->Name();
@@ -149,7 +154,7 @@ void BuildTableFieldDefs(TDictTable* table, TFieldDefs* fieldDefs, TStrings* def
             for (const char* code : DatabaseLanguageCodes) {
                 if (!DataLanguages.contains(QLatin1String(code)))
                     continue;
-                TFieldDef* copy = addColumn(fieldDefs, defaultValues, QLatin1String(code) + QLatin1Char('_') + name,
+                TFieldDef* copy = addColumn(table, fieldDefs, defaultValues, QLatin1String(code) + QLatin1Char('_') + name,
                                             dataType, size, false, QString());
                 copy->SetPrecision(precision);
                 copy->SetAttributes(attributes);
