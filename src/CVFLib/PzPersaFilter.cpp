@@ -33,9 +33,9 @@ const TClassInfo& TPzSelectObject::ClassInfo()
 
 namespace {
 
-// The class model holds the selection base, chained to the persistent base
-// class so that its subclasses inherit Description and UpdateTimeStamp. A
-// program that loads no class model still gets the chain on first use.
+// The class model names no entry for the selection base: its metadata is
+// made on first use and chained to the persistent base class, so that its
+// subclasses inherit Description and UpdateTimeStamp.
 void ensureSelectMetadata()
 {
     TPersaClassMetadata* metadata = TPersaObject::Metadata(TPzSelectObject::ClassInfo());
