@@ -24,6 +24,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QMap>
+
+#include <sys/stat.h>
 
 void RegisterPlatformRtlClasses();
 void RegisterPlatformDbClasses();
@@ -131,6 +134,31 @@ qint64 folderSize(const QString& path)
     return size;
 }
 
+// Every file of the folder with its modification time and identity.
+QMap<QString, QPair<qint64, quint64>> folderStamps(const QString& path)
+{
+    QMap<QString, QPair<qint64, quint64>> stamps;
+    for (QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        struct stat info;
+        if (::stat(QFile::encodeName(file).constData(), &info) == 0)
+            stamps.insert(file, {qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                                 quint64(info.st_ino)});
+    }
+    return stamps;
+}
+
+// The files of `after` that are new or written since `before`.
+int filesWritten(const QMap<QString, QPair<qint64, quint64>>& before,
+                 const QMap<QString, QPair<qint64, quint64>>& after)
+{
+    int written = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            ++written;
+    return written;
+}
+
 // The first run on an empty project, then a second run with nothing changed.
 void Synchronise(benchmark::State& state, const QString& moduleId)
 {
@@ -154,10 +182,21 @@ void Synchronise(benchmark::State& state, const QString& moduleId)
         lap("first_plan_execute_ms");
         models.SaveAll();
         lap("first_save_ms");
+        state.PauseTiming();
+        const auto modelsBefore = folderStamps(models.Path());
+        const auto dictionaryBefore = folderStamps(DictionaryDir);
+        state.ResumeTiming();
+        started = std::chrono::steady_clock::now();
         runPass(&models, moduleId, false);
         runPass(&models, moduleId, true);
         models.SaveAll();
         lap("second_run_ms");
+        state.PauseTiming();
+        // An unchanged dictionary: the second run writes no file.
+        state.counters["second_run_files_written"] =
+            filesWritten(modelsBefore, folderStamps(models.Path())) +
+            filesWritten(dictionaryBefore, folderStamps(DictionaryDir));
+        state.ResumeTiming();
 
         state.PauseTiming();
         state.counters["bytes"] = double(folderSize(models.Path()));

@@ -42,16 +42,24 @@ QString DecodeCp1252(const QByteArray& bytes)
 
 QByteArray EncodeCp1252(const QString& text)
 {
-    QByteArray result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    // At most one byte per code unit, written in place.
+    QByteArray result(text.size(), Qt::Uninitialized);
+    char* out = result.data();
+    const QChar* in = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
         // A surrogate pair is one character: one '?'.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(in[i + 1].unicode()))
             ++i;
-        const int code = cp1252Code(c.unicode());
-        result.append(code < 0 ? '?' : char(code));
+        const int code = cp1252Code(c);
+        *out++ = code < 0 ? '?' : char(code);
     }
+    result.truncate(out - result.constData());
     return result;
 }
 

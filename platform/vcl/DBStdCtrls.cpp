@@ -313,8 +313,14 @@ bool InValues(const QString& text, const QString& values)
 TCheckBoxState TDBCheckBox::FieldState() const
 {
     TField* field = Field();
-    if (!field || field->IsNull())
-        return field ? TCheckBoxState::cbGrayed : TCheckBoxState::cbUnchecked;
+    if (!field)
+        return TCheckBoxState::cbUnchecked;
+    // Without a record there is no value to show as unknown.
+    if (TDataSet* dataSet = field->DataSet();
+        dataSet && dataSet->State() != TDataSetState::dsInsert && (!dataSet->Active() || dataSet->IsEmpty()))
+        return TCheckBoxState::cbUnchecked;
+    if (field->IsNull())
+        return TCheckBoxState::cbGrayed;
     if (field->DataType() == TFieldType::ftBoolean)
         return field->AsBoolean() ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked;
     const QString text = field->Text();

@@ -214,6 +214,13 @@ void TCustomForm::UpdateWidgetGeometry()
         FMenu->MenuBar()->setGeometry(0, 0, Width(), FMenu->MenuBar()->sizeHint().height());
 }
 
+void TCustomForm::Resize()
+{
+    if (FMenu && FMenu->MenuBar())
+        FMenu->MenuBar()->setGeometry(0, 0, Width(), FMenu->MenuBar()->sizeHint().height());
+    TWinControl::Resize();
+}
+
 QRect TCustomForm::ClientRect() const
 {
     QRect r(0, 0, Width(), Height());

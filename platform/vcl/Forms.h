@@ -125,6 +125,8 @@ public:
     void SetText(const QString& value) override;
 protected:
     void UpdateWidgetGeometry() override;
+    // The menu bar spans the window at every size.
+    void Resize() override;
     virtual void DoCreate();
     virtual void DoDestroy();
     virtual void DoShow();

@@ -257,10 +257,10 @@ QString withoutDeclaration(QString text)
 void readObjectFile(const QString& fileName, TPersaStreamFormat format, TPersistent* object)
 {
     QByteArray bytes = LoadBytesFromFile(fileName);
-    if (format == TPersaStreamFormat::sfXML && DetectTextEncoding(bytes) != TTextEncoding::teUtf8)
-        bytes = DecodeText(bytes).toUtf8();
-    TBytesStream stream(bytes);
     try {
+        if (format == TPersaStreamFormat::sfXML)
+            bytes = PersaXMLDecodeFileText(bytes).toUtf8();
+        TBytesStream stream(bytes);
         PersaReadObject(&stream, format, object);
     } catch (const EAbort&) {
         throw;

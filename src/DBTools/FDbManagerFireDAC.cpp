@@ -11,6 +11,7 @@
 #include "PzWin32.h"
 #include "PzXDbGrid.h"
 #include "PzXMessage.h"
+#include "fmTrxBase.h"
 
 #include "ActnList.h"
 #include "ComCtrls.h"
@@ -137,6 +138,7 @@ TfmDbManagerFireDAC::TfmDbManagerFireDAC(TComponent* owner) : TForm(owner)
     OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
     OnShow = [this](TObject*) { HideInactivePages(this); };
     ReadState(QStringLiteral("fmDbManagerFireDAC"));
+    TranslateWindow(this);
     pcDatabase->SetActivePageIndex(0);
     pcStruttura->SetActivePageIndex(0);
     pcQuery->SetActivePageIndex(0);

@@ -478,6 +478,8 @@ protected:
     void BeforeDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
+    // The fields read share one fetch of the default field type and kind.
+    void ReadObject(TPersaReader& reader) override;
 };
 
 // "<TabPhName>_<TypeId>".

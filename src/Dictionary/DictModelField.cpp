@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 using namespace GryGlobal;
 
@@ -641,6 +642,43 @@ void TDictField::CheckValues(TStringList* errorList)
         errorList->AddObject(Format(PzDbLibMessages::ERR_DEFAULT_CAMPO_NON_AMMESSO(), {FldDflVal(), FldLgName()}), this);
 }
 
+namespace {
+
+struct TFieldDefaults
+{
+    int Depth = 0;
+    bool Fetched = false;
+    bool Failed = false;
+    TPersaObjectPtr<TDictFieldType> Type;
+    TPersaObjectPtr<TDictFieldKind> Kind;
+};
+
+std::unordered_map<TPersaConnector*, TFieldDefaults>& fieldDefaults()
+{
+    static std::unordered_map<TPersaConnector*, TFieldDefaults> defaults;
+    return defaults;
+}
+
+} // namespace
+
+TDictFieldDefaultsScope::TDictFieldDefaultsScope(TPersaConnector* connector) : FConnector(connector)
+{
+    if (FConnector)
+        ++fieldDefaults()[FConnector].Depth;
+}
+
+TDictFieldDefaultsScope::~TDictFieldDefaultsScope()
+{
+    if (!FConnector)
+        return;
+    auto found = fieldDefaults().find(FConnector);
+    if (found == fieldDefaults().end() || --found->second.Depth > 0)
+        return;
+    // Taken out first: letting the objects go may read or free others.
+    TFieldDefaults done = std::move(found->second);
+    fieldDefaults().erase(found);
+}
+
 void TDictField::AfterCreate()
 {
     TDictPersaObject::AfterCreate();
@@ -652,11 +690,40 @@ void TDictField::AfterCreate()
     // before the lookups are seeded.
     TPersaObjectPtr<TDictFieldType> type;
     TPersaObjectPtr<TDictFieldKind> kind;
+    const auto shared = fieldDefaults().find(connector);
+    if (shared != fieldDefaults().end() && shared->second.Fetched) {
+        if (shared->second.Failed)
+            return;
+        // Taken first: setting them may read other tables, which changes the map.
+        TDictFieldType* sharedType = shared->second.Type.get();
+        TDictFieldKind* sharedKind = shared->second.Kind.get();
+        if (sharedType)
+            SetFldType(sharedType);
+        if (sharedKind)
+            SetFldKind(sharedKind);
+        return;
+    }
     try {
         type.reset(TDictFieldType::Retrieve(QStringLiteral("1"), false, false, connector));
         kind.reset(TDictFieldKind::Retrieve(QStringLiteral("0"), false, false, connector));
     } catch (const EPersaError&) {
+        const auto scope = fieldDefaults().find(connector);
+        if (scope != fieldDefaults().end()) {
+            scope->second.Fetched = true;
+            scope->second.Failed = true;
+        }
         return;
+    }
+    // Looked up again: the retrieves may have read other tables.
+    const auto scope = fieldDefaults().find(connector);
+    if (scope != fieldDefaults().end()) {
+        scope->second.Fetched = true;
+        if (type)
+            type->AddRef();
+        scope->second.Type.reset(type.get());
+        if (kind)
+            kind->AddRef();
+        scope->second.Kind.reset(kind.get());
     }
     if (type)
         SetFldType(type.get());

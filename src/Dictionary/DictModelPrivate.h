@@ -14,6 +14,21 @@ class TPersaObject;
 void ForEachStoredObject(TPersaConnector* connector, const QString& className,
                          const std::function<bool(TPersaObject*)>& visit);
 int CountStoredObjects(TPersaConnector* connector, const QString& className);
+
+// While one is alive for a connector, the fields made on it (those read
+// with a table) share one fetch of the default field type and kind instead
+// of reading both from the store for every field.
+class TDictFieldDefaultsScope
+{
+public:
+    explicit TDictFieldDefaultsScope(TPersaConnector* connector);
+    ~TDictFieldDefaultsScope();
+    TDictFieldDefaultsScope(const TDictFieldDefaultsScope&) = delete;
+    TDictFieldDefaultsScope& operator=(const TDictFieldDefaultsScope&) = delete;
+
+private:
+    TPersaConnector* FConnector;
+};
 // Marks every connector's module-membership index stale: run whenever a
 // module is stored or deleted.
 void InvalidateModuleIndexes();

@@ -504,6 +504,12 @@ void TDictTable::BeforeStore()
     MemberBeforeStore(this, ModuleName());
 }
 
+void TDictTable::ReadObject(TPersaReader& reader)
+{
+    TDictFieldDefaultsScope defaults(ConnectorOrNull());
+    TDictPersaObject::ReadObject(reader);
+}
+
 QString TDictTable::GetCaption() const
 {
     return TabLgName() + QLatin1Char('|') + Description();

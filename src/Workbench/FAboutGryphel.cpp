@@ -1,6 +1,7 @@
 #include "FAboutGryphel.h"
 
 #include "FSplash.h"
+#include "fmTrxBase.h"
 #include "GryGlobal.h"
 
 #include "ExtCtrls.h"
@@ -15,6 +16,7 @@ TfmAboutTavorin::TfmAboutTavorin(TComponent* owner) : TfmPzAbout(owner)
     SetCaption(QStringLiteral("Informazioni"));
     imPicture->SetTransparent(false);
     FormCreate(this);
+    TranslateWindow(this);
 }
 
 void TfmAboutTavorin::FormCreate(TObject*)

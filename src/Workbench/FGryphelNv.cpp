@@ -346,7 +346,6 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
         FLargeIconSize = ScaleBy(FLargeIconSize, newDpi, oldDpi);
         ApplyFont();
     };
-    ReadState(QStringLiteral("fmGryphelNv"));
 
     // Creation steps.
     if (Application)
@@ -390,6 +389,9 @@ TfmGryphelNv::TfmGryphelNv(TComponent* owner) : TfmTrxBase(owner)
     ApplyIconSize(LargeIcons);
     ApplyStyleColors();
     SetReconnectHandler([this] { Reconnect(); });
+    // The window's level is read once every text of the window is set: the
+    // translator's update pass records what the window shows.
+    ReadState(QStringLiteral("fmGryphelNv"));
     if (!fmGryphelNv)
         fmGryphelNv = this;
 }
@@ -917,6 +919,8 @@ void TfmGryphelNv::BuildPages()
     dgStoredProc = GridOf(tsStoredProc);
     dgViews = GridOf(tsViews);
     dgScripts = GridOf(tsScripts);
+    // The classes are listed in the order of one column, which shows it.
+    dgTables->SetShowSortOrder(true);
 
     pcTriggers = NewBodyPages(tsTriggers, "pcTriggers", "Corpo del Trigger ", "TRGIB,TRGMSSQL,TRGORACLE,TRGDB2",
                               "dmIB,dmMSSQL,dmOracle,dmDB2")

@@ -168,6 +168,9 @@ void TfmGryphelNv::GenerateSources(bool zoppo)
             dm->Computing = false;
             if (!savedFilter.isEmpty())
                 dm->SetTableFilter(savedFilter);
+            // The move to the first module happened while scrolls were not
+            // followed: the explorer and the title show that module now.
+            DataSetAfterScroll(dm->tbModels);
         });
 }
 

@@ -323,6 +323,13 @@ public:
 using TPersaXMLUnknownElementEvent = std::function<void(const QString& className, const QString& elementName)>;
 TPersaXMLUnknownElementEvent SetPersaXMLUnknownElementEvent(TPersaXMLUnknownElementEvent handler);
 
+// The text of an object XML file: a byte-order mark decides; else the
+// encoding its declaration names (UTF-8, Windows-1252 or one it contains;
+// UTF-8 text that is no valid UTF-8 is read as Windows-1252, as a file
+// without a declaration). EPersaError naming any other encoding.
+// (Defined with the object XML text.)
+QString PersaXMLDecodeFileText(const QByteArray& bytes);
+
 // Reads one object in `format` from `stream` (into `object` when given) and
 // returns it; nullptr for a nullptr stream or a format value outside the
 // three (nothing is written for those either). The text forms

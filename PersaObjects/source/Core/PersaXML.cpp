@@ -280,6 +280,17 @@ void TPersaXMLProducer::WriteData(const QString& data)
 
 void TPersaXMLProducer::WriteEscapedData(const QString& data)
 {
+    // XML has no form for these characters, escaped or not: a file holding
+    // one is not well-formed and other programs refuse it.
+    const int forbidden = PersaXMLForbiddenCharacter(data);
+    if (forbidden >= 0) {
+        const QString code = QStringLiteral("U+%1").arg(uint(data.at(forbidden).unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        if (FObject.isEmpty())
+            throw EPersaError(QStringLiteral("Il campo %s contiene un carattere che il testo XML non ammette (%s)"),
+                              {CurrentTag(), code});
+        throw EPersaError(QStringLiteral("Il campo %s di %s contiene un carattere che il testo XML non ammette (%s)"),
+                          {CurrentTag(), FObject, code});
+    }
     QString escaped;
     escaped.reserve(data.size());
     for (const QChar c : data) {
@@ -306,6 +317,140 @@ void TPersaXMLProducer::WriteEscapedData(const QString& data)
     WriteData(escaped);
 }
 
+// ---- Characters and references ------------------------------------------------------
+
+int PersaXMLForbiddenCharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit < 0x20) {
+            if (unit != u'\t' && unit != u'\n' && unit != u'\r')
+                return int(i);
+        } else if (QChar::isHighSurrogate(unit)) {
+            if (i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                ++i;
+            else
+                return int(i);
+        } else if (QChar::isLowSurrogate(unit) || unit == 0xFFFE || unit == 0xFFFF) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+bool PersaXMLDecodeReference(const QString& name, QString& text)
+{
+    if (name.size() > 1 && name.at(0) == u'#') {
+        // "#" and decimal digits, or "#x" and hexadecimal digits.
+        const bool hex = name.at(1) == u'x';
+        const int base = hex ? 16 : 10;
+        const qsizetype first = hex ? 2 : 1;
+        if (first >= name.size())
+            return false;
+        char32_t code = 0;
+        for (qsizetype i = first; i < name.size(); ++i) {
+            const char16_t unit = name.at(i).unicode();
+            int digit = -1;
+            if (unit >= u'0' && unit <= u'9')
+                digit = unit - u'0';
+            else if (hex && unit >= u'a' && unit <= u'f')
+                digit = unit - u'a' + 10;
+            else if (hex && unit >= u'A' && unit <= u'F')
+                digit = unit - u'A' + 10;
+            if (digit < 0)
+                return false;
+            code = code * char32_t(base) + char32_t(digit);
+            if (code > 0x10FFFF)
+                return false;
+        }
+        if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (QChar::requiresSurrogates(code)) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(char16_t(code));
+        }
+        return true;
+    }
+    if (name == QLatin1String("quot"))
+        text += QLatin1Char('"');
+    else if (name == QLatin1String("amp"))
+        text += QLatin1Char('&');
+    else if (name == QLatin1String("apos"))
+        text += QLatin1Char('\'');
+    else if (name == QLatin1String("lt"))
+        text += QLatin1Char('<');
+    else if (name == QLatin1String("gt"))
+        text += QLatin1Char('>');
+    else
+        return false;
+    return true;
+}
+
+// ---- File text ------------------------------------------------------------------------
+
+namespace {
+
+// The encoding named by the declaration that starts the text
+// ("<?xml version="1.0" encoding="UTF-8"?>"), or empty without one.
+QString declaredEncoding(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return QString();
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0)
+        return QString();
+    const QByteArray declaration = bytes.left(end);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return QString();
+    at += 8;
+    while (at < declaration.size() && (declaration.at(at) == ' ' || declaration.at(at) == '=' ||
+                                       declaration.at(at) == '\t' || declaration.at(at) == '\r' ||
+                                       declaration.at(at) == '\n'))
+        ++at;
+    if (at >= declaration.size() || (declaration.at(at) != '"' && declaration.at(at) != '\''))
+        return QString();
+    const char quote = declaration.at(at);
+    const qsizetype close = declaration.indexOf(quote, at + 1);
+    if (close < 0)
+        return QString();
+    return QString::fromLatin1(declaration.mid(at + 1, close - at - 1)).trimmed();
+}
+
+bool namedOneOf(const QString& name, std::initializer_list<const char*> names)
+{
+    for (const char* candidate : names)
+        if (name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString PersaXMLDecodeFileText(const QByteArray& bytes)
+{
+    int bom = 0;
+    const TTextEncoding detected = DetectTextEncoding(bytes, &bom);
+    if (bom > 0)
+        return DecodeText(bytes, detected);
+    const QString declared = declaredEncoding(bytes);
+    // UTF-8, the program's own, and files without a declaration: UTF-8 when
+    // the bytes are valid UTF-8, else Windows-1252 (a file written by hand,
+    // or by an older program in its "ANSI" code page).
+    if (declared.isEmpty() || namedOneOf(declared, {"UTF-8", "UTF8"}))
+        return DecodeText(bytes, detected);
+    // Windows-1252 and the encodings it contains.
+    if (namedOneOf(declared, {"windows-1252", "cp1252", "ISO-8859-1", "ISO_8859-1", "latin1", "l1", "US-ASCII",
+                              "ASCII"}))
+        return DecodeCp1252(bytes);
+    // Read in another code page, the characters would change at the next
+    // store.
+    throw EPersaError(QStringLiteral("Codifica \"%s\" non supportata: il testo XML si legge in UTF-8 o Windows-1252"),
+                      {declared});
+}
+
 // ---- TPersaXMLProcessor ---------------------------------------------------------------
 
 TPersaXMLProcessor::TPersaXMLProcessor(TStream& stream) : FStream(stream) {}
@@ -314,7 +459,7 @@ TPersaXMLProcessor::~TPersaXMLProcessor() = default;
 
 bool TPersaXMLProcessor::Eof()
 {
-    return Reader().Position() >= FStream.Size();
+    return Reader().Position() >= FStream.Size() && !PendingEndAt(Reader().Position());
 }
 
 int64_t TPersaXMLProcessor::Position()
@@ -363,6 +508,8 @@ void TPersaXMLProcessor::SkipBlanks()
 TPersaXMLToken TPersaXMLProcessor::Token()
 {
     const int64_t position = Position();
+    if (PendingEndAt(position))
+        return TPersaXMLToken::xtAnyTag;
     SkipBlanks();
     char16_t unit;
     const bool any = PeekUnit(unit);
@@ -380,10 +527,17 @@ void TPersaXMLProcessor::RaiseInvalidToken(TPersaXMLToken found)
 QString TPersaXMLProcessor::ReadTag()
 {
     const int64_t position = Position();
+    if (PendingEndAt(position)) {
+        FPendingEnd = false;
+        FTokenStart = FPendingEndTokenStart;
+        return FPendingEndTag;
+    }
     if (FPeekValid && FPeekPosition == position) {
         FPeekValid = false;
         SetPosition(FPeekEnd);
         FTokenStart = FPeekTokenStart;
+        if (FPeekSelfClosing)
+            SetPendingEnd(FPeekTag);
         return FPeekTag;
     }
     SkipBlanks();
@@ -396,6 +550,7 @@ QString TPersaXMLProcessor::ReadTag()
     QString tag;
     tag.reserve(32);
     char16_t unit;
+    bool selfClosing = false;
     for (;;) {
         if (!PeekUnit(unit)) {
             // The text ends inside the tag.
@@ -403,17 +558,35 @@ QString TPersaXMLProcessor::ReadTag()
             RaiseInvalidToken(TPersaXMLToken::xtNone);
         }
         ReadUnit();
-        if (unit == u' ') {
+        if (tag.size() == 1 && unit == u'!')
+            RaiseMarkup(position);
+        if (isBlank(unit) && tag.size() > 1) {
+            // The name ends here: attributes are dropped, quoted values
+            // (which may hold ">") included.
             tag += QLatin1Char('>');
+            char16_t quote = 0;
+            char16_t last = 0;
             for (;;) {
                 if (!PeekUnit(unit)) {
                     SetPosition(position);
                     RaiseInvalidToken(TPersaXMLToken::xtNone);
                 }
                 ReadUnit();
+                if (quote) {
+                    if (unit == quote)
+                        quote = 0;
+                    continue;
+                }
+                if (unit == u'"' || unit == u'\'') {
+                    quote = unit;
+                    continue;
+                }
                 if (unit == u'>')
                     break;
+                if (!isBlank(unit))
+                    last = unit;
             }
+            selfClosing = last == u'/' && tag.at(1) != u'/';
             break;
         }
         tag += QChar(unit);
@@ -425,7 +598,46 @@ QString TPersaXMLProcessor::ReadTag()
             RaiseInvalidToken(TPersaXMLToken::xtAnyTag);
         }
     }
+    // An empty-element tag "<X/>" reads as "<X>" followed by "</X>".
+    if (!selfClosing && tag.size() > 3 && tag.endsWith(QLatin1String("/>")) && tag.at(1) != u'/') {
+        tag.chop(2);
+        tag += QLatin1Char('>');
+        selfClosing = true;
+    }
+    if (selfClosing)
+        SetPendingEnd(tag);
     return tag;
+}
+
+bool TPersaXMLProcessor::PendingEndAt(int64_t position) const
+{
+    return FPendingEnd && FPendingEndPosition == position;
+}
+
+void TPersaXMLProcessor::SetPendingEnd(const QString& startTag)
+{
+    FPendingEnd = true;
+    FPendingEndPosition = Position();
+    FPendingEndTokenStart = FTokenStart;
+    FPendingEndTag = QStringLiteral("</") + startTag.mid(1);
+}
+
+void TPersaXMLProcessor::RaiseMarkup(int64_t position)
+{
+    // "<!" starts a comment, a CDATA section or a declaration: none belongs
+    // in the object text, and skipping one would lose it at the next store.
+    QString head;
+    char16_t unit;
+    while (head.size() < 7 && PeekUnit(unit)) {
+        ReadUnit();
+        head += QChar(unit);
+    }
+    SetPosition(position);
+    if (head.startsWith(QLatin1String("--")))
+        throw EPersaError(QStringLiteral("Commento XML non ammesso nel testo dell'oggetto"));
+    if (head.startsWith(QLatin1String("[CDATA[")))
+        throw EPersaError(QStringLiteral("Sezione CDATA non ammessa nel testo dell'oggetto"));
+    throw EPersaError(QStringLiteral("Dichiarazione XML non ammessa nel testo dell'oggetto"));
 }
 
 QString TPersaXMLProcessor::ReadTagName()
@@ -437,6 +649,10 @@ QString TPersaXMLProcessor::ReadTagName()
 QString TPersaXMLProcessor::PeekTag()
 {
     const int64_t position = Position();
+    if (PendingEndAt(position)) {
+        FTokenStart = FPendingEndTokenStart;
+        return FPendingEndTag;
+    }
     if (FPeekValid && FPeekPosition == position) {
         FTokenStart = FPeekTokenStart;
         return FPeekTag;
@@ -445,8 +661,10 @@ QString TPersaXMLProcessor::PeekTag()
     FPeekEnd = Position();
     FPeekTokenStart = FTokenStart;
     FPeekTag = tag;
+    FPeekSelfClosing = PendingEndAt(FPeekEnd);
     FPeekPosition = position;
     FPeekValid = true;
+    FPendingEnd = false;
     SetPosition(position);
     return tag;
 }
@@ -461,8 +679,12 @@ QString TPersaXMLProcessor::ReadData()
 {
     FTokenStart = Position();
     QString data;
+    // The content of an empty-element tag.
+    if (PendingEndAt(FTokenStart))
+        return data;
     char16_t unit;
     while (PeekUnit(unit) && unit != u'<') {
+        const int64_t referenceStart = Position();
         ReadUnit();
         if (unit != u'&') {
             data += QChar(unit);
@@ -483,30 +705,12 @@ QString TPersaXMLProcessor::ReadData()
             data += QLatin1Char('&') + name;
             continue;
         }
-        if (name.size() > 1 && name[0] == QLatin1Char('#')) {
-            bool ok = name.size() <= 8;
-            uint code = 0;
-            for (int i = 1; ok && i < name.size(); ++i) {
-                ok = name[i].isDigit() && name[i].unicode() < 128;
-                code = code * 10 + uint(name[i].unicode() - '0');
-            }
-            if (ok && code <= 0xFFFF) {
-                data += QChar(char16_t(code));
-                continue;
-            }
+        if (!PersaXMLDecodeReference(name, data)) {
+            // Taken for anything else, the text would change at the next
+            // store: the reference is refused where it stands.
+            FTokenStart = referenceStart;
+            throw EPersaError(QStringLiteral("Riferimento a carattere sconosciuto o non valido '&%s;'"), {name});
         }
-        if (name == QLatin1String("quot"))
-            data += QLatin1Char('"');
-        else if (name == QLatin1String("amp"))
-            data += QLatin1Char('&');
-        else if (name == QLatin1String("apos"))
-            data += QLatin1Char('\'');
-        else if (name == QLatin1String("lt"))
-            data += QLatin1Char('<');
-        else if (name == QLatin1String("gt"))
-            data += QLatin1Char('>');
-        else
-            data += QLatin1Char('&');
     }
     return data;
 }
@@ -755,11 +959,20 @@ void TPersaBinaryToTextConverter::ConvertAttributeValue()
     }
 }
 
-void PersaObjectConvertToText(const TClassInfo&, TPersaBinaryToTextConverter& converter)
+void PersaObjectConvertToText(const TClassInfo& objectClass, TPersaBinaryToTextConverter& converter)
 {
     TPersaReader& reader = converter.Reader();
     TPersaXMLProducer& producer = converter.Producer();
     const QString id = reader.ReadStr();
+    // A value the text cannot hold names this object (the innermost one).
+    const QString outer = producer.ObjectName();
+    producer.SetObjectName(QStringLiteral("%1('%2')").arg(objectClass.Name(), id));
+    struct TRestore
+    {
+        TPersaXMLProducer& Producer;
+        QString Name;
+        ~TRestore() { Producer.SetObjectName(Name); }
+    } restore{producer, outer};
     if (!id.isEmpty()) {
         producer.WriteStartTag(QStringLiteral("Id"));
         producer.WriteEscapedData(id);

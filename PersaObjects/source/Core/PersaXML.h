@@ -52,7 +52,14 @@ public:
     void WriteStartTag(const QString& tag);
     void WriteEndTag();
     void WriteData(const QString& data);
+    // EPersaError naming the field (the open element) and the object when
+    // `data` holds a character that XML 1.0 does not allow (see
+    // PersaXMLForbiddenCharacter).
     void WriteEscapedData(const QString& data);
+    // The object whose body is being written ("TDictField('X')"), named by
+    // the refusal of a character.
+    const QString& ObjectName() const { return FObject; }
+    void SetObjectName(const QString& name) { FObject = name; }
 
 private:
     TAbstractWriter& Writer();
@@ -63,6 +70,7 @@ private:
     int FIndentationSize;
     TPersaXMLToken FLastToken = TPersaXMLToken::xtNone;
     QStringList FTags;
+    QString FObject;
     std::unique_ptr<TAbstractWriter> FWriter;
 };
 
@@ -90,7 +98,11 @@ public:
     QString ReadTagName();
     QString PeekTag();
     QString PeekTagName();
-    // The text up to the next "<", blanks included, references decoded.
+    // The text up to the next "<", blanks included, references decoded
+    // (PersaXMLDecodeReference); EPersaError naming the reference for one it
+    // does not know. An empty-element tag "<X/>" reads as "<X>" and "</X>"
+    // with no data between. A comment, a CDATA section or a declaration is
+    // refused where it starts (EPersaError).
     QString ReadData();
     // The same into `stream` as UTF-16LE code units; the next token must be data.
     void ReadData(TStream& stream);
@@ -114,6 +126,9 @@ private:
     char16_t ReadUnit();
     void SkipBlanks();
     [[noreturn]] void RaiseInvalidToken(TPersaXMLToken found);
+    [[noreturn]] void RaiseMarkup(int64_t position);
+    bool PendingEndAt(int64_t position) const;
+    void SetPendingEnd(const QString& startTag);
 
     TStream& FStream;
     std::unique_ptr<TAbstractReader> FReader;
@@ -125,6 +140,12 @@ private:
     int64_t FPeekEnd = 0;
     int64_t FPeekTokenStart = 0;
     QString FPeekTag;
+    bool FPeekSelfClosing = false;
+    // The end tag an empty-element tag stands for, read next at its position.
+    bool FPendingEnd = false;
+    int64_t FPendingEndPosition = 0;
+    int64_t FPendingEndTokenStart = 0;
+    QString FPendingEndTag;
 };
 
 // Base of both converters: the stack of the classes being converted.
@@ -232,6 +253,16 @@ private:
 // ConvertToText and ConvertToBinary of the persistent object class.
 void PersaObjectConvertToText(const TClassInfo& objectClass, TPersaBinaryToTextConverter& converter);
 void PersaObjectConvertToBinary(const TClassInfo& objectClass, TPersaTextToBinaryConverter& converter);
+
+// The index of the first character of `text` that XML 1.0 does not allow
+// (a C0 control other than tab, line feed and carriage return, a lone
+// surrogate, U+FFFE, U+FFFF), or -1.
+int PersaXMLForbiddenCharacter(const QString& text);
+// Appends to `text` the character a reference "&name;" stands for: the five
+// named ones ("quot", "amp", "apos", "lt", "gt", case-sensitive), "#" and
+// decimal digits, "#x" and hexadecimal digits (any code point but 0 and the
+// surrogates, beyond U+FFFF as a surrogate pair). False for any other name.
+bool PersaXMLDecodeReference(const QString& name, QString& text);
 
 // Float and currency texts of the object XML text.
 QString PersaXMLFloatToStr(double value);

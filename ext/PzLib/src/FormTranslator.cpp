@@ -86,6 +86,10 @@ void TFormTranslator::DoFormTranslation()
 
 void TFormTranslator::UpdateFiles(int inheritedLevel)
 {
+    // The ancestor levels are looked up by the pass: they are open even when
+    // their own pass did not run.
+    for (int i = 0; i < inheritedLevel && i < FFormList->Count(); ++i)
+        PrepareLevel(i);
     for (int i = inheritedLevel; i >= 0 && i < FFormList->Count(); ++i) {
         PrepareLevel(i);
         TCDSTranslator* level = Level(i);

@@ -232,7 +232,9 @@ TPersaObject* TPzPersaExplorer::GetMasterObject(TPersaQuery* persaQuery, QString
 
 void TPzPersaExplorer::Resize()
 {
-    // The platform's resize event is not fired here.
+    // The platform's resize event is not fired here; the tree and detail
+    // parts still follow the new size.
+    Realign();
     AdjustTreePanel();
 }
 

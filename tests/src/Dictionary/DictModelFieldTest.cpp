@@ -2,6 +2,10 @@
 
 #include "DictModelTestSupport.h"
 
+#include "FileUtils.h"
+
+#include <QMap>
+
 #include "DateUtils.h"
 #include "Format.h"
 #include "PersaStreamable.h"
@@ -66,6 +70,37 @@ TEST_F(DictFieldUnseeded, BeforeTheLookupsAreSeededAFieldHasNoTypeAndKind)
     EXPECT_EQ(field->FldNumFld(), 1);
     EXPECT_TRUE(field->FldLgTab().isEmpty());
     EXPECT_EQ(field->OwnerTable(), nullptr);
+}
+
+// Reading a table of many fields reads the default type and kind that each
+// new field starts with once, not once per field; the fields read keep the
+// types and kinds of their file.
+TEST_F(DictField, ATableReadFetchesTheDefaultTypeAndKindOnce)
+{
+    for (int i = 0; i < 40; ++i) {
+        TDictField* field = addField(table.get(), QStringLiteral("Column%1").arg(i), i % 2 ? 3 : 1);
+        field->SetFldLen(10);
+    }
+    table->Store();
+    table.reset();
+    reopenStore();
+    QMap<QString, int> reads;
+    accessor->OnCustomLoadXMLFile = [&](TPersaObject*, const QString&, const QString& fileName) {
+        ++reads[ExtractFileName(fileName)];
+        return false;
+    };
+    TPersaObjectPtr<TDictTable> read(TDictTable::Retrieve(QStringLiteral("TOrder"), false, false, connector.get()));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->DictFieldCount(), 40);
+    EXPECT_LE(reads.value(QStringLiteral("TDictFieldType.1.1.xml")), 1) << reads.size();
+    EXPECT_LE(reads.value(QStringLiteral("TDictFieldKind.0.1.xml")), 1);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(read->GetDictFields(i)->FieldType(), i % 2 ? 3 : DictFieldTypes::String) << i;
+    accessor->OnCustomLoadXMLFile = nullptr;
+    // A field made outside a read still starts as a string of the read-write kind.
+    TDictField* made = addField(read.get(), QStringLiteral("Extra"));
+    EXPECT_EQ(made->FieldType(), DictFieldTypes::String);
+    EXPECT_EQ(made->FieldKind(), 0);
 }
 
 TEST_F(DictField, TheTypeWriterClearsWhatTheTypeDoesNotTakeAndSetsItsDefaults)

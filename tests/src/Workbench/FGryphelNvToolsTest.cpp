@@ -16,6 +16,7 @@
 #include "PzLibMessages.h"
 #include "PzMSAzureTranslator.h"
 #include "PzMultiLanguageMessages.h"
+#include "PzPersaExplorer.h"
 #include "PzWin32.h"
 
 #include "ActnList.h"
@@ -394,6 +395,22 @@ TEST_F(MainWindowToolsTest, AStopRaisesTheAbortAndStillShowsTheLog)
     EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
     // Stopped at the first class: no unit was written.
     EXPECT_TRUE(QDir(temp.path() + QStringLiteral("/src/")).entryList({QStringLiteral("*.pas")}, QDir::Files).isEmpty());
+}
+
+TEST_F(MainWindowToolsTest, AfterAStoppedRunTheExplorerShowsTheModuleTheListIsOn)
+{
+    ChildPrefix = QStringLiteral("CV");
+    showModules();
+    dm->tbModels->Last();
+    ASSERT_FALSE(dm->tbModels->Bof());
+    ASSERT_EQ(form->ieDictClassList->RootObject(), dm->CurrentModule()->_DictClassList);
+    StopWhenProgressShows([] {});
+    TDialogTestHook::QueueAnswers({mrYes});
+    EXPECT_THROW(action("POGenerate")->Execute(), Exception);
+    // The run leaves the list on its first module, and the explorer with it.
+    ASSERT_TRUE(dm->tbModels->Bof());
+    ASSERT_NE(dm->CurrentModule(), nullptr);
+    EXPECT_EQ(form->ieDictClassList->RootObject(), dm->CurrentModule()->_DictClassList);
 }
 
 TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictionaryFolder)

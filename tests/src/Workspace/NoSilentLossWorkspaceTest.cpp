@@ -193,9 +193,8 @@ namespace {
 
 // One damaged or strange entry in the folder: the open goes on with the
 // rest and names the entry. The expectations follow the sample by hand:
-// TInvoice and TCreditNote are members of MBilling, TCreditNote of MCredits
-// too; both modules register the folder "Billing"; TCountry lies in
-// XMLClasses.
+// TInvoice is the only member of MBilling (TCreditNote is MCredits'), TCountry
+// lies in XMLClasses, MBilling and MCredits register the folder "Billing".
 TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
 {
     struct Case

@@ -417,9 +417,13 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
     }
     // A file that is no UTF-8 (written by hand, or by an older program in
     // its "ANSI" code page) is read as Windows-1252: its characters survive
-    // the next store instead of turning into replacement characters.
-    if (DetectTextEncoding(text) != TTextEncoding::teUtf8)
-        text = DecodeText(text).toUtf8();
+    // the next store instead of turning into replacement characters. An
+    // encoding the reader does not have is refused, naming the file.
+    try {
+        text = PersaXMLDecodeFileText(text).toUtf8();
+    } catch (const std::exception& e) {
+        raiseLoadError(fileName, e);
+    }
     ReadObjectFromText(object, text, fileName);
     return true;
 }

@@ -153,10 +153,10 @@ private:
     bool FConnected = false;
     QString FRootFolder;
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
-    TXMLFileStamps FFileStamps;
-    QStringList FWarnings;
     // The storage folders' entries, for naming files without listing.
     std::unique_ptr<TXMLFolderEntries> FFolderEntries;
+    TXMLFileStamps FFileStamps;
+    QStringList FWarnings;
 };
 
 // ---- Connection definition, connector, broker and resolver -------------------------------------

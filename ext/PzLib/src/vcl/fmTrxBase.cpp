@@ -16,6 +16,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,7 +73,6 @@ void TfmTrxBase::ReadState(const QString& name)
     TForm::ReadState(name);
     GetFormTranslator()->AddForm(this, Name());
 }
-
 void TfmTrxBase::AfterConstruction()
 {
     GetFormTranslator()->AddForm(this, Name());
@@ -95,6 +95,15 @@ void TfmTrxBase::FormAfterMonitorDpiChanged(TObject*, int, int)
         Widget()->setUpdatesEnabled(true);
     if (LockedWindow() == Widget())
         LockedWindow() = nullptr;
+}
+
+void TranslateWindow(TCustomForm* window)
+{
+    if (!window || !IsTranslationActive())
+        return;
+    auto* translator = new TFormTranslatorVCL(window);
+    translator->AddForm(window, window->Name());
+    translator->DoFormTranslation();
 }
 
 QWidget* DpiLockedWindow()

@@ -31,6 +31,12 @@ private:
     TFormTranslatorVCL* FFormTranslator = nullptr;
 };
 
+// A window made on the platform's form class, translated at the end of its
+// construction as a form of one level named after the window (in update mode
+// its texts are recorded), so that it speaks the interface language as the
+// translatable windows do. Nothing happens while translation is not active.
+void TranslateWindow(TCustomForm* window);
+
 // The window whose painting is stopped (nullptr: none).
 QWidget* DpiLockedWindow();
 

@@ -642,13 +642,15 @@ TEST(TPersaXMLProducer, LayoutOfEmptyAndNestedElements)
 
 TEST(TPersaXMLProcessor, ReadsTagsAndDecodesReferences)
 {
-    TPersaStringStream stream(QStringLiteral("  <TDictTable name=\"x\" other='y'>  a&#65;&nbsp;&quot;&AMP;&lt;&gt;&apos;&amp <Id></Id>"));
+    // A named reference the text does not define ("&nbsp;", "&AMP;") is
+    // refused where it stands instead of being read as "&".
+    TPersaStringStream stream(QStringLiteral("  <TDictTable name=\"x\" other='y'>  a&#65;&quot;&lt;&gt;&apos;&amp <Id></Id>"));
     TPersaXMLProcessor processor(stream);
     EXPECT_EQ(processor.Token(), TPersaXMLToken::xtAnyTag);
     EXPECT_EQ(processor.PeekTagName(), QStringLiteral("TDictTable"));
     EXPECT_EQ(processor.ReadTag(), QStringLiteral("<TDictTable>"));
     EXPECT_EQ(processor.Token(), TPersaXMLToken::xtData);
-    EXPECT_EQ(processor.ReadData(), QStringLiteral("  aA&\"&<>'&amp "));
+    EXPECT_EQ(processor.ReadData(), QStringLiteral("  aA\"<>'&amp "));
     EXPECT_EQ(processor.ReadTagName(), QStringLiteral("Id"));
     EXPECT_EQ(processor.ReadTagName(), QStringLiteral("/Id"));
     EXPECT_EQ(processor.Token(), TPersaXMLToken::xtNone);
@@ -657,6 +659,13 @@ TEST(TPersaXMLProcessor, ReadsTagsAndDecodesReferences)
         FAIL() << "no exception";
     } catch (const EPersaError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Token non valido 'xtNone'"));
+    }
+
+    for (const QString& unknown : {QStringLiteral("&nbsp;"), QStringLiteral("&AMP;")}) {
+        TPersaStringStream text(QStringLiteral("<A>x") + unknown);
+        TPersaXMLProcessor reader(text);
+        reader.ReadTag();
+        EXPECT_THROW(reader.ReadData(), EPersaError) << unknown.toStdString();
     }
 
     TPersaStringStream data(QStringLiteral("text<A>"));

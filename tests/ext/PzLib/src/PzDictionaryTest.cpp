@@ -1,4 +1,5 @@
 #include "PzDictionary.h"
+#include "PzMultiLanguage.h"
 
 #include "ClientDataSet.h"
 #include "Exceptions.h"
@@ -52,6 +53,8 @@ public:
 
 TEST(PzDictionary, DefaultPathAndConnection)
 {
+    // The messages in the language of their original texts.
+    SetCurrentLanguage(TAppLanguage::mlItalian);
     auto first = std::make_unique<TPzDictionary>();
     first->SetName(QStringLiteral("dict"));
     EXPECT_EQ(TPzDictionary::GetDefaultDictionary(), nullptr);
@@ -99,6 +102,8 @@ TEST(PzDictionary, DefaultPathAndConnection)
 
 TEST(PzDictionary, FieldPropertiesFromTheResolver)
 {
+    // The messages in the language of their original texts.
+    SetCurrentLanguage(TAppLanguage::mlItalian);
     TTestResolver resolver;
     TPzDictionary dict;
     dict.SetDictionaryResolver(&resolver);

@@ -4,6 +4,8 @@
 // wider than its control, and every icon a window asks for has artwork.
 
 #include "FGryphelNv.h"
+#include "PzPersaExplorer.h"
+#include "PzXDbGrid.h"
 
 #include "WorkspaceTestSupport.h"
 
@@ -57,6 +59,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -625,4 +628,39 @@ TEST_F(LayoutWalkWindows, EveryWindowFitsItsControlsAndShowsItsIcons)
     for (const QString& fault : LayoutFaults(fmProgressForm->Widget()))
         faults << QStringLiteral("progress: ") + fault;
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+TEST_F(LayoutWalkMainWindow, TheClassesGridShowsTheOrderItIsSortedBy)
+{
+    EXPECT_TRUE(form->dgTables->ShowSortOrder());
+    ASSERT_TRUE(form->dgTables->OnSortedField);
+    auto shown = [this](const char* name) {
+        TPzSortOrder order = TPzSortOrder::soNone;
+        form->dgTables->OnSortedField(form->dgTables, dm->tbTables->FieldByName(QString::fromLatin1(name)), order);
+        return order;
+    };
+    // A click on a column title sorts by it, and the column says so.
+    dm->SetCurrentTableIndexField(QStringLiteral("TabLgName"));
+    ASSERT_TRUE(dm->tbTables->Sorted());
+    EXPECT_EQ(shown("TabLgName"), TPzSortOrder::soAscending);
+    EXPECT_EQ(shown("Id_Help"), TPzSortOrder::soNone);
+    dm->SetCurrentTableIndexField(QStringLiteral("Id_Help"));
+    EXPECT_EQ(shown("Id_Help"), TPzSortOrder::soAscending);
+    EXPECT_EQ(shown("TabLgName"), TPzSortOrder::soNone);
+}
+
+TEST_F(LayoutWalkMainWindow, TheModuleExplorerTreeFillsItsPanel)
+{
+    form->SideBar->Buttons(int(TTavContext::cxModelli))->Click();
+    Settle();
+    form->ActionsUpdate();
+    Settle();
+    TPzPersaExplorer* explorer = form->ieDictClassList;
+    ASSERT_TRUE(explorer->Visible());
+    ASSERT_GT(explorer->ControlCount(), 0);
+    // The tree part (the only one shown) takes the whole explorer.
+    TControl* tree = explorer->Controls(0);
+    EXPECT_EQ(tree->Widget()->size(), explorer->Widget()->size());
+    form->paExplorer->SetWidth(form->paExplorer->Width() - 40);
+    Settle();
+    EXPECT_EQ(tree->Widget()->size(), explorer->Widget()->size());
 }

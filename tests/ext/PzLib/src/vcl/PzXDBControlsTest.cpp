@@ -357,6 +357,28 @@ TEST_F(DBControlsFixture, ACheckBoxClickWritesTheFieldAtOnce)
     EXPECT_EQ(check->Height(), height);
 }
 
+TEST_F(DBControlsFixture, ACheckBoxShowsUnknownOnlyForARecordWithoutValue)
+{
+    auto* check = Make<TPzXDBCheckBox>("TPzXDBCheckBox", "KIND", 20);
+    check->SetValueChecked(QStringLiteral("T"));
+    check->SetValueUnchecked(QStringLiteral("F"));
+    EXPECT_EQ(check->State(), TCheckBoxState::cbChecked);
+    // A record whose value is missing: neither checked nor unchecked.
+    Data.Edit();
+    F("KIND")->Clear();
+    Data.Post();
+    EXPECT_EQ(check->State(), TCheckBoxState::cbGrayed);
+    // No record at all (an empty page): nothing to show, unchecked.
+    Data.Delete();
+    ASSERT_TRUE(Data.IsEmpty());
+    EXPECT_EQ(check->State(), TCheckBoxState::cbUnchecked);
+    // A new record on the empty set has no value yet.
+    Data.Append();
+    EXPECT_EQ(check->State(), TCheckBoxState::cbGrayed);
+    Data.Cancel();
+    EXPECT_EQ(check->State(), TCheckBoxState::cbUnchecked);
+}
+
 TEST_F(DBControlsFixture, ARadioClickWritesTheFieldAtOnceAndFailureRestores)
 {
     auto* group = Make<TPzXDBRadioGroup>("TPzXDBRadioGroup", "KIND", 20, 100);
