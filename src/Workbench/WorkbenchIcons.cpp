@@ -8,16 +8,6 @@
 
 namespace {
 
-// A 24 x 24 line glyph; `body` holds its shapes. Shapes that set their own
-// fill are filled, all others are strokes.
-QByteArray Glyph(const char* body)
-{
-    return QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" "
-                             "viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#404040\" stroke-width=\"2\" "
-                             "stroke-linecap=\"round\" stroke-linejoin=\"round\">")
-           + QByteArray(body) + QByteArrayLiteral("</svg>");
-}
-
 // The shapes a database glyph starts from: a drum on the left, room for a
 // sign at the bottom right.
 #define DRUM "<ellipse cx=\"10\" cy=\"5\" rx=\"7\" ry=\"3\"/><path d=\"M3 5v13c0 1.7 3.1 3 7 3M17 5v5M3 11.5c0 1.7 3.1 3 7 3\"/>"
@@ -113,7 +103,7 @@ void RegisterWorkbenchIcons()
         // The shared action icons first: the workbench's names come on top.
         RegisterActionResourceIcons();
         for (const TGlyph& glyph : Glyphs)
-            RegisterSvgIcon(QString::fromLatin1(glyph.Name), Glyph(glyph.Body));
+            RegisterSvgIcon(QString::fromLatin1(glyph.Name), LineGlyphSvg(glyph.Body));
         for (const TGlyph& flag : Flags)
             RegisterSvgIcon(QString::fromLatin1(flag.Name), QByteArray(flag.Body));
     });

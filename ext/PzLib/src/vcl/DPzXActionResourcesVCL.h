@@ -5,6 +5,8 @@
 #include "DataModule.h"
 #include "ImgList.h"
 
+#include <QByteArray>
+
 // The shared data module: one ready instance of every action of the
 // component library with translated captions and hints, the SVG icon
 // collection and the icon list every window uses.
@@ -62,3 +64,6 @@ const QStringList& OwnIconNames();
 // Registers the artwork of the action icons (once; the data module does it
 // when it is made).
 void RegisterActionResourceIcons();
+// The SVG of a 24 x 24 line glyph whose shapes are `body`: strokes 2 wide
+// with round ends in one colour; a shape that sets its own fill is filled.
+QByteArray LineGlyphSvg(const char* body);

@@ -9,15 +9,15 @@
 // one colour (an image list with a fixed colour tints every drawn pixel),
 // strokes 2 wide with round ends; a shape that sets its own fill is filled.
 
-namespace {
-
-QByteArray Glyph(const char* body)
+QByteArray LineGlyphSvg(const char* body)
 {
     return QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" "
                              "viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"#404040\" stroke-width=\"2\" "
                              "stroke-linecap=\"round\" stroke-linejoin=\"round\">")
            + QByteArray(body) + QByteArrayLiteral("</svg>");
 }
+
+namespace {
 
 // Shapes that several glyphs start from.
 #define FILLED(d) "<path d=\"" d "\" fill=\"#404040\" stroke-width=\"1\"/>"
@@ -207,6 +207,6 @@ void RegisterActionResourceIcons()
     static std::once_flag once;
     std::call_once(once, [] {
         for (const TIconArt& icon : Icons)
-            RegisterSvgIcon(QString::fromLatin1(icon.Name), Glyph(icon.Body));
+            RegisterSvgIcon(QString::fromLatin1(icon.Name), LineGlyphSvg(icon.Body));
     });
 }
