@@ -95,6 +95,8 @@ TEST_F(DictNameIndex, OwnStoresRenamesAndDeletesKeepItCurrent)
                               Format(ERR_NOME_RELAZIONE_ESISTENTE(), {QStringLiteral("fk_customer_area")}));
     ExpectRaises<EPersaError>([&] { index->SetKeyLgName(QStringLiteral("Customer_BI")); },
                               Format(ERR_NOME_TRIGGER_ESISTENTE(), {QStringLiteral("Customer_BI")}));
+    // The connector it belongs to is freed when the store is opened again.
+    index.reset();
 
     // A rename frees the old name and takes the new one, on the disk too.
     {
