@@ -10,7 +10,9 @@
 #include "GryGlobal.h"
 #include "List.h"
 #include "PersaObjectReference.h"
+#include "PersaPersistence.h"
 #include "PersaXML.h"
+#include "PzMultiLanguage.h"
 #include "PzPersaXML.h"
 
 #include <QDir>
@@ -18,6 +20,39 @@
 #include <QFile>
 #include <QString>
 #include <memory>
+
+void RegisterPlatformRtlClasses();
+void RegisterPlatformDbClasses();
+void RegisterPersaObjectsCoreClasses();
+void RegisterPzLibClasses();
+void RegisterCVFLibClasses();
+void RegisterPersaObjectsBrokersXMLClasses();
+void RegisterSrcDictionaryClasses();
+
+// The classes, persistence and language a dictionary benchmark runs with
+// (Italian texts, no persistence columns), and their shut-down.
+inline void StartDictionaryBenchmark()
+{
+    RegisterPlatformRtlClasses();
+    RegisterPlatformDbClasses();
+    RegisterPersaObjectsCoreClasses();
+    RegisterPzLibClasses();
+    RegisterCVFLibClasses();
+    RegisterPersaObjectsBrokersXMLClasses();
+    RegisterSrcDictionaryClasses();
+    PersaPersistenceStartup();
+    PersaRegisterClasses({&TPzPersaObject::ClassInfo()});
+    RegisterDictModelPersistentClasses();
+    PersaCreateObjectNotifiers();
+    SetCurrentLanguage(TAppLanguage::mlItalian);
+    PersaObjectSupport = false;
+}
+
+inline void StopDictionaryBenchmark()
+{
+    PersaFreeObjectNotifiers();
+    PersaPersistenceShutdown();
+}
 
 // A file store on a dictionary folder, with the dictionary's storage-folder
 // rule.

@@ -23,14 +23,6 @@
 #include <QXmlStreamReader>
 #include <cstdio>
 
-void RegisterPlatformRtlClasses();
-void RegisterPlatformDbClasses();
-void RegisterPersaObjectsCoreClasses();
-void RegisterPzLibClasses();
-void RegisterCVFLibClasses();
-void RegisterPersaObjectsBrokersXMLClasses();
-void RegisterSrcDictionaryClasses();
-
 namespace {
 
 using TStore = TBenchmarkStore;
@@ -121,19 +113,7 @@ BENCHMARK(ParseEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    RegisterPlatformRtlClasses();
-    RegisterPlatformDbClasses();
-    RegisterPersaObjectsCoreClasses();
-    RegisterPzLibClasses();
-    RegisterCVFLibClasses();
-    RegisterPersaObjectsBrokersXMLClasses();
-    RegisterSrcDictionaryClasses();
-    PersaPersistenceStartup();
-    PersaRegisterClasses({&TPzPersaObject::ClassInfo()});
-    RegisterDictModelPersistentClasses();
-    PersaCreateObjectNotifiers();
-    SetCurrentLanguage(TAppLanguage::mlItalian);
-    PersaObjectSupport = false;
+    StartDictionaryBenchmark();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -143,7 +123,6 @@ int main(int argc, char** argv)
     if (parseSeconds > 0)
         std::printf("plain XML tokenising %.3f s, ratio %.2f\n", parseSeconds, openSeconds / parseSeconds);
     std::fflush(stdout);
-    PersaFreeObjectNotifiers();
-    PersaPersistenceShutdown();
+    StopDictionaryBenchmark();
     return 0;
 }

@@ -21,14 +21,6 @@
 #include <ctime>
 #include <map>
 
-void RegisterPlatformRtlClasses();
-void RegisterPlatformDbClasses();
-void RegisterPersaObjectsCoreClasses();
-void RegisterPzLibClasses();
-void RegisterCVFLibClasses();
-void RegisterPersaObjectsBrokersXMLClasses();
-void RegisterSrcDictionaryClasses();
-
 namespace {
 
 // Tables -> seconds per table, checked and direct: the elapsed time (the
@@ -113,25 +105,12 @@ BENCHMARK_CAPTURE(WriteTables, Direct, false)
 
 int main(int argc, char** argv)
 {
-    RegisterPlatformRtlClasses();
-    RegisterPlatformDbClasses();
-    RegisterPersaObjectsCoreClasses();
-    RegisterPzLibClasses();
-    RegisterCVFLibClasses();
-    RegisterPersaObjectsBrokersXMLClasses();
-    RegisterSrcDictionaryClasses();
-    PersaPersistenceStartup();
-    PersaRegisterClasses({&TPzPersaObject::ClassInfo()});
-    RegisterDictModelPersistentClasses();
-    PersaCreateObjectNotifiers();
-    SetCurrentLanguage(TAppLanguage::mlItalian);
-    PersaObjectSupport = false;
+    StartDictionaryBenchmark();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     report("elapsed", checkedSeconds, directSeconds);
     report("processor", checkedCpuSeconds, directCpuSeconds);
-    PersaFreeObjectNotifiers();
-    PersaPersistenceShutdown();
+    StopDictionaryBenchmark();
     return 0;
 }

@@ -68,15 +68,23 @@ bool TXMLFolderEntries::IsCurrent(const QString& folder)
     return found != FFolders.constEnd() && found->Stamp == StampOf(folder);
 }
 
-void TXMLFolderEntries::Added(const QString& folder, const QString& name, bool wasCurrent)
+TXMLFolderEntries::TFolder* TXMLFolderEntries::Kept(const QString& folder, bool wasCurrent)
 {
     auto found = FFolders.find(folder);
     if (found == FFolders.end())
-        return;
+        return nullptr;
     if (!wasCurrent) {
         FFolders.erase(found);
-        return;
+        return nullptr;
     }
+    return &found.value();
+}
+
+void TXMLFolderEntries::Added(const QString& folder, const QString& name, bool wasCurrent)
+{
+    TFolder* found = Kept(folder, wasCurrent);
+    if (!found)
+        return;
     QStringList& names = found->Names[KeyOf(name)];
     if (!names.contains(name))
         names.append(name);
@@ -85,13 +93,9 @@ void TXMLFolderEntries::Added(const QString& folder, const QString& name, bool w
 
 void TXMLFolderEntries::Removed(const QString& folder, const QString& name, bool wasCurrent)
 {
-    auto found = FFolders.find(folder);
-    if (found == FFolders.end())
+    TFolder* found = Kept(folder, wasCurrent);
+    if (!found)
         return;
-    if (!wasCurrent) {
-        FFolders.erase(found);
-        return;
-    }
     const QString key = KeyOf(name);
     auto names = found->Names.find(key);
     if (names != found->Names.end()) {

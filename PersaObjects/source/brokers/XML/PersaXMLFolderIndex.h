@@ -49,6 +49,9 @@ private:
     static TStamp StampOf(const QString& folder);
     static QString KeyOf(const QString& name) { return name.toCaseFolded(); }
     TFolder* Listing(const QString& folder);
+    // The folder's listing when it takes an own change (`wasCurrent`); a
+    // listing that was not current is dropped, to be read again on next use.
+    TFolder* Kept(const QString& folder, bool wasCurrent);
 
     QHash<QString, TFolder> FFolders;
 };
