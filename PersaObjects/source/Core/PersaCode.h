@@ -965,8 +965,19 @@ public:
     TPersaCodeType* ResultType() const;
     bool IsFunction() const { return !ResultTypeName().isEmpty(); }
 
+    // The directives a routine may carry besides the flags (calling
+    // conventions, inline, static, final and the hints deprecated and
+    // platform), each as written without its ";", in text order.
+    const QStringList& Directives() const { return FDirectives; }
+    void SetDirectives(const QStringList& value) { FDirectives = value; }
+    // Reads what follows the header's own ";": flags and further directives
+    // in any order, up to the first word that is neither. True when one was
+    // read.
+    bool ReadDirectives(TPersaCodeReader& reader);
+
     TPersaCodeParameter* AddParameter();
-    // Name, positions, options, parameters and result type; not the flags.
+    // Name, positions, options, parameters and result type; not the flags
+    // nor the further directives.
     void Assign(const TPersistent* source) override;
     // Under the method's name when one is given (the own name comes back
     // afterwards).
@@ -983,6 +994,7 @@ protected:
 private:
     TPersaCodeProcFlags FFlags;
     TPersaCodeProcOptions FOptions;
+    QStringList FDirectives;
     TPersaCodeParameters* FParameters = nullptr;
     std::unique_ptr<TPersaCodeTypeLink> FResultTypeLink;
 };
@@ -1240,6 +1252,11 @@ protected:
     static const TClassInfo* ClassNextSectionClass(const TClassInfo&) { return nullptr; }
 
 private:
+    // 0 to 3 for the keywords interface to finalization, -1 for any other.
+    static int SectionOrder(const QString& token);
+    // Raises EPersaCodeError naming the unit and the line.
+    [[noreturn]] void MisplacedSectionError(TPersaCodeReader& reader, const QString& token);
+
     QList<TPersaCodeProc*> FProcs;
 };
 
