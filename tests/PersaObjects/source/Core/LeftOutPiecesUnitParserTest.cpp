@@ -214,3 +214,80 @@ TEST(LeftOutPiecesUnitParser, MisplacedSectionsAreRefusedNamingTheUnitAndLine)
     EXPECT_EQ(module->ImplementationSection()->ProcCount(), 1);
     EXPECT_TRUE(module->FinalizationSection()->IsFiled());
 }
+
+namespace {
+
+const QString HeldUnit = QStringLiteral(
+    "unit Held;\r\n\r\ninterface\r\n\r\ntype\r\n"
+    "  TUnc = class(TObject)\r\n  private\r\n    FA, FB: Integer;\r\n  public\r\n"
+    "    function Func: Integer;\r\n    procedure Other;\r\n  end;\r\n\r\n"
+    "implementation\r\n\r\n{ TUnc }\r\n\r\nfunction TUnc.Func: Integer;\r\nbegin\r\n  Result := 1;\r\nend;\r\n\r\n"
+    "procedure TUnc.Other;\r\nbegin\r\nend;\r\n\r\nend.\r\n");
+
+TPersaCodeClass* HeldClass(TPersaCodeModifier& modifier)
+{
+    TPersaCodeClass* found = modifier.Module()->FindClass(QStringLiteral("TUnc"));
+    EXPECT_NE(found, nullptr);
+    return found;
+}
+
+} // namespace
+
+TEST(LeftOutPiecesUnitParser, ObjectsHeldAcrossAFailedEditStayValid)
+{
+    // An edit refused before it changed anything: the model is the one the
+    // objects came from, and they go on serving the next edit.
+    QString code = HeldUnit;
+    TPersaCodeModifier modifier(code, nullptr);
+    TPersaCodeModule* module = modifier.Module();
+    TPersaCodeClass* unc = HeldClass(modifier);
+    TPersaCodeField* fb = unc->FindField(QStringLiteral("FB"));
+    TPersaCodeMethod* other = unc->FindMethod(QStringLiteral("Other"));
+    ASSERT_NE(fb, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_THROW(modifier.DeleteField(fb), EPersaCodeError);
+    EXPECT_EQ(code, HeldUnit);
+    ASSERT_EQ(modifier.Module(), module);
+    ASSERT_EQ(HeldClass(modifier), unc);
+    EXPECT_EQ(unc->FindField(QStringLiteral("FB")), fb);
+    modifier.DeleteMethod(other);
+    // The expected text: the unit with the declaration and the body of
+    // Other taken out by hand.
+    QString expected = HeldUnit;
+    expected.replace(QStringLiteral("    procedure Other;\r\n"), QString());
+    expected.replace(QStringLiteral("procedure TUnc.Other;\r\nbegin\r\nend;\r\n\r\n"), QString());
+    EXPECT_EQ(code.toStdString(), expected.toStdString());
+}
+
+TEST(LeftOutPiecesUnitParser, ObjectsOfAModelAFailedEditReplacedAreRefused)
+{
+    // An edit that had written text before it failed: the text is read
+    // anew. The objects taken before are still whole objects, and an edit
+    // given one of them is refused rather than made at its old places.
+    QString code = HeldUnit;
+    TPersaCodeModifier modifier(code, nullptr);
+    TPersaCodeClass* unc = HeldClass(modifier);
+    TPersaCodeMethod* other = unc->FindMethod(QStringLiteral("Other"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_THROW(modifier.ApplyAll([&] {
+        modifier.AddUses({QStringLiteral("SysUtils")}, TPersaCodeScope::scInterface);
+        throw EPersaCodeError(QStringLiteral("stopped"), nullptr);
+    }),
+                 EPersaCodeError);
+    EXPECT_EQ(code, HeldUnit);
+    EXPECT_EQ(unc->Name(), QStringLiteral("TUnc"));
+    EXPECT_EQ(other->Name(), QStringLiteral("Other"));
+    EXPECT_EQ(unc->FindMethod(QStringLiteral("Other")), other);
+    try {
+        modifier.DeleteMethod(other);
+        ADD_FAILURE() << "no error";
+    } catch (const EPersaCodeError& e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  "Other was taken from the unit's model before a failed edit read the unit anew: it is no longer "
+                  "part of the unit, look it up again");
+    }
+    EXPECT_EQ(code, HeldUnit);
+    // Looked up again, the method goes.
+    modifier.DeleteMethod(HeldClass(modifier)->FindMethod(QStringLiteral("Other")));
+    EXPECT_FALSE(code.contains(QStringLiteral("Other")));
+}
