@@ -291,3 +291,47 @@ TEST(LeftOutPiecesUnitParser, ObjectsOfAModelAFailedEditReplacedAreRefused)
     modifier.DeleteMethod(HeldClass(modifier)->FindMethod(QStringLiteral("Other")));
     EXPECT_FALSE(code.contains(QStringLiteral("Other")));
 }
+
+TEST(LeftOutPiecesUnitParser, MethodsCopiedWithFurtherDirectivesCompile)
+{
+    // Methods of the hand-edited TGauge added to a TGauge that lacks them,
+    // each declared again with its directives; the unit compiles, and read
+    // back each copy has them and its body.
+    TPersaCodeModule* callerModule = nullptr;
+    std::unique_ptr<TPersaCodeProject> caller = LoadHandEdited(callerModule);
+    TPersaCodeClass* gauge = callerModule->FindClass(QStringLiteral("TGauge"));
+    ASSERT_NE(gauge, nullptr);
+    const QStringList copied{QStringLiteral("Reset"), QStringLiteral("Count"), QStringLiteral("Log"),
+                             QStringLiteral("Old"), QStringLiteral("Native")};
+    QString code = QStringLiteral("unit Copied;\r\n\r\n{$mode delphi}\r\n\r\ninterface\r\n\r\ntype\r\n"
+                                  "  TGauge = class(TObject)\r\n  public\r\n    procedure Paint;\r\n  end;\r\n\r\n"
+                                  "implementation\r\n\r\nprocedure TGauge.Paint;\r\nbegin\r\nend;\r\n\r\nend.\r\n");
+    {
+        TPersaCodeModifier modifier(code, nullptr);
+        for (const QString& name : copied)
+            modifier.AddMethod(modifier.Module()->FindClass(QStringLiteral("TGauge")), gauge->FindMethod(name));
+    }
+    // The declarations as the header writer gives them: the header, its
+    // flags, then the further directives as they were read.
+    for (const char* declaration :
+         {"    procedure Reset; inline;\r\n", "    class function Count: Integer; static;\r\n",
+          "    procedure Log(const S: string); cdecl;\r\n", "    procedure Old; deprecated 'use Reset';\r\n",
+          "    procedure Native; platform;\r\n"})
+        EXPECT_TRUE(code.contains(QString::fromLatin1(declaration))) << declaration << code.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Copied.pas"));
+    PersaCodeSaveUnitText(file, code, TTextEncoding::teUtf8);
+    ExpectFreePascalCompiles(file);
+
+    std::unique_ptr<TPersaCodeProject> project(TPersaCodeObject::Create<TPersaCodeProject>());
+    TPersaCodeClass* copy =
+        project->LoadModule(code, QString(), TPersaCodeScope::scImplementation)->FindClass(QStringLiteral("TGauge"));
+    ASSERT_NE(copy, nullptr);
+    for (const QString& name : copied) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(copy->FindMethod(name), nullptr);
+        EXPECT_EQ(copy->FindMethod(name)->Prototype()->Directives(), gauge->FindMethod(name)->Prototype()->Directives());
+        EXPECT_NE(copy->FindMethod(name)->Proc(), nullptr);
+    }
+}
