@@ -301,3 +301,52 @@ TEST_F(NoSilentLossWorkspace, LookupsThatCannotBeWrittenAreSeededInMemory)
 }
 
 } // namespace
+
+namespace {
+
+// Deleting a member of a module that keeps its objects in a folder of its
+// own: the file in that folder goes, the module lets the member go, and
+// nothing else changes. From the sample, by hand: MBilling (repository path
+// "Billing\") lists TInvoice; MCredits, registering the same folder, lists
+// TCreditNote; TCountry lies in XMLClasses (MCustomers, no repository path).
+TEST_F(NoSilentLossWorkspace, DeletingATableOfAModuleFolderRemovesItsFileAndListing)
+{
+    struct Case
+    {
+        const char* LgName;
+        const char* File;
+        QStringList Modules;  // the module files that listed it
+    };
+    const Case cases[] = {
+        {"TInvoice", "Billing/XMLClasses/TDictTable.TINVOICE.1.xml", {QStringLiteral("MBILLING")}},
+        {"TCreditNote", "Billing/XMLClasses/TDictTable.TCREDITNOTE.1.xml", {QStringLiteral("MCREDITS")}},
+        {"TCountry", "XMLClasses/TDictTable.TCOUNTRY.1.xml", {QStringLiteral("MCUSTOMERS")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.LgName);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        const QString file = root + QString::fromLatin1(c.File);
+        const QByteArray id = QFileInfo(file).completeBaseName().section(u'.', 1, 1).toLatin1();
+        for (const QString& module : c.Modules)
+            ASSERT_TRUE(FileBytes(root + "XMLModules/TDictModule." + module + ".1.xml").contains("<Id>" + id + "</Id>"));
+        ASSERT_TRUE(QFile::exists(file));
+        openSample();
+        const int tables = dm->tbTables->RecordCount();
+        ASSERT_TRUE(locateTable(QString::fromLatin1(c.LgName)));
+        ASSERT_NO_THROW(dm->tbTables->Delete());
+        EXPECT_FALSE(QFile::exists(file));
+        for (const QString& module : c.Modules)
+            EXPECT_FALSE(FileBytes(root + "XMLModules/TDictModule." + module + ".1.xml").contains("<Id>" + id + "</Id>"))
+                << module.toStdString();
+        EXPECT_EQ(dm->tbTables->RecordCount(), tables - 1);
+        // Opened again, the dictionary shows the rest and names nothing.
+        ASSERT_NO_THROW(openSample());
+        EXPECT_EQ(dm->tbTables->RecordCount(), tables - 1);
+        EXPECT_EQ(rowsShowing(QString::fromLatin1(c.LgName)), 0);
+        EXPECT_TRUE(dm->OpenWarnings().isEmpty()) << dm->OpenWarnings().join(u'\n').toStdString();
+    }
+}
+
+} // namespace
