@@ -1,11 +1,18 @@
 // Loading and saving a 100,000-row data packet, and Locate on an indexed
-// field. Run by hand in a Release build; not a test.
+// field. The XML load is set beside an expat parse of the same packet that
+// makes nothing of it (every element and attribute handed to a callback);
+// the ratio is printed at the end. Run by hand in a Release build; not a
+// test.
 #include "BenchmarkSize.h"
 #include "ClientDataSet.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QStringList>
+
+#include <cstdio>
+#include <expat.h>
 
 void RegisterPlatformRtlClasses();
 
@@ -74,14 +81,50 @@ void BM_Save(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Packet(TDataPacketFormat(state.range(0))).size());
 }
 
+double loadXmlSeconds = 0;
+double expatSeconds = 0;
+
 void BM_Load(benchmark::State& state)
 {
     const QByteArray& packet = Packet(TDataPacketFormat(state.range(0)));
+    qint64 nanoseconds = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         TClientDataSet ds;
         ds.LoadFromBytes(packet);
         benchmark::DoNotOptimize(ds.RecordCount());
+        nanoseconds += timer.nsecsElapsed();
     }
+    if (TDataPacketFormat(state.range(0)) == TDataPacketFormat::dfXMLUTF8)
+        loadXmlSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * packet.size());
+}
+
+// For scale: the UTF-8 packet parsed by expat, every start tag's
+// attributes counted, nothing kept.
+void BM_ExpatParse(benchmark::State& state)
+{
+    const QByteArray& packet = Packet(TDataPacketFormat::dfXMLUTF8);
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        long attributes = 0;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &attributes);
+        XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char** atts) {
+            long& count = *static_cast<long*>(data);
+            for (const XML_Char** a = atts; *a; a += 2)
+                ++count;
+        });
+        if (XML_Parse(parser, packet.constData(), int(packet.size()), 1) != XML_STATUS_OK)
+            state.SkipWithError("expat refused the packet");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(attributes);
+        nanoseconds += timer.nsecsElapsed();
+    }
+    expatSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * packet.size());
 }
 
@@ -120,7 +163,18 @@ const bool registered = [] {
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(int(TDataPacketFormat::dfXMLUTF8))->Arg(int(TDataPacketFormat::dfXML))->Arg(int(TDataPacketFormat::dfBinary))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(int(TDataPacketFormat::dfXMLUTF8))->Arg(int(TDataPacketFormat::dfXML))->Arg(int(TDataPacketFormat::dfBinary))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeyIndexed)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (loadXmlSeconds > 0 && expatSeconds > 0)
+        std::printf("XML load of %d rows %.3f s, expat parse %.3f s, ratio %.2f\n", Rows, loadXmlSeconds,
+                    expatSeconds, loadXmlSeconds / expatSeconds);
+    std::fflush(stdout);
+    return 0;
+}
