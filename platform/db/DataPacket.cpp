@@ -15,11 +15,13 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <expat.h>
 #include <functional>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,14 +195,18 @@ QString DayText(int64_t day)
         .arg(date.day(), 2, 10, QChar(u'0'));
 }
 
-bool DayOfText(const QString& text, int64_t& day)
+bool DayOfText(QStringView text, int64_t& day)
 {
     if (text.size() != 8)
         return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
             return false;
-    const QDate date(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+        digits[i] = text[i].unicode() - u'0';
+    }
+    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                     digits[6] * 10 + digits[7]);
     if (!date.isValid() || date.year() < 1)
         return false;
     day = date.toJulianDay() - JulianOfDayOne + 1;
@@ -328,24 +334,26 @@ public:
             std::swap(FCurrent, FQueue[FHead++]);
         } else {
             FCurrent.Kind = FError.isEmpty() ? EndDocument : Invalid;
-            FCurrent.Line = FErrorLine;
-            FCurrent.Column = FErrorColumn;
+            FCurrent.Offset = FErrorOffset;
         }
         return FCurrent.Kind;
     }
     // Of the current start or end tag.
     const QString& Name() const { return FCurrent.Name; }
-    const std::vector<TAttribute>& Attributes() const { return FCurrent.Attributes; }
+    std::span<const TAttribute> Attributes() const
+    {
+        return {FCurrent.Attributes.data(), FCurrent.AttributeCount};
+    }
     QStringView value(QStringView name) const
     {
-        for (const TAttribute& a : FCurrent.Attributes)
+        for (const TAttribute& a : Attributes())
             if (a.Name == name)
                 return a.Value;
         return {};
     }
     bool hasAttribute(QStringView name) const
     {
-        for (const TAttribute& a : FCurrent.Attributes)
+        for (const TAttribute& a : Attributes())
             if (a.Name == name)
                 return true;
         return false;
@@ -354,19 +362,33 @@ public:
     bool IsWhitespace() const { return FCurrent.Blank; }
     bool HasError() const { return !FError.isEmpty(); }
     const QString& ErrorString() const { return FError; }
-    // Where the current token begins (line from 1, column from 0).
-    qint64 LineNumber() const { return qint64(FCurrent.Line); }
-    qint64 ColumnNumber() const { return qint64(FCurrent.Column); }
+    // Where the current token begins (line from 1, column from 0, in
+    // characters), found in the text when a message asks for it.
+    qint64 LineNumber() const
+    {
+        const qsizetype end = std::clamp<qsizetype>(FCurrent.Offset, 0, FText.size());
+        return 1 + std::count(FText.constData(), FText.constData() + end, '\n');
+    }
+    qint64 ColumnNumber() const
+    {
+        const qsizetype end = std::clamp<qsizetype>(FCurrent.Offset, 0, FText.size());
+        qint64 column = 0;
+        for (qsizetype i = end - 1; i >= 0 && FText[i] != '\n'; --i)
+            column += (uchar(FText[i]) & 0xC0) != 0x80 ? 1 : 0;
+        return column;
+    }
 
 private:
     struct TEvent
     {
         TToken Kind = StartElement;
         QString Name;
+        // The first AttributeCount are the tag's; the others keep their
+        // room for the next tag read into this entry.
         std::vector<TAttribute> Attributes;
+        std::size_t AttributeCount = 0;
         bool Blank = true;
-        XML_Size Line = 0;
-        XML_Size Column = 0;
+        qsizetype Offset = 0;
     };
 
     static constexpr qsizetype PieceSize = 64 * 1024;
@@ -385,8 +407,7 @@ private:
             FDone = true;
             if (!FStoppedAtDoctype) {
                 FError = QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(FParser)));
-                FErrorLine = XML_GetCurrentLineNumber(FParser);
-                FErrorColumn = XML_GetCurrentColumnNumber(FParser);
+                FErrorOffset = qsizetype(XML_GetCurrentByteIndex(FParser));
             }
         } else if (last) {
             FDone = true;
@@ -401,25 +422,34 @@ private:
             FQueue.emplace_back();
         TEvent& event = FQueue[FQueueUsed];
         event.Kind = kind;
-        event.Attributes.clear();
+        event.AttributeCount = 0;
         event.Blank = true;
-        event.Line = XML_GetCurrentLineNumber(FParser);
-        event.Column = XML_GetCurrentColumnNumber(FParser);
+        event.Offset = qsizetype(XML_GetCurrentByteIndex(FParser));
         ++FQueueUsed;
         return event;
     }
 
     // Element and attribute names come back again and again: one string
-    // each is made and shared.
-    QString Intern(const XML_Char* name)
+    // each is made and shared. `hint` is where the name was found the last
+    // time at the same place (a row's attributes come in the same order).
+    QString Intern(const XML_Char* name, std::size_t& hint)
     {
         const std::size_t length = std::strlen(name);
-        for (const auto& [bytes, text] : FNames)
-            if (bytes.size() == length && std::memcmp(bytes.data(), name, length) == 0)
-                return text;
+        auto same = [&](const std::string& bytes) {
+            return bytes.size() == length && std::memcmp(bytes.data(), name, length) == 0;
+        };
+        if (hint < FNames.size() && same(FNames[hint].first))
+            return FNames[hint].second;
+        for (std::size_t i = 0; i < FNames.size(); ++i)
+            if (same(FNames[i].first)) {
+                hint = i;
+                return FNames[i].second;
+            }
         QString text = QString::fromUtf8(name, qsizetype(length));
-        if (FNames.size() < 256)
+        if (FNames.size() < 256) {
+            hint = FNames.size();
             FNames.emplace_back(std::string(name, length), text);
+        }
         return text;
     }
 
@@ -427,19 +457,27 @@ private:
     {
         auto& self = *static_cast<TPacketXml*>(data);
         TEvent& event = self.Push(StartElement);
-        event.Name = self.Intern(name);
+        event.Name = self.Intern(name, self.FStartHint);
+        std::size_t place = 0;
         for (const XML_Char** a = attributes; *a; a += 2) {
             // Namespace declarations are no attributes of the element.
-            if (std::strcmp(a[0], "xmlns") == 0 || std::strncmp(a[0], "xmlns:", 6) == 0)
+            if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == 0 || a[0][5] == ':'))
                 continue;
-            event.Attributes.push_back({self.Intern(a[0]), QString::fromUtf8(a[1])});
+            if (self.FAttributeHints.size() <= place)
+                self.FAttributeHints.push_back(0);
+            if (event.Attributes.size() <= place)
+                event.Attributes.emplace_back();
+            TAttribute& attribute = event.Attributes[place];
+            attribute.Name = self.Intern(a[0], self.FAttributeHints[place]);
+            attribute.Value = QString::fromUtf8(a[1]);
+            event.AttributeCount = ++place;
         }
     }
 
     static void XMLCALL OnEnd(void* data, const XML_Char* name)
     {
         auto& self = *static_cast<TPacketXml*>(data);
-        self.Push(EndElement).Name = self.Intern(name);
+        self.Push(EndElement).Name = self.Intern(name, self.FEndHint);
     }
 
     static void XMLCALL OnText(void* data, const XML_Char* text, int length)
@@ -467,13 +505,15 @@ private:
     bool FDone = false;
     bool FStoppedAtDoctype = false;
     QString FError;
-    XML_Size FErrorLine = 0;
-    XML_Size FErrorColumn = 0;
+    qsizetype FErrorOffset = 0;
     std::vector<TEvent> FQueue;
     std::size_t FQueueUsed = 0;
     std::size_t FHead = 0;
-    TEvent FCurrent{EndElement, {}, {}, true, 0, 0};
+    TEvent FCurrent{EndElement, {}, {}, true, 0};
     std::vector<std::pair<std::string, QString>> FNames;
+    std::size_t FStartHint = 0;
+    std::size_t FEndHint = 0;
+    std::vector<std::size_t> FAttributeHints;
 };
 
 } // namespace
@@ -1260,7 +1300,7 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             record->Data = QByteArray(top.recordSize, '\0');
             record->Blobs.resize(std::size_t(packet.defs->Count()));
             int state = 0;
-            const std::vector<TPacketXml::TAttribute>& values = xml.Attributes();
+            const std::span<const TPacketXml::TAttribute> values = xml.Attributes();
             if (rowFields.size() < values.size())
                 rowFields.resize(values.size(), {QString(), -1});
             for (std::size_t i = 0; i < values.size(); ++i) {
