@@ -56,7 +56,7 @@ TEST(Utf8Validation, RejectsMalformedSequences)
         {"abcdefgh\xE0ijklmnop", false},
         {"abcdefghijklmno\xC3", false},
         {"abcdefghijklmnopq\x80", false},
-        {"abc\xC3\xA0defghijklmnop\xC3\xA0", true},
+        {"abc\xC3\xA0" "defghijklmnop\xC3\xA0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
