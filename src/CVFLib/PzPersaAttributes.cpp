@@ -263,13 +263,14 @@ const TPzAutoTranslateRoutine& PzAutoTranslateRoutine()
 const TClassInfo& TPzPersaString::ClassInfo()
 {
     using C = TPzPersaString;
-    static const TClassInfo info(pzAttributeClass<C, TPersaString>("TPzPersaString", [](TClassInfoBuilder<C>& builder) {
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaString>("TPzPersaString", [](TClassInfoBuilder<C>& builder) {
             builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
             builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
             builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
             builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
             builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
-    }));
+        }));
     return info;
 }
 
@@ -385,9 +386,10 @@ void TPzPersaString::AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssign
 const TClassInfo& TPzPersaInteger::ClassInfo()
 {
     using C = TPzPersaInteger;
-    static const TClassInfo info(pzAttributeClass<C, TPersaInteger>("TPzPersaInteger", [](TClassInfoBuilder<C>& builder) {
-        limitProperties(builder);
-    }));
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaInteger>("TPzPersaInteger", [](TClassInfoBuilder<C>& builder) {
+            limitProperties(builder);
+        }));
     return info;
 }
 
@@ -422,10 +424,11 @@ void TPzPersaInteger::CheckValid(TStringList* errorList, const QString& attribut
 const TClassInfo& TPzPersaFloat::ClassInfo()
 {
     using C = TPzPersaFloat;
-    static const TClassInfo info(pzAttributeClass<C, TPersaFloat>("TPzPersaFloat", [](TClassInfoBuilder<C>& builder) {
-        builder.Property("DisplayFormat", &C::DisplayFormat, &C::SetDisplayFormat);
-        limitProperties(builder);
-    }));
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaFloat>("TPzPersaFloat", [](TClassInfoBuilder<C>& builder) {
+            builder.Property("DisplayFormat", &C::DisplayFormat, &C::SetDisplayFormat);
+            limitProperties(builder);
+        }));
     return info;
 }
 
@@ -457,9 +460,10 @@ void TPzPersaFloat::CheckValid(TStringList* errorList, const QString& attributeD
 const TClassInfo& TPzPersaBoolean::ClassInfo()
 {
     using C = TPzPersaBoolean;
-    static const TClassInfo info(pzAttributeClass<C, TPersaBoolean>("TPzPersaBoolean", [](TClassInfoBuilder<C>& builder) {
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaBoolean>("TPzPersaBoolean", [](TClassInfoBuilder<C>& builder) {
             builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
-    }));
+        }));
     return info;
 }
 
@@ -489,9 +493,10 @@ void TPzPersaBoolean::CheckValid(TStringList* errorList, const QString& attribut
 const TClassInfo& TPzPersaDateTime::ClassInfo()
 {
     using C = TPzPersaDateTime;
-    static const TClassInfo info(pzAttributeClass<C, TPersaDateTime>("TPzPersaDateTime", [](TClassInfoBuilder<C>& builder) {
-        limitProperties<TDateTimeType>(builder);
-    }));
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaDateTime>("TPzPersaDateTime", [](TClassInfoBuilder<C>& builder) {
+            limitProperties<TDateTimeType>(builder);
+        }));
     return info;
 }
 
@@ -537,12 +542,13 @@ void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attribu
 const TClassInfo& TPzPersaMemo::ClassInfo()
 {
     using C = TPzPersaMemo;
-    static const TClassInfo info(pzAttributeClass<C, TPersaMemo>("TPzPersaMemo", [](TClassInfoBuilder<C>& builder) {
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaMemo>("TPzPersaMemo", [](TClassInfoBuilder<C>& builder) {
             builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
             builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
             builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
             builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
-    }));
+        }));
     return info;
 }
 
