@@ -312,7 +312,9 @@ public:
     void SetTabOrder(int value);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool value);
-    bool CanFocus() const;
+    // Whether the control can take the focus now; a control may answer
+    // for itself (one whose part holds the focus, say).
+    virtual bool CanFocus() const;
     bool Focused() const;
     virtual void SetFocus();
 
