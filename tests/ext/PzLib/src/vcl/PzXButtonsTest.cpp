@@ -448,4 +448,59 @@ TEST_F(PzXButtonsFixture, AClickOnEmptySpaceKeepsTheListViewSelection)
     EXPECT_EQ(view->ItemIndex(), 0);
 }
 
+class LeftOutPiecesButtons : public PzXButtonsFixture
+{
+};
+
+// The glyph stands where Layout puts it: beside the caption at the left, or
+// centred above or below it. Read from the red pixels of a grab: their
+// middle against the button's middle.
+TEST_F(LeftOutPiecesButtons, TheGlyphStandsAboveOrBelowTheCaption)
+{
+    struct TCase
+    {
+        TButtonLayout Layout;
+        bool Centred;  // the glyph's middle on the button's middle column
+        int Vertical;  // -1 upper half, 0 middle row, 1 lower half
+    };
+    const TCase cases[] = {
+        {TButtonLayout::blGlyphLeft, false, 0},
+        {TButtonLayout::blGlyphTop, true, -1},
+        {TButtonLayout::blGlyphBottom, true, 1},
+    };
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    Form->Show();
+    for (const TCase& c : cases) {
+        auto* button = new TPzXBitBtn(Form.get());
+        button->SetParent(Form.get());
+        button->SetBounds(10, 10, 120, 64);
+        button->SetCaption(QStringLiteral("Apri"));
+        button->SetLayout(c.Layout);
+        button->ButtonWidget()->setIconSize(QSize(16, 16));
+        button->ButtonWidget()->setIcon(QIcon(red));
+        EXPECT_EQ(button->Layout(), c.Layout);
+        const QImage image = button->ButtonWidget()->grab().toImage();
+        QRect glyph;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    glyph |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(glyph.isEmpty()) << int(c.Layout);
+        EXPECT_EQ(glyph.size(), QSize(16, 16)) << int(c.Layout);
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        if (c.Centred)
+            EXPECT_LE(std::abs(glyph.center().x() - middle.x()), 1) << int(c.Layout);
+        else
+            EXPECT_LT(glyph.right(), middle.x()) << int(c.Layout);
+        if (c.Vertical < 0)
+            EXPECT_LT(glyph.bottom(), middle.y()) << int(c.Layout);
+        else if (c.Vertical > 0)
+            EXPECT_GE(glyph.top(), middle.y()) << int(c.Layout);
+        else
+            EXPECT_LE(std::abs(glyph.center().y() - middle.y()), 1) << int(c.Layout);
+        delete button;
+    }
+}
+
 } // namespace
