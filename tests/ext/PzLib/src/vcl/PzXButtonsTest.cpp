@@ -503,4 +503,64 @@ TEST_F(LeftOutPiecesButtons, TheGlyphStandsAboveOrBelowTheCaption)
     }
 }
 
+class LeftOutPiecesProgressBar : public PzXButtonsFixture
+{
+};
+
+// The marquee moves its block one step (4 pixels) every MarqueeDelay
+// milliseconds: the timer's interval is the delay, and each of its steps is
+// counted here without waiting. The bar is 204 x 17, so its inside is 200
+// wide from x = 2 and the block a quarter of that, 50; the bar's colour
+// (green) marks the block on a grab.
+TEST_F(LeftOutPiecesProgressBar, TheMarqueeMovesAStepEveryDelay)
+{
+    auto* bar = Make<TPzExProgressBar>("TPzExProgressBar");
+    bar->SetParent(Form.get());
+    bar->SetBounds(0, 0, 204, 17);
+    bar->SetColor(TColor(0x00FF00));
+    Form->Show();
+    EXPECT_FALSE(bar->MarqueeRunning());
+    bar->SetMarquee(true);
+    EXPECT_TRUE(bar->MarqueeRunning());
+    EXPECT_EQ(bar->MarqueeInterval(), 50);
+    bar->SetMarqueeDelay(80);
+    EXPECT_EQ(bar->MarqueeInterval(), 80);
+    bar->SetMarqueeDelay(0);
+    EXPECT_EQ(bar->MarqueeInterval(), 80);
+
+    struct TCase
+    {
+        int Steps;     // steps taken so far
+        int First;     // first green column, -1 for none
+        int Last;      // last green column
+    };
+    const TCase cases[] = {
+        {0, -1, -1},
+        {5, 2, 21},      // leading edge at 2 + 20
+        {30, 72, 121},   // at 2 + 120, 50 wide
+        {62, 200, 201},  // leaving at the end
+        {63, -1, -1},    // gone: it enters again at the start
+        {64, 2, 5},
+    };
+    int taken = 0;
+    for (const TCase& c : cases) {
+        for (; taken < c.Steps; ++taken)
+            bar->StepMarquee();
+        const QImage image = bar->BarWidget()->grab().toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, image.height() / 2) == qRgb(0, 255, 0)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        EXPECT_EQ(first, c.First) << c.Steps;
+        EXPECT_EQ(last, c.Last) << c.Steps;
+    }
+    EXPECT_EQ(bar->MarqueePosition(), 4);
+    bar->SetMarquee(false);
+    EXPECT_FALSE(bar->MarqueeRunning());
+    EXPECT_EQ(bar->BarWidget()->maximum(), 100);
+}
+
 } // namespace
