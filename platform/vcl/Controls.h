@@ -52,6 +52,12 @@ using TBevelEdges = TSet<TBevelEdge>;
 enum class TBorderStyle { bsNone, bsSingle };
 TAVORIN_ENUM_NAMES(TBorderStyle, "bsNone", "bsSingle");
 
+// The parts of a control that the active style paints: its font colour,
+// its inside and its border.
+enum class TStyleElement { seFont, seClient, seBorder };
+TAVORIN_ENUM_NAMES(TStyleElement, "seFont", "seClient", "seBorder");
+using TStyleElements = TSet<TStyleElement>;
+
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 TAVORIN_ENUM_NAMES(TTextLayout, "tlTop", "tlCenter", "tlBottom");
 
@@ -213,6 +219,8 @@ public:
     void SetParentFont(bool value);
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor value);
+    const TStyleElements& StyleElements() const { return FStyleElements; }
+    void SetStyleElements(const TStyleElements& value) { FStyleElements = value; }
 
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int value) { FHelpContext = value; }
@@ -312,7 +320,9 @@ public:
     void SetTabOrder(int value);
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool value);
-    bool CanFocus() const;
+    // Whether the control can take the focus now; a control may answer
+    // for itself (one whose part holds the focus, say).
+    virtual bool CanFocus() const;
     bool Focused() const;
     virtual void SetFocus();
 
@@ -342,6 +352,7 @@ private:
     std::unique_ptr<TFont> FFont;
     bool FParentFont = true;
     TCursor FCursor = crDefault;
+    TStyleElements FStyleElements{TStyleElement::seFont, TStyleElement::seClient, TStyleElement::seBorder};
     int FHelpContext = 0;
     QString FHelpKeyword;
     TPopupMenu* FPopupMenu = nullptr;

@@ -585,9 +585,24 @@ QRect TScrollBox::ClientRect() const
     return QRect(0, 0, viewport.width(), viewport.height());
 }
 
+void TScrollBox::SetAutoScroll(bool value)
+{
+    if (value == FAutoScroll)
+        return;
+    FAutoScroll = value;
+    auto* area = static_cast<QScrollArea*>(Widget());
+    const Qt::ScrollBarPolicy policy = value ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    area->setHorizontalScrollBarPolicy(policy);
+    area->setVerticalScrollBarPolicy(policy);
+    if (value)
+        Realign();
+}
+
 void TScrollBox::AlignControls(QRect rect)
 {
     TWinControl::AlignControls(rect);
+    if (!FAutoScroll)
+        return;
     // The content grows to hold every child.
     int right = rect.width();
     int bottom = rect.height();

@@ -262,6 +262,10 @@ public:
     void SetBevelInner(TBevelCut value) { FBevelInner = value; }
     TBevelKind BevelKind() const { return FBevelKind; }
     void SetBevelKind(TBevelKind value) { FBevelKind = value; }
+    // On: the scroll range follows the children (bars as needed). Off: no
+    // bars, the range stays as it is until it is switched on again.
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool value);
     QRect ClientRect() const override;
 
 protected:
@@ -269,6 +273,7 @@ protected:
 
 private:
     QWidget* FContent;
+    bool FAutoScroll = true;
     TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
     TBevelCut FBevelOuter = TBevelCut::bvNone;
     TBevelCut FBevelInner = TBevelCut::bvNone;

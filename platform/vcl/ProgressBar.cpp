@@ -2,7 +2,62 @@
 
 #include "Reflection.h"
 
+#include <algorithm>
+
+#include <QEvent>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyleOptionProgressBar>
+#include <QStylePainter>
+#include <QTimer>
+
+namespace {
+
+// Paints the marquee: the bar's groove and the moving block in the bar's
+// colour. The style's own busy bar runs at a speed of its own, so it is not
+// drawn.
+class TMarqueePainter : public QObject
+{
+public:
+    TMarqueePainter(QProgressBar* bar, const TProgressBar* control) : QObject(bar), FBar(bar), FControl(control) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FBar || event->type() != QEvent::Paint
+            || FControl->Style() != TProgressBarStyle::pbstMarquee)
+            return false;
+        QStylePainter painter(FBar);
+        QStyleOptionProgressBar option;
+        option.initFrom(FBar);
+        option.minimum = 0;
+        option.maximum = 1;
+        option.progress = 0;
+        if (FBar->orientation() == Qt::Horizontal)
+            option.state |= QStyle::State_Horizontal;
+        painter.drawControl(QStyle::CE_ProgressBarGroove, option);
+        painter.fillRect(FControl->MarqueeBlock(), FBar->palette().color(QPalette::Highlight));
+        return true;
+    }
+
+private:
+    QProgressBar* FBar;
+    const TProgressBar* FControl;
+};
+
+// The bar's inside: within its frame.
+QRect Inside(const QWidget* bar)
+{
+    return bar->rect().adjusted(2, 2, -2, -2);
+}
+
+int BlockLength(const QRect& inside, bool horizontal)
+{
+    const int length = horizontal ? inside.width() : inside.height();
+    return std::max(8, length / 4);
+}
+
+} // namespace
 
 const TClassInfo& TProgressBar::ClassInfo()
 {
@@ -29,7 +84,53 @@ TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner, new TControlW
 {
     SetBoundsInternal(0, 0, 150, 17);
     BarWidget()->setTextVisible(false);
+    FMarqueeTimer = new QTimer(BarWidget());
+    FMarqueeTimer->setInterval(FMarqueeInterval);
+    QObject::connect(FMarqueeTimer, &QTimer::timeout, BarWidget(), [this] { StepMarquee(); });
+    BarWidget()->installEventFilter(new TMarqueePainter(BarWidget(), this));
     UpdateBar();
+}
+
+void TProgressBar::SetMarqueeInterval(int value)
+{
+    if (value <= 0)
+        return;
+    FMarqueeInterval = value;
+    if (FMarqueeTimer)
+        FMarqueeTimer->setInterval(value);
+}
+
+bool TProgressBar::MarqueeRunning() const
+{
+    return FStyle == TProgressBarStyle::pbstMarquee && FMarqueeTimer && FMarqueeTimer->isActive();
+}
+
+void TProgressBar::StepMarquee()
+{
+    QProgressBar* bar = BarWidget();
+    if (!bar)
+        return;
+    const bool horizontal = FOrientation == TProgressBarOrientation::pbHorizontal;
+    const QRect inside = Inside(bar);
+    const int length = horizontal ? inside.width() : inside.height();
+    FMarqueePosition += MarqueeStepPixels;
+    if (FMarqueePosition >= length + BlockLength(inside, horizontal))
+        FMarqueePosition = 0;
+    bar->update();
+}
+
+QRect TProgressBar::MarqueeBlock() const
+{
+    QProgressBar* bar = BarWidget();
+    if (!bar)
+        return QRect();
+    const bool horizontal = FOrientation == TProgressBarOrientation::pbHorizontal;
+    const QRect inside = Inside(bar);
+    const int block = BlockLength(inside, horizontal);
+    // The block's leading edge moves right (up on a vertical bar).
+    QRect rect = horizontal ? QRect(inside.left() + FMarqueePosition - block, inside.top(), block, inside.height())
+                            : QRect(inside.left(), inside.bottom() + 1 - FMarqueePosition, inside.width(), block);
+    return rect.intersected(inside);
 }
 
 QProgressBar* TProgressBar::BarWidget() const
@@ -107,7 +208,13 @@ void TProgressBar::UpdateBar()
     bar->setOrientation(FOrientation == TProgressBarOrientation::pbHorizontal ? Qt::Horizontal : Qt::Vertical);
     if (FStyle == TProgressBarStyle::pbstMarquee) {
         bar->setRange(0, 0);
+        if (FMarqueeTimer && !FMarqueeTimer->isActive()) {
+            FMarqueePosition = 0;
+            FMarqueeTimer->start();
+        }
     } else {
+        if (FMarqueeTimer)
+            FMarqueeTimer->stop();
         bar->setRange(FMin, FMax);
         bar->setValue(FPosition);
     }

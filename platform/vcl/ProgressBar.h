@@ -3,6 +3,7 @@
 #include "Controls.h"
 
 class QProgressBar;
+class QTimer;
 
 enum class TProgressBarOrientation { pbHorizontal, pbVertical };
 TAVORIN_ENUM_NAMES(TProgressBarOrientation, "pbHorizontal", "pbVertical");
@@ -40,6 +41,22 @@ public:
 
     QProgressBar* BarWidget() const;
 
+    // The marquee: a block that moves across the bar by MarqueeStepPixels
+    // every MarqueeInterval milliseconds, entering again at the start when
+    // it has left the end.
+    static constexpr int MarqueeStepPixels = 4;
+    int MarqueeInterval() const { return FMarqueeInterval; }
+    // A value of 0 or less is ignored.
+    void SetMarqueeInterval(int value);
+    // The block's leading edge, in pixels from the start of the bar's inside.
+    int MarqueePosition() const { return FMarqueePosition; }
+    // Whether the block is moving (the marquee style, its timer running).
+    bool MarqueeRunning() const;
+    // One move of the block (what the timer runs).
+    void StepMarquee();
+    // Where the block is drawn now, in the bar's coordinates.
+    QRect MarqueeBlock() const;
+
 protected:
     // Builds the widget's range, value and colours again.
     void UpdateBar();
@@ -53,4 +70,7 @@ private:
     TProgressBarStyle FStyle = TProgressBarStyle::pbstNormal;
     TColor FBarColor = clDefault;
     TColor FBackgroundColor = clDefault;
+    int FMarqueeInterval = 10;
+    int FMarqueePosition = 0;
+    QTimer* FMarqueeTimer = nullptr;
 };

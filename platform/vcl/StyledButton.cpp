@@ -5,7 +5,10 @@
 
 #include "Reflection.h"
 
+#include <QEvent>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace {
 
@@ -24,6 +27,74 @@ TDefaultRendering& DefaultRendering()
     static TDefaultRendering rendering;
     return rendering;
 }
+
+// Paints a push button whose image stands above (or below) its caption,
+// both centred: the platform's push button places an image only beside its
+// text.
+class TGlyphStackPainter : public QObject
+{
+public:
+    TGlyphStackPainter(QPushButton* button, bool above) : QObject(button), FButton(button), FAbove(above)
+    {
+        setObjectName(Name());
+    }
+    static QString Name() { return QStringLiteral("glyphStackPainter"); }
+    void SetAbove(bool above) { FAbove = above; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FButton || event->type() != QEvent::Paint || FButton->icon().isNull())
+            return false;
+        Paint();
+        return true;
+    }
+
+private:
+    void Paint()
+    {
+        QStylePainter painter(FButton);
+        QStyleOptionButton option;
+        option.initFrom(FButton);
+        option.features = QStyleOptionButton::None;
+        if (FButton->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (FButton->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        if (FButton->isDown() || FButton->isChecked())
+            option.state |= QStyle::State_Sunken;
+        else if (!FButton->isFlat())
+            option.state |= QStyle::State_Raised;
+        if (FButton->isChecked())
+            option.state |= QStyle::State_On;
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+        const QRect contents = FButton->style()->subElementRect(QStyle::SE_PushButtonContents, &option, FButton);
+        const QSize iconSize = FButton->iconSize();
+        const QString text = FButton->text();
+        const int textHeight = text.isEmpty() ? 0 : FButton->fontMetrics().height();
+        const int gap = text.isEmpty() ? 0 : 2;
+        const int top = contents.top() + (contents.height() - iconSize.height() - gap - textHeight) / 2;
+        const int iconTop = FAbove ? top : top + textHeight + gap;
+        const int textTop = FAbove ? top + iconSize.height() + gap : top;
+        const QIcon::Mode mode = !FButton->isEnabled() ? QIcon::Disabled : QIcon::Normal;
+        const QPixmap pixmap =
+            FButton->icon().pixmap(iconSize, mode, FButton->isChecked() ? QIcon::On : QIcon::Off);
+        painter.drawPixmap(contents.left() + (contents.width() - iconSize.width()) / 2, iconTop, pixmap);
+        if (!text.isEmpty())
+            painter.drawItemText(QRect(contents.left(), textTop, contents.width(), textHeight),
+                                 Qt::AlignCenter | Qt::TextShowMnemonic, option.palette, FButton->isEnabled(), text,
+                                 QPalette::ButtonText);
+        if (FButton->hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(FButton);
+            focus.rect = FButton->style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, FButton);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+
+    QPushButton* FButton;
+    bool FAbove;
+};
 
 } // namespace
 
@@ -217,6 +288,21 @@ void TStyledButton::UpdateImage()
         button->setIcon(QIcon());
     }
     button->setLayoutDirection(FImageAlignment == TImageAlignment::iaRight ? Qt::RightToLeft : Qt::LeftToRight);
+    // An image above or below the caption is painted by a painter of its own.
+    const bool stacked =
+        FImageAlignment == TImageAlignment::iaTop || FImageAlignment == TImageAlignment::iaBottom;
+    auto* painter = static_cast<TGlyphStackPainter*>(
+        button->findChild<QObject*>(TGlyphStackPainter::Name(), Qt::FindDirectChildrenOnly));
+    if (stacked && !painter) {
+        painter = new TGlyphStackPainter(button, FImageAlignment == TImageAlignment::iaTop);
+        button->installEventFilter(painter);
+    } else if (stacked) {
+        painter->SetAbove(FImageAlignment == TImageAlignment::iaTop);
+    } else if (painter) {
+        button->removeEventFilter(painter);
+        delete painter;
+    }
+    button->update();
 }
 
 void TStyledButton::Notification(TComponent* component, TOperation operation)

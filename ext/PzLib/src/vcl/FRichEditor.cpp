@@ -4,6 +4,7 @@
 #include "FTextEditor.h"
 #include "PzXMessage.h"
 
+#include "Canvas.h"
 #include "FileUtils.h"
 #include "Format.h"
 #include "Numbers.h"
@@ -14,6 +15,8 @@
 #include "StringList.h"
 
 #include <QFileInfo>
+#include <QPainter>
+#include <QPolygon>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -103,9 +106,61 @@ void SetActionText(TAction* action, const QString& text)
     action->SetHint(text);
 }
 
+// A marker of the ruler: a label whose caption names its glyph in the
+// symbol font the markers were designed with ("ê" the arrow down of the
+// first line, "é" the arrow up of the others). That font is not found
+// everywhere, and a stand-in shows the letters, so the marker draws the
+// arrow head itself, in its font's colour, on a box as wide as the
+// designed glyph: 9 pixels, so that half of it (4) brings a marker that is
+// clicked and let go without moving back to the indent it came from.
+class TRulerMarker : public TLabel
+{
+public:
+    static constexpr int MarkerWidth = 9;
+    static constexpr int MarkerHeight = 12;
+
+    TRulerMarker(TComponent* owner, bool pointsDown) : TLabel(owner), FPointsDown(pointsDown)
+    {
+        SetAutoSize(false);
+        SetWidth(MarkerWidth);
+        SetHeight(MarkerHeight);
+    }
+    // The caption is kept and never drawn as text.
+    void SetText(const QString& value) override { TControl::SetText(value); }
+
+protected:
+    bool HasPaint() const override { return true; }
+    void Paint(TCanvas* canvas) override
+    {
+        QPainter* painter = canvas->Painter();
+        if (!painter)
+            return;
+        // A head 9 wide and 5 high, its point on the middle column: the
+        // first-line marker (at the ruler's top) points down onto the line,
+        // the others (below it) point up to it.
+        const int half = MarkerWidth / 2;
+        const int top = FPointsDown ? Height() - 3 - half : Height() - 1 - half;
+        QPolygon head;
+        if (FPointsDown)
+            head << QPoint(0, top) << QPoint(MarkerWidth - 1, top) << QPoint(half, top + half);
+        else
+            head << QPoint(half, top) << QPoint(MarkerWidth - 1, top + half) << QPoint(0, top + half);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const QColor colour = ColorToQColor(Font()->Color());
+        painter->setPen(colour);
+        painter->setBrush(colour);
+        painter->drawPolygon(head);
+        painter->restore();
+    }
+
+private:
+    bool FPointsDown;
+};
+
 TLabel* NewMarker(TComponent* owner, TWinControl* parent, const QString& name, const QString& glyph)
 {
-    auto* marker = new TLabel(owner);
+    auto* marker = new TRulerMarker(owner, glyph == QStringLiteral("\u00ea"));
     marker->SetName(name);
     marker->SetParent(parent);
     marker->Font()->SetName(QStringLiteral("Wingdings"));

@@ -270,6 +270,13 @@ void TPzDbReferenceButtons::KeyDown(TWord& key, const TShiftState& shift)
     }
 }
 
+bool TPzDbReferenceButtons::CanFocus() const
+{
+    if (FLookupButton && FLookupButton->Focused())
+        return false;
+    return TPzXBoundWinHost::CanFocus();
+}
+
 void TPzDbReferenceButtons::DoExit()
 {
     try {

@@ -76,6 +76,8 @@ public:
     void SetClearShortCut(TShortCut value) { FClearShortCut = value; }
     // True without a field or while the field is null.
     bool isEmpty() const;
+    // False while the lookup button has the focus.
+    bool CanFocus() const override;
     // Puts the link into edit mode (EDatabaseError ERR_NO_EDITING_DATASET
     // when it cannot) and clears the field.
     virtual void ClearFieldContent();

@@ -12,7 +12,7 @@ void TPzExProgressBar::SetMarqueeDelay(int value)
         return;
     FDelay = value;
     if (FMarquee)
-        Recreate();
+        SetMarqueeInterval(FDelay);
 }
 
 void TPzExProgressBar::SetCanMarquee(bool value)
@@ -36,7 +36,9 @@ void TPzExProgressBar::SetMarquee(bool value)
 
 void TPzExProgressBar::Recreate()
 {
-    // The moving bar needs both the marquee style and the marquee running.
+    // The moving bar needs both the marquee style and the marquee running;
+    // it moves one step every MarqueeDelay milliseconds.
+    SetMarqueeInterval(FDelay);
     SetStyle(FCanMarquee && FMarquee ? TProgressBarStyle::pbstMarquee : TProgressBarStyle::pbstNormal);
 }
 

@@ -832,8 +832,22 @@ void TPzXDBCustomMultiEdit::ApplyFieldState(TControl* control, TField* field, TC
     control->SetTabStop(!isReadOnly);
     auto* checkBox = dynamic_cast<TPzXDBCheckBox*>(control);
     if (!checkBox) {
+        const bool styled = TStyleManager::Enabled();
+        // Under a style the control's border alone is the style's; its
+        // colours are the panel's.
+        if (styled)
+            control->SetStyleElements({TStyleElement::seBorder});
         if (TPzXBoundLabel* label = edit->BoundLabel()) {
-            label->SetParentFont(true);
+            if (!styled || StyleElements().Contains(TStyleElement::seFont)) {
+                label->SetParentFont(true);
+            } else {
+                // The panel keeps the style's font colour away: the label
+                // keeps its own font, in the panel's font colour.
+                TStyleElements elements = label->StyleElements();
+                elements.Exclude(TStyleElement::seFont);
+                label->SetStyleElements(elements);
+                label->Font()->SetColor(Font()->Color());
+            }
             TFontStyles style = label->Font()->Style();
             if (field->Required())
                 style.Include(TFontStyle::fsBold);
@@ -906,12 +920,17 @@ void TPzXDBCustomMultiEdit::ArrangeControls()
     auto finish = [this, area, visible] {
         area->horizontalScrollBar()->setValue(0);
         area->verticalScrollBar()->setValue(0);
+        SetAutoScroll(true);
         SetUpdatingControls(false);
         RestoreVisible(visible);
     };
     try {
-        if (!GetFocusedEditControl())
+        // Hidden and without automatic scrolling, the panel shows no
+        // intermediate state; with an edit control focused it stays shown.
+        if (!GetFocusedEditControl()) {
             SetVisible(false);
+            SetAutoScroll(false);
+        }
         area->horizontalScrollBar()->setValue(0);
         area->verticalScrollBar()->setValue(0);
 

@@ -99,6 +99,67 @@ TEST_F(RichEditorFixture, RulerMarkersFollowTheParagraphIndents)
     }
 }
 
+// Each marker, pressed and let go with the mouse where it is, leaves the
+// paragraph's indents as they were (its half width brings it back).
+TEST_F(RichEditorFixture, AMarkerClickedWithoutMovingKeepsTheIndents)
+{
+    struct TCase
+    {
+        int First, Left, Right;
+    };
+    const TCase cases[] = {{0, 0, 0}, {30, 15, 12}};
+    Form->Editor->SetText(QStringLiteral("paragrafo"));
+    for (const TCase& c : cases)
+        for (TLabel* marker : {Form->FirstInd, Form->LeftInd, Form->RightInd}) {
+            Form->Editor->Paragraph()->SetFirstIndent(c.First);
+            Form->Editor->Paragraph()->SetLeftIndent(c.Left);
+            Form->Editor->Paragraph()->SetRightIndent(c.Right);
+            Form->SelectionChange(nullptr);
+            const QPoint middle(marker->Width() / 2, marker->Height() / 2);
+            QTest::mousePress(marker->Widget(), Qt::LeftButton, Qt::NoModifier, middle);
+            QTest::mouseRelease(marker->Widget(), Qt::LeftButton, Qt::NoModifier, middle);
+            EXPECT_EQ(Form->Editor->Paragraph()->FirstIndent(), c.First) << marker->Name().toStdString();
+            EXPECT_EQ(Form->Editor->Paragraph()->LeftIndent(), c.Left) << marker->Name().toStdString();
+            EXPECT_EQ(Form->Editor->Paragraph()->RightIndent(), c.Right) << marker->Name().toStdString();
+        }
+}
+
+// The markers are drawn as arrow heads 9 pixels wide and 5 high, whatever
+// fonts the system has: the first-line marker points down onto the ruler's
+// line, the two others point up to it. Rows of ink counted on a grab of each
+// marker, top to bottom.
+TEST_F(RichEditorFixture, TheRulerMarkersAreDrawnAsArrowHeads)
+{
+    const QList<int> down = {0, 0, 0, 0, 0, 9, 7, 5, 3, 1, 0, 0};
+    const QList<int> up = {0, 0, 0, 0, 0, 0, 0, 1, 3, 5, 7, 9};
+    const struct
+    {
+        TLabel* Marker;
+        QList<int> Rows;
+    } cases[] = {{Form->FirstInd, down}, {Form->LeftInd, up}, {Form->RightInd, up}};
+    for (const auto& c : cases) {
+        const QImage image = c.Marker->Widget()->grab().toImage();
+        QList<int> rows;
+        for (int y = 0; y < image.height(); ++y) {
+            int ink = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) > 128 && qGray(pixel) < 96)
+                    ++ink;
+            }
+            rows << ink;
+        }
+        EXPECT_EQ(rows, c.Rows) << c.Marker->Name().toStdString();
+        // The head's point is on the middle column.
+        const int pointRow = c.Rows == down ? 9 : 7;
+        EXPECT_LT(qGray(image.pixel(4, pointRow)), 96) << c.Marker->Name().toStdString();
+    }
+    // The markers keep their places on the ruler.
+    EXPECT_EQ(Form->FirstInd->Left(), 2);
+    EXPECT_EQ(Form->LeftInd->Left(), 2);
+    EXPECT_EQ(Form->RightInd->Left(), Form->Ruler->ClientWidth() - 14);
+}
+
 TEST_F(RichEditorFixture, DraggingTheMarkersSetsTheIndents)
 {
     for (TLabel* marker : {Form->FirstInd, Form->LeftInd, Form->RightInd}) {

@@ -8,11 +8,13 @@
 
 #include "FileUtils.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -174,6 +176,39 @@ TEST_F(ReferenceButtonsFixture, EditedReferencesArePostedAndSaved)
     EXPECT_TRUE(reread.FieldByName(QStringLiteral("CUSTOMER"))->IsNull());
     reread.Next();
     EXPECT_EQ(reread.FieldByName(QStringLiteral("CUSTOMER"))->AsString(), QStringLiteral("C0002"));
+}
+
+// The control answers CanFocus for itself, also where the window layer asks
+// it as a plain control: not while its lookup button has the focus.
+class LeftOutPiecesReferenceButtons : public ReferenceButtonsFixture
+{
+};
+
+TEST_F(LeftOutPiecesReferenceButtons, CannotTakeTheFocusWhileItsLookupButtonHasIt)
+{
+    Form->Show();
+    QApplication::setActiveWindow(Form->Widget());
+    const TControl* asControl = Buttons;
+    struct TCase
+    {
+        const char* What;
+        std::function<void()> Focus;
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {"the edit", [&] { Buttons->SetFocus(); }, true},
+        {"the lookup button", [&] { Buttons->LookupButton()->ButtonWidget()->setFocus(); }, false},
+        {"the form", [&] { Buttons->LookupButton()->ButtonWidget()->clearFocus(); }, true},
+    };
+    for (const TCase& c : cases) {
+        c.Focus();
+        EXPECT_EQ(Buttons->LookupButton()->Focused(), !c.Expected) << c.What;
+        EXPECT_EQ(Buttons->CanFocus(), c.Expected) << c.What;
+        EXPECT_EQ(asControl->CanFocus(), c.Expected) << c.What;
+    }
+    // A disabled control answers as every control does.
+    Buttons->SetEnabled(false);
+    EXPECT_FALSE(asControl->CanFocus());
 }
 
 } // namespace

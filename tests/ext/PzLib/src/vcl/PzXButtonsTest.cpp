@@ -448,4 +448,119 @@ TEST_F(PzXButtonsFixture, AClickOnEmptySpaceKeepsTheListViewSelection)
     EXPECT_EQ(view->ItemIndex(), 0);
 }
 
+class LeftOutPiecesButtons : public PzXButtonsFixture
+{
+};
+
+// The glyph stands where Layout puts it: beside the caption at the left, or
+// centred above or below it. Read from the red pixels of a grab: their
+// middle against the button's middle.
+TEST_F(LeftOutPiecesButtons, TheGlyphStandsAboveOrBelowTheCaption)
+{
+    struct TCase
+    {
+        TButtonLayout Layout;
+        bool Centred;  // the glyph's middle on the button's middle column
+        int Vertical;  // -1 upper half, 0 middle row, 1 lower half
+    };
+    const TCase cases[] = {
+        {TButtonLayout::blGlyphLeft, false, 0},
+        {TButtonLayout::blGlyphTop, true, -1},
+        {TButtonLayout::blGlyphBottom, true, 1},
+    };
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    Form->Show();
+    for (const TCase& c : cases) {
+        auto* button = new TPzXBitBtn(Form.get());
+        button->SetParent(Form.get());
+        button->SetBounds(10, 10, 120, 64);
+        button->SetCaption(QStringLiteral("Apri"));
+        button->SetLayout(c.Layout);
+        button->ButtonWidget()->setIconSize(QSize(16, 16));
+        button->ButtonWidget()->setIcon(QIcon(red));
+        EXPECT_EQ(button->Layout(), c.Layout);
+        const QImage image = button->ButtonWidget()->grab().toImage();
+        QRect glyph;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    glyph |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(glyph.isEmpty()) << int(c.Layout);
+        EXPECT_EQ(glyph.size(), QSize(16, 16)) << int(c.Layout);
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        if (c.Centred)
+            EXPECT_LE(std::abs(glyph.center().x() - middle.x()), 1) << int(c.Layout);
+        else
+            EXPECT_LT(glyph.right(), middle.x()) << int(c.Layout);
+        if (c.Vertical < 0)
+            EXPECT_LT(glyph.bottom(), middle.y()) << int(c.Layout);
+        else if (c.Vertical > 0)
+            EXPECT_GE(glyph.top(), middle.y()) << int(c.Layout);
+        else
+            EXPECT_LE(std::abs(glyph.center().y() - middle.y()), 1) << int(c.Layout);
+        delete button;
+    }
+}
+
+class LeftOutPiecesProgressBar : public PzXButtonsFixture
+{
+};
+
+// The marquee moves its block one step (4 pixels) every MarqueeDelay
+// milliseconds: the timer's interval is the delay, and each of its steps is
+// counted here without waiting. The bar is 204 x 17, so its inside is 200
+// wide from x = 2 and the block a quarter of that, 50; the bar's colour
+// (green) marks the block on a grab.
+TEST_F(LeftOutPiecesProgressBar, TheMarqueeMovesAStepEveryDelay)
+{
+    auto* bar = Make<TPzExProgressBar>("TPzExProgressBar");
+    bar->SetParent(Form.get());
+    bar->SetBounds(0, 0, 204, 17);
+    bar->SetColor(TColor(0x00FF00));
+    Form->Show();
+    EXPECT_FALSE(bar->MarqueeRunning());
+    bar->SetMarquee(true);
+    EXPECT_TRUE(bar->MarqueeRunning());
+    EXPECT_EQ(bar->MarqueeInterval(), 50);
+    bar->SetMarqueeDelay(80);
+    EXPECT_EQ(bar->MarqueeInterval(), 80);
+    bar->SetMarqueeDelay(0);
+    EXPECT_EQ(bar->MarqueeInterval(), 80);
+
+    struct TCase
+    {
+        int Steps;     // steps taken so far
+        int First;     // first green column, -1 for none
+        int Last;      // last green column
+    };
+    const TCase cases[] = {
+        {0, -1, -1},
+        {5, 2, 21},      // leading edge at 2 + 20
+        {30, 72, 121},   // at 2 + 120, 50 wide
+        {62, 200, 201},  // leaving at the end
+        {63, -1, -1},    // gone: it enters again at the start
+        {64, 2, 5},
+    };
+    int taken = 0;
+    for (const TCase& c : cases) {
+        for (; taken < c.Steps; ++taken)
+            bar->StepMarquee();
+        const QImage image = bar->BarWidget()->grab().toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, image.height() / 2) == qRgb(0, 255, 0)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        EXPECT_EQ(first, c.First) << c.Steps;
+        EXPECT_EQ(last, c.Last) << c.Steps;
+    }
+    EXPECT_EQ(bar->MarqueePosition(), 4);
+    bar->SetMarquee(false);
+    EXPECT_FALSE(bar->MarqueeRunning());
+    EXPECT_EQ(bar->BarWidget()->maximum(), 100);
+}
+
 } // namespace

@@ -652,4 +652,66 @@ TEST_F(LayoutPanelFixture, HiddenAndUneditableFieldsAndThePanelsOwnClick)
     EXPECT_EQ(Panel->GetFocusedEditControl(), Panel->GetEditControl(0));
 }
 
+class LeftOutPiecesEditPanel : public LayoutPanelFixture
+{
+};
+
+// While the panel places its controls it has no automatic scrolling (no
+// bar shows an intermediate size); afterwards it has, and its range holds
+// every control: in a panel lower than its controls the vertical bar
+// reaches the last one.
+TEST_F(LeftOutPiecesEditPanel, AutomaticScrollingIsOffWhileTheControlsArePlaced)
+{
+    QList<bool> during;
+    Panel->AfterArrangeControls = [&](TObject*) { during << Panel->AutoScroll(); };
+    Panel->SetBounds(0, 0, 600, 120);
+    Panel->SetDataSource(&Source);
+    ASSERT_FALSE(during.isEmpty());
+    EXPECT_EQ(during, QList<bool>(during.size(), false));
+    EXPECT_TRUE(Panel->AutoScroll());
+    auto* area = static_cast<QScrollArea*>(Panel->Widget());
+    TControl* notes = Panel->GetEditControlByFieldName("NOTES");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_GE(area->widget()->height(), notes->Top() + notes->Height());
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+}
+
+// Under a style an edit control leaves all but its border to the panel.
+// The label takes the panel's font while the panel lets the style paint
+// fonts; otherwise it keeps its own font, in the panel's font colour.
+TEST_F(LeftOutPiecesEditPanel, TheLabelFontFollowsThePanelsStyleElements)
+{
+    struct TCase
+    {
+        TStyleElements Elements;
+        bool ParentFont;
+    };
+    const TCase cases[] = {
+        {{TStyleElement::seFont, TStyleElement::seClient, TStyleElement::seBorder}, true},
+        {{TStyleElement::seClient, TStyleElement::seBorder}, false},
+    };
+    Panel->Font()->SetColor(TColor(0x0000C0));
+    for (const TCase& c : cases) {
+        Panel->SetStyleElements(c.Elements);
+        Panel->SetDataSource(nullptr);
+        Panel->SetDataSource(&Source);
+        auto* name = dynamic_cast<TPzXDBEdit*>(Panel->GetEditControlByFieldName("NAME"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->StyleElements(), TStyleElements({TStyleElement::seBorder}));
+        TPzXBoundLabel* label = name->BoundLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->ParentFont(), c.ParentFont);
+        EXPECT_EQ(label->StyleElements().Contains(TStyleElement::seFont), c.ParentFont);
+        EXPECT_EQ(label->Font()->Color(), TColor(0x0000C0));
+        // A required field's caption is bold in either case.
+        auto* code = dynamic_cast<TPzXDBEdit*>(Panel->GetEditControlByFieldName("CODE"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_TRUE(code->BoundLabel()->Font()->Style().Contains(TFontStyle::fsBold));
+        // A check box is left as it is.
+        TControl* active = Panel->GetEditControlByFieldName("ACTIVE");
+        ASSERT_NE(active, nullptr);
+        EXPECT_TRUE(active->StyleElements().Contains(TStyleElement::seFont));
+    }
+}
+
 } // namespace
