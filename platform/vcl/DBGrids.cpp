@@ -560,6 +560,7 @@ void TDBGrid::SetLeftCol(int value)
         FHorzScrollBar->setValue(value);
     }
     Invalidate();
+    UpdateEdit();
 }
 
 QRect TDBGrid::CellArea() const
