@@ -4,6 +4,7 @@
 #include "ErrorHook.h"
 #include "Exceptions.h"
 #include "Provider.h"
+#include "Reflection.h"
 #include "FileUtils.h"
 
 #include <QFileInfo>
@@ -75,8 +76,13 @@ int FieldTypeDataSize(TFieldType type, int size)
 
 const TClassInfo& TClientDataSet::ClassInfo()
 {
-    static const TClassInfo info(QStringLiteral("TClientDataSet"), &TDataSet::ClassInfo(),
-                                 [] { return static_cast<TObject*>(new TClientDataSet); });
+    // The index fields are published: grids sort a client data set by
+    // writing them, as they write an object data set's order clause.
+    static const TClassInfo info(
+        TClassInfoBuilder<TClientDataSet>("TClientDataSet")
+            .Parent<TDataSet>()
+            .Factory()
+            .Property("IndexFieldNames", &TClientDataSet::IndexFieldNames, &TClientDataSet::SetIndexFieldNames));
     return info;
 }
 

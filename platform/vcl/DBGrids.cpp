@@ -560,6 +560,7 @@ void TDBGrid::SetLeftCol(int value)
         FHorzScrollBar->setValue(value);
     }
     Invalidate();
+    UpdateEdit();
 }
 
 QRect TDBGrid::CellArea() const
@@ -1468,9 +1469,15 @@ void TDBGrid::MouseDown(TMouseButton button, const TShiftState& shift, int x, in
             ds->MoveBy(cell.y() - Row());
         if (cell.x() >= IndicatorOffset())
             SetSelectedIndex(RawToDataColumn(cell.x()));
-        // A click on the selected cell opens its editor.
-        if (onCurrentCell && !FEditorMode)
-            ShowEditor();
+        // A click on the selected cell opens its editor, where it has one
+        // (a cell without one, a check box say, leaves the editor off).
+        if (onCurrentCell && !FEditorMode) {
+            FEditorMode = true;
+            if (CanEditShow())
+                UpdateEdit();
+            else
+                FEditorMode = false;
+        }
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 // The SQL editor of the console: a source editor with the SQL lexer, line
-// numbers, a right edge at column 120, spaces for tabs and auto indent.
+// numbers, a right edge at column 120, spaces for tabs and auto indent. The
+// caret may go past the end of a line (typing there fills the gap with
+// blanks), the blanks at the end of a line are dropped when the caret leaves
+// it, and dragging the vertical scroll bar shows the top line in a hint.
 
 #include "Controls.h"
 
 #include <QString>
 
+class QLabel;
 class QsciScintilla;
 
 class TSQLEditor : public TWinControl
@@ -33,8 +37,20 @@ public:
     bool CanPaste() const;
 
     QsciScintilla* Editor() const;
+    // The hint shown beside the vertical scroll bar while its thumb is dragged.
+    QLabel* ScrollHint() const;
     void SetFocus() override;
 
 private:
+    void FollowCaret();
+    void TrimTrailingBlanks(int line);
+    void ResetCaretLine();
+    void UpdateScrollHint();
+
     QsciScintilla* FEditor = nullptr;
+    QLabel* FScrollHint = nullptr;
+    // The caret's line is followed by an invisible marker, which moves with
+    // the line when lines above it are added or removed.
+    int FCaretMarker = -1;
+    bool FTrimming = false;
 };

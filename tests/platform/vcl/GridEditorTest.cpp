@@ -473,3 +473,25 @@ TEST(LeftOutPiecesGridEditor, TheEditorIsPartOfTheGridForEnterAndExit)
     EXPECT_EQ(f.Enters, 2);
     EXPECT_EQ(f.Exits, 1);
 }
+
+// The editor follows its cell when the columns scroll: out of view it steps
+// aside, keeping the typed text, and comes back with it.
+TEST(LeftOutPiecesGridEditor, TheEditorFollowsItsCellWhenTheColumnsScroll)
+{
+    EditorFixture f;
+    f.Grid->SetWidth(160);
+    f.Grid->SetSelectedIndex(ColName);
+    f.Key(Qt::Key_Return);
+    f.Type(QStringLiteral("Neri"));
+    f.Grid->SetLeftCol(ColAmount);
+    EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(f.Grid->EditorMode());
+    EXPECT_TRUE(f.Grid->Focused());
+    f.Grid->SetLeftCol(ColId);
+    ASSERT_NE(f.Line(), nullptr);
+    EXPECT_EQ(f.Line()->text(), QStringLiteral("Neri"));
+    EXPECT_TRUE(f.Line()->hasFocus());
+    EXPECT_EQ(f.Grid->InplaceEditor()->geometry(), f.Grid->CellRect(f.Grid->Col(), f.Grid->Row()));
+    f.Key(Qt::Key_Return);
+    EXPECT_EQ(f.Name(), QStringLiteral("Neri"));
+}

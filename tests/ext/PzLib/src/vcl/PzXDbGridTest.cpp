@@ -653,10 +653,17 @@ TEST(LeftOutPiecesGridCheckBoxes, CheckBoxColumnsToggleAndNeverOpenTheCellEditor
 
         f.Grid->SetSelectedIndex(f.Grid->ColumnIndexByFieldName(QStringLiteral("FLAG")));
         EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
+        // A click on the selected check box toggles it and opens nothing.
+        QTest::mouseClick(f.Grid->Widget(), Qt::LeftButton, {}, f.CellCentre(QStringLiteral("FLAG"), 1));
+        EXPECT_TRUE(flag->AsBoolean());
+        EXPECT_EQ(f.Grid->EditorMode(), always);
+        EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
         key(Qt::Key_Return);
         EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
         QTest::keyClick(QApplication::focusWidget(), 'x');
         EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
+        EXPECT_TRUE(flag->AsBoolean());
+        key(Qt::Key_Space);
         EXPECT_FALSE(flag->AsBoolean());
         key(Qt::Key_Space);
         EXPECT_TRUE(flag->AsBoolean());
@@ -681,4 +688,23 @@ TEST(LeftOutPiecesGridCheckBoxes, CheckBoxColumnsToggleAndNeverOpenTheCellEditor
         EXPECT_EQ(name->AsString(), QStringLiteral("Neri"));
         EXPECT_TRUE(flag->AsBoolean());
     }
+}
+
+// A plain client data set sorts on a title click too: it publishes its
+// index fields. Clicking Id after Name goes back to the order of the Ids.
+TEST(LeftOutPiecesClientDataSet, ATitleClickSortsAPlainClientDataSet)
+{
+    TGridFixture<TClientDataSet> f;
+    f.Grid->SetShowSortOrder(true);
+    f.Data->Last(); // Verdi
+    QTest::mouseClick(f.Grid->Widget(), Qt::LeftButton, {}, f.CellCentre(QStringLiteral("NAME"), 0));
+    EXPECT_EQ(f.Data->IndexFieldNames(), QStringLiteral("NAME"));
+    EXPECT_EQ(f.Data->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Verdi"));
+    EXPECT_EQ(f.Grid->SortOrderOfField(f.Data->FieldByName(QStringLiteral("NAME"))), TPzSortOrder::soAscending);
+    f.Data->First();
+    EXPECT_EQ(f.Data->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bianchi"));
+    QTest::mouseClick(f.Grid->Widget(), Qt::LeftButton, {}, f.CellCentre(QStringLiteral("ID"), 0));
+    EXPECT_EQ(f.Data->IndexFieldNames(), QStringLiteral("ID"));
+    f.Data->First();
+    EXPECT_EQ(f.Data->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Rossi"));
 }
