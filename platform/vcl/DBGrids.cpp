@@ -401,6 +401,7 @@ const TClassInfo& TDBGrid::ClassInfo()
                                      .Property("ReadOnly", &TDBGrid::ReadOnly, &TDBGrid::SetReadOnly)
                                      .Default(false)
                                      .Property("OnDrawColumnCell", &TDBGrid::OnDrawColumnCell, &TDBGrid::OnDrawColumnCell)
+                                     .Property("OnDrawDataCell", &TDBGrid::OnDrawDataCell, &TDBGrid::OnDrawDataCell)
                                      .Property("OnTitleClick", &TDBGrid::OnTitleClick, &TDBGrid::OnTitleClick)
                                      .Property("OnCellClick", &TDBGrid::OnCellClick, &TDBGrid::OnCellClick)
                                      .Property("OnColEnter", &TDBGrid::OnColEnter, &TDBGrid::OnColEnter)
@@ -1038,6 +1039,8 @@ void TDBGrid::DrawCell(int col, int row, const QRect& rect, const TGridDrawState
             canvas->Font()->SetColor(clGrayText);
         if (FDefaultDrawing)
             DefaultDrawColumnCell(rect, dataCol, column, state);
+        if (FColumns->State() == TDBGridColumnsState::csDefault)
+            DrawDataCell(rect, column->Field(), state);
         DrawColumnCell(rect, dataCol, column, state);
         if (FDefaultDrawing && state.Contains(TGridDrawStateItem::gdFocused)
             && !FOptions.Contains(TDBGridOption::dgRowSelect) && !UpdateLocked()) {
@@ -1061,6 +1064,12 @@ void TDBGrid::DrawColumnCell(const QRect& rect, int dataCol, TColumn* column, co
 {
     if (OnDrawColumnCell)
         OnDrawColumnCell(this, rect, dataCol, column, state);
+}
+
+void TDBGrid::DrawDataCell(const QRect& rect, TField* field, const TGridDrawState& state)
+{
+    if (OnDrawDataCell)
+        OnDrawDataCell(this, rect, field, state);
 }
 
 void TDBGrid::DefaultDrawColumnCell(const QRect& rect, int, TColumn* column, const TGridDrawState&)

@@ -47,6 +47,10 @@ using TColumnNotifyEvent = std::function<void(TColumn* column)>;
 using TDrawColumnCellEvent =
     std::function<void(TObject* sender, const QRect& rect, int dataCol, TColumn* column, const TGridDrawState& state)>;
 using TDBGridClickEvent = std::function<void(TColumn* column)>;
+// The older per-cell drawing event: fired only while the grid makes its
+// columns from the fields (csDefault), before OnDrawColumnCell.
+using TDrawDataCellEvent =
+    std::function<void(TObject* sender, const QRect& rect, TField* field, const TGridDrawState& state)>;
 
 // The caption line of a column.
 class TColumnTitle
@@ -311,6 +315,7 @@ public:
     void KeyUp(TWord& key, const TShiftState& shift) override;
 
     TDrawColumnCellEvent OnDrawColumnCell;
+    TDrawDataCellEvent OnDrawDataCell;
     TDBGridClickEvent OnTitleClick;
     TDBGridClickEvent OnCellClick;
     TNotifyEvent OnColEnter;
@@ -324,6 +329,7 @@ public:
 protected:
     virtual void DrawCell(int col, int row, const QRect& rect, const TGridDrawState& state);
     virtual void DrawColumnCell(const QRect& rect, int dataCol, TColumn* column, const TGridDrawState& state);
+    virtual void DrawDataCell(const QRect& rect, TField* field, const TGridDrawState& state);
     virtual void DefaultDrawColumnCell(const QRect& rect, int dataCol, TColumn* column, const TGridDrawState& state);
     virtual void DefaultDrawDataCell(const QRect& rect, TField* field, const TGridDrawState& state);
     // Makes the default columns from the fields (csDefault) and resolves the rest.

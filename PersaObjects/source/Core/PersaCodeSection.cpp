@@ -935,7 +935,9 @@ void TPersaCodeSection::InternalRead(TPersaCodeReader& reader)
             break;
         const TPersaTextPos at = reader.Position();
         const QString token = reader.ReadToken();
-        if (SectionOrder(token) >= 0) {
+        // A program's section passes over them: a program's skeleton is
+        // written with the four sections of a unit.
+        if (SectionOrder(token) >= 0 && SectionOrder(Identifier(ClassType())) >= 0) {
             reader.SetPosition(at);
             MisplacedSectionError(reader, token);
         }
@@ -961,15 +963,15 @@ void TPersaCodeSection::MisplacedSectionError(TPersaCodeReader& reader, const QS
     kind[0] = kind[0].toUpper();
     const QString name = module ? module->Name() : QString();
     const QString keyword = token.toLower();
-    const int own = SectionOrder(Identifier(ClassType()));
+    const QString own = Identifier(ClassType());
     const int line = reader.Position().Line;
-    if (own >= 0 && SectionOrder(token) <= own)
+    if (SectionOrder(token) <= SectionOrder(own))
         reader.ErrorMessage(QStringLiteral("%1 %2: a second %3 section begins in line %4").arg(kind, name, keyword).arg(line));
     const QString article = keyword == QLatin1String("finalization") ? QStringLiteral("a") : QStringLiteral("an");
-    const QString inside = own >= 0 ? QStringLiteral("its %1 section").arg(Identifier(ClassType()))
-                                    : QStringLiteral("the %1").arg(module ? module->ModuleTypeName() : QString());
-    reader.ErrorMessage(
-        QStringLiteral("%1 %2: %3 %4 section cannot begin in line %5, inside %6").arg(kind, name, article, keyword).arg(line).arg(inside));
+    reader.ErrorMessage(QStringLiteral("%1 %2: %3 %4 section cannot begin in line %5, inside its %6 section")
+                            .arg(kind, name, article, keyword)
+                            .arg(line)
+                            .arg(own));
 }
 
 void TPersaCodeSection::InternalWrite(TPersaCodeWriter& writer)

@@ -178,8 +178,6 @@ TEST(LeftOutPiecesUnitParser, MisplacedSectionsAreRefusedNamingTheUnitAndLine)
          "Unit Late: a second implementation section begins in line 5", 5},
         {"unit Late;\ninterface\nimplementation\nfinalization\ninitialization\nend.\n",
          "Unit Late: a second initialization section begins in line 5", 5},
-        {"program Tool;\nuses Foo;\ninterface\nbegin\nend.\n",
-         "Program Tool: an interface section cannot begin in line 3, inside the program", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -204,6 +202,16 @@ TEST(LeftOutPiecesUnitParser, MisplacedSectionsAreRefusedNamingTheUnitAndLine)
             EXPECT_EQ(e.Message().toStdString(), c.message);
         }
         EXPECT_EQ(code, text);
+    }
+
+    // A program's skeleton is written with the four sections of a unit, and
+    // reads again.
+    {
+        TPersaCodeProject project;
+        TPersaCodeModule* program = project.LoadModule(
+            QStringLiteral("program Tool;\n\ninterface\n\nimplementation\n\ninitialization\n\nfinalization\n\nend.\n"),
+            QString(), TPersaCodeScope::scImplementation);
+        EXPECT_EQ(program->ModuleType(), TPersaCodeModuleType::mtProgram);
     }
 
     // A finalization section needs no initialization before it.
