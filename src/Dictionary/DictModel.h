@@ -245,7 +245,9 @@ protected:
     // Run by BeforeStore after the inherited hook: leaves the module it was
     // stored in (when the module changed) and joins the current one.
     void MemberBeforeStore(TPersaObject* self, const QString& moduleName);
-    // Run by AfterStore: the file left in the old module's folder goes.
+    // Run by AfterStore: the file left in the old module's folder goes. A
+    // new member whose module cannot list it loses the file this store
+    // made, and the failure is raised: no file is left that no module lists.
     void MemberAfterStore(TPersaObject* self, const QString& moduleName);
     // Run by BeforeDispose: notes the member lists the object leaves and
     // keeps its file's content; the file goes first, while the lists still
@@ -266,8 +268,10 @@ private:
     QList<QPair<QString, QString>> FLeaving;
     QString FDisposedFile;
     QByteArray FDisposedContent;
-    // The module this member joins once its file is written.
+    // The module this member joins once its file is written, and whether
+    // that file is new (made by this store).
     QString FJoiningModuleName;
+    bool FJoiningWithNewFile = false;
 };
 
 // ---- Lookups --------------------------------------------------------------------------------------

@@ -722,6 +722,7 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     if (self->IsPersistent() && (moduleChanged || self->IsIdChanged()))
         FOldFileName = currentFileName(self, self->PersistentId());
     FJoiningModuleName.clear();
+    FJoiningWithNewFile = false;
     if (moduleChanged && self->IsPersistent() && !self->IsIdChanged() && moduleExists(connector, moduleName)) {
         // A move, in the order that leaves after every step one file that
         // a module lists: the object's file in the new module's folder,
@@ -761,15 +762,25 @@ void TDictModuleMember::MemberBeforeStore(TPersaObject* self, const QString& mod
     joiningMembers().insert(joiningKey(connector, className, self->Id()),
                             NormalizePathDelimiters(module->RepositoryPath()));
     FJoiningModuleName = moduleName;
+    const QString fileName = currentFileName(self, self->Id());
+    FJoiningWithNewFile = !fileName.isEmpty() && !QFile::exists(fileName);
 }
 
 void TDictModuleMember::MemberAfterStore(TPersaObject* self, const QString& moduleName)
 {
     if (!FJoiningModuleName.isEmpty()) {
-        const QString joining = FJoiningModuleName;
-        FJoiningModuleName.clear();
+        const QString joining = std::exchange(FJoiningModuleName, QString());
+        // Named while the joining entry still gives the module's folder.
+        const QString madeFile = std::exchange(FJoiningWithNewFile, false) ? currentFileName(self, self->Id()) : QString();
         joiningMembers().remove(joiningKey(self->Connector(), self->ClassName(), self->Id()));
-        AddObjectToModule(self->Connector(), self->ClassName(), self->Id(), joining);
+        try {
+            AddObjectToModule(self->Connector(), self->ClassName(), self->Id(), joining);
+        } catch (...) {
+            if (!madeFile.isEmpty() && QFile::remove(madeFile))
+                if (TPzXMLFilesAccessor* accessor = dictionaryAccessor(self))
+                    accessor->FileStamps().Forget(madeFile);
+            throw;
+        }
     }
     FStoredModuleName = moduleName;
     if (!FOldFileName.isEmpty()) {

@@ -1,7 +1,10 @@
 #include "WorkspaceTestSupport.h"
 
 #include "Exceptions.h"
+#include "FieldDefs.h"
 #include "Fields.h"
+#include "FileSizeLimit.h"
+#include "IndexDefs.h"
 #include "FileUtils.h"
 #include "PersaXML.h"
 
@@ -406,6 +409,119 @@ TEST_F(NoSilentLossWorkspace, AMemberWhoseIdLeadsOutOfTheDictionaryIsNamedAndNev
         EXPECT_EQ(FileBytes(outside), stray);
     }
     QFile::remove(outside);
+}
+
+} // namespace
+
+namespace {
+
+// A table import on a device that fills up, in a child process whose files
+// cannot grow past a limit. Each table that cannot be stored is logged with
+// its name, the file and the system's reason, and the import goes on with
+// the next one (the log is shown at the end of the import); every table
+// the log does not name is stored and listed by its module, every one it
+// names has neither a file nor an entry, and the folder opens naming
+// nothing. The sizes, from the sample by hand: a table of two columns
+// takes about 3 KB, one of 80 columns far more than 16 KB (about 1 KB of
+// XML per column), and the module MProducts under 1 KB; 40 more entries in
+// its list (150 bytes each) make its file larger than a table's.
+TEST_F(NoSilentLossWorkspace, AFullDeviceDuringATableImportLosesNothingAndNamesEachTableThatFailed)
+{
+    struct Table
+    {
+        const char* ClassName;
+        const char* TableName;
+        int Columns;
+        bool Fits;
+    };
+    struct Case
+    {
+        const char* Name;
+        int ModuleEntries;      // entries added to the module's list (views not made yet)
+        int Slack;              // the limit: the module file's size plus this, at least 16 KB
+        std::vector<Table> Tables;
+        const char* Named;      // the file the log names, relative to the root
+    };
+    const Case cases[] = {
+        {"a table's file does not fit",
+         0,
+         16 * 1024,
+         {{"TSmallFirst", "SMALL_FIRST", 2, true}, {"TBigOne", "BIG_ONE", 80, false},
+          {"TSmallLast", "SMALL_LAST", 2, true}},
+         "XMLClasses/TDictTable.TBIGONE.1.xml"},
+        {"the module's list does not fit",
+         40,
+         40,
+         {{"TSmallFirst", "SMALL_FIRST", 2, false}},
+         "XMLModules/TDictModule.MPRODUCTS.1.xml"},
+    };
+    const QString moduleFile = root + QStringLiteral("XMLModules/TDictModule.MPRODUCTS.1.xml");
+    const auto columns = [](TFieldDefs& defs, int count) {
+        defs.Clear();
+        TFieldDef* id = defs.AddFieldDef();
+        id->SetName(QStringLiteral("ID"));
+        id->SetDataType(TFieldType::ftString);
+        id->SetSize(32);
+        for (int i = 1; i < count; ++i) {
+            TFieldDef* def = defs.AddFieldDef();
+            def->SetName(QStringLiteral("COLUMN_%1").arg(i));
+            def->SetDataType(TFieldType::ftString);
+            def->SetSize(40);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        if (c.ModuleEntries > 0) {
+            QByteArray bytes = FileBytes(moduleFile);
+            QByteArray entries;
+            for (int i = 0; i < c.ModuleEntries; ++i)
+                entries += "    <TDictObjectIdentifier>\n      <Id>V_PLANNED_" + QByteArray::number(i) +
+                           "</Id>\n      <Description>TDictView</Description>\n      <UpdateTimeStamp>"
+                           "18991230000000000</UpdateTimeStamp>\n    </TDictObjectIdentifier>\n";
+            bytes.replace("</DictClassList>", entries + "</DictClassList>");
+            QFile file(moduleFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        openSample();
+        const rlim_t limit = rlim_t(QFileInfo(moduleFile).size() + c.Slack);
+        const TLimitedRun run = RunWithFileSizeLimit(limit, [&] {
+            TFieldDefs fieldDefs(nullptr);
+            TIndexDefs indexDefs(nullptr);
+            int last = dm->LastTableNumber();
+            dm->ClearLogMessages();
+            dm->BeginTableImport();
+            for (const Table& t : c.Tables) {
+                columns(fieldDefs, t.Columns);
+                dm->AddNewTableDefinition(QString::fromLatin1(t.ClassName), QString::fromLatin1(t.TableName),
+                                          QStringLiteral("MPRODUCTS"), &fieldDefs, &indexDefs, last, true,
+                                          QStringLiteral("TPzPersaObject"), nullptr);
+            }
+            dm->EndTableImport();
+            throw Exception(dm->LogMessages()->Text());
+        });
+        ASSERT_TRUE(run.Raised) << run.Message.toStdString();
+        const QString log = run.Message;
+        for (const Table& t : c.Tables) {
+            SCOPED_TRACE(t.TableName);
+            const QString id = QString::fromLatin1(t.ClassName).toUpper();
+            const QString file = root + QStringLiteral("XMLClasses/TDictTable.") + id + QStringLiteral(".1.xml");
+            EXPECT_EQ(log.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(t.TableName))), !t.Fits)
+                << log.toStdString();
+            EXPECT_EQ(QFile::exists(file), t.Fits);
+            EXPECT_EQ(FileBytes(moduleFile).contains(("<Id>" + id + "</Id>").toUtf8()), t.Fits);
+        }
+        EXPECT_TRUE(log.contains(root + QString::fromLatin1(c.Named)) && log.contains(FileTooLargeReason()))
+            << log.toStdString();
+
+        ASSERT_NO_THROW(openSample());
+        for (const Table& t : c.Tables)
+            EXPECT_EQ(rowsShowing(QString::fromLatin1(t.ClassName)), t.Fits ? 1 : 0) << t.ClassName;
+        EXPECT_TRUE(dm->OpenWarnings().isEmpty()) << dm->OpenWarnings().join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "PersaXML.h"
+#include "PersaXMLWriteLock.h"
 
 #include "CodePage1252.h"
 #include "Exceptions.h"
@@ -759,6 +760,8 @@ void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMa
                                          TPersaConflictAction conflictAction, TPersaOperationInfo& info)
 {
     const bool root = isRootMap(object, map);
+    // From the check until the file is written no other program stores.
+    const TXMLWriteLock lock(Accessor()->RootFolder());
     if (object->IsPersistent() && root && ObjectExists(object, object->PersistentId()) &&
         Accessor()->CheckConflict(object, FStorageName, object->PersistentId()))
         raiseUpdatedElsewhere(object);
@@ -768,6 +771,8 @@ void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMa
     } else {
         if (root && conflictAction == TPersaConflictAction::caFail)
             CheckNotOverwritingAnother(object);
+        if (root)
+            PersaXMLStoreChecked(object->ClassName(), object->IsPersistent() ? object->PersistentId() : object->Id());
         info.Success = Accessor()->WritePersaObject(object, FStorageName, updateCount);
     }
     if (root)
@@ -777,6 +782,7 @@ void TPersaXMLResolver::InternalStoreMap(TPersaObject* object, TPersaAttributeMa
 void TPersaXMLResolver::InternalDisposeMap(TPersaObject* object, TPersaAttributeMap* map,
                                            TPersaConflictAction conflictAction, TPersaOperationInfo& info)
 {
+    const TXMLWriteLock lock(Accessor()->RootFolder());
     if (ObjectExists(object, object->PersistentId())) {
         if (isRootMap(object, map) && object->Metadata()->TableName() == FStorageName &&
             Accessor()->CheckConflict(object, FStorageName, object->PersistentId()))

@@ -1,6 +1,7 @@
 #include "PersaXML.h"
 #include "PersaXMLCatalog.h"
 #include "PzPersaXML.h"
+#include "PersaXMLWriteLock.h"
 
 #include "DateUtils.h"
 #include "Exceptions.h"
@@ -18,6 +19,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -631,5 +637,86 @@ TEST_F(NoSilentLossXmlStore, OwnWritesReadsAndUnchangedBytesRaiseNoConflict)
         EXPECT_NO_THROW(mine->Store(TPersaConflictAction::caFail));
         EXPECT_TRUE(bytesOf(fileA()).contains("mine"));
         mine.reset();
+    }
+}
+
+// Two programs store the same object in the same instant. The first one
+// (a child process) stops right after its conflict check passed, before it
+// writes; the second one (another child) then stores or deletes. Without a
+// lock both checks pass and the second write drops the first; with the
+// store's lock the folder is locked while the first one waits, the second
+// one's check runs only after the first wrote, and it is refused.
+TEST_F(NoSilentLossXmlStore, TwoProgramsWritingInTheSameInstantCannotBothPassTheCheck)
+{
+    enum class TSecond { Store, Dispose };
+    // Exit codes of the children.
+    enum { Stored = 0, Refused = 1, Failed = 2 };
+    const auto outcome = [](const std::function<void()>& write) {
+        try {
+            write();
+            return int(Stored);
+        } catch (const EPersaConflict&) {
+            return int(Refused);
+        } catch (...) {
+            return int(Failed);
+        }
+    };
+    for (TSecond second : {TSecond::Store, TSecond::Dispose}) {
+        SCOPED_TRACE(second == TSecond::Store ? "the second one stores" : "the second one deletes");
+        ResetFolder();
+        // Both read the object before either writes.
+        auto mine = retrieve<TStoreFieldType>(QStringLiteral("A"));
+        auto theirs = retrieveOther(QStringLiteral("A"));
+        ASSERT_NE(mine.get(), nullptr);
+        ASSERT_NE(theirs.get(), nullptr);
+        int checked[2], go[2];
+        ASSERT_EQ(pipe(checked), 0);
+        ASSERT_EQ(pipe(go), 0);
+        const pid_t first = fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) {
+            SetPersaXMLStoreCheckedHook([&](const QString&, const QString&) {
+                char byte = 'c';
+                if (write(checked[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
+                    _exit(Failed);
+            });
+            _exit(outcome([&] {
+                mine->SetDescription(QStringLiteral("my description"));
+                mine->Store(TPersaConflictAction::caFail);
+            }));
+        }
+        char byte = 0;
+        ASSERT_EQ(read(checked[0], &byte, 1), 1);
+        // The first one is between its check and its write: the folder is locked.
+        const int folder = open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        EXPECT_NE(flock(folder, LOCK_EX | LOCK_NB), 0) << "the folder is not locked during the store";
+        close(folder);
+        const pid_t later = fork();
+        ASSERT_GE(later, 0);
+        if (later == 0)
+            _exit(outcome([&] {
+                if (second == TSecond::Store) {
+                    theirs->SetDescription(QStringLiteral("their description"));
+                    theirs->Store(TPersaConflictAction::caFail);
+                } else {
+                    theirs->Dispose(TPersaConflictAction::caFail);
+                }
+            }));
+        ASSERT_EQ(write(go[1], &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(first, &status, 0), first);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), Stored);
+        ASSERT_EQ(waitpid(later, &status, 0), later);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), Refused);
+        const QByteArray stored = bytesOf(fileA());
+        EXPECT_TRUE(stored.contains("my description")) << stored.toStdString();
+        EXPECT_FALSE(stored.contains("their description"));
+        for (int fd : {checked[0], checked[1], go[0], go[1]})
+            close(fd);
+        mine.reset();
+        theirs.reset();
     }
 }
