@@ -2,6 +2,7 @@
 
 #include "DCVDbManagerFireDACMessages.h"
 #include "DictModel.h"
+#include "DictModelPrivate.h"
 #include "Exceptions.h"
 #include "FieldDefs.h"
 #include "Fields.h"
@@ -173,6 +174,9 @@ bool TdmDBStructureFireDAC::VerifyDB(bool forPersaObjects, bool multilanguage, b
                                      const QString& activeCompany, const TPzProgressEvent& progressEvent)
 {
     ReopenMetadata();
+    // The fields of every table read share one fetch of the default field
+    // type and kind.
+    const TDictFieldDefaultsScope fieldDefaults(FDictionaryConnector);
     const auto query = OpenDictQuery(QStringLiteral("TDictTable"));
     // A module's key rule is read once for all its tables.
     QHash<QString, bool> primaryKeyModules;

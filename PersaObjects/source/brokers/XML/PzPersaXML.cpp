@@ -134,10 +134,13 @@ QString TPzXMLFilesAccessor::GetObjectFileName(const QString& storageName, const
         // Made on lookup so that a new file lands where the callback says;
         // a folder that cannot be made fails the write that needs it (with
         // its name), never a read of a dictionary that cannot be written.
-        try {
-            PersaXMLEnsureFolder(root);
-            PersaXMLEnsureFolder(root + storage);
-        } catch (const EInOutError&) {
+        if (!FFoldersMade.contains(root + storage)) {
+            try {
+                PersaXMLEnsureFolder(root);
+                PersaXMLEnsureFolder(root + storage);
+                FFoldersMade.insert(root + storage);
+            } catch (const EInOutError&) {
+            }
         }
     }
     return TXMLFilesAccessor::GetObjectFileName(storage, FileClassName(objectClassName), objectId);

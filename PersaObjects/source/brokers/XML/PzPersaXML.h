@@ -8,6 +8,7 @@
 
 #include "PersaXML.h"
 
+#include <QSet>
 #include <memory>
 
 using TPersaXMLStorageInfo =
@@ -67,4 +68,7 @@ private:
     QString FOriginClassNamePrefix;
     QString FClassNamePrefix;
     std::unique_ptr<TStringList> FExtraFolderList;
+    // Storage folders made (or found) on lookup: looked at once. A write
+    // makes its folder again when it is gone.
+    QSet<QString> FFoldersMade;
 };
