@@ -76,32 +76,54 @@ private:                                                                        
     bool FVisible = true;                                                                                              \
     bool FReadOnly = false;
 
+// The multi-language settings the string and the memo attribute carry: a
+// master owns one translation attribute per language (the rules are in
+// TPzMultiLanguageText).
+#define TAVORIN_PZ_MULTI_LANGUAGE(Class)                                                                               \
+public:                                                                                                                \
+    /* Stored flag and'ed, on a translation attribute, with ShowTrx. */                                                \
+    bool Visible() const;                                                                                              \
+    /* On a multi-language master also every translation attribute. */                                                 \
+    void SetVisible(bool value);                                                                                       \
+    void SetReadOnly(bool value);                                                                                      \
+    TPzCharCase CharCase() const { return FCharCase; }                                                                 \
+    void SetCharCase(TPzCharCase value) { FCharCase = value; }                                                         \
+    bool IsMultiLanguage() const { return FIsMultiLanguage; }                                                          \
+    void SetIsMultiLanguage(bool value) { FIsMultiLanguage = value; }                                                  \
+    bool IsTranslation() const { return FIsTranslation; }                                                              \
+    void SetIsTranslation(bool value) { FIsTranslation = value; }                                                      \
+    bool ShowTrx() const { return FShowTrx; }                                                                          \
+    /* True only on a translation attribute with a master whose name starts */                                         \
+    /* with the code of an enabled language; Visible follows. */                                                       \
+    void SetShowTrx(bool value);                                                                                       \
+    /* ShowTrx on every translation attribute of an enabled language except */                                         \
+    /* the one of DataLanguage; whether any was written. */                                                            \
+    bool ShowTrxAttributes(bool show);                                                                                 \
+    bool AutoTrxAttributes(bool forceTranslation);                                                                     \
+                                                                                                                       \
+    Class* OwnerMultiLangAttr = nullptr;                                                                               \
+    std::array<Class*, 6> MultiLangTrxAttributes{};                                                                    \
+                                                                                                                       \
+private:                                                                                                               \
+    friend struct TPzMultiLanguageText;                                                                                \
+    TPzCharCase FCharCase = TPzCharCase::ccNormal;                                                                     \
+    bool FIsMultiLanguage = false;                                                                                     \
+    bool FIsTranslation = false;                                                                                       \
+    bool FShowTrx = false;                                                                                             \
+    bool AssigningMultiLanguage = false;
+
 class TPzPersaString : public TPersaString
 {
     TAVORIN_CLASS_INFO
     TAVORIN_PZ_ATTRIBUTE_SETTINGS
+    TAVORIN_PZ_MULTI_LANGUAGE(TPzPersaString)
 
 public:
     TPzPersaString(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
     ~TPzPersaString() override;
 
-    // Stored flag and'ed, on a translation attribute, with ShowTrx.
-    bool Visible() const;
-    // On a multi-language master also every translation attribute.
-    void SetVisible(bool value);
-    void SetReadOnly(bool value);
     QString DefaultValue() const { return FDefaultValue; }
     void SetDefaultValue(const QString& value) { FDefaultValue = value; }
-    TPzCharCase CharCase() const { return FCharCase; }
-    void SetCharCase(TPzCharCase value) { FCharCase = value; }
-    bool IsMultiLanguage() const { return FIsMultiLanguage; }
-    void SetIsMultiLanguage(bool value) { FIsMultiLanguage = value; }
-    bool IsTranslation() const { return FIsTranslation; }
-    void SetIsTranslation(bool value) { FIsTranslation = value; }
-    bool ShowTrx() const { return FShowTrx; }
-    // True only on a translation attribute with a master whose name starts
-    // with the code of an enabled language; Visible follows.
-    void SetShowTrx(bool value);
 
     // Case conversion, then the metadata's size limit.
     void SetValue(const QString& value) override;
@@ -116,22 +138,9 @@ public:
     // The master is always replaced; translations are appended on a new line.
     void AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssignTranslationMemoToStringAttributes& onAssign,
                                  const QString& prefix, const QString& postFix, bool append);
-    // ShowTrx on every translation attribute of an enabled language except
-    // the one of DataLanguage; whether any was written.
-    bool ShowTrxAttributes(bool show);
-    bool AutoTrxAttributes(bool forceTranslation);
-
-    TPzPersaString* OwnerMultiLangAttr = nullptr;
-    std::array<TPzPersaString*, 6> MultiLangTrxAttributes{};
 
 private:
-    friend struct TPzMultiLanguageText;
     QString FDefaultValue;
-    TPzCharCase FCharCase = TPzCharCase::ccNormal;
-    bool FIsMultiLanguage = false;
-    bool FIsTranslation = false;
-    bool FShowTrx = false;
-    bool AssigningMultiLanguage = false;
 };
 
 class TPzPersaInteger : public TPersaInteger
@@ -254,22 +263,11 @@ class TPzPersaMemo : public TPersaMemo
 {
     TAVORIN_CLASS_INFO
     TAVORIN_PZ_ATTRIBUTE_SETTINGS
+    TAVORIN_PZ_MULTI_LANGUAGE(TPzPersaMemo)
 
 public:
     TPzPersaMemo(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
     ~TPzPersaMemo() override;
-
-    bool Visible() const;
-    void SetVisible(bool value);
-    void SetReadOnly(bool value);
-    TPzCharCase CharCase() const { return FCharCase; }
-    void SetCharCase(TPzCharCase value) { FCharCase = value; }
-    bool IsMultiLanguage() const { return FIsMultiLanguage; }
-    void SetIsMultiLanguage(bool value) { FIsMultiLanguage = value; }
-    bool IsTranslation() const { return FIsTranslation; }
-    void SetIsTranslation(bool value) { FIsTranslation = value; }
-    bool ShowTrx() const { return FShowTrx; }
-    void SetShowTrx(bool value);
 
     // Case conversion only: a memo has no size limit.
     void SetValue(const QString& value) override;
@@ -285,19 +283,6 @@ public:
     // The master is always replaced; translations are appended on a new line.
     void AssignMultiLanguageString(TPzPersaString* source, const TAssignTranslationStringToMemoAttributes& onAssign,
                                    const QString& prefix, const QString& postFix, bool append);
-    bool ShowTrxAttributes(bool show);
-    bool AutoTrxAttributes(bool forceTranslation);
-
-    TPzPersaMemo* OwnerMultiLangAttr = nullptr;
-    std::array<TPzPersaMemo*, 6> MultiLangTrxAttributes{};
-
-private:
-    friend struct TPzMultiLanguageText;
-    TPzCharCase FCharCase = TPzCharCase::ccNormal;
-    bool FIsMultiLanguage = false;
-    bool FIsTranslation = false;
-    bool FShowTrx = false;
-    bool AssigningMultiLanguage = false;
 };
 
 class TPzPersaBlob : public TPersaBlob

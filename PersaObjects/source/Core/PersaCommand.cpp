@@ -418,6 +418,37 @@ bool TPersaPQLObject::WriteChildObject(const TPersaPQLObject* child, TPersaPQLWr
     return true;
 }
 
+void TPersaPQLObject::WriteBracketed(const TPersaPQLObject* child, TPersaPQLWriter& writer) const
+{
+    writer.WriteString(QStringLiteral("("));
+    writer.WriteObject(child);
+    writer.WriteString(QStringLiteral(")"));
+}
+
+void TPersaPQLObject::WriteChain(const TPersaPQLObject* op, const TPersaPQLObject* next,
+                                 TPersaPQLWriter& writer) const
+{
+    WriteChildObject(op, writer, true);
+    WriteChildObject(next, writer, true);
+}
+
+template <class TNext>
+void TPersaPQLObject::ReadListRest(TNext*& next, TPersaPQLReader& reader)
+{
+    if (PeekToken(reader) == u",") {
+        reader.ReadToken();
+        ReadChildObject<TNext>(next, reader);
+    }
+}
+
+void TPersaPQLObject::WriteListRest(const TPersaPQLObject* next, TPersaPQLWriter& writer) const
+{
+    if (next) {
+        writer.WriteString(QStringLiteral(", "));
+        writer.WriteObject(next);
+    }
+}
+
 void TPersaPQLObject::CheckIdentifier(TPersaPQLReader& reader, const QString& token)
 {
     if (!IsValidIdentifier(token))
@@ -563,19 +594,13 @@ bool TPersaPQLParameters::InternalAtInstance(TPersaPQLReader& reader)
 void TPersaPQLParameters::ReadObject(TPersaPQLReader& reader)
 {
     ReadChildObject<TPersaPQLExpression>(FExpression, reader);
-    if (PeekToken(reader) == u",") {
-        reader.ReadToken();
-        ReadChildObject<TPersaPQLParameters>(FNextParameters, reader);
-    }
+    ReadListRest(FNextParameters, reader);
 }
 
 void TPersaPQLParameters::WriteObject(TPersaPQLWriter& writer) const
 {
     writer.WriteObject(FExpression);
-    if (FNextParameters) {
-        writer.WriteString(QStringLiteral(", "));
-        writer.WriteObject(FNextParameters);
-    }
+    WriteListRest(FNextParameters, writer);
 }
 
 void TPersaPQLClauseFactor::ClearObject()
@@ -597,9 +622,7 @@ void TPersaPQLClauseFactor::ReadObject(TPersaPQLReader& reader)
 
 void TPersaPQLClauseFactor::WriteObject(TPersaPQLWriter& writer) const
 {
-    writer.WriteString(QStringLiteral("("));
-    writer.WriteObject(FClause);
-    writer.WriteString(QStringLiteral(")"));
+    WriteBracketed(FClause, writer);
 }
 
 void TPersaPQLNotFactor::ClearObject()
@@ -730,9 +753,7 @@ void TPersaPQLFunction::ReadObject(TPersaPQLReader& reader)
 void TPersaPQLFunction::WriteObject(TPersaPQLWriter& writer) const
 {
     writer.WriteString(FFunctionName);
-    writer.WriteString(QStringLiteral("("));
-    writer.WriteObject(FParameters);
-    writer.WriteString(QStringLiteral(")"));
+    WriteBracketed(FParameters, writer);
 }
 
 void TPersaPQLSubqueryFunction::ClearObject()
@@ -760,9 +781,7 @@ void TPersaPQLSubqueryFunction::ReadObject(TPersaPQLReader& reader)
 void TPersaPQLSubqueryFunction::WriteObject(TPersaPQLWriter& writer) const
 {
     writer.WriteString(FFunctionName);
-    writer.WriteString(QStringLiteral("("));
-    writer.WriteObject(FSubquery);
-    writer.WriteString(QStringLiteral(")"));
+    WriteBracketed(FSubquery, writer);
 }
 
 void TPersaPQLParam::ClearObject()
@@ -808,15 +827,13 @@ void TPersaPQLTerm::ReadObject(TPersaPQLReader& reader)
 {
     ReadChildObject<TPersaPQLNotFactor, TPersaPQLSubqueryFunction, TPersaPQLFunction, TPersaPQLConstant,
                     TPersaPQLPath, TPersaPQLParam, TPersaPQLClauseFactor>(FFactor, reader);
-    if (ReadChildObject<TPersaPQLMulOp>(FMulOp, reader))
-        ReadChildObject<TPersaPQLTerm>(FNextTerm, reader);
+    ReadChain(FMulOp, FNextTerm, reader);
 }
 
 void TPersaPQLTerm::WriteObject(TPersaPQLWriter& writer) const
 {
     writer.WriteObject(FFactor);
-    WriteChildObject(FMulOp, writer, true);
-    WriteChildObject(FNextTerm, writer, true);
+    WriteChain(FMulOp, FNextTerm, writer);
 }
 
 void TPersaPQLExpression::ClearObject()
@@ -837,16 +854,14 @@ void TPersaPQLExpression::ReadObject(TPersaPQLReader& reader)
 {
     ReadChildObject<TPersaPQLSignOp>(FSignOp, reader);
     ReadChildObject<TPersaPQLTerm>(FTerm, reader);
-    if (ReadChildObject<TPersaPQLAddOp>(FAddOp, reader))
-        ReadChildObject<TPersaPQLExpression>(FNextExpression, reader);
+    ReadChain(FAddOp, FNextExpression, reader);
 }
 
 void TPersaPQLExpression::WriteObject(TPersaPQLWriter& writer) const
 {
     writer.WriteObject(FSignOp);
     writer.WriteObject(FTerm);
-    WriteChildObject(FAddOp, writer, true);
-    WriteChildObject(FNextExpression, writer, true);
+    WriteChain(FAddOp, FNextExpression, writer);
 }
 
 void TPersaPQLClause::ClearObject()
@@ -864,15 +879,13 @@ bool TPersaPQLClause::InternalAtInstance(TPersaPQLReader& reader)
 void TPersaPQLClause::ReadObject(TPersaPQLReader& reader)
 {
     ReadChildObject<TPersaPQLExpression>(FExpression, reader);
-    if (ReadChildObject<TPersaPQLRelOp>(FRelOp, reader))
-        ReadChildObject<TPersaPQLClause>(FNextClause, reader);
+    ReadChain(FRelOp, FNextClause, reader);
 }
 
 void TPersaPQLClause::WriteObject(TPersaPQLWriter& writer) const
 {
     writer.WriteObject(FExpression);
-    WriteChildObject(FRelOp, writer, true);
-    WriteChildObject(FNextClause, writer, true);
+    WriteChain(FRelOp, FNextClause, writer);
 }
 
 // ---- Order --------------------------------------------------------------------------------------
@@ -924,19 +937,13 @@ bool TPersaPQLOrder::InternalAtInstance(TPersaPQLReader& reader)
 void TPersaPQLOrder::ReadObject(TPersaPQLReader& reader)
 {
     ReadChildObject<TPersaPQLOrderSpec>(FOrderSpec, reader);
-    if (PeekToken(reader) == u",") {
-        reader.ReadToken();
-        ReadChildObject<TPersaPQLOrder>(FNextOrder, reader);
-    }
+    ReadListRest(FNextOrder, reader);
 }
 
 void TPersaPQLOrder::WriteObject(TPersaPQLWriter& writer) const
 {
     writer.WriteObject(FOrderSpec);
-    if (FNextOrder) {
-        writer.WriteString(QStringLiteral(", "));
-        writer.WriteObject(FNextOrder);
-    }
+    WriteListRest(FNextOrder, writer);
 }
 
 // ---- Statements ---------------------------------------------------------------------------------
@@ -1016,20 +1023,7 @@ bool TPersaPQLCommand::InternalAtInstance(TPersaPQLReader& reader)
 
 void TPersaPQLCommand::ReadObject(TPersaPQLReader& reader)
 {
-    CheckToken(reader, reader.ReadToken(), QStringLiteral("SELECT"));
-    if (SameText(PeekToken(reader), QStringLiteral("DISTINCT"))) {
-        reader.ReadToken();
-        FDistinct = true;
-    }
-    if (!ReadChildObject<TPersaPQLSpecifier>(FSpecifier, reader))
-        RaisePQLError(reader, QStringLiteral("Specifica non definita"));
-    CheckToken(reader, reader.ReadToken(), QStringLiteral("FROM"));
-    if (!ReadChildObject<TPersaPQLClassRef>(FClassRef, reader))
-        RaisePQLError(reader, QStringLiteral("Riferimento alla classe mancante"));
-    if (SameText(PeekToken(reader), QStringLiteral("WHERE"))) {
-        reader.ReadToken();
-        ReadChildObject<TPersaPQLClause>(FClause, reader);
-    }
+    ReadSelect(reader, FDistinct, FSpecifier, FClassRef, FClause);
     if (SameText(PeekToken(reader), QStringLiteral("ORDER"))) {
         reader.ReadToken();
         const QString by = reader.ReadToken();
@@ -1045,15 +1039,8 @@ void TPersaPQLCommand::ReadObject(TPersaPQLReader& reader)
 
 void TPersaPQLCommand::WriteObject(TPersaPQLWriter& writer) const
 {
-    if (!FSpecifier)
+    if (!WriteSelect(writer, FDistinct, FSpecifier, FClassRef))
         return;
-    writer.WriteKeyword(QStringLiteral("SELECT"));
-    if (FDistinct)
-        writer.WriteKeyword(QStringLiteral("DISTINCT"));
-    writer.WriteObject(FSpecifier);
-    writer.WriteSpace(1);
-    writer.WriteKeyword(QStringLiteral("FROM"));
-    writer.WriteObject(FClassRef);
     if (FClause) {
         writer.WriteSpace(1);
         writer.WriteKeyword(QStringLiteral("WHERE"));
@@ -1082,20 +1069,7 @@ bool TPersaPQLSubquery::InternalAtInstance(TPersaPQLReader& reader)
 
 void TPersaPQLSubquery::ReadObject(TPersaPQLReader& reader)
 {
-    CheckToken(reader, reader.ReadToken(), QStringLiteral("SELECT"));
-    if (SameText(PeekToken(reader), QStringLiteral("DISTINCT"))) {
-        reader.ReadToken();
-        FDistinct = true;
-    }
-    if (!ReadChildObject<TPersaPQLSpecifier>(FSpecifier, reader))
-        RaisePQLError(reader, QStringLiteral("Specifica non definita"));
-    CheckToken(reader, reader.ReadToken(), QStringLiteral("FROM"));
-    if (!ReadChildObject<TPersaPQLClassRef>(FClassRef, reader))
-        RaisePQLError(reader, QStringLiteral("Riferimento alla classe mancante"));
-    if (SameText(PeekToken(reader), QStringLiteral("WHERE"))) {
-        reader.ReadToken();
-        ReadChildObject<TPersaPQLClause>(FClause, reader);
-    }
+    ReadSelect(reader, FDistinct, FSpecifier, FClassRef, FClause);
     CheckToken(reader, reader.ReadToken(), QStringLiteral("USING"));
     if (!ReadChildObject<TPersaPQLPath, TPersaPQLConstant>(FUsingAttribute, reader))
         RaisePQLError(reader, QStringLiteral("Attributo USING mancante"));
@@ -1108,21 +1082,12 @@ void TPersaPQLSubquery::ReadObject(TPersaPQLReader& reader)
 
 void TPersaPQLSubquery::WriteObject(TPersaPQLWriter& writer) const
 {
-    if (!FSpecifier)
+    if (!WriteSelect(writer, FDistinct, FSpecifier, FClassRef))
         return;
-    writer.WriteKeyword(QStringLiteral("SELECT"));
-    if (FDistinct)
-        writer.WriteKeyword(QStringLiteral("DISTINCT"));
-    writer.WriteObject(FSpecifier);
-    writer.WriteSpace(1);
-    writer.WriteKeyword(QStringLiteral("FROM"));
-    writer.WriteObject(FClassRef);
     if (FClause) {
         writer.WriteSpace(1);
         writer.WriteKeyword(QStringLiteral("WHERE"));
-        writer.WriteString(QStringLiteral("("));
-        writer.WriteObject(FClause);
-        writer.WriteString(QStringLiteral(")"));
+        WriteBracketed(FClause, writer);
     }
     if (FUsingAttribute) {
         // The correlation condition is written in the target statement's
@@ -1136,6 +1101,40 @@ void TPersaPQLSubquery::WriteObject(TPersaPQLWriter& writer) const
                                  {FUsingAttribute->Text()});
         }
     }
+}
+
+void TPersaPQLObject::ReadSelect(TPersaPQLReader& reader, bool& distinct, TPersaPQLSpecifier*& specifier,
+                                 TPersaPQLClassRef*& classRef, TPersaPQLClause*& clause)
+{
+    CheckToken(reader, reader.ReadToken(), QStringLiteral("SELECT"));
+    if (SameText(PeekToken(reader), QStringLiteral("DISTINCT"))) {
+        reader.ReadToken();
+        distinct = true;
+    }
+    if (!ReadChildObject<TPersaPQLSpecifier>(specifier, reader))
+        RaisePQLError(reader, QStringLiteral("Specifica non definita"));
+    CheckToken(reader, reader.ReadToken(), QStringLiteral("FROM"));
+    if (!ReadChildObject<TPersaPQLClassRef>(classRef, reader))
+        RaisePQLError(reader, QStringLiteral("Riferimento alla classe mancante"));
+    if (SameText(PeekToken(reader), QStringLiteral("WHERE"))) {
+        reader.ReadToken();
+        ReadChildObject<TPersaPQLClause>(clause, reader);
+    }
+}
+
+bool TPersaPQLObject::WriteSelect(TPersaPQLWriter& writer, bool distinct, const TPersaPQLObject* specifier,
+                                  const TPersaPQLObject* classRef) const
+{
+    if (!specifier)
+        return false;
+    writer.WriteKeyword(QStringLiteral("SELECT"));
+    if (distinct)
+        writer.WriteKeyword(QStringLiteral("DISTINCT"));
+    writer.WriteObject(specifier);
+    writer.WriteSpace(1);
+    writer.WriteKeyword(QStringLiteral("FROM"));
+    writer.WriteObject(classRef);
+    return true;
 }
 
 // ---- Reader and writer ------------------------------------------------------------------------

@@ -19,6 +19,9 @@
 
 class TPersaPQLReader;
 class TPersaPQLWriter;
+class TPersaPQLClassRef;
+class TPersaPQLClause;
+class TPersaPQLSpecifier;
 class TPersaPQLStatementWriter;
 class TPersaClassMetadata;
 class TPersaAttributeMetadata;
@@ -95,6 +98,30 @@ protected:
     bool ReadChildObject(F*& field, TPersaPQLReader& reader);
     // Writes `child` when there is one, after a blank when `leadingBlank`.
     bool WriteChildObject(const TPersaPQLObject* child, TPersaPQLWriter& writer, bool leadingBlank) const;
+    // "(" `child` ")".
+    void WriteBracketed(const TPersaPQLObject* child, TPersaPQLWriter& writer) const;
+
+    // The rest of a chain of operands: an operator of class TOp in `op`
+    // and, when there is one, the next link in `next`; written each after a
+    // blank.
+    template <class TOp, class TNext>
+    void ReadChain(TOp*& op, TNext*& next, TPersaPQLReader& reader);
+    void WriteChain(const TPersaPQLObject* op, const TPersaPQLObject* next, TPersaPQLWriter& writer) const;
+    // The rest of a list: after a ",", the next item in `next`; written
+    // after ", ".
+    template <class TNext>
+    void ReadListRest(TNext*& next, TPersaPQLReader& reader);
+    void WriteListRest(const TPersaPQLObject* next, TPersaPQLWriter& writer) const;
+
+    // "SELECT [DISTINCT] <specifier> FROM <class> [WHERE <clause>]", the
+    // head a command and a subquery share; a missing specifier or class is
+    // an EPersaPQLError.
+    void ReadSelect(TPersaPQLReader& reader, bool& distinct, TPersaPQLSpecifier*& specifier,
+                    TPersaPQLClassRef*& classRef, TPersaPQLClause*& clause);
+    // "SELECT [DISTINCT] <specifier> FROM <class>"; nothing, and false,
+    // without a specifier.
+    bool WriteSelect(TPersaPQLWriter& writer, bool distinct, const TPersaPQLObject* specifier,
+                     const TPersaPQLObject* classRef) const;
 
     // "Token non valido '%s'" unless `token` is a letter or underscore
     // followed by letters, digits or underscores.
@@ -180,7 +207,6 @@ public:
 // ---- Factors and operands ------------------------------------------------------------------
 
 class TPersaPQLExpression;
-class TPersaPQLClause;
 class TPersaPQLSubquery;
 
 class TPersaPQLParameters : public TPersaPQLObject
@@ -699,6 +725,13 @@ bool TPersaPQLObject::ReadChildObject(F*& field, TPersaPQLReader& reader)
                 : false)
            || ...);
     return found;
+}
+
+template <class TOp, class TNext>
+void TPersaPQLObject::ReadChain(TOp*& op, TNext*& next, TPersaPQLReader& reader)
+{
+    if (ReadChildObject<TOp>(op, reader))
+        ReadChildObject<TNext>(next, reader);
 }
 
 // ---- Translators ------------------------------------------------------------------------------

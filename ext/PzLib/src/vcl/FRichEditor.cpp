@@ -1,5 +1,7 @@
 #include "FRichEditor.h"
 
+#include "EditorFileCommands.h"
+
 #include "DPzXActionResourcesVCL.h"
 #include "FTextEditor.h"
 #include "PzXMessage.h"
@@ -40,6 +42,19 @@ FRICHEDITOR_MESSAGE(MODIFICATO, "Modificato", "Modified")
 using namespace PzCommonMessages;
 using namespace PzLibMessages;
 using namespace FRichEditor;
+
+namespace {
+
+struct TFileTexts
+{
+    static QString DefaultFileName() { return DEFAULTFILENAME(); }
+    static QString SaveChanges() { return SALVARE_MODIFICHE(); }
+    static QString ConfirmOverwrite() { return CONFERMA_SOVRASCRIVERE(); }
+};
+
+} // namespace
+
+using TFileCommands = TEditorFileCommands<TfmRichEditor, TFileTexts>;
 
 namespace {
 
@@ -482,29 +497,17 @@ void TfmRichEditor::FormShow(TObject*)
 
 void TfmRichEditor::OpenCommandLineFile(const QString& fileName)
 {
-    if (!FContendEditing && !fileName.isEmpty() && QFileInfo(fileName).isFile())
-        LoadFile(fileName);
+    TFileCommands::OpenCommandLineFile(*this, fileName);
 }
 
 bool TfmRichEditor::DropFiles(const QList<QUrl>& urls)
 {
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        CheckFileSave();
-        LoadFile(url.toLocalFile());
-        return true;
-    }
-    return false;
+    return TFileCommands::DropFiles(*this, urls);
 }
 
 void TfmRichEditor::FormCloseQuery(TObject*, bool& canClose)
 {
-    try {
-        CheckFileSave();
-    } catch (const EAbort&) {
-        canClose = false;
-    }
+    TFileCommands::CloseQuery(*this, canClose);
 }
 
 void TfmRichEditor::FormResize(TObject*)
@@ -531,84 +534,39 @@ void TfmRichEditor::FormAfterMonitorDpiChanged(TObject* sender, int oldDPI, int 
 
 void TfmRichEditor::SetFileName(const QString& fileName)
 {
-    FFileName = fileName;
-    SetCaption(Format(QStringLiteral("%s - %s"), {ExtractFileName(fileName), Application->Title()}));
+    TFileCommands::SetFileName(*this, fileName);
 }
 
 void TfmRichEditor::CheckFileSave()
 {
-    if (!Editor->Modified())
-        return;
-    const int answer = MessageDialog(Format(SALVARE_MODIFICHE(), {FFileName}), TMsgDlgType::mtConfirmation,
-                                     TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
-    if (answer == mrCancel)
-        throw EAbort();
-    if (answer == mrYes) {
-        FileSave(this);
-        if (Editor->Modified())
-            throw EAbort();
-    }
+    TFileCommands::CheckFileSave(*this);
 }
 
 void TfmRichEditor::LoadFile(const QString& fileName)
 {
     Editor->LoadFromFile(fileName);
-    SetFileName(fileName);
-    if (Visible() && Editor->CanFocus())
-        Editor->SetFocus();
-    Editor->SetModified(false);
-    ShowModified();
+    TFileCommands::Loaded(*this, fileName);
     SelectionChange(this);
 }
 
 void TfmRichEditor::FileNew(TObject*)
 {
-    CheckFileSave();
-    SetFileName(DEFAULTFILENAME());
-    Editor->Clear();
-    Editor->SetModified(false);
-    ShowModified();
+    TFileCommands::FileNew(*this, [this] { Editor->Clear(); });
 }
 
 void TfmRichEditor::FileOpen(TObject*)
 {
-    CheckFileSave();
-    if (!OpenDialog->Execute())
-        return;
-    LoadFile(OpenDialog->FileName);
-    Editor->SetReadOnly(OpenDialog->Options.Contains(TOpenOption::ofReadOnly));
+    TFileCommands::FileOpen(*this);
 }
 
 void TfmRichEditor::FileSave(TObject* sender)
 {
-    if (FContendEditing) {
-        Editor->SetModified(false);
-        ShowModified();
-        SetModalResult(mrOk);
-        return;
-    }
-    if (FFileName != DEFAULTFILENAME()) {
-        Editor->SaveToFile(FFileName);
-        Editor->SetModified(false);
-        ShowModified();
-    } else {
-        FileSaveAs(sender);
-    }
+    TFileCommands::FileSave(*this, sender, [this](const QString& fileName) { Editor->SaveToFile(fileName); });
 }
 
 void TfmRichEditor::FileSaveAs(TObject*)
 {
-    if (!SaveDialog->Execute())
-        return;
-    const QString fileName = SaveDialog->FileName;
-    if (FileExists(fileName) &&
-        MessageDialog(Format(CONFERMA_SOVRASCRIVERE(), {fileName}), TMsgDlgType::mtConfirmation,
-                      TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) != mrYes)
-        return;
-    Editor->SaveToFile(fileName);
-    SetFileName(fileName);
-    Editor->SetModified(false);
-    ShowModified();
+    TFileCommands::FileSaveAs(*this, [this](const QString& fileName) { Editor->SaveToFile(fileName); });
 }
 
 void TfmRichEditor::FilePrint(TObject*)

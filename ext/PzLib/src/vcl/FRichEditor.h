@@ -133,6 +133,9 @@ public:
     TDmActionResources* DmActionResources = nullptr;
 
 private:
+    template <class, class>
+    friend struct TEditorFileCommands;
+
     // As the text editor: Cancel aborts, Yes saves and aborts when nothing
     // was saved, No goes on.
     void CheckFileSave();

@@ -1,5 +1,7 @@
 #include "FTextEditor.h"
 
+#include "EditorFileCommands.h"
+
 #include "DPzXActionResourcesVCL.h"
 #include "PzXMessage.h"
 
@@ -128,6 +130,19 @@ void SetActionText(TAction* action, const QString& text)
 } // namespace
 
 using namespace FTextEditor;
+
+namespace {
+
+struct TFileTexts
+{
+    static QString DefaultFileName() { return DEFAULTFILENAME(); }
+    static QString SaveChanges() { return SALVARE_MODIFICHE(); }
+    static QString ConfirmOverwrite() { return CONFERMA_SOVRASCRIVERE(); }
+};
+
+} // namespace
+
+using TFileCommands = TEditorFileCommands<TfmTextEditor, TFileTexts>;
 
 TAVORIN_DEFINE_COMPONENT_CLASS_INFO(TfmTextEditor, TForm)
 
@@ -361,29 +376,17 @@ void TfmTextEditor::FormShow(TObject*)
 
 void TfmTextEditor::OpenCommandLineFile(const QString& fileName)
 {
-    if (!FContendEditing && !fileName.isEmpty() && QFileInfo(fileName).isFile())
-        LoadFile(fileName);
+    TFileCommands::OpenCommandLineFile(*this, fileName);
 }
 
 bool TfmTextEditor::DropFiles(const QList<QUrl>& urls)
 {
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        CheckFileSave();
-        LoadFile(url.toLocalFile());
-        return true;
-    }
-    return false;
+    return TFileCommands::DropFiles(*this, urls);
 }
 
 void TfmTextEditor::FormCloseQuery(TObject*, bool& canClose)
 {
-    try {
-        CheckFileSave();
-    } catch (const EAbort&) {
-        canClose = false;
-    }
+    TFileCommands::CloseQuery(*this, canClose);
 }
 
 void TfmTextEditor::FormResize(TObject*)
@@ -404,23 +407,12 @@ void TfmTextEditor::SetMargins()
 
 void TfmTextEditor::SetFileName(const QString& fileName)
 {
-    FFileName = fileName;
-    SetCaption(Format(QStringLiteral("%s - %s"), {ExtractFileName(fileName), Application->Title()}));
+    TFileCommands::SetFileName(*this, fileName);
 }
 
 void TfmTextEditor::CheckFileSave()
 {
-    if (!Editor->Modified())
-        return;
-    const int answer = MessageDialog(Format(SALVARE_MODIFICHE(), {FFileName}), TMsgDlgType::mtConfirmation,
-                                     TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel});
-    if (answer == mrCancel)
-        throw EAbort();
-    if (answer == mrYes) {
-        FileSave(this);
-        if (Editor->Modified())
-            throw EAbort();
-    }
+    TFileCommands::CheckFileSave(*this);
 }
 
 void TfmTextEditor::LoadFile(const QString& fileName)
@@ -428,11 +420,7 @@ void TfmTextEditor::LoadFile(const QString& fileName)
     TStringList lines;
     lines.LoadFromFile(fileName);
     Editor->Lines()->Assign(&lines);
-    SetFileName(fileName);
-    if (Visible() && Editor->CanFocus())
-        Editor->SetFocus();
-    Editor->SetModified(false);
-    ShowModified();
+    TFileCommands::Loaded(*this, fileName);
 }
 
 void TfmTextEditor::SaveFile(const QString& fileName)
@@ -442,52 +430,22 @@ void TfmTextEditor::SaveFile(const QString& fileName)
 
 void TfmTextEditor::FileNew(TObject*)
 {
-    CheckFileSave();
-    SetFileName(DEFAULTFILENAME());
-    Editor->Lines()->Clear();
-    Editor->SetModified(false);
-    ShowModified();
+    TFileCommands::FileNew(*this, [this] { Editor->Lines()->Clear(); });
 }
 
 void TfmTextEditor::FileOpen(TObject*)
 {
-    CheckFileSave();
-    if (!OpenDialog->Execute())
-        return;
-    LoadFile(OpenDialog->FileName);
-    Editor->SetReadOnly(OpenDialog->Options.Contains(TOpenOption::ofReadOnly));
+    TFileCommands::FileOpen(*this);
 }
 
 void TfmTextEditor::FileSave(TObject* sender)
 {
-    if (FContendEditing) {
-        Editor->SetModified(false);
-        ShowModified();
-        SetModalResult(mrOk);
-        return;
-    }
-    if (FFileName != DEFAULTFILENAME()) {
-        SaveFile(FFileName);
-        Editor->SetModified(false);
-        ShowModified();
-    } else {
-        FileSaveAs(sender);
-    }
+    TFileCommands::FileSave(*this, sender, [this](const QString& fileName) { SaveFile(fileName); });
 }
 
 void TfmTextEditor::FileSaveAs(TObject*)
 {
-    if (!SaveDialog->Execute())
-        return;
-    const QString fileName = SaveDialog->FileName;
-    if (FileExists(fileName) &&
-        MessageDialog(Format(CONFERMA_SOVRASCRIVERE(), {fileName}), TMsgDlgType::mtConfirmation,
-                      TMsgDlgButtons{TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}) != mrYes)
-        return;
-    SaveFile(fileName);
-    SetFileName(fileName);
-    Editor->SetModified(false);
-    ShowModified();
+    TFileCommands::FileSaveAs(*this, [this](const QString& fileName) { SaveFile(fileName); });
 }
 
 void TfmTextEditor::FilePrint(TObject*)

@@ -107,6 +107,9 @@ public:
     TAction* EditFontCmd = nullptr;
 
 private:
+    template <class, class>
+    friend struct TEditorFileCommands;
+
     // Cancel raises the silent abort; Yes saves, and a save that did not
     // happen (its dialog cancelled) aborts as well, so nothing unsaved is
     // lost; No goes on.
