@@ -10,6 +10,7 @@
 #include "FLogResult.h"
 #include "FProgressForm.h"
 #include "Lumadoc.h"
+#include "MarkdownParse.h"
 #include "MFramework.h"
 #include "PzPersaPersistence.h"
 #include "ZoppoConfig.h"
@@ -296,6 +297,32 @@ TEST_F(SaysWhatItDid, HelpTemplatesShipUnderTheNamesOfBothLanguages)
             << FileBytes(root + QString::fromLatin1(c.Output)).left(60).toStdString();
     }
     SetCurrentLanguage(TAppLanguage::mlEnglish);
+}
+
+TEST_F(SaysWhatItDid, EveryLinkOfTheWrittenHelpNamesAWrittenPage)
+{
+    // Both kinds of help on the fresh sample; every Markdown file of the
+    // folder afterwards (pages, indexes, the help files) read by the
+    // GitHub-flavoured parser: each link names a file that is there.
+    for (int option : {1, 0}) {
+        AnswerOption(option);
+        TDialogTestHook::QueueAnswers({mrNo});
+        showTablesContext();
+        action("AggHelp")->Execute();
+    }
+    const QStringList written = QDir(root).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    ASSERT_TRUE(written.contains(QStringLiteral("10000.md")));
+    ASSERT_TRUE(written.contains(QStringLiteral("OrdersModel_Index.md")));
+    int links = 0;
+    for (const QString& file : written) {
+        const TParsedMarkdown parsed = ParseMarkdown(FileBytes(root + file));
+        for (const QString& target : parsed.LinkTargets) {
+            ++links;
+            EXPECT_TRUE(target.endsWith(QStringLiteral(".md")) && written.contains(target))
+                << file.toStdString() << ": " << target.toStdString();
+        }
+    }
+    EXPECT_GT(links, 20);
 }
 
 TEST_F(SaysWhatItDid, PrintShowsTheTablePageFormattedNotItsMarkup)
