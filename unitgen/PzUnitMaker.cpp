@@ -1011,9 +1011,10 @@ public:
     }
 
     void Build();
-    void Write() const;
+    // Both add the names of the files they wrote to `written`.
+    void Write(QStringList& written) const;
     // Writes the child units that do not exist yet, in the order of creation.
-    void WriteChildren() const;
+    void WriteChildren(QStringList& written) const;
 
     std::vector<std::unique_ptr<TPzUnitMaker>> Children;
 
@@ -1719,24 +1720,26 @@ void TUnitRun::Build()
     }
 }
 
-void TUnitRun::WriteChildren() const
+void TUnitRun::WriteChildren(QStringList& written) const
 {
     for (const auto& child : FChildRuns)
         if (!FileExists(child->M.GetUnitFileName()))
-            child->Write();
+            child->Write(written);
 }
 
-void TUnitRun::Write() const
+void TUnitRun::Write(QStringList& written) const
 {
     const QByteArray model = EncodeCp1252(FModel);
     if (!M.isMasterClass()) {
         SaveUnitFile(M.GetUnitFileName(), model);
+        written << M.GetUnitFileName();
         return;
     }
     // The resources unit is committed inside the model unit's save: a file
     // that cannot be created leaves both old files as they were.
     const QByteArray consts = EncodeCp1252(FConsts);
     SaveUnitFile(M.GetUnitFileName(), model, [&] { SaveUnitFile(M.GetConstsFileName(), consts); });
+    written << M.GetUnitFileName() << M.GetConstsFileName();
 }
 
 const TClassInfo& TPzUnitMaker::ClassInfo()
@@ -1801,6 +1804,7 @@ void TPzUnitMaker::CheckOutUnitName() const
 
 void TPzUnitMaker::CreateUnit(bool OverWrite, bool StorageNameForBaseClasses)
 {
+    FWrittenFiles.clear();
     CheckOutUnitName();
     if (!OverWrite && FileExists(GetUnitFileName()))
         return;
@@ -1809,8 +1813,8 @@ void TPzUnitMaker::CreateUnit(bool OverWrite, bool StorageNameForBaseClasses)
     // switch changes nothing in the written text.
     TUnitRun run(*this);
     run.Build();
-    run.Write();
-    run.WriteChildren();
+    run.Write(FWrittenFiles);
+    run.WriteChildren(FWrittenFiles);
 }
 
 void TPzUnitMaker::CheckUnit()

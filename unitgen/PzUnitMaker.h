@@ -8,6 +8,7 @@
 #include "StringList.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Kinds of the attributes of a generated persistent class; the value names
@@ -458,6 +459,9 @@ public:
     // written. The model unit and the resources unit are replaced together;
     // child units are written only while they do not exist.
     void CreateUnit(bool OverWrite, bool StorageNameForBaseClasses);
+    // The files the last CreateUnit wrote, in the order written (model
+    // unit, resources unit, then the child units it made).
+    const QStringList& WrittenFiles() const { return FWrittenFiles; }
     // The checks and the text of CreateUnit without writing any file: what
     // CreateUnit would refuse raises here.
     void CheckUnit();
@@ -485,6 +489,7 @@ private:
     QString FNeonAttributeNumber;
     QString FMsgMultilangSuffix;
     bool FSupport64Bit = false;
+    QStringList FWrittenFiles;
 };
 
 void RegisterUnitgenClasses();

@@ -542,6 +542,9 @@ void TZMetadataCatalog::SaveAll()
             continue;
         SaveObject(entry.Object.get());
         entry.SavedText = text;
+        const QString written = GetFullFileName(entry.Object->PersistentName());
+        if (!FWrittenFiles.contains(written))
+            FWrittenFiles << written;
     }
     while (!FDisposedObjects.empty()) {
         TZMetadata* object = FDisposedObjects.back().get();

@@ -125,6 +125,9 @@ public:
     // it was loaded or last saved (new objects always), then deletes the
     // files of the disposed objects.
     void SaveAll();
+    // The files the catalog's SaveAll calls wrote, each once, in the order
+    // first written.
+    const QStringList& WrittenFiles() const { return FWrittenFiles; }
 
 protected:
     virtual void SetupObject(TZMetadata* AObject);
@@ -161,4 +164,5 @@ private:
     std::vector<std::unique_ptr<TZMetadata>> FDisposedObjects;
     std::vector<std::pair<TQelNode*, std::unique_ptr<TZMetadata>>> FNonpersistentObjects;
     std::map<QString, std::unique_ptr<TZMetadata>> FDynamicObjects;
+    QStringList FWrittenFiles;
 };

@@ -89,6 +89,15 @@ QString WARN_DEFAULT_TESTO_NON_IMPORTATO()
                                               "can hold and is not imported"));
 }
 
+QString STR_NUOVI_OGGETTI()
+{
+    return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_NUOVI_OGGETTI"),
+                               QStringLiteral("%s: nuovi nel database %d tabelle, %d indici, %d viste, %d trigger, "
+                                              "%d procedure"),
+                               QStringLiteral("%s: new in the database %d tables, %d indexes, %d views, %d triggers, "
+                                              "%d procedures"));
+}
+
 QString STR_NESSUNA_DIFFERENZA()
 {
     return GetMsgMultiLanguage(QStringLiteral("FDBStructureNv"), QStringLiteral("STR_NESSUNA_DIFFERENZA"),
@@ -163,6 +172,8 @@ struct TfmDBStructureNv::TOperation
     QString Module;
     // A check: a log without entries says that nothing differs.
     bool SaysClean = false;
+    // A create: the log ends with the objects the run added.
+    bool CountsNew = false;
     std::function<bool(const TPzProgressEvent&)> Call;
 };
 
@@ -471,6 +482,7 @@ void TfmDBStructureNv::BuildActions()
                                      + (cbExecuteScripts->Checked() ? 2 * manager()->GetScriptsCount() : 0);
                           op.Unbind = true;
                           op.Module = onlyModule();
+                          op.CountsNew = true;
                           op.Call = [=, this](const TPzProgressEvent& progress) {
                               TdmCVDBManagerFireDAC::TCreateDBOptions options;
                               options.UpdateViews = cbUpdateViews->Checked();
@@ -842,6 +854,8 @@ void TfmDBStructureNv::RunOperation(const TOperation& op)
     if (op.Asks)
         WarningOrAbortFmt(CONFERMA_OP(), {op.Title});
     const bool executeImmediate = !cbScript->Checked();
+    const bool counting = op.CountsNew && executeImmediate;
+    const QList<int> before = counting ? CatalogCounts() : QList<int>();
     StartProgress(op.Title, op.Total, true, 0, 1, op.Detail);
     try {
         dmCVDbManager->ClearResults();
@@ -869,6 +883,16 @@ void TfmDBStructureNv::RunOperation(const TOperation& op)
         log.Add(Format(FDBStructureNvMessages::STR_NESSUNA_DIFFERENZA(), {op.Title}));
     if (!op.Module.isEmpty())
         log.Insert(0, Format(FDBStructureNvMessages::STR_SOLO_MODULO(), {op.Module}));
+    if (counting) {
+        const QList<int> after = CatalogCounts();
+        if (after.size() == 5 && before.size() == 5) {
+            QList<int> added;
+            for (int i = 0; i < 5; ++i)
+                added << std::max(0, after[i] - before[i]);
+            log.Add(Format(FDBStructureNvMessages::STR_NUOVI_OGGETTI(),
+                           {op.Title, added[0], added[1], added[2], added[3], added[4]}));
+        }
+    }
     if (!op.ShowResult)
         return;
     if (executeImmediate)
@@ -876,6 +900,28 @@ void TfmDBStructureNv::RunOperation(const TOperation& op)
                       dmCVDbManager->DictionaryDir(), op.Title, &dmCVDbManager->LogResult());
     else
         ShowScript();
+}
+
+QList<int> TfmDBStructureNv::CatalogCounts() const
+{
+    // Tables, indexes, views, triggers and procedures of the user, as the
+    // catalog counts them; read where the catalog's layout is known.
+    QList<int> counts;
+    if (!dmCVDbManager || !dmCVDbManager->SQLMetaData || !dmCVDbManager->SQLMetaData->Connected()
+        || dmCVDbManager->SQLType() != TSQLType::TSQLFirebird)
+        return counts;
+    const char* const queries[] = {
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL",
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL",
+        "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+    };
+    for (const char* query : queries) {
+        const TFDResultSet rows = dmCVDbManager->SQLMetaData->Execute(QString::fromLatin1(query), {});
+        counts << (rows.Rows.empty() || rows.Rows[0].empty() ? 0 : rows.Rows[0][0].Value.ToInteger());
+    }
+    return counts;
 }
 
 void TfmDBStructureNv::ShowLog()

@@ -147,6 +147,9 @@ private:
     bool OnStructurePage() const;
     // The common frame of an operation on the whole database.
     void RunOperation(const TOperation& operation);
+    // The user's tables, indexes, views, triggers and procedures in the
+    // connected database's catalog (none where it cannot be read).
+    QList<int> CatalogCounts() const;
     bool StepHandler(const QString& text, int step);
     void ImportTable(const QString& tableName, int& lastTableNumber, TPersaConnector* external);
     void CheckClassImportSettings();
@@ -188,4 +191,6 @@ QString STR_CONNESSO();
 QString STR_NESSUNA_DIFFERENZA();
 // The log's first line of a run limited to one module.
 QString STR_SOLO_MODULO();
+// The create's last line: the objects the run added to the database.
+QString STR_NUOVI_OGGETTI();
 } // namespace FDBStructureNvMessages

@@ -493,7 +493,7 @@ void TfmGryphelNv::BuildActions()
     plain("JumpNext", "Avanti", "", 0, "arrow-right");
     plain("ActnJump", "Vai a", "", 0, "");
     plain("ActnGotoInherited", "Risali", "Classi", 0, "arrow-up-bold");
-    actnHelp = plain("actnHelp", "Aiuto...", "", 0, "help-circle");
+    actnHelp = plain("actnHelp", "Aiuto...", "", ShortCut(TWord(VK_F1), none), "help-circle");
     plain("actnMoveClass", "Sposta in modulo...", "Classi", 0, "file-move");
     plain("actnClone", "Duplica Classe/Tabella", "Classi", 0, "content-copy");
     plain("AggHelp", "Aggiorna Help file", "Generate", 0, "help-box");
@@ -539,8 +539,12 @@ void TfmGryphelNv::BuildActions()
     actnTrxForm->OnExecute = [this](TObject*) { ChangeLanguage(); };
     ViewLog->OnExecute = [this](TObject*) { ShowLastLog(); };
     actnHelp->OnExecute = [](TObject*) {
-        if (Application)
-            Application->HelpContext(10);
+        // A help page no viewer can show is named, never passed over.
+        if (Application && !Application->HelpContext(10))
+            RaiseError(Format(GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("ERR_HELP_NON_TROVATO"),
+                                                  QStringLiteral("La pagina di help \"%s\" non esiste."),
+                                                  QStringLiteral("The help page \"%s\" does not exist.")),
+                              {ExtractFilePath(Application->HelpFile()) + QStringLiteral("10.md")}));
     };
     Actions->OnUpdate = [this](TBasicAction* action, bool& handled) {
         if (action == CambiaDirectory)

@@ -3,6 +3,7 @@
 // their history, moving objects between modules and cloning.
 
 #include "FGryphelNv.h"
+#include "FGryphelNvEditMessages.h"
 #include "FGryphelNvData.h"
 
 #include "FElencoCampiNv.h"
@@ -55,6 +56,10 @@ QString editText(const char* id, const char* italian, const char* english)
                                QString::fromUtf8(english));
 }
 
+} // namespace
+
+namespace FGryphelNvEditMessages {
+
 QString STR_KIND_MODULE() { return editText("STR_KIND_MODULE", "Modulo", "Module"); }
 QString STR_KIND_CLASS() { return editText("STR_KIND_CLASS", "Classe", "Class"); }
 QString STR_KIND_ATTRIBUTE() { return editText("STR_KIND_ATTRIBUTE", "Attributo", "Attribute"); }
@@ -74,7 +79,9 @@ QString ASK_SAVE_PENDING_EDIT()
                     "program)");
 }
 
-} // namespace
+} // namespace FGryphelNvEditMessages
+
+using namespace FGryphelNvEditMessages;
 
 QList<TPzXDbGrid*> TfmGryphelNv::EditedGrids() const
 {

@@ -45,6 +45,8 @@
 #include "StringList.h"
 
 #include <QDesktopServices>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 #include <memory>
@@ -267,7 +269,22 @@ void TfmGryphelNv::PrintCurrentTable()
     }
     std::unique_ptr<TfmRichEditor> editor(NewForm<TfmRichEditor>(nullptr));
     editor->SetFileName(table->TabLgName() + QStringLiteral(".rtf"));
-    LoadRichEditFromStrings(&lines, editor->Editor);
+    // The page is Markdown: the editor shows it formatted (headings, bold,
+    // lists), the way it is printed, not its markup.
+    // A table's delimiter cells get three hyphens: the page's "|-|" is a
+    // delimiter row to GitHub's reader, Qt's wants at least three.
+    static const QRegularExpression delimiterRow(QStringLiteral("^\\|(\\s*:?-+:?\\s*\\|)+\\s*$"));
+    static const QRegularExpression hyphens(QStringLiteral("-+"));
+    QStringList text;
+    for (int i = 0; i < lines.Count(); ++i) {
+        QString line = lines.Get(i);
+        if (delimiterRow.match(line).hasMatch())
+            line.replace(hyphens, QStringLiteral("---"));
+        text << line;
+    }
+    QTextDocument page;
+    page.setMarkdown(text.join(u'\n'), QTextDocument::MarkdownDialectGitHub);
+    editor->Editor->SetDocument(RichTextOfDocument(&page));
     editor->Editor->SetModified(false);
     editor->ShowModal();
 }

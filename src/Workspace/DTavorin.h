@@ -252,7 +252,8 @@ private:
     bool FCheckingUnits = false;
     bool GenerateModuleUnit(const TPzProgressEvent& progressEvent, const QString& moduleName,
                             const QString& outputFile, const QString& moduleChildUnitPrefix,
-                            const QString& childClassPrefix, const QString& dbLanguages);
+                            const QString& childClassPrefix, const QString& dbLanguages,
+                            QStringList* written = nullptr);
     // Logs a line for each class named by the module's classes whose unit the
     // module's interface uses leave out (the unit written would not compile).
     void LogUnitsMissingFromUses(const QString& moduleName, const QString& interfaceUses,
@@ -263,6 +264,10 @@ private:
                                 bool hidden, bool required, bool getOnly, bool readOnly, int helpContext,
                                 int translate, bool defaultTrx, int trxLang);
     void AllowModel(const QString& tableName, bool& allow);
+    // The closing lines of a generation run's log: the files written under
+    // their folders and a line of counts, or that nothing was written; a
+    // run that failed first gets its error as a line of its own.
+    void LogWrittenFiles(const QStringList& files, int modules, const QString& failure = QString());
 
     std::unique_ptr<TStringList> FLogMessages;
     QStringList FOpenWarnings;

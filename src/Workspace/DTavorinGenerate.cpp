@@ -22,6 +22,7 @@
 #include "ZoppoMetadataModels.h"
 #include "ZoppoModelCreator.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 using namespace GryGlobal;
@@ -51,6 +52,32 @@ QString LOG_UNIT_NON_USATA()
                                               "\"%s\" che non è negli uses di interfaccia del modulo"),
                                QStringLiteral("Class \"%s\" of module \"%s\" names \"%s\", declared in unit \"%s\", "
                                               "which is not in the module's interface uses"));
+}
+
+QString LOG_CARTELLA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("LOG_CARTELLA"),
+                               QStringLiteral("Nella cartella \"%s\":"), QStringLiteral("In the folder \"%s\":"));
+}
+
+QString LOG_FILE_SCRITTI()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("LOG_FILE_SCRITTI"),
+                               QStringLiteral("%d file scritti per %d moduli."),
+                               QStringLiteral("%d files written for %d modules."));
+}
+
+QString LOG_NESSUN_FILE()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("LOG_NESSUN_FILE"),
+                               QStringLiteral("Nessun file scritto."), QStringLiteral("No file was written."));
+}
+
+QString LOG_GENERAZIONE_FALLITA()
+{
+    return GetMsgMultiLanguage(QStringLiteral("DTavorin"), QStringLiteral("LOG_GENERAZIONE_FALLITA"),
+                               QStringLiteral("La generazione si è fermata per un errore: %s"),
+                               QStringLiteral("The generation stopped on an error: %s"));
 }
 
 } // namespace DTavorinMessages
@@ -153,6 +180,8 @@ bool TdmTavorin::GeneraPOUnits(const TPzProgressEvent& progressEvent, const QStr
                                const QString& dictionaryDir, const QString& dbLanguages)
 {
     FullDisableControls();
+    QStringList written;
+    int modules = 0;
     // Every module is checked before any unit is written: a refused name in
     // one module leaves the units of all of them as they were.
     auto eachModule = [&](const TPzProgressEvent& progress) {
@@ -163,8 +192,10 @@ bool TdmTavorin::GeneraPOUnits(const TPzProgressEvent& progressEvent, const QStr
                 const QString outputFile =
                     ModuleUnitFileName(dictionaryDir, module->SourcePath(), module->ModName());
                 if (!GenerateModuleUnit(progress, module->ModName(), outputFile, module->ChildUnitPrefix(),
-                                        poChildClassPrefix, dbLanguages))
+                                        poChildClassPrefix, dbLanguages, &written))
                     return false;
+                if (!FCheckingUnits)
+                    ++modules;
             }
             tbModels->Next();
         }
@@ -178,18 +209,53 @@ bool TdmTavorin::GeneraPOUnits(const TPzProgressEvent& progressEvent, const QStr
         FCheckingUnits = false;
         ClearLogMessages();
         done = eachModule(progressEvent);
+    } catch (const Exception& e) {
+        FCheckingUnits = false;
+        FullEnableControls();
+        LogWrittenFiles(written, modules, e.Message());
+        throw;
     } catch (...) {
         FCheckingUnits = false;
         FullEnableControls();
+        LogWrittenFiles(written, modules);
         throw;
     }
     FullEnableControls();
+    LogWrittenFiles(written, modules);
     return done;
+}
+
+void TdmTavorin::LogWrittenFiles(const QStringList& files, int modules, const QString& failure)
+{
+    if (!failure.isEmpty())
+        AddLogError(Format(DTavorinMessages::LOG_GENERAZIONE_FALLITA(), {failure}));
+    if (files.isEmpty()) {
+        AddLogError(DTavorinMessages::LOG_NESSUN_FILE());
+        return;
+    }
+    // Folder by folder, in the order they were first written into.
+    QStringList folders;
+    QStringList cleaned;
+    for (const QString& file : files) {
+        const QString path = QDir::cleanPath(file);
+        cleaned << path;
+        const QString folder = ExtractFilePath(path);
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString& folder : folders) {
+        AddLogError(Format(DTavorinMessages::LOG_CARTELLA(), {folder}));
+        for (const QString& file : cleaned)
+            if (ExtractFilePath(file) == folder)
+                AddLogError(QStringLiteral("  ") + ExtractFileName(file));
+    }
+    AddLogError(Format(DTavorinMessages::LOG_FILE_SCRITTI(), {int(cleaned.size()), modules}));
 }
 
 bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const QString& moduleName,
                                     const QString& outputFile, const QString& moduleChildUnitPrefix,
-                                    const QString& childClassPrefix, const QString& dbLanguages)
+                                    const QString& childClassPrefix, const QString& dbLanguages,
+                                    QStringList* written)
 {
     TDictModule* module = CurrentModule();
     std::unique_ptr<TPzUnitMaker> maker(TPzUnitMaker::CreateMaker(nullptr, Support64Bit));
@@ -317,7 +383,16 @@ bool TdmTavorin::GenerateModuleUnit(const TPzProgressEvent& progressEvent, const
             // The module's source folder is made when it does not exist yet.
             if (!maker->PathName().isEmpty() && !DirectoryExists(maker->PathName()))
                 ForceDirectories(maker->PathName());
-            maker->CreateUnit(true, StorageNameForBaseClasses);
+            // What was written before a failure is reported too.
+            try {
+                maker->CreateUnit(true, StorageNameForBaseClasses);
+            } catch (...) {
+                if (written)
+                    *written << maker->WrittenFiles();
+                throw;
+            }
+            if (written)
+                *written << maker->WrittenFiles();
         }
     } catch (...) {
         finish();
@@ -536,8 +611,9 @@ bool TdmTavorin::GeneraModelsZoppo(const TPzProgressEvent& progressEvent, const 
     // years among them), whatever way the run ends.
     const ScopedFormatSettings workbenchFormats(FormatSettings);
     TZConfig config;
-    TZModels* models = config.Models();
-    auto pass = [&](const QString& format) {
+    TZModels* models = nullptr;
+    int modules = 0;
+    auto pass = [&](const QString& format, bool counting) {
         tbModels->First();
         while (!tbModels->Eof()) {
             TDictModule* module = CurrentModule();
@@ -547,18 +623,35 @@ bool TdmTavorin::GeneraModelsZoppo(const TPzProgressEvent& progressEvent, const 
                 std::unique_ptr<TModelUpdateList> list =
                     creator.CreateModelUpdateList(icDictXML, models, module, options);
                 list->Execute();
+                if (counting)
+                    ++modules;
             }
             tbModels->Next();
         }
         return true;
     };
-    if (!pass(MSG_PROGRESS_CREAZIONE()))
-        return false;
-    models->SaveAll();
-    options.AddModels = false;
-    options.AddDetails = true;
-    if (!pass(MSG_PROGRESS_DETTAGLI()))
-        return false;
-    models->SaveAll();
-    return true;
+    auto run = [&] {
+        models = config.Models();
+        if (!pass(MSG_PROGRESS_CREAZIONE(), true))
+            return false;
+        models->SaveAll();
+        options.AddModels = false;
+        options.AddDetails = true;
+        if (!pass(MSG_PROGRESS_DETTAGLI(), false))
+            return false;
+        models->SaveAll();
+        return true;
+    };
+    bool done = false;
+    try {
+        done = run();
+    } catch (const Exception& e) {
+        LogWrittenFiles(models ? models->WrittenFiles() : QStringList(), modules, e.Message());
+        throw;
+    } catch (...) {
+        LogWrittenFiles(models ? models->WrittenFiles() : QStringList(), modules);
+        throw;
+    }
+    LogWrittenFiles(models->WrittenFiles(), modules);
+    return done;
 }

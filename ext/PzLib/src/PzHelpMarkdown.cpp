@@ -7,6 +7,9 @@
 #include "Reflection.h"
 #include "StringList.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -18,6 +21,35 @@ QString LinesText(const TStrings& lines)
     for (int i = 0; i < lines.Count(); ++i)
         text += lines.Strings(i) + QStringLiteral("\r\n");
     return text;
+}
+
+// The links of a page as files of the help folder, so that any Markdown
+// reader follows them: a link names its page's file ("60000.md"); one to a
+// part of a table page (a field, an index, a relation: "60001") names the
+// table page's file when that page is written; a link to 0, which names no
+// page, is left as its text.
+QString LinksNamingFiles(const QString& text, const QSet<qint64>& pages)
+{
+    static const QRegularExpression link(QStringLiteral("\\[((?:\\\\.|[^\\]\\\\])*)\\]\\((\\d+)\\)"));
+    QString result;
+    qsizetype last = 0;
+    auto it = link.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qint64 id = match.captured(2).toLongLong();
+        QString replacement;
+        if (id == 0) {
+            replacement = match.captured(1);
+        } else {
+            qint64 page = id;
+            if (!pages.contains(id) && id > 10000 && id % 10000 != 0 && pages.contains(id / 10000 * 10000))
+                page = id / 10000 * 10000;
+            replacement = u'[' + match.captured(1) + QStringLiteral("](") + QString::number(page) + QStringLiteral(".md)");
+        }
+        result += text.mid(last, match.capturedStart() - last) + replacement;
+        last = match.capturedEnd();
+    }
+    return result + text.mid(last);
 }
 
 } // namespace
@@ -134,9 +166,12 @@ void TMDHelpStructure::SaveToFile(const QString& fileName, const QString& indexF
     ImagesPath = OutputPath + QStringLiteral("Images");
     std::stable_sort(FTopics.begin(), FTopics.end(),
                      [](const auto& a, const auto& b) { return a->TopicId < b->TopicId; });
+    QSet<qint64> pages;
     for (const auto& topic : FTopics)
-        WriteTextFile(LinesText(*topic->Lines()),
+        pages.insert(topic->TopicId);
+    for (const auto& topic : FTopics)
+        WriteTextFile(LinksNamingFiles(LinesText(*topic->Lines()), pages),
                       OutputPath + Format(QStringLiteral("%d.md"), {topic->TopicId}), true);
-    WriteTextFile(IndexText(), indexFileName, true);
-    WriteTextFile(LinesText(*FHelpContent), fileName, true);
+    WriteTextFile(LinksNamingFiles(IndexText(), pages), indexFileName, true);
+    WriteTextFile(LinksNamingFiles(LinesText(*FHelpContent), pages), fileName, true);
 }

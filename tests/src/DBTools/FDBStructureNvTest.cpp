@@ -699,4 +699,49 @@ TEST_F(DbWindowsStructureTest, AStructureImportStoppedAtTheThirdTableKeepsTheFir
     EXPECT_FALSE(imported("IMP_C"));
 }
 
+// The database window's runs say what they did.
+class SaysWhatItDidOnTheDatabase : public DbWindowsStructureTest
+{
+};
+
+TEST_F(SaysWhatItDidOnTheDatabase, ACreateOnAnEmptyDatabaseEndsWithWhatItAdded)
+{
+    Connect();
+    ASSERT_TRUE(Tables().isEmpty());
+    const QString title = Format(CREAZIONE_DATABASE(), {QStringLiteral("ORDERS")});
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> created = Run(Window->acCreaDB);
+    ASSERT_EQ(created.size(), 1);
+    ASSERT_FALSE(created[0].Lines.isEmpty());
+    // Derived by hand from the sample: the classes stored in a table of
+    // their own (TCountry, TCustomer, TCategory, TProduct, TOrder,
+    // TOrderLine, TShipment, TInvoice, TCreditNote, TPzPersaObject; the
+    // cached TAddress and the in-memory TAppUser have none); the other
+    // counts are those the catalog holds after the run.
+    const auto count = [&](const char* sql) { return Rows(QString::fromLatin1(sql)).value(0).toInt(); };
+    const int tables = count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                             "RDB$VIEW_BLR IS NULL");
+    EXPECT_EQ(tables, 10);
+    EXPECT_EQ(created[0].Lines.last(),
+              Format(QStringLiteral("%s: new in the database %d tables, %d indexes, %d views, %d triggers, %d procedures"),
+                     {title, tables, count("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                      count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                            "RDB$VIEW_BLR IS NOT NULL"),
+                      count("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                      count("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")}))
+        << created[0].Lines.join(u'\n').toStdString();
+    // No drop of an object the empty database did not hold is an error.
+    for (const QString& line : created[0].Lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("ERROR"), Qt::CaseInsensitive)) << line.toStdString();
+
+    // Again: nothing new, and the line says so with its zeros.
+    TDialogTestHook::QueueAnswers({mrYes});
+    const QList<TShown> again = Run(Window->acCreaDB);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].Lines.last(),
+              Format(QStringLiteral("%s: new in the database %d tables, %d indexes, %d views, %d triggers, %d procedures"),
+                     {title, 0, 0, 0, 0, 0}))
+        << again[0].Lines.join(u'\n').toStdString();
+}
+
 } // namespace

@@ -208,6 +208,9 @@ TEST_F(HelpGenTest, SchemaPagesInBothLanguages)
         TAppLanguage language;
         const char* data;
     };
+    // The data files' links name the files of the pages written ("10000.md";
+    // a part of a table page names the table page), as a Markdown reader
+    // follows them; a number of no page written stays a number.
     for (const Case c : {Case{TAppLanguage::mlItalian, "schema-it.txt"}, Case{TAppLanguage::mlEnglish, "schema-en.txt"}}) {
         SetCurrentLanguage(c.language);
         bool result = false;
@@ -349,15 +352,11 @@ TEST_F(HelpGenTest, PagesParseAsMarkdownWithWorkingLinks)
             EXPECT_EQ(parsed.TableRowCells[0], std::vector<int>(size_t(c.fieldRows) + 1, 10)) << c.file;
             EXPECT_EQ(parsed.TableFirstCells[0].value(1), QString::fromLatin1(c.firstCell)) << c.file;
         }
-        // Every target is a page id; one that is no page of the set is a
-        // part (field, index, relation, trigger) of a table page.
-        for (const QString& target : parsed.LinkTargets) {
-            bool number = false;
-            const qint64 id = target.toLongLong(&number);
-            ASSERT_TRUE(number) << c.file << ": " << target.toStdString();
-            EXPECT_TRUE(id == 0 || pages.contains(id) || (id % 10000 != 0 && pages.contains(id / 10000 * 10000)))
-                << c.file << ": " << id;
-        }
+        // Every target names the file of a written page (a part of a table
+        // page, a field, an index, a relation, names the table page).
+        for (const QString& target : parsed.LinkTargets)
+            EXPECT_TRUE(target.endsWith(QStringLiteral(".md")) && pages.contains(target.chopped(3).toLongLong()))
+                << c.file << ": " << target.toStdString();
     }
 
     const auto index = std::find_if(files.begin(), files.end(),
@@ -365,9 +364,12 @@ TEST_F(HelpGenTest, PagesParseAsMarkdownWithWorkingLinks)
     ASSERT_NE(index, files.end());
     const TParsedMarkdown parsed = ParseMarkdown(index->second);
     EXPECT_EQ(parsed.ListItemDepths, (std::vector<int>{1, 2, 2, 3, 2, 3, 2, 3, 3}));
-    EXPECT_EQ(parsed.LinkTexts.value(3), QStringLiteral("TCustomer - Customers [active]"));
+    // After the schema page's link (the group entries are text, no links).
+    EXPECT_EQ(parsed.LinkTexts.value(1), QStringLiteral("TCustomer - Customers [active]"));
+    // The entries without a page are plain text; every link names a page.
     for (const QString& target : parsed.LinkTargets)
-        EXPECT_TRUE(target == QStringLiteral("0") || pages.contains(target.toLongLong())) << target.toStdString();
+        EXPECT_TRUE(target.endsWith(QStringLiteral(".md")) && pages.contains(target.chopped(3).toLongLong()))
+            << target.toStdString();
 }
 
 class FormHelpTest : public HelpGenTest
@@ -664,9 +666,9 @@ TEST_F(MenuHelpTest, TheMenuPagesParseAsMarkdownWithWorkingLinks)
                                           "4 List of menu items in \"Zeta\":", "4 List of menu items in \"Vendite\":"}))
         << menu.Headings.join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(menu.LinkTexts, (QStringList{"Ordini", "Clienti"}));
-    // A function's help context names a page of its own; every other
-    // target is a written page.
-    EXPECT_EQ(menu.LinkTargets, (QStringList{"250", "10000"}));
+    // A function's help context names a page of its own, not written by
+    // this run; every target names a page's file.
+    EXPECT_EQ(menu.LinkTargets, (QStringList{"250.md", "10000.md"}));
     EXPECT_TRUE(pages.contains(10000));
 
     const TParsedMarkdown form = ParseMarkdown(bytesOf(out + QStringLiteral("70000.md")));
@@ -674,12 +676,9 @@ TEST_F(MenuHelpTest, TheMenuPagesParseAsMarkdownWithWorkingLinks)
     EXPECT_EQ(form.Headings.first(), QStringLiteral("2 Order lines"));
     EXPECT_TRUE(form.Headings.contains(QStringLiteral("3 Quantity")));
     EXPECT_TRUE(form.TableRowCells.empty());
-    for (const QString& target : form.LinkTargets) {
-        bool number = false;
-        const qint64 id = target.toLongLong(&number);
-        ASSERT_TRUE(number) << target.toStdString();
-        EXPECT_TRUE(id == 0 || pages.contains(id)) << id;
-    }
+    for (const QString& target : form.LinkTargets)
+        EXPECT_TRUE(target.endsWith(QStringLiteral(".md")) && pages.contains(target.chopped(3).toLongLong()))
+            << target.toStdString();
 
     const TParsedMarkdown index = ParseMarkdown(bytesOf(out + QStringLiteral("index.md")));
     EXPECT_FALSE(index.ListItemDepths.empty());

@@ -299,9 +299,15 @@ TEST_F(OutputConsumers, EveryUnitTheSampleGeneratesCompilesWithFreePascal)
     ASSERT_TRUE(enabled("POGenerate"));
     TDialogTestHook::QueueAnswers({mrYes});
     action("POGenerate")->Execute();
-    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
-    EXPECT_FALSE(dm->LogMessages() && !dm->LogMessages()->Text().isEmpty())
-        << dm->LogMessages()->Text().toStdString();
+    // Nothing reported but what was written: the folder, its files and the
+    // line of counts.
+    ASSERT_EQ(logsShown.size(), 1);
+    const QStringList logLines = logsShown[0].trimmed().split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(logLines.first().startsWith(QStringLiteral("In the folder \""))) << logsShown[0].toStdString();
+    EXPECT_EQ(logLines.last(), QStringLiteral("23 files written for 6 modules."));
+    for (int i = 1; i + 1 < logLines.size(); ++i)
+        EXPECT_TRUE(logLines[i].startsWith(QStringLiteral("  M")) && logLines[i].endsWith(QStringLiteral(".pas")))
+            << logLines[i].toStdString();
 
     // Model units, resources units and child units alike: one program that
     // uses them all is compiled against the stubs.
@@ -401,7 +407,10 @@ TEST_F(MainWindowToolsTest, TheTableFilterSurvivesAUnitGenerationRun)
     EXPECT_TRUE(dm->tbModels->Bof());
     EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
     EXPECT_EQ(visible(dm->tbTables), 1);
-    EXPECT_TRUE(logsShown.isEmpty()) << logsShown.join(u'|').toStdString();
+    // The log says what was written, every module's units included.
+    ASSERT_EQ(logsShown.size(), 1);
+    EXPECT_TRUE(logsShown[0].endsWith(QStringLiteral("23 files written for 6 modules.\r\n")))
+        << logsShown[0].toStdString();
 
     // Declined: nothing runs and the filter stays.
     TDialogTestHook::Reset();
@@ -451,7 +460,9 @@ TEST_F(MainWindowToolsTest, AfterAStoppedRunTheExplorerShowsTheModuleTheListIsOn
 TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictionaryFolder)
 {
     ASSERT_EQ(GryGlobal::DIZIONARIO_VUOTO(), QStringLiteral("EmptyHelp.md"));
-    // Without its template the error names the file, and nothing is written.
+    // Without its template the error names the file, and nothing is written
+    // (the sample ships the template: this copy goes without it).
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("EmptyHelp.md")));
     AnswerOption(1);
     ExpectRaisesWith<Exception>([&] { action("AggHelp")->Execute(); }, {root + QStringLiteral("EmptyHelp.md")});
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("OrdersModel.md")));
@@ -755,11 +766,15 @@ TEST_F(MainWindowToolsTest, ZoppoModelsAreWrittenUnderTheZoppoHomeFolder)
     EXPECT_EQ(fmProgressForm, nullptr);
     EXPECT_EQ(dm->TableFilter(), QStringLiteral("ORDERS"));
     // The log shows this run only: the one column of the sample that no
-    // model can hold (a reference to the in-memory user class).
+    // model can hold (a reference to the in-memory user class), then the
+    // files written under their folder and the line of counts.
     ASSERT_EQ(logsShown.size(), 1);
     EXPECT_FALSE(logsShown.first().contains(QStringLiteral("left from an earlier run"))) << logsShown.first().toStdString();
-    EXPECT_EQ(logsShown.first().trimmed(),
+    const QStringList lines = logsShown.first().trimmed().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0),
               QStringLiteral("Field Agent of table CUSTOMER skipped: TAppUser is kept in memory and has no model."));
+    EXPECT_EQ(lines.value(1), Format(QStringLiteral("In the folder \"%s\":"), {home + QStringLiteral("Metadata/Models/")}));
+    EXPECT_EQ(lines.last(), Format(QStringLiteral("%d files written for 6 modules."), {int(lines.size()) - 3}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // against the translation repository that the build puts beside the program.
 
 #include "FGryphelNv.h"
+#include "FGryphelNvEditMessages.h"
 
 #include "WorkspaceTestSupport.h"
 
@@ -379,6 +380,118 @@ TEST_F(LanguageWalk, DISABLED_HarvestIntoTheSourceFolder)
     QFile out(QDir::tempPath() + QStringLiteral("/tavorin-untranslated.txt"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(missing.join(u'\n').toUtf8());
+}
+
+// The texts of the editing questions (the kind of object a deletion or a
+// pending edit names, the closing question): each has its row in the unit
+// translation file "FGryphelNv" of the repository, the file a translation
+// into another language starts from (an English session shows the texts
+// written in the program, and reads the file only in update mode).
+struct TEditingText
+{
+    const char* Id;
+    QString (*Text)();
+};
+const TEditingText EditingTexts[] = {
+    {"STR_KIND_MODULE", FGryphelNvEditMessages::STR_KIND_MODULE},
+    {"STR_KIND_CLASS", FGryphelNvEditMessages::STR_KIND_CLASS},
+    {"STR_KIND_ATTRIBUTE", FGryphelNvEditMessages::STR_KIND_ATTRIBUTE},
+    {"STR_KIND_INDEX", FGryphelNvEditMessages::STR_KIND_INDEX},
+    {"STR_KIND_RELATION", FGryphelNvEditMessages::STR_KIND_RELATION},
+    {"STR_KIND_TRIGGER", FGryphelNvEditMessages::STR_KIND_TRIGGER},
+    {"STR_KIND_LAYOUT", FGryphelNvEditMessages::STR_KIND_LAYOUT},
+    {"STR_KIND_PROCEDURE", FGryphelNvEditMessages::STR_KIND_PROCEDURE},
+    {"STR_KIND_VIEW", FGryphelNvEditMessages::STR_KIND_VIEW},
+    {"STR_KIND_SCRIPT", FGryphelNvEditMessages::STR_KIND_SCRIPT},
+    {"ASK_SAVE_PENDING_EDIT", FGryphelNvEditMessages::ASK_SAVE_PENDING_EDIT},
+};
+
+// The text the program holds for `language`: read with no repository.
+QString BuiltInText(const TEditingText& text, TAppLanguage language)
+{
+    InitTranslator(QString(), language, false, TAppLanguage::mlItalian);
+    const QString result = text.Text();
+    InitTranslator(QString(), TAppLanguage::mlItalian, false, TAppLanguage::mlItalian);
+    return result;
+}
+
+// The message rows of the unit file, as "id|original|translation|status".
+QStringList MessageRows(const QString& repository)
+{
+    QStringList rows;
+    std::unique_ptr<TCDSTranslator> trx(TCDSTranslator::CreateCDSTranslator(
+        nullptr, repository + QStringLiteral("/ENG/Units/FGryphelNv.xml"), TAppLanguage::mlEnglish));
+    trx->OpenCDS();
+    trx->First();
+    while (!trx->Eof()) {
+        rows << trx->PropNameField()->AsString() + u'|' + trx->OrigValueField()->AsString() + u'|' +
+                    trx->TrxField()->AsString() + u'|' + trx->StatusField()->AsString();
+        trx->Next();
+    }
+    rows.sort();
+    return rows;
+}
+
+TEST_F(LanguageWalk, TheEditingQuestionsHaveTheirRowsInTheUnitTranslationFile)
+{
+    // Each row: the Italian text as original, the English one as its
+    // translation, translated.
+    const QStringList rows = MessageRows(BuiltRepository);
+    QStringList expected;
+    for (const TEditingText& text : EditingTexts)
+        expected << QString::fromLatin1(text.Id) + u'|' + BuiltInText(text, TAppLanguage::mlItalian) + u'|' +
+                        BuiltInText(text, TAppLanguage::mlEnglish) + QStringLiteral("|*");
+    expected.sort();
+    EXPECT_EQ(rows.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    // The engine in update mode over a copy of the repository adds no row
+    // and changes none: a row it added would be marked as translated by
+    // itself, one whose original changed as to be checked.
+    QTemporaryDir second;
+    ASSERT_TRUE(CopyTree(BuiltRepository, second.path()));
+    // The message translator, as the program starts it.
+    const bool started = MessageTranslator() == nullptr;
+    if (started)
+        StartPzMultiLanguage();
+    InitTranslator(second.path(), TAppLanguage::mlEnglish, true, TAppLanguage::mlItalian);
+    ::UpdateMode = true;
+    for (const TEditingText& text : EditingTexts)
+        text.Text();
+    TUnitTranslationFile* file = MessageTranslator()->GetCachedTranslator(QStringLiteral("FGryphelNv"));
+    ASSERT_NE(file, nullptr);
+    for (const TEditingText& text : EditingTexts) {
+        TTrxMessageRow row;
+        ASSERT_TRUE(file->FindMessageRow(QString::fromLatin1(text.Id), row)) << text.Id;
+        EXPECT_EQ(row.Status, TrxStatusChar(TAppTrxStatus::tsTradotto)) << text.Id;
+    }
+    ::UpdateMode = false;
+    InitTranslator(QString(), TAppLanguage::mlItalian, false, TAppLanguage::mlItalian);
+    if (started)
+        FinishPzMultiLanguage();
+}
+
+// Not a check: writes the editing questions' rows into the repository's
+// source folder. Run by hand with --gtest_also_run_disabled_tests after one
+// of these texts changes.
+TEST_F(LanguageWalk, DISABLED_HarvestTheEditingQuestions)
+{
+    const QString file = SourceRepository + QStringLiteral("/ENG/Units/FGryphelNv.xml");
+    QDir().mkpath(QFileInfo(file).path());
+    QFile::remove(file);
+    std::unique_ptr<TCDSTranslator> trx(TCDSTranslator::CreateCDSTranslator(nullptr, file, TAppLanguage::mlEnglish));
+    trx->OpenCDS();
+    for (const TEditingText& text : EditingTexts) {
+        trx->Append();
+        trx->FieldByName(QStringLiteral("Type"))->SetAsString(QString::fromLatin1(TrxMessageRecordType));
+        trx->FieldByName(QStringLiteral("ComponentName"))->SetAsString(QString::fromLatin1(TrxMessageComponentName));
+        trx->FieldByName(QStringLiteral("PropertyName"))->SetAsString(QString::fromLatin1(text.Id));
+        trx->FieldByName(QStringLiteral("OriginalValue"))->SetAsString(BuiltInText(text, TAppLanguage::mlItalian));
+        trx->FieldByName(QStringLiteral("Translation"))->SetAsString(BuiltInText(text, TAppLanguage::mlEnglish));
+        trx->FieldByName(QStringLiteral("Status"))->SetAsString(QString(TrxStatusChar(TAppTrxStatus::tsTradotto)));
+        trx->FieldByName(QStringLiteral("Deleted"))->SetAsBoolean(false);
+        trx->Post();
+    }
+    trx->SaveReformatXMLUTF8(true);
 }
 
 } // namespace

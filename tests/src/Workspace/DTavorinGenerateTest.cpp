@@ -119,7 +119,10 @@ TEST_F(DTavorinGenerateTest, TheSampleModulesGiveTheExpectedUnits)
         steps << text;
         return true;
     }));
-    EXPECT_TRUE(dm->LogMessages()->Text().isEmpty()) << dm->LogMessages()->Text().toStdString();
+    // Nothing reported but the files written and their count.
+    EXPECT_TRUE(ReportedLogLines(dm->LogMessages()).isEmpty()) << dm->LogMessages()->Text().toStdString();
+    EXPECT_TRUE(dm->LogMessages()->Strings(dm->LogMessages()->Count() - 1).endsWith(QStringLiteral("file scritti per 6 moduli.")))
+        << dm->LogMessages()->Text().toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("TOrder")));
     // Every module of the sample writes under "..\src\" of the dictionary.
     // Within a module's units the classes follow the class list, which the
@@ -162,7 +165,7 @@ TEST_F(DTavorinGenerateTest, AttributeErrorsAreLogLinesAndTheUnitIsWrittenWithou
     country->Store();
     ASSERT_TRUE(generate());
     const QString log = dm->LogMessages()->Text();
-    EXPECT_EQ(dm->LogMessages()->Count(), 2) << log.toStdString();
+    EXPECT_EQ(ReportedLogLines(dm->LogMessages()).size(), 2) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\"Nothing\"")) && log.contains(QStringLiteral("Unknown attribute type.")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("NOSUCHCONTAINER"))) << log.toStdString();
@@ -229,7 +232,7 @@ TEST_F(DTavorinGenerateTest, AClassNamedFromAModuleOutsideTheUsesIsALogLine)
     };
     const std::string log = dm->LogMessages()->Text().toStdString();
     // One line for TCustomer, named by two fields of the order.
-    EXPECT_EQ(dm->LogMessages()->Count(), 2) << log;
+    EXPECT_EQ(ReportedLogLines(dm->LogMessages()).size(), 2) << log;
     EXPECT_TRUE(lineNaming({"TOrder", "MOrders", "TCustomer", "MCustomers"})) << log;
     EXPECT_TRUE(lineNaming({"TOrder", "MOrders", "TAddress", "MCustomers"})) << log;
     EXPECT_FALSE(lineNaming({"TProduct"})) << log;

@@ -107,9 +107,11 @@ TEST_F(OutputConsumers, EveryModelOfTheSampleOpensThroughTheFrameworkAndADataVie
             ADD_FAILURE() << e.Message().toStdString();
         }
     }
-    // The one column no model can hold is named in the log.
-    EXPECT_EQ(log.trimmed(),
-              QStringLiteral("Field Agent of table CUSTOMER skipped: TAppUser is kept in memory and has no model."));
+    // The one column no model can hold is named in the log, before the
+    // files written.
+    EXPECT_EQ(ReportedLogLines(dm->LogMessages()),
+              QStringList{QStringLiteral("Field Agent of table CUSTOMER skipped: TAppUser is kept in memory and has no model.")})
+        << log.toStdString();
 }
 
 } // namespace

@@ -140,6 +140,26 @@ protected:
 };
 
 // Expects `body` to raise E whose message contains every part.
+// The lines a generation run reported, without the lines that close its
+// log: the files written under their folders and the line of counts, or
+// that nothing was written (in either language).
+inline QStringList ReportedLogLines(const TStringList* log)
+{
+    QStringList lines;
+    for (int i = 0; i < log->Count(); ++i) {
+        const QString line = log->Strings(i);
+        if (line.startsWith(QStringLiteral("  ")) || line.startsWith(QStringLiteral("In the folder \"")) ||
+            line.startsWith(QStringLiteral("Nella cartella \"")))
+            continue;
+        if (i == log->Count() - 1 &&
+            (line.contains(QStringLiteral(" files written for ")) || line.contains(QStringLiteral(" file scritti per ")) ||
+             line == QStringLiteral("No file was written.") || line == QStringLiteral("Nessun file scritto.")))
+            continue;
+        lines << line;
+    }
+    return lines;
+}
+
 template <class E, class F>
 void ExpectRaisesWith(F&& body, std::initializer_list<QString> parts)
 {

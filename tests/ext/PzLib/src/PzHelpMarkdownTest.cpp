@@ -54,7 +54,10 @@ TEST_F(MarkdownHelpSet, PagesAreWrittenInPageIdOrderWithTheIndexAndTheContent)
     help.HelpContent()->Add("caffè");
     help.CreateHelpPage(120000, *Rows({"## Customers", "\r\nrow"}), "Ctx", "Customers",
                         "Customers;Table", "");
-    help.CreateHelpPage(1000, *Rows({"## Schema"}), "Ctx", "Schema", "", "");
+    help.CreateHelpPage(1000,
+                        *Rows({"## Schema", "[Customers](120000) [Code](120003) [Empty](5) [Data \\[all\\]](0) "
+                                            "[Other](250)"}),
+                        "Ctx", "Schema", "", "");
     help.CreateHelpPage(5, *Rows({}), "Ctx", "Empty", "", "");
     help.AddContextIndex(1, "Data model", "Ctx", 0);
     help.AddContextIndex(2, "Schema database", "Ctx", 1000);
@@ -71,13 +74,17 @@ TEST_F(MarkdownHelpSet, PagesAreWrittenInPageIdOrderWithTheIndexAndTheContent)
     EXPECT_EQ(QDir(FRoot).entryList(QDir::Files, QDir::Name),
               QStringList({"1000.md", "120000.md", "5.md", "ModelHelp.md", "ModelHelp_Index.md"}));
     EXPECT_EQ(Bytes(FRoot + "120000.md"), "## Customers\r\n\r\nrow\r\n");
-    EXPECT_EQ(Bytes(FRoot + "1000.md"), "## Schema\r\n");
+    // The links name the files of the set: a page's own file, a part of a
+    // table page (120003) the table page's file, a number of no page written
+    // its file all the same; a link to 0 names no page and is its text.
+    EXPECT_EQ(Bytes(FRoot + "1000.md"), "## Schema\r\n[Customers](120000.md) [Code](120000.md) [Empty](5.md) "
+                                        "Data \\[all\\] [Other](250.md)\r\n");
     EXPECT_EQ(Bytes(FRoot + "5.md"), "");
     EXPECT_EQ(Bytes(FRoot + "ModelHelp_Index.md"), "## Index\r\n"
-                                                   "* [Data model](0)\r\n"
-                                                   "  * [Schema database](1000)\r\n"
-                                                   "    * [Customers](120000)\r\n"
-                                                   "* [Below the top](7)");
+                                                   "* Data model\r\n"
+                                                   "  * [Schema database](1000.md)\r\n"
+                                                   "    * [Customers](120000.md)\r\n"
+                                                   "* [Below the top](7.md)");
     EXPECT_EQ(Bytes(FRoot + "ModelHelp.md"), "# Model\r\ncaff\xc3\xa8\r\n")
         << "UTF-8 without byte-order mark";
     EXPECT_EQ(help.Topics()[2]->Context, "Ctx120000");
