@@ -359,8 +359,10 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
                                                     {dir + QLatin1String(DictionarySettingsFileName)})}));
     FOpenWarnings.clear();
     try {
-        if (!FFieldsCreated)
+        if (!FFieldsCreated) {
             CreatePersistentFields();
+            ApplyTableOrder();
+        }
         faDictXML->SetRootFolder(dir);
         faDictXML->ClearWarnings();
         icDictXML->SetConnected(true);
@@ -591,13 +593,24 @@ void TdmTavorin::SetCurrentTableIndexField(const QString& value)
     FCurrentTableIndexField = value;
     const bool wasActive = tbTables->Active();
     tbTables->Close();
+    ApplyTableOrder();
+    if (wasActive)
+        tbTables->Open();
+}
+
+// Works out how tbTables is ordered from the type of its field named by
+// CurrentTableIndexField. The fields exist only once a dictionary has been
+// opened, so an order chosen before (the folder's DEFAULTCLASSORDER, or the
+// one set at creation) is worked out again when the fields are made.
+void TdmTavorin::ApplyTableOrder()
+{
     FCompareByType = false;
     FCompareDataType = TFieldType::ftUnknown;
     static const TFieldType comparable[] = {TFieldType::ftString,   TFieldType::ftSmallint, TFieldType::ftInteger,
                                             TFieldType::ftWord,     TFieldType::ftDate,     TFieldType::ftTime,
                                             TFieldType::ftDateTime, TFieldType::ftMemo,     TFieldType::ftFmtMemo,
                                             TFieldType::ftFixedChar};
-    if (TField* field = tbTables->FindField(value)) {
+    if (TField* field = tbTables->FindField(FCurrentTableIndexField)) {
         for (TFieldType type : comparable)
             if (field->DataType() == type) {
                 FCompareDataType = type;
@@ -605,8 +618,6 @@ void TdmTavorin::SetCurrentTableIndexField(const QString& value)
             }
     }
     tbTables->SetSorted(FCompareByType);
-    if (wasActive)
-        tbTables->Open();
 }
 
 void TdmTavorin::TablesCompare(TObject*, TObject* object1, TObject* object2, int& compare)

@@ -220,6 +220,7 @@ private:
 
     void CreateComponents();
     void CreatePersistentFields();
+    void ApplyTableOrder();
     void TranslateFieldLabels();
     void ConnectEvents();
     void DetachDetails();

@@ -76,10 +76,12 @@ TEST_F(MainWindowEditTest, EditingATableOfAReadOnlyModuleIsCancelledAndTheGridsS
     EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(form->dgTables->Enabled());
     EXPECT_TRUE(form->dgFields->Enabled());
-    // The action guard refuses before anything starts.
+    // The action guard refuses before anything starts, naming the module as
+    // the current table stores it.
     form->pcMain->SetActivePage(form->tsTables);
-    ExpectRaisesWith<Exception>([&] { form->PzDataSetEdit->ExecuteTarget(dm->dsTables); },
-                                {QStringLiteral("MFramework")});
+    const QString stored = dm->tbTables->FieldByName(QStringLiteral("ModuleName"))->AsString();
+    ASSERT_TRUE(SameText(stored, QStringLiteral("MFramework"))) << stored.toStdString();
+    ExpectRaisesWith<Exception>([&] { form->PzDataSetEdit->ExecuteTarget(dm->dsTables); }, {stored});
     EXPECT_EQ(dm->tbTables->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(FileBytes(root + QStringLiteral("XMLClasses/TDictTable.TPZPERSAOBJECT.1.xml")), before);
 

@@ -74,7 +74,7 @@ const QStringList SameInBothLanguages = {
     QStringLiteral("Dotted list|Enter dotted list mode"), QStringLiteral("Font name|Select font name and type"),
     QStringLiteral("Font size|Select font size"),
     // Field labels that are identifiers or the same in English.
-    QStringLiteral("TCategory"), QStringLiteral("FldJSONName"), QStringLiteral("FldType.Description"),
+    QStringLiteral("TPzPersaObject"), QStringLiteral("FldJSONName"), QStringLiteral("FldType.Description"),
     QStringLiteral("FldType.Id"), QStringLiteral("KeyUnique"), QStringLiteral("Implementation Uses"),
     QStringLiteral("Interface Consts"), QStringLiteral("Interface Uses"), QStringLiteral("Resourcestrings"),
     QStringLiteral("Order"), QStringLiteral("ScriptType"), QStringLiteral("Record Type"),

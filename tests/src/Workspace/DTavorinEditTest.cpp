@@ -329,3 +329,77 @@ TEST_F(DTavorinEditTest, TheIdFieldsOfReferencesAssignTheirReference)
     EXPECT_EQ(column(dm->tbtpScripts, "Id").split(u',').count(QStringLiteral("ACD")), 1);
     EXPECT_EQ(column(dm->tbtpScripts, "Id").split(u',').count(QStringLiteral("BCD")), 1);
 }
+
+namespace {
+
+// The order a folder's settings choose for its class list holds from the
+// moment the folder opens, the first time as well as after another folder.
+// The expected orders are read off the sample's class files: the help
+// numbers (<Id_help>) 1 to 12 and the class names (<TabLgName>).
+class DTavorinClassOrderTest : public WorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        SetCurrentLanguage(TAppLanguage::mlItalian);
+    }
+    // A copy of the sample whose settings name `order`.
+    QString folderOrderedBy(const QString& name, const QString& order)
+    {
+        const QString folder = temp.path() + u'/' + name + u'/';
+        EXPECT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), folder));
+        QFile file(folder + QStringLiteral("Tavorin.ini"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        const qsizetype at = text.indexOf("DEFAULTCLASSORDER=");
+        EXPECT_GE(at, 0);
+        const qsizetype end = text.indexOf('\n', at);
+        text.replace(at, end - at, "DEFAULTCLASSORDER=" + order.toUtf8() + (text.at(end - 1) == '\r' ? "\r" : ""));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return folder;
+    }
+};
+
+TEST_F(DTavorinClassOrderTest, TheFoldersDefaultClassOrderHoldsWhenItOpens)
+{
+    const QString byHelpNumber = QStringLiteral("TPzPersaObject,TCountry,TAddress,TAppUser,TCustomer,TCategory,"
+                                                "TProduct,TOrder,TShipment,TOrderLine,TInvoice,TCreditNote");
+    const QString byClassName = QStringLiteral("TAddress,TAppUser,TCategory,TCountry,TCreditNote,TCustomer,"
+                                               "TInvoice,TOrder,TOrderLine,TProduct,TPzPersaObject,TShipment");
+    struct Case
+    {
+        const char* Folder;
+        const char* Order;
+        QString Expected;
+    };
+    // The same dictionary opened one folder after the other: the first open
+    // makes the data sets' fields, the later ones find them made.
+    const Case cases[] = {
+        {"first", "Id_Help", byHelpNumber},
+        {"second", "TabLgName", byClassName},
+        {"third", "Id_Help", byHelpNumber},
+    };
+    for (const Case& c : cases) {
+        const QString folder = folderOrderedBy(QString::fromLatin1(c.Folder), QString::fromLatin1(c.Order));
+        dm->SetDictionaryDir(folder);
+        dm->OpenXMLRepository(folder);
+        EXPECT_EQ(dm->CurrentTableIndexField(), QString::fromLatin1(c.Order));
+        EXPECT_EQ(column(dm->tbTables, "TabLgName"), c.Expected) << c.Folder << " " << c.Order;
+    }
+}
+
+TEST_F(DTavorinClassOrderTest, TheFirstFolderOrderedByClassNameOpensSorted)
+{
+    const QString folder = folderOrderedBy(QStringLiteral("names"), QStringLiteral("TabLgName"));
+    dm->SetDictionaryDir(folder);
+    dm->OpenXMLRepository(folder);
+    QStringList names = column(dm->tbTables, "TabLgName").split(u',');
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return CompareStr(a, b) < 0; });
+    EXPECT_EQ(names, sorted);
+}
+
+} // namespace

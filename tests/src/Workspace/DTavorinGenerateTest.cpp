@@ -122,6 +122,13 @@ TEST_F(DTavorinGenerateTest, TheSampleModulesGiveTheExpectedUnits)
     EXPECT_TRUE(dm->LogMessages()->Text().isEmpty()) << dm->LogMessages()->Text().toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("TOrder")));
     // Every module of the sample writes under "..\src\" of the dictionary.
+    // Within a module's units the classes follow the class list, which the
+    // sample orders by help number (DEFAULTCLASSORDER=Id_Help, an integer
+    // field): the <Id_help> of its class files gives TCountry 2, TAddress 3,
+    // TAppUser 4, TCustomer 5; TCategory 6, TProduct 7; TOrder 8, TShipment 9,
+    // TOrderLine 10. The class blocks of the expected MCustomers and MOrders
+    // units (forward declarations, declarations, bodies, messages and their
+    // registration) were put into that order by hand.
     ExpectSameTree(temp.path() + QStringLiteral("/src"), QStringLiteral("units"));
     EXPECT_FALSE(QFile::exists(temp.path() + QStringLiteral("/src/MFramework.pas")) &&
                  FileBytes(temp.path() + QStringLiteral("/src/MFramework.pas")).contains("TPzPersaObject = class"));

@@ -22,11 +22,109 @@ uses
   ;
 
 type
-  TCustomer = class;
   TCountry = class;
-  TAppUser = class;
   TAddress = class;
+  TAppUser = class;
+  TCustomer = class;
 
+  TCountry = class(TPzPersaObject)
+  {POMETADATA stored 'COUNTRY';
+    Code: String(2) stored 'CODE' width 2 required;
+    CountryName: String(60) stored 'COUNTRYNAME' width 60 localized description;
+    ITA_CountryName: String(60) stored 'ITA_COUNTRYNAME' width 60 description;
+    ENG_CountryName: String(60) stored 'ENG_COUNTRYNAME' width 60 description; }
+    _Code: TPzPersaString;
+    _CountryName: TPzPersaString;
+    _ITA_CountryName: TPzPersaString;
+    _ENG_CountryName: TPzPersaString;
+  private
+    function GetCode: string; virtual;
+    function GetCountryName: string; virtual;
+    function GetITA_CountryName: string; virtual;
+    function GetENG_CountryName: string; virtual;
+    procedure SetCode(const Value: string); virtual;
+    procedure SetCountryName(const Value: string); virtual;
+    procedure SetITA_CountryName(const Value: string); virtual;
+    procedure SetENG_CountryName(const Value: string); virtual;
+  protected
+    procedure BeforeCreateAttributes; override;
+    procedure AfterCreateAttributes; override;
+    procedure CheckValues( ErrorList : TStringList ); override;
+  public
+    class function GetClassDescription : string; override;
+    class function GetPropHelpContext(const PropertyName : string) : integer; override;
+    class function GetDisplayLabel(const PropertyName: string): string; override;
+    class function GetEditCaption(const PropertyName: string): string; override;
+    class function GetColumnTitle(const PropertyName: string): string; override;
+    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
+    class function HasMultiLanguageAttributes : boolean; override;
+  published
+    property Code: string read GetCode write SetCode;
+    property CountryName: string read GetCountryName write SetCountryName;
+    property ITA_CountryName: string read GetITA_CountryName write SetITA_CountryName;
+    property ENG_CountryName: string read GetENG_CountryName write SetENG_CountryName;
+  end;
+  TAddress = class(TPzPersaObject)
+  {POMETADATA Street: String(80) width 80;
+    City: String(50) width 50;
+    Zip: String(10) width 10;
+    Country: Reference(TCVCountry); }
+    _Street: TPzPersaString;
+    _City: TPzPersaString;
+    _Zip: TPzPersaString;
+    _Country: TPzPersaReference;
+  private
+    function GetStreet: string; virtual;
+    function GetCity: string; virtual;
+    function GetZip: string; virtual;
+    function GetCountry: TCountry; virtual;
+    procedure SetStreet(const Value: string); virtual;
+    procedure SetCity(const Value: string); virtual;
+    procedure SetZip(const Value: string); virtual;
+    procedure SetCountry(Value: TCountry); virtual;
+  protected
+    procedure BeforeCreateAttributes; override;
+    procedure AfterCreateAttributes; override;
+    procedure CheckValues( ErrorList : TStringList ); override;
+  public
+    class function GetClassDescription : string; override;
+    class function GetPropHelpContext(const PropertyName : string) : integer; override;
+    class function GetDisplayLabel(const PropertyName: string): string; override;
+    class function GetEditCaption(const PropertyName: string): string; override;
+    class function GetColumnTitle(const PropertyName: string): string; override;
+    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
+  published
+    property Street: string read GetStreet write SetStreet;
+    property City: string read GetCity write SetCity;
+    property Zip: string read GetZip write SetZip;
+    property Country: TCountry read GetCountry write SetCountry;
+  end;
+  TAppUser = class(TPzPersaObject)
+  {POMETADATA stored 'APPUSER';
+    Login: String(30) stored 'LOGIN' width 30 required;
+    LastLogin: DateTime stored 'LASTLOGIN' mask '!99/99/9999 99:99;1; ' width 16 usenull; }
+    _Login: TPzPersaString;
+    _LastLogin: TPzPersaDateTime;
+  private
+    function GetLogin: string; virtual;
+    function GetLastLogin: TDateTime; virtual;
+    procedure SetLogin(const Value: string); virtual;
+    procedure SetLastLogin(Value: TDateTime); virtual;
+  protected
+    procedure BeforeCreateAttributes; override;
+    procedure AfterCreateAttributes; override;
+    procedure CheckValues( ErrorList : TStringList ); override;
+  public
+    class function GetClassDescription : string; override;
+    class function GetPropHelpContext(const PropertyName : string) : integer; override;
+    class function GetDisplayLabel(const PropertyName: string): string; override;
+    class function GetEditCaption(const PropertyName: string): string; override;
+    class function GetColumnTitle(const PropertyName: string): string; override;
+    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
+  published
+    property Login: string read GetLogin write SetLogin;
+    property LastLogin: TDateTime read GetLastLogin write SetLastLogin;
+  end;
   TCustomer = class(TPzPersaObject)
   {POMETADATA stored 'CUSTOMER';
     Code: String(10) stored 'CODE' width 10 required;
@@ -89,104 +187,6 @@ type
     property ENG_Notes: string read GetENG_Notes write SetENG_Notes;
     property Agent: TAppUser read GetAgent write SetAgent;
   end;
-  TCountry = class(TPzPersaObject)
-  {POMETADATA stored 'COUNTRY';
-    Code: String(2) stored 'CODE' width 2 required;
-    CountryName: String(60) stored 'COUNTRYNAME' width 60 localized description;
-    ITA_CountryName: String(60) stored 'ITA_COUNTRYNAME' width 60 description;
-    ENG_CountryName: String(60) stored 'ENG_COUNTRYNAME' width 60 description; }
-    _Code: TPzPersaString;
-    _CountryName: TPzPersaString;
-    _ITA_CountryName: TPzPersaString;
-    _ENG_CountryName: TPzPersaString;
-  private
-    function GetCode: string; virtual;
-    function GetCountryName: string; virtual;
-    function GetITA_CountryName: string; virtual;
-    function GetENG_CountryName: string; virtual;
-    procedure SetCode(const Value: string); virtual;
-    procedure SetCountryName(const Value: string); virtual;
-    procedure SetITA_CountryName(const Value: string); virtual;
-    procedure SetENG_CountryName(const Value: string); virtual;
-  protected
-    procedure BeforeCreateAttributes; override;
-    procedure AfterCreateAttributes; override;
-    procedure CheckValues( ErrorList : TStringList ); override;
-  public
-    class function GetClassDescription : string; override;
-    class function GetPropHelpContext(const PropertyName : string) : integer; override;
-    class function GetDisplayLabel(const PropertyName: string): string; override;
-    class function GetEditCaption(const PropertyName: string): string; override;
-    class function GetColumnTitle(const PropertyName: string): string; override;
-    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
-    class function HasMultiLanguageAttributes : boolean; override;
-  published
-    property Code: string read GetCode write SetCode;
-    property CountryName: string read GetCountryName write SetCountryName;
-    property ITA_CountryName: string read GetITA_CountryName write SetITA_CountryName;
-    property ENG_CountryName: string read GetENG_CountryName write SetENG_CountryName;
-  end;
-  TAppUser = class(TPzPersaObject)
-  {POMETADATA stored 'APPUSER';
-    Login: String(30) stored 'LOGIN' width 30 required;
-    LastLogin: DateTime stored 'LASTLOGIN' mask '!99/99/9999 99:99;1; ' width 16 usenull; }
-    _Login: TPzPersaString;
-    _LastLogin: TPzPersaDateTime;
-  private
-    function GetLogin: string; virtual;
-    function GetLastLogin: TDateTime; virtual;
-    procedure SetLogin(const Value: string); virtual;
-    procedure SetLastLogin(Value: TDateTime); virtual;
-  protected
-    procedure BeforeCreateAttributes; override;
-    procedure AfterCreateAttributes; override;
-    procedure CheckValues( ErrorList : TStringList ); override;
-  public
-    class function GetClassDescription : string; override;
-    class function GetPropHelpContext(const PropertyName : string) : integer; override;
-    class function GetDisplayLabel(const PropertyName: string): string; override;
-    class function GetEditCaption(const PropertyName: string): string; override;
-    class function GetColumnTitle(const PropertyName: string): string; override;
-    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
-  published
-    property Login: string read GetLogin write SetLogin;
-    property LastLogin: TDateTime read GetLastLogin write SetLastLogin;
-  end;
-  TAddress = class(TPzPersaObject)
-  {POMETADATA Street: String(80) width 80;
-    City: String(50) width 50;
-    Zip: String(10) width 10;
-    Country: Reference(TCVCountry); }
-    _Street: TPzPersaString;
-    _City: TPzPersaString;
-    _Zip: TPzPersaString;
-    _Country: TPzPersaReference;
-  private
-    function GetStreet: string; virtual;
-    function GetCity: string; virtual;
-    function GetZip: string; virtual;
-    function GetCountry: TCountry; virtual;
-    procedure SetStreet(const Value: string); virtual;
-    procedure SetCity(const Value: string); virtual;
-    procedure SetZip(const Value: string); virtual;
-    procedure SetCountry(Value: TCountry); virtual;
-  protected
-    procedure BeforeCreateAttributes; override;
-    procedure AfterCreateAttributes; override;
-    procedure CheckValues( ErrorList : TStringList ); override;
-  public
-    class function GetClassDescription : string; override;
-    class function GetPropHelpContext(const PropertyName : string) : integer; override;
-    class function GetDisplayLabel(const PropertyName: string): string; override;
-    class function GetEditCaption(const PropertyName: string): string; override;
-    class function GetColumnTitle(const PropertyName: string): string; override;
-    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
-  published
-    property Street: string read GetStreet write SetStreet;
-    property City: string read GetCity write SetCity;
-    property Zip: string read GetZip write SetZip;
-    property Country: TCountry read GetCountry write SetCountry;
-  end;
 
 implementation
 
@@ -197,6 +197,387 @@ uses
   , MCustomersConsts
   ;
 
+{ TCountry }
+class function TCountry.GetClassDescription : string;
+begin
+  Result := COUNTRY_CLASS_DESCRIPTION;
+end;
+class function TCountry.GetPropHelpContext(const PropertyName : string) : integer;
+begin
+  Result := 20000;
+end;
+class function TCountry.GetDisplayLabel(const PropertyName: string): string;
+begin
+  Result := inherited GetDisplayLabel(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := COUNTRY_ID
+  else if SameText(PropertyName, 'Description') then
+    Result := COUNTRY_DESCRIPTION
+  else if SameText(PropertyName, 'Code') then
+    Result := COUNTRY_CODE
+  else if SameText(PropertyName, 'CountryName') then
+    Result := COUNTRY_COUNTRYNAME
+  else if SameText(PropertyName, 'ITA_CountryName') then
+    Result := COUNTRY_ITA_COUNTRYNAME
+  else if SameText(PropertyName, 'ENG_CountryName') then
+    Result := COUNTRY_ENG_COUNTRYNAME;
+end;
+class function TCountry.GetEditCaption(const PropertyName: string): string;
+begin
+  Result := inherited GetEditCaption(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := COUNTRY_ID_EDIT
+  else if SameText(PropertyName, 'Description') then
+    Result := COUNTRY_DESCRIPTION_EDIT
+  else if SameText(PropertyName, 'Code') then
+    Result := COUNTRY_CODE_EDIT
+  else if SameText(PropertyName, 'CountryName') then
+    Result := COUNTRY_COUNTRYNAME_EDIT
+  else if SameText(PropertyName, 'ITA_CountryName') then
+    Result := COUNTRY_ITA_COUNTRYNAME_EDIT
+  else if SameText(PropertyName, 'ENG_CountryName') then
+    Result := COUNTRY_ENG_COUNTRYNAME_EDIT;
+end;
+class function TCountry.GetColumnTitle(const PropertyName: string): string;
+begin
+  Result := inherited GetColumnTitle(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := COUNTRY_ID_TITLE
+  else if SameText(PropertyName, 'Description') then
+    Result := COUNTRY_DESCRIPTION_TITLE
+  else if SameText(PropertyName, 'Code') then
+    Result := COUNTRY_CODE_TITLE
+  else if SameText(PropertyName, 'CountryName') then
+    Result := COUNTRY_COUNTRYNAME_TITLE
+  else if SameText(PropertyName, 'ITA_CountryName') then
+    Result := COUNTRY_ITA_COUNTRYNAME_TITLE
+  else if SameText(PropertyName, 'ENG_CountryName') then
+    Result := COUNTRY_ENG_COUNTRYNAME_TITLE;
+end;
+function TCountry.GetAttribute(const PropertyName : string) : TPersaAttribute;
+begin
+  Result := inherited GetAttribute(PropertyName);
+  if SameText(PropertyName, 'Code') then
+    Result := _Code
+ else if SameText(PropertyName, 'CountryName') then
+    Result := _CountryName
+ else if SameText(PropertyName, 'ITA_CountryName') then
+    Result := _ITA_CountryName
+ else if SameText(PropertyName, 'ENG_CountryName') then
+    Result := _ENG_CountryName;
+end;
+class function TCountry.HasMultiLanguageAttributes : boolean;
+begin
+  Result := True;
+end;
+procedure TCountry.BeforeCreateAttributes;
+begin
+  _Code := TPzPersaString.Create(self);
+  _CountryName := TPzPersaString.Create(self);
+  _ITA_CountryName := TPzPersaString.Create(self);
+  _ENG_CountryName := TPzPersaString.Create(self);
+  inherited;
+end;
+procedure TCountry.AfterCreateAttributes;
+begin
+  inherited;
+  _Description.Position := 1;
+  _Description.DisplaySize := 200;
+  _Code.Position := 2;
+  _Code.Required := True;
+  _Code.DisplaySize := 2;
+  _CountryName.Position := 3;
+  _CountryName.DisplaySize := 60;
+  _CountryName.IsMultiLanguage := True;
+  _ITA_CountryName.Position := 4;
+  _ITA_CountryName.DisplaySize := 60;
+  _ITA_CountryName.Visible := False;
+  _ITA_CountryName.IsTranslation := True;
+  _ITA_CountryName.OwnerMultiLangAttr := _CountryName;
+  _CountryName.MultiLangTrxAttributes[mlItalian] := _ITA_CountryName;
+  _ENG_CountryName.Position := 5;
+  _ENG_CountryName.DisplaySize := 60;
+  _ENG_CountryName.Visible := False;
+  _ENG_CountryName.IsTranslation := True;
+  _ENG_CountryName.OwnerMultiLangAttr := _CountryName;
+  _CountryName.MultiLangTrxAttributes[mlEnglish] := _ENG_CountryName;
+end;
+procedure TCountry.CheckValues( ErrorList : TStringList );
+begin
+  inherited;
+  _Code.CheckValid(ErrorList, GetDisplayLabel('Code'));
+  _CountryName.CheckValid(ErrorList, GetDisplayLabel('CountryName'));
+end;
+function TCountry.GetCode: string;
+begin
+  Result := _Code.Value;
+end;
+function TCountry.GetCountryName: string;
+begin
+  if POAppLanguage <> PODbLanguage then
+  begin
+    Result := GetStrProp(self, AAppLanguageID[POAppLanguage]+'_CountryName');
+    if Result = '' then Result := Format('[%s]',[_CountryName.Value]);
+    if Result = '[]' then Result := '';
+  end
+  else begin
+    Result := _CountryName.Value;
+  end;
+end;
+function TCountry.GetITA_CountryName: string;
+begin
+  Result := _ITA_CountryName.Value;
+end;
+function TCountry.GetENG_CountryName: string;
+begin
+  Result := _ENG_CountryName.Value;
+end;
+procedure TCountry.SetCode(const Value: string);
+begin
+  _Code.Value := Value;
+end;
+procedure TCountry.SetCountryName(const Value: string);
+begin
+  if (POAppLanguage = PODbLanguage) then
+    _CountryName.Value := Value
+  else if _CountryName.Required and (_CountryName.Value = '') then
+    _CountryName.Value := Format('[%s]',[Value]);
+  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_CountryName', Value);
+end;
+procedure TCountry.SetITA_CountryName(const Value: string);
+begin
+  _ITA_CountryName.Value := Value;
+  if (PODbLanguage = mlItalian) and (_CountryName.Value <> Value) then
+    _CountryName.Value := Value;
+end;
+procedure TCountry.SetENG_CountryName(const Value: string);
+begin
+  _ENG_CountryName.Value := Value;
+  if (PODbLanguage = mlEnglish) and (_CountryName.Value <> Value) then
+    _CountryName.Value := Value;
+end;
+{ TAddress }
+class function TAddress.GetClassDescription : string;
+begin
+  Result := ADDRESS_CLASS_DESCRIPTION;
+end;
+class function TAddress.GetPropHelpContext(const PropertyName : string) : integer;
+begin
+  Result := 30000;
+end;
+class function TAddress.GetDisplayLabel(const PropertyName: string): string;
+begin
+  Result := inherited GetDisplayLabel(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := ADDRESS_ID
+  else if SameText(PropertyName, 'Description') then
+    Result := ADDRESS_DESCRIPTION
+  else if SameText(PropertyName, 'Street') then
+    Result := ADDRESS_STREET
+  else if SameText(PropertyName, 'City') then
+    Result := ADDRESS_CITY
+  else if SameText(PropertyName, 'Zip') then
+    Result := ADDRESS_ZIP
+  else if SameText(PropertyName, 'Country') then
+    Result := ADDRESS_COUNTRY;
+end;
+class function TAddress.GetEditCaption(const PropertyName: string): string;
+begin
+  Result := inherited GetEditCaption(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := ADDRESS_ID_EDIT
+  else if SameText(PropertyName, 'Description') then
+    Result := ADDRESS_DESCRIPTION_EDIT
+  else if SameText(PropertyName, 'Street') then
+    Result := ADDRESS_STREET_EDIT
+  else if SameText(PropertyName, 'City') then
+    Result := ADDRESS_CITY_EDIT
+  else if SameText(PropertyName, 'Zip') then
+    Result := ADDRESS_ZIP_EDIT
+  else if SameText(PropertyName, 'Country') then
+    Result := ADDRESS_COUNTRY_EDIT;
+end;
+class function TAddress.GetColumnTitle(const PropertyName: string): string;
+begin
+  Result := inherited GetColumnTitle(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := ADDRESS_ID_TITLE
+  else if SameText(PropertyName, 'Description') then
+    Result := ADDRESS_DESCRIPTION_TITLE
+  else if SameText(PropertyName, 'Street') then
+    Result := ADDRESS_STREET_TITLE
+  else if SameText(PropertyName, 'City') then
+    Result := ADDRESS_CITY_TITLE
+  else if SameText(PropertyName, 'Zip') then
+    Result := ADDRESS_ZIP_TITLE
+  else if SameText(PropertyName, 'Country') then
+    Result := ADDRESS_COUNTRY_TITLE;
+end;
+function TAddress.GetAttribute(const PropertyName : string) : TPersaAttribute;
+begin
+  Result := inherited GetAttribute(PropertyName);
+  if SameText(PropertyName, 'Street') then
+    Result := _Street
+ else if SameText(PropertyName, 'City') then
+    Result := _City
+ else if SameText(PropertyName, 'Zip') then
+    Result := _Zip
+ else if SameText(PropertyName, 'Country') then
+    Result := _Country;
+end;
+procedure TAddress.BeforeCreateAttributes;
+begin
+  _Street := TPzPersaString.Create(self);
+  _City := TPzPersaString.Create(self);
+  _Zip := TPzPersaString.Create(self);
+  _Country := TPzPersaReference.Create(self);
+  inherited;
+end;
+procedure TAddress.AfterCreateAttributes;
+begin
+  inherited;
+  _Description.Position := 1;
+  _Description.DisplaySize := 200;
+  _Street.Position := 2;
+  _Street.DisplaySize := 80;
+  _City.Position := 3;
+  _City.DisplaySize := 50;
+  _Zip.Position := 4;
+  _Zip.DisplaySize := 10;
+  _Country.Position := 5;
+end;
+procedure TAddress.CheckValues( ErrorList : TStringList );
+begin
+  inherited;
+  _Street.CheckValid(ErrorList, GetDisplayLabel('Street'));
+  _City.CheckValid(ErrorList, GetDisplayLabel('City'));
+  _Zip.CheckValid(ErrorList, GetDisplayLabel('Zip'));
+  _Country.CheckValid(ErrorList, GetDisplayLabel('Country'));
+end;
+function TAddress.GetStreet: string;
+begin
+  Result := _Street.Value;
+end;
+function TAddress.GetCity: string;
+begin
+  Result := _City.Value;
+end;
+function TAddress.GetZip: string;
+begin
+  Result := _Zip.Value;
+end;
+function TAddress.GetCountry: TCountry;
+begin
+  Result := _Country.Value as TCountry;
+end;
+procedure TAddress.SetStreet(const Value: string);
+begin
+  _Street.Value := Value;
+end;
+procedure TAddress.SetCity(const Value: string);
+begin
+  _City.Value := Value;
+end;
+procedure TAddress.SetZip(const Value: string);
+begin
+  _Zip.Value := Value;
+end;
+procedure TAddress.SetCountry(Value: TCountry);
+begin
+  _Country.Value := Value;
+end;
+{ TAppUser }
+class function TAppUser.GetClassDescription : string;
+begin
+  Result := APPUSER_CLASS_DESCRIPTION;
+end;
+class function TAppUser.GetPropHelpContext(const PropertyName : string) : integer;
+begin
+  Result := 40000;
+end;
+class function TAppUser.GetDisplayLabel(const PropertyName: string): string;
+begin
+  Result := inherited GetDisplayLabel(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := APPUSER_ID
+  else if SameText(PropertyName, 'Description') then
+    Result := APPUSER_DESCRIPTION
+  else if SameText(PropertyName, 'Login') then
+    Result := APPUSER_LOGIN
+  else if SameText(PropertyName, 'LastLogin') then
+    Result := APPUSER_LASTLOGIN;
+end;
+class function TAppUser.GetEditCaption(const PropertyName: string): string;
+begin
+  Result := inherited GetEditCaption(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := APPUSER_ID_EDIT
+  else if SameText(PropertyName, 'Description') then
+    Result := APPUSER_DESCRIPTION_EDIT
+  else if SameText(PropertyName, 'Login') then
+    Result := APPUSER_LOGIN_EDIT
+  else if SameText(PropertyName, 'LastLogin') then
+    Result := APPUSER_LASTLOGIN_EDIT;
+end;
+class function TAppUser.GetColumnTitle(const PropertyName: string): string;
+begin
+  Result := inherited GetColumnTitle(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := APPUSER_ID_TITLE
+  else if SameText(PropertyName, 'Description') then
+    Result := APPUSER_DESCRIPTION_TITLE
+  else if SameText(PropertyName, 'Login') then
+    Result := APPUSER_LOGIN_TITLE
+  else if SameText(PropertyName, 'LastLogin') then
+    Result := APPUSER_LASTLOGIN_TITLE;
+end;
+function TAppUser.GetAttribute(const PropertyName : string) : TPersaAttribute;
+begin
+  Result := inherited GetAttribute(PropertyName);
+  if SameText(PropertyName, 'Login') then
+    Result := _Login
+ else if SameText(PropertyName, 'LastLogin') then
+    Result := _LastLogin;
+end;
+procedure TAppUser.BeforeCreateAttributes;
+begin
+  _Login := TPzPersaString.Create(self);
+  _LastLogin := TPzPersaDateTime.Create(self);
+  inherited;
+end;
+procedure TAppUser.AfterCreateAttributes;
+begin
+  inherited;
+  _Description.Position := 1;
+  _Description.DisplaySize := 200;
+  _Login.Position := 2;
+  _Login.Required := True;
+  _Login.DisplaySize := 30;
+  _LastLogin.Position := 3;
+  _LastLogin.DisplaySize := 16;
+end;
+procedure TAppUser.CheckValues( ErrorList : TStringList );
+begin
+  inherited;
+  _Login.CheckValid(ErrorList, GetDisplayLabel('Login'));
+  _LastLogin.CheckValid(ErrorList, GetDisplayLabel('LastLogin'));
+end;
+function TAppUser.GetLogin: string;
+begin
+  Result := _Login.Value;
+end;
+function TAppUser.GetLastLogin: TDateTime;
+begin
+  Result := _LastLogin.Value;
+end;
+procedure TAppUser.SetLogin(const Value: string);
+begin
+  _Login.Value := Value;
+end;
+procedure TAppUser.SetLastLogin(Value: TDateTime);
+begin
+  _LastLogin.Value := Value;
+end;
 { TCustomer }
 class function TCustomer.GetClassDescription : string;
 begin
@@ -451,387 +832,6 @@ end;
 procedure TCustomer.SetAgent(Value: TAppUser);
 begin
   _Agent.Value := Value;
-end;
-{ TCountry }
-class function TCountry.GetClassDescription : string;
-begin
-  Result := COUNTRY_CLASS_DESCRIPTION;
-end;
-class function TCountry.GetPropHelpContext(const PropertyName : string) : integer;
-begin
-  Result := 20000;
-end;
-class function TCountry.GetDisplayLabel(const PropertyName: string): string;
-begin
-  Result := inherited GetDisplayLabel(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := COUNTRY_ID
-  else if SameText(PropertyName, 'Description') then
-    Result := COUNTRY_DESCRIPTION
-  else if SameText(PropertyName, 'Code') then
-    Result := COUNTRY_CODE
-  else if SameText(PropertyName, 'CountryName') then
-    Result := COUNTRY_COUNTRYNAME
-  else if SameText(PropertyName, 'ITA_CountryName') then
-    Result := COUNTRY_ITA_COUNTRYNAME
-  else if SameText(PropertyName, 'ENG_CountryName') then
-    Result := COUNTRY_ENG_COUNTRYNAME;
-end;
-class function TCountry.GetEditCaption(const PropertyName: string): string;
-begin
-  Result := inherited GetEditCaption(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := COUNTRY_ID_EDIT
-  else if SameText(PropertyName, 'Description') then
-    Result := COUNTRY_DESCRIPTION_EDIT
-  else if SameText(PropertyName, 'Code') then
-    Result := COUNTRY_CODE_EDIT
-  else if SameText(PropertyName, 'CountryName') then
-    Result := COUNTRY_COUNTRYNAME_EDIT
-  else if SameText(PropertyName, 'ITA_CountryName') then
-    Result := COUNTRY_ITA_COUNTRYNAME_EDIT
-  else if SameText(PropertyName, 'ENG_CountryName') then
-    Result := COUNTRY_ENG_COUNTRYNAME_EDIT;
-end;
-class function TCountry.GetColumnTitle(const PropertyName: string): string;
-begin
-  Result := inherited GetColumnTitle(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := COUNTRY_ID_TITLE
-  else if SameText(PropertyName, 'Description') then
-    Result := COUNTRY_DESCRIPTION_TITLE
-  else if SameText(PropertyName, 'Code') then
-    Result := COUNTRY_CODE_TITLE
-  else if SameText(PropertyName, 'CountryName') then
-    Result := COUNTRY_COUNTRYNAME_TITLE
-  else if SameText(PropertyName, 'ITA_CountryName') then
-    Result := COUNTRY_ITA_COUNTRYNAME_TITLE
-  else if SameText(PropertyName, 'ENG_CountryName') then
-    Result := COUNTRY_ENG_COUNTRYNAME_TITLE;
-end;
-function TCountry.GetAttribute(const PropertyName : string) : TPersaAttribute;
-begin
-  Result := inherited GetAttribute(PropertyName);
-  if SameText(PropertyName, 'Code') then
-    Result := _Code
- else if SameText(PropertyName, 'CountryName') then
-    Result := _CountryName
- else if SameText(PropertyName, 'ITA_CountryName') then
-    Result := _ITA_CountryName
- else if SameText(PropertyName, 'ENG_CountryName') then
-    Result := _ENG_CountryName;
-end;
-class function TCountry.HasMultiLanguageAttributes : boolean;
-begin
-  Result := True;
-end;
-procedure TCountry.BeforeCreateAttributes;
-begin
-  _Code := TPzPersaString.Create(self);
-  _CountryName := TPzPersaString.Create(self);
-  _ITA_CountryName := TPzPersaString.Create(self);
-  _ENG_CountryName := TPzPersaString.Create(self);
-  inherited;
-end;
-procedure TCountry.AfterCreateAttributes;
-begin
-  inherited;
-  _Description.Position := 1;
-  _Description.DisplaySize := 200;
-  _Code.Position := 2;
-  _Code.Required := True;
-  _Code.DisplaySize := 2;
-  _CountryName.Position := 3;
-  _CountryName.DisplaySize := 60;
-  _CountryName.IsMultiLanguage := True;
-  _ITA_CountryName.Position := 4;
-  _ITA_CountryName.DisplaySize := 60;
-  _ITA_CountryName.Visible := False;
-  _ITA_CountryName.IsTranslation := True;
-  _ITA_CountryName.OwnerMultiLangAttr := _CountryName;
-  _CountryName.MultiLangTrxAttributes[mlItalian] := _ITA_CountryName;
-  _ENG_CountryName.Position := 5;
-  _ENG_CountryName.DisplaySize := 60;
-  _ENG_CountryName.Visible := False;
-  _ENG_CountryName.IsTranslation := True;
-  _ENG_CountryName.OwnerMultiLangAttr := _CountryName;
-  _CountryName.MultiLangTrxAttributes[mlEnglish] := _ENG_CountryName;
-end;
-procedure TCountry.CheckValues( ErrorList : TStringList );
-begin
-  inherited;
-  _Code.CheckValid(ErrorList, GetDisplayLabel('Code'));
-  _CountryName.CheckValid(ErrorList, GetDisplayLabel('CountryName'));
-end;
-function TCountry.GetCode: string;
-begin
-  Result := _Code.Value;
-end;
-function TCountry.GetCountryName: string;
-begin
-  if POAppLanguage <> PODbLanguage then
-  begin
-    Result := GetStrProp(self, AAppLanguageID[POAppLanguage]+'_CountryName');
-    if Result = '' then Result := Format('[%s]',[_CountryName.Value]);
-    if Result = '[]' then Result := '';
-  end
-  else begin
-    Result := _CountryName.Value;
-  end;
-end;
-function TCountry.GetITA_CountryName: string;
-begin
-  Result := _ITA_CountryName.Value;
-end;
-function TCountry.GetENG_CountryName: string;
-begin
-  Result := _ENG_CountryName.Value;
-end;
-procedure TCountry.SetCode(const Value: string);
-begin
-  _Code.Value := Value;
-end;
-procedure TCountry.SetCountryName(const Value: string);
-begin
-  if (POAppLanguage = PODbLanguage) then
-    _CountryName.Value := Value
-  else if _CountryName.Required and (_CountryName.Value = '') then
-    _CountryName.Value := Format('[%s]',[Value]);
-  SetStrProp(self, AAppLanguageID[POAppLanguage]+'_CountryName', Value);
-end;
-procedure TCountry.SetITA_CountryName(const Value: string);
-begin
-  _ITA_CountryName.Value := Value;
-  if (PODbLanguage = mlItalian) and (_CountryName.Value <> Value) then
-    _CountryName.Value := Value;
-end;
-procedure TCountry.SetENG_CountryName(const Value: string);
-begin
-  _ENG_CountryName.Value := Value;
-  if (PODbLanguage = mlEnglish) and (_CountryName.Value <> Value) then
-    _CountryName.Value := Value;
-end;
-{ TAppUser }
-class function TAppUser.GetClassDescription : string;
-begin
-  Result := APPUSER_CLASS_DESCRIPTION;
-end;
-class function TAppUser.GetPropHelpContext(const PropertyName : string) : integer;
-begin
-  Result := 40000;
-end;
-class function TAppUser.GetDisplayLabel(const PropertyName: string): string;
-begin
-  Result := inherited GetDisplayLabel(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := APPUSER_ID
-  else if SameText(PropertyName, 'Description') then
-    Result := APPUSER_DESCRIPTION
-  else if SameText(PropertyName, 'Login') then
-    Result := APPUSER_LOGIN
-  else if SameText(PropertyName, 'LastLogin') then
-    Result := APPUSER_LASTLOGIN;
-end;
-class function TAppUser.GetEditCaption(const PropertyName: string): string;
-begin
-  Result := inherited GetEditCaption(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := APPUSER_ID_EDIT
-  else if SameText(PropertyName, 'Description') then
-    Result := APPUSER_DESCRIPTION_EDIT
-  else if SameText(PropertyName, 'Login') then
-    Result := APPUSER_LOGIN_EDIT
-  else if SameText(PropertyName, 'LastLogin') then
-    Result := APPUSER_LASTLOGIN_EDIT;
-end;
-class function TAppUser.GetColumnTitle(const PropertyName: string): string;
-begin
-  Result := inherited GetColumnTitle(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := APPUSER_ID_TITLE
-  else if SameText(PropertyName, 'Description') then
-    Result := APPUSER_DESCRIPTION_TITLE
-  else if SameText(PropertyName, 'Login') then
-    Result := APPUSER_LOGIN_TITLE
-  else if SameText(PropertyName, 'LastLogin') then
-    Result := APPUSER_LASTLOGIN_TITLE;
-end;
-function TAppUser.GetAttribute(const PropertyName : string) : TPersaAttribute;
-begin
-  Result := inherited GetAttribute(PropertyName);
-  if SameText(PropertyName, 'Login') then
-    Result := _Login
- else if SameText(PropertyName, 'LastLogin') then
-    Result := _LastLogin;
-end;
-procedure TAppUser.BeforeCreateAttributes;
-begin
-  _Login := TPzPersaString.Create(self);
-  _LastLogin := TPzPersaDateTime.Create(self);
-  inherited;
-end;
-procedure TAppUser.AfterCreateAttributes;
-begin
-  inherited;
-  _Description.Position := 1;
-  _Description.DisplaySize := 200;
-  _Login.Position := 2;
-  _Login.Required := True;
-  _Login.DisplaySize := 30;
-  _LastLogin.Position := 3;
-  _LastLogin.DisplaySize := 16;
-end;
-procedure TAppUser.CheckValues( ErrorList : TStringList );
-begin
-  inherited;
-  _Login.CheckValid(ErrorList, GetDisplayLabel('Login'));
-  _LastLogin.CheckValid(ErrorList, GetDisplayLabel('LastLogin'));
-end;
-function TAppUser.GetLogin: string;
-begin
-  Result := _Login.Value;
-end;
-function TAppUser.GetLastLogin: TDateTime;
-begin
-  Result := _LastLogin.Value;
-end;
-procedure TAppUser.SetLogin(const Value: string);
-begin
-  _Login.Value := Value;
-end;
-procedure TAppUser.SetLastLogin(Value: TDateTime);
-begin
-  _LastLogin.Value := Value;
-end;
-{ TAddress }
-class function TAddress.GetClassDescription : string;
-begin
-  Result := ADDRESS_CLASS_DESCRIPTION;
-end;
-class function TAddress.GetPropHelpContext(const PropertyName : string) : integer;
-begin
-  Result := 30000;
-end;
-class function TAddress.GetDisplayLabel(const PropertyName: string): string;
-begin
-  Result := inherited GetDisplayLabel(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := ADDRESS_ID
-  else if SameText(PropertyName, 'Description') then
-    Result := ADDRESS_DESCRIPTION
-  else if SameText(PropertyName, 'Street') then
-    Result := ADDRESS_STREET
-  else if SameText(PropertyName, 'City') then
-    Result := ADDRESS_CITY
-  else if SameText(PropertyName, 'Zip') then
-    Result := ADDRESS_ZIP
-  else if SameText(PropertyName, 'Country') then
-    Result := ADDRESS_COUNTRY;
-end;
-class function TAddress.GetEditCaption(const PropertyName: string): string;
-begin
-  Result := inherited GetEditCaption(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := ADDRESS_ID_EDIT
-  else if SameText(PropertyName, 'Description') then
-    Result := ADDRESS_DESCRIPTION_EDIT
-  else if SameText(PropertyName, 'Street') then
-    Result := ADDRESS_STREET_EDIT
-  else if SameText(PropertyName, 'City') then
-    Result := ADDRESS_CITY_EDIT
-  else if SameText(PropertyName, 'Zip') then
-    Result := ADDRESS_ZIP_EDIT
-  else if SameText(PropertyName, 'Country') then
-    Result := ADDRESS_COUNTRY_EDIT;
-end;
-class function TAddress.GetColumnTitle(const PropertyName: string): string;
-begin
-  Result := inherited GetColumnTitle(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := ADDRESS_ID_TITLE
-  else if SameText(PropertyName, 'Description') then
-    Result := ADDRESS_DESCRIPTION_TITLE
-  else if SameText(PropertyName, 'Street') then
-    Result := ADDRESS_STREET_TITLE
-  else if SameText(PropertyName, 'City') then
-    Result := ADDRESS_CITY_TITLE
-  else if SameText(PropertyName, 'Zip') then
-    Result := ADDRESS_ZIP_TITLE
-  else if SameText(PropertyName, 'Country') then
-    Result := ADDRESS_COUNTRY_TITLE;
-end;
-function TAddress.GetAttribute(const PropertyName : string) : TPersaAttribute;
-begin
-  Result := inherited GetAttribute(PropertyName);
-  if SameText(PropertyName, 'Street') then
-    Result := _Street
- else if SameText(PropertyName, 'City') then
-    Result := _City
- else if SameText(PropertyName, 'Zip') then
-    Result := _Zip
- else if SameText(PropertyName, 'Country') then
-    Result := _Country;
-end;
-procedure TAddress.BeforeCreateAttributes;
-begin
-  _Street := TPzPersaString.Create(self);
-  _City := TPzPersaString.Create(self);
-  _Zip := TPzPersaString.Create(self);
-  _Country := TPzPersaReference.Create(self);
-  inherited;
-end;
-procedure TAddress.AfterCreateAttributes;
-begin
-  inherited;
-  _Description.Position := 1;
-  _Description.DisplaySize := 200;
-  _Street.Position := 2;
-  _Street.DisplaySize := 80;
-  _City.Position := 3;
-  _City.DisplaySize := 50;
-  _Zip.Position := 4;
-  _Zip.DisplaySize := 10;
-  _Country.Position := 5;
-end;
-procedure TAddress.CheckValues( ErrorList : TStringList );
-begin
-  inherited;
-  _Street.CheckValid(ErrorList, GetDisplayLabel('Street'));
-  _City.CheckValid(ErrorList, GetDisplayLabel('City'));
-  _Zip.CheckValid(ErrorList, GetDisplayLabel('Zip'));
-  _Country.CheckValid(ErrorList, GetDisplayLabel('Country'));
-end;
-function TAddress.GetStreet: string;
-begin
-  Result := _Street.Value;
-end;
-function TAddress.GetCity: string;
-begin
-  Result := _City.Value;
-end;
-function TAddress.GetZip: string;
-begin
-  Result := _Zip.Value;
-end;
-function TAddress.GetCountry: TCountry;
-begin
-  Result := _Country.Value as TCountry;
-end;
-procedure TAddress.SetStreet(const Value: string);
-begin
-  _Street.Value := Value;
-end;
-procedure TAddress.SetCity(const Value: string);
-begin
-  _City.Value := Value;
-end;
-procedure TAddress.SetZip(const Value: string);
-begin
-  _Zip.Value := Value;
-end;
-procedure TAddress.SetCountry(Value: TCountry);
-begin
-  _Country.Value := Value;
 end;
 initialization
   PzPersaPersistence.POClassPrefix := 'CV';

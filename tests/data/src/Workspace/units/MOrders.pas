@@ -24,76 +24,10 @@ uses
   ;
 
 type
-  TOrderLine = class;
-  TShipment = class;
   TOrder = class;
+  TShipment = class;
+  TOrderLine = class;
 
-  TOrderLine = class(TPzPersaObject)
-  {POMETADATA stored 'ORDERLINE';
-    OrderRef: Reference(TCVOrder) stored 'ORDERREF';
-    Product: Reference(TCVProduct) stored 'PRODUCT';
-    Quantity: Integer stored 'QUANTITY' width 8 required;
-    UnitPrice: Currency stored 'UNITPRICE' width 12; }
-    _OrderRef: TPzPersaReference;
-    _Product: TPzPersaReference;
-    _Quantity: TPzPersaInteger;
-    _UnitPrice: TPzPersaCurrency;
-  private
-    function GetOrderRef: TOrder; virtual;
-    function GetProduct: TProduct; virtual;
-    function GetQuantity: Integer; virtual;
-    function GetUnitPrice: Currency; virtual;
-    procedure SetOrderRef(Value: TOrder); virtual;
-    procedure SetProduct(Value: TProduct); virtual;
-    procedure SetQuantity(Value: Integer); virtual;
-    procedure SetUnitPrice(Value: Currency); virtual;
-  protected
-    procedure BeforeCreateAttributes; override;
-    procedure AfterCreateAttributes; override;
-    procedure CheckValues( ErrorList : TStringList ); override;
-    procedure GetReferenceToMaster(Index: integer;
-      out MasterReference : TPzPersaReference; out MasterContainerName : string); override;
-  public
-    class function ReferenceToMasterCount : integer; override;
-    class procedure GetReferenceToMasterName(Index: integer; out AClassName: string; out AAttributeName: string); override;
-    class function GetClassDescription : string; override;
-    class function GetPropHelpContext(const PropertyName : string) : integer; override;
-    class function GetDisplayLabel(const PropertyName: string): string; override;
-    class function GetEditCaption(const PropertyName: string): string; override;
-    class function GetColumnTitle(const PropertyName: string): string; override;
-    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
-  published
-    property OrderRef: TOrder read GetOrderRef write SetOrderRef;
-    property Product: TProduct read GetProduct write SetProduct;
-    property Quantity: Integer read GetQuantity write SetQuantity;
-    property UnitPrice: Currency read GetUnitPrice write SetUnitPrice;
-  end;
-  TShipment = class(TPzPersaObject)
-  {POMETADATA stored 'SHIPMENT';
-    ShippedAt: DateTime stored 'SHIPPEDAT' mask '!99/99/9999 99:99;1; ' width 16 usenull;
-    Carrier: String(40) stored 'CARRIER' width 40; }
-    _ShippedAt: TPzPersaDateTime;
-    _Carrier: TPzPersaString;
-  private
-    function GetShippedAt: TDateTime; virtual;
-    function GetCarrier: string; virtual;
-    procedure SetShippedAt(Value: TDateTime); virtual;
-    procedure SetCarrier(const Value: string); virtual;
-  protected
-    procedure BeforeCreateAttributes; override;
-    procedure AfterCreateAttributes; override;
-    procedure CheckValues( ErrorList : TStringList ); override;
-  public
-    class function GetClassDescription : string; override;
-    class function GetPropHelpContext(const PropertyName : string) : integer; override;
-    class function GetDisplayLabel(const PropertyName: string): string; override;
-    class function GetEditCaption(const PropertyName: string): string; override;
-    class function GetColumnTitle(const PropertyName: string): string; override;
-    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
-  published
-    property ShippedAt: TDateTime read GetShippedAt write SetShippedAt;
-    property Carrier: string read GetCarrier write SetCarrier;
-  end;
   TOrder = class(TPzPersaObject)
   {POMETADATA stored 'ORDERS';
     Number: Integer stored 'NUMBER' width 8 required;
@@ -176,6 +110,72 @@ type
     property InvoiceTo: TCustomer read GetInvoiceTo write SetInvoiceTo;
     property ShipTo: TAddress read GetShipTo write SetShipTo;
   end;
+  TShipment = class(TPzPersaObject)
+  {POMETADATA stored 'SHIPMENT';
+    ShippedAt: DateTime stored 'SHIPPEDAT' mask '!99/99/9999 99:99;1; ' width 16 usenull;
+    Carrier: String(40) stored 'CARRIER' width 40; }
+    _ShippedAt: TPzPersaDateTime;
+    _Carrier: TPzPersaString;
+  private
+    function GetShippedAt: TDateTime; virtual;
+    function GetCarrier: string; virtual;
+    procedure SetShippedAt(Value: TDateTime); virtual;
+    procedure SetCarrier(const Value: string); virtual;
+  protected
+    procedure BeforeCreateAttributes; override;
+    procedure AfterCreateAttributes; override;
+    procedure CheckValues( ErrorList : TStringList ); override;
+  public
+    class function GetClassDescription : string; override;
+    class function GetPropHelpContext(const PropertyName : string) : integer; override;
+    class function GetDisplayLabel(const PropertyName: string): string; override;
+    class function GetEditCaption(const PropertyName: string): string; override;
+    class function GetColumnTitle(const PropertyName: string): string; override;
+    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
+  published
+    property ShippedAt: TDateTime read GetShippedAt write SetShippedAt;
+    property Carrier: string read GetCarrier write SetCarrier;
+  end;
+  TOrderLine = class(TPzPersaObject)
+  {POMETADATA stored 'ORDERLINE';
+    OrderRef: Reference(TCVOrder) stored 'ORDERREF';
+    Product: Reference(TCVProduct) stored 'PRODUCT';
+    Quantity: Integer stored 'QUANTITY' width 8 required;
+    UnitPrice: Currency stored 'UNITPRICE' width 12; }
+    _OrderRef: TPzPersaReference;
+    _Product: TPzPersaReference;
+    _Quantity: TPzPersaInteger;
+    _UnitPrice: TPzPersaCurrency;
+  private
+    function GetOrderRef: TOrder; virtual;
+    function GetProduct: TProduct; virtual;
+    function GetQuantity: Integer; virtual;
+    function GetUnitPrice: Currency; virtual;
+    procedure SetOrderRef(Value: TOrder); virtual;
+    procedure SetProduct(Value: TProduct); virtual;
+    procedure SetQuantity(Value: Integer); virtual;
+    procedure SetUnitPrice(Value: Currency); virtual;
+  protected
+    procedure BeforeCreateAttributes; override;
+    procedure AfterCreateAttributes; override;
+    procedure CheckValues( ErrorList : TStringList ); override;
+    procedure GetReferenceToMaster(Index: integer;
+      out MasterReference : TPzPersaReference; out MasterContainerName : string); override;
+  public
+    class function ReferenceToMasterCount : integer; override;
+    class procedure GetReferenceToMasterName(Index: integer; out AClassName: string; out AAttributeName: string); override;
+    class function GetClassDescription : string; override;
+    class function GetPropHelpContext(const PropertyName : string) : integer; override;
+    class function GetDisplayLabel(const PropertyName: string): string; override;
+    class function GetEditCaption(const PropertyName: string): string; override;
+    class function GetColumnTitle(const PropertyName: string): string; override;
+    function GetAttribute(const PropertyName : string) : TPersaAttribute; override;
+  published
+    property OrderRef: TOrder read GetOrderRef write SetOrderRef;
+    property Product: TProduct read GetProduct write SetProduct;
+    property Quantity: Integer read GetQuantity write SetQuantity;
+    property UnitPrice: Currency read GetUnitPrice write SetUnitPrice;
+  end;
 
 implementation
 
@@ -186,253 +186,6 @@ uses
   , MOrdersConsts
   ;
 
-{ TOrderLine }
-class function TOrderLine.GetClassDescription : string;
-begin
-  Result := ORDERLINE_CLASS_DESCRIPTION;
-end;
-class function TOrderLine.GetPropHelpContext(const PropertyName : string) : integer;
-begin
-  Result := 100000;
-end;
-class function TOrderLine.GetDisplayLabel(const PropertyName: string): string;
-begin
-  Result := inherited GetDisplayLabel(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := ORDERLINE_ID
-  else if SameText(PropertyName, 'Description') then
-    Result := ORDERLINE_DESCRIPTION
-  else if SameText(PropertyName, 'OrderRef') then
-    Result := ORDERLINE_ORDERREF
-  else if SameText(PropertyName, 'Product') then
-    Result := ORDERLINE_PRODUCT
-  else if SameText(PropertyName, 'Quantity') then
-    Result := ORDERLINE_QUANTITY
-  else if SameText(PropertyName, 'UnitPrice') then
-    Result := ORDERLINE_UNITPRICE;
-end;
-class function TOrderLine.GetEditCaption(const PropertyName: string): string;
-begin
-  Result := inherited GetEditCaption(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := ORDERLINE_ID_EDIT
-  else if SameText(PropertyName, 'Description') then
-    Result := ORDERLINE_DESCRIPTION_EDIT
-  else if SameText(PropertyName, 'OrderRef') then
-    Result := ORDERLINE_ORDERREF_EDIT
-  else if SameText(PropertyName, 'Product') then
-    Result := ORDERLINE_PRODUCT_EDIT
-  else if SameText(PropertyName, 'Quantity') then
-    Result := ORDERLINE_QUANTITY_EDIT
-  else if SameText(PropertyName, 'UnitPrice') then
-    Result := ORDERLINE_UNITPRICE_EDIT;
-end;
-class function TOrderLine.GetColumnTitle(const PropertyName: string): string;
-begin
-  Result := inherited GetColumnTitle(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := ORDERLINE_ID_TITLE
-  else if SameText(PropertyName, 'Description') then
-    Result := ORDERLINE_DESCRIPTION_TITLE
-  else if SameText(PropertyName, 'OrderRef') then
-    Result := ORDERLINE_ORDERREF_TITLE
-  else if SameText(PropertyName, 'Product') then
-    Result := ORDERLINE_PRODUCT_TITLE
-  else if SameText(PropertyName, 'Quantity') then
-    Result := ORDERLINE_QUANTITY_TITLE
-  else if SameText(PropertyName, 'UnitPrice') then
-    Result := ORDERLINE_UNITPRICE_TITLE;
-end;
-function TOrderLine.GetAttribute(const PropertyName : string) : TPersaAttribute;
-begin
-  Result := inherited GetAttribute(PropertyName);
-  if SameText(PropertyName, 'OrderRef') then
-    Result := _OrderRef
- else if SameText(PropertyName, 'Product') then
-    Result := _Product
- else if SameText(PropertyName, 'Quantity') then
-    Result := _Quantity
- else if SameText(PropertyName, 'UnitPrice') then
-    Result := _UnitPrice;
-end;
-procedure TOrderLine.BeforeCreateAttributes;
-begin
-  _OrderRef := TPzPersaReference.Create(self);
-  _Product := TPzPersaReference.Create(self);
-  _Quantity := TPzPersaInteger.Create(self);
-  _UnitPrice := TPzPersaCurrency.Create(self);
-  inherited;
-end;
-procedure TOrderLine.AfterCreateAttributes;
-begin
-  inherited;
-  _Description.Position := 1;
-  _Description.DisplaySize := 200;
-  _OrderRef.Position := 2;
-  _Product.Position := 3;
-  _Quantity.Position := 4;
-  _Quantity.Required := True;
-  _Quantity.DisplaySize := 8;
-  _UnitPrice.Position := 5;
-  _UnitPrice.DisplaySize := 12;
-end;
-procedure TOrderLine.CheckValues( ErrorList : TStringList );
-begin
-  inherited;
-  _OrderRef.CheckValid(ErrorList, GetDisplayLabel('OrderRef'));
-  _Product.CheckValid(ErrorList, GetDisplayLabel('Product'));
-  _Quantity.CheckValid(ErrorList, GetDisplayLabel('Quantity'));
-  _UnitPrice.CheckValid(ErrorList, GetDisplayLabel('UnitPrice'));
-end;
-procedure TOrderLine.GetReferenceToMaster(Index: integer;
-  out MasterReference : TPzPersaReference; out MasterContainerName : string);
-begin
-  case Index of
-    0 : begin MasterReference := _OrderRef; MasterContainerName := 'Lines' end;
-  else begin MasterReference := nil; MasterContainerName := ''; end;
-  end;
-end;
-class function TOrderLine.ReferenceToMasterCount : integer;
-begin
-  Result := 1;
-end;
-class procedure TOrderLine.GetReferenceToMasterName(Index: integer; out AClassName: string; out AAttributeName: string);
-begin
-  case Index of
-    0 : begin
-      AClassName := 'TCVOrder'; 
-      AAttributeName := 'OrderRef'; 
-    end;
-
-    else begin
-      AClassName := '';
-      AAttributeName := '';
-    end;
-  end;
-end;
-function TOrderLine.GetOrderRef: TOrder;
-begin
-  Result := _OrderRef.Value as TOrder;
-end;
-function TOrderLine.GetProduct: TProduct;
-begin
-  Result := _Product.Value as TProduct;
-end;
-function TOrderLine.GetQuantity: Integer;
-begin
-  Result := _Quantity.Value;
-end;
-function TOrderLine.GetUnitPrice: Currency;
-begin
-  Result := _UnitPrice.Value;
-end;
-procedure TOrderLine.SetOrderRef(Value: TOrder);
-begin
-  _OrderRef.Value := Value;
-end;
-procedure TOrderLine.SetProduct(Value: TProduct);
-begin
-  _Product.Value := Value;
-end;
-procedure TOrderLine.SetQuantity(Value: Integer);
-begin
-  _Quantity.Value := Value;
-end;
-procedure TOrderLine.SetUnitPrice(Value: Currency);
-begin
-  _UnitPrice.Value := Value;
-end;
-{ TShipment }
-class function TShipment.GetClassDescription : string;
-begin
-  Result := SHIPMENT_CLASS_DESCRIPTION;
-end;
-class function TShipment.GetPropHelpContext(const PropertyName : string) : integer;
-begin
-  Result := 90000;
-end;
-class function TShipment.GetDisplayLabel(const PropertyName: string): string;
-begin
-  Result := inherited GetDisplayLabel(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := SHIPMENT_ID
-  else if SameText(PropertyName, 'Description') then
-    Result := SHIPMENT_DESCRIPTION
-  else if SameText(PropertyName, 'ShippedAt') then
-    Result := SHIPMENT_SHIPPEDAT
-  else if SameText(PropertyName, 'Carrier') then
-    Result := SHIPMENT_CARRIER;
-end;
-class function TShipment.GetEditCaption(const PropertyName: string): string;
-begin
-  Result := inherited GetEditCaption(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := SHIPMENT_ID_EDIT
-  else if SameText(PropertyName, 'Description') then
-    Result := SHIPMENT_DESCRIPTION_EDIT
-  else if SameText(PropertyName, 'ShippedAt') then
-    Result := SHIPMENT_SHIPPEDAT_EDIT
-  else if SameText(PropertyName, 'Carrier') then
-    Result := SHIPMENT_CARRIER_EDIT;
-end;
-class function TShipment.GetColumnTitle(const PropertyName: string): string;
-begin
-  Result := inherited GetColumnTitle(PropertyName);
-  if SameText(PropertyName, 'Id') then
-    Result := SHIPMENT_ID_TITLE
-  else if SameText(PropertyName, 'Description') then
-    Result := SHIPMENT_DESCRIPTION_TITLE
-  else if SameText(PropertyName, 'ShippedAt') then
-    Result := SHIPMENT_SHIPPEDAT_TITLE
-  else if SameText(PropertyName, 'Carrier') then
-    Result := SHIPMENT_CARRIER_TITLE;
-end;
-function TShipment.GetAttribute(const PropertyName : string) : TPersaAttribute;
-begin
-  Result := inherited GetAttribute(PropertyName);
-  if SameText(PropertyName, 'ShippedAt') then
-    Result := _ShippedAt
- else if SameText(PropertyName, 'Carrier') then
-    Result := _Carrier;
-end;
-procedure TShipment.BeforeCreateAttributes;
-begin
-  _ShippedAt := TPzPersaDateTime.Create(self);
-  _Carrier := TPzPersaString.Create(self);
-  inherited;
-end;
-procedure TShipment.AfterCreateAttributes;
-begin
-  inherited;
-  _Description.Position := 1;
-  _Description.DisplaySize := 200;
-  _ShippedAt.Position := 2;
-  _ShippedAt.DisplaySize := 16;
-  _Carrier.Position := 3;
-  _Carrier.DisplaySize := 40;
-end;
-procedure TShipment.CheckValues( ErrorList : TStringList );
-begin
-  inherited;
-  _ShippedAt.CheckValid(ErrorList, GetDisplayLabel('ShippedAt'));
-  _Carrier.CheckValid(ErrorList, GetDisplayLabel('Carrier'));
-end;
-function TShipment.GetShippedAt: TDateTime;
-begin
-  Result := _ShippedAt.Value;
-end;
-function TShipment.GetCarrier: string;
-begin
-  Result := _Carrier.Value;
-end;
-procedure TShipment.SetShippedAt(Value: TDateTime);
-begin
-  _ShippedAt.Value := Value;
-end;
-procedure TShipment.SetCarrier(const Value: string);
-begin
-  _Carrier.Value := Value;
-end;
 { TOrder }
 class function TOrder.DetailReferencesCount: integer;
 begin
@@ -751,6 +504,253 @@ end;
 procedure TOrder.SetLines(Index: Integer; Value: TOrderLine);
 begin
   _Lines[Index] := Value;
+end;
+{ TShipment }
+class function TShipment.GetClassDescription : string;
+begin
+  Result := SHIPMENT_CLASS_DESCRIPTION;
+end;
+class function TShipment.GetPropHelpContext(const PropertyName : string) : integer;
+begin
+  Result := 90000;
+end;
+class function TShipment.GetDisplayLabel(const PropertyName: string): string;
+begin
+  Result := inherited GetDisplayLabel(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := SHIPMENT_ID
+  else if SameText(PropertyName, 'Description') then
+    Result := SHIPMENT_DESCRIPTION
+  else if SameText(PropertyName, 'ShippedAt') then
+    Result := SHIPMENT_SHIPPEDAT
+  else if SameText(PropertyName, 'Carrier') then
+    Result := SHIPMENT_CARRIER;
+end;
+class function TShipment.GetEditCaption(const PropertyName: string): string;
+begin
+  Result := inherited GetEditCaption(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := SHIPMENT_ID_EDIT
+  else if SameText(PropertyName, 'Description') then
+    Result := SHIPMENT_DESCRIPTION_EDIT
+  else if SameText(PropertyName, 'ShippedAt') then
+    Result := SHIPMENT_SHIPPEDAT_EDIT
+  else if SameText(PropertyName, 'Carrier') then
+    Result := SHIPMENT_CARRIER_EDIT;
+end;
+class function TShipment.GetColumnTitle(const PropertyName: string): string;
+begin
+  Result := inherited GetColumnTitle(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := SHIPMENT_ID_TITLE
+  else if SameText(PropertyName, 'Description') then
+    Result := SHIPMENT_DESCRIPTION_TITLE
+  else if SameText(PropertyName, 'ShippedAt') then
+    Result := SHIPMENT_SHIPPEDAT_TITLE
+  else if SameText(PropertyName, 'Carrier') then
+    Result := SHIPMENT_CARRIER_TITLE;
+end;
+function TShipment.GetAttribute(const PropertyName : string) : TPersaAttribute;
+begin
+  Result := inherited GetAttribute(PropertyName);
+  if SameText(PropertyName, 'ShippedAt') then
+    Result := _ShippedAt
+ else if SameText(PropertyName, 'Carrier') then
+    Result := _Carrier;
+end;
+procedure TShipment.BeforeCreateAttributes;
+begin
+  _ShippedAt := TPzPersaDateTime.Create(self);
+  _Carrier := TPzPersaString.Create(self);
+  inherited;
+end;
+procedure TShipment.AfterCreateAttributes;
+begin
+  inherited;
+  _Description.Position := 1;
+  _Description.DisplaySize := 200;
+  _ShippedAt.Position := 2;
+  _ShippedAt.DisplaySize := 16;
+  _Carrier.Position := 3;
+  _Carrier.DisplaySize := 40;
+end;
+procedure TShipment.CheckValues( ErrorList : TStringList );
+begin
+  inherited;
+  _ShippedAt.CheckValid(ErrorList, GetDisplayLabel('ShippedAt'));
+  _Carrier.CheckValid(ErrorList, GetDisplayLabel('Carrier'));
+end;
+function TShipment.GetShippedAt: TDateTime;
+begin
+  Result := _ShippedAt.Value;
+end;
+function TShipment.GetCarrier: string;
+begin
+  Result := _Carrier.Value;
+end;
+procedure TShipment.SetShippedAt(Value: TDateTime);
+begin
+  _ShippedAt.Value := Value;
+end;
+procedure TShipment.SetCarrier(const Value: string);
+begin
+  _Carrier.Value := Value;
+end;
+{ TOrderLine }
+class function TOrderLine.GetClassDescription : string;
+begin
+  Result := ORDERLINE_CLASS_DESCRIPTION;
+end;
+class function TOrderLine.GetPropHelpContext(const PropertyName : string) : integer;
+begin
+  Result := 100000;
+end;
+class function TOrderLine.GetDisplayLabel(const PropertyName: string): string;
+begin
+  Result := inherited GetDisplayLabel(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := ORDERLINE_ID
+  else if SameText(PropertyName, 'Description') then
+    Result := ORDERLINE_DESCRIPTION
+  else if SameText(PropertyName, 'OrderRef') then
+    Result := ORDERLINE_ORDERREF
+  else if SameText(PropertyName, 'Product') then
+    Result := ORDERLINE_PRODUCT
+  else if SameText(PropertyName, 'Quantity') then
+    Result := ORDERLINE_QUANTITY
+  else if SameText(PropertyName, 'UnitPrice') then
+    Result := ORDERLINE_UNITPRICE;
+end;
+class function TOrderLine.GetEditCaption(const PropertyName: string): string;
+begin
+  Result := inherited GetEditCaption(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := ORDERLINE_ID_EDIT
+  else if SameText(PropertyName, 'Description') then
+    Result := ORDERLINE_DESCRIPTION_EDIT
+  else if SameText(PropertyName, 'OrderRef') then
+    Result := ORDERLINE_ORDERREF_EDIT
+  else if SameText(PropertyName, 'Product') then
+    Result := ORDERLINE_PRODUCT_EDIT
+  else if SameText(PropertyName, 'Quantity') then
+    Result := ORDERLINE_QUANTITY_EDIT
+  else if SameText(PropertyName, 'UnitPrice') then
+    Result := ORDERLINE_UNITPRICE_EDIT;
+end;
+class function TOrderLine.GetColumnTitle(const PropertyName: string): string;
+begin
+  Result := inherited GetColumnTitle(PropertyName);
+  if SameText(PropertyName, 'Id') then
+    Result := ORDERLINE_ID_TITLE
+  else if SameText(PropertyName, 'Description') then
+    Result := ORDERLINE_DESCRIPTION_TITLE
+  else if SameText(PropertyName, 'OrderRef') then
+    Result := ORDERLINE_ORDERREF_TITLE
+  else if SameText(PropertyName, 'Product') then
+    Result := ORDERLINE_PRODUCT_TITLE
+  else if SameText(PropertyName, 'Quantity') then
+    Result := ORDERLINE_QUANTITY_TITLE
+  else if SameText(PropertyName, 'UnitPrice') then
+    Result := ORDERLINE_UNITPRICE_TITLE;
+end;
+function TOrderLine.GetAttribute(const PropertyName : string) : TPersaAttribute;
+begin
+  Result := inherited GetAttribute(PropertyName);
+  if SameText(PropertyName, 'OrderRef') then
+    Result := _OrderRef
+ else if SameText(PropertyName, 'Product') then
+    Result := _Product
+ else if SameText(PropertyName, 'Quantity') then
+    Result := _Quantity
+ else if SameText(PropertyName, 'UnitPrice') then
+    Result := _UnitPrice;
+end;
+procedure TOrderLine.BeforeCreateAttributes;
+begin
+  _OrderRef := TPzPersaReference.Create(self);
+  _Product := TPzPersaReference.Create(self);
+  _Quantity := TPzPersaInteger.Create(self);
+  _UnitPrice := TPzPersaCurrency.Create(self);
+  inherited;
+end;
+procedure TOrderLine.AfterCreateAttributes;
+begin
+  inherited;
+  _Description.Position := 1;
+  _Description.DisplaySize := 200;
+  _OrderRef.Position := 2;
+  _Product.Position := 3;
+  _Quantity.Position := 4;
+  _Quantity.Required := True;
+  _Quantity.DisplaySize := 8;
+  _UnitPrice.Position := 5;
+  _UnitPrice.DisplaySize := 12;
+end;
+procedure TOrderLine.CheckValues( ErrorList : TStringList );
+begin
+  inherited;
+  _OrderRef.CheckValid(ErrorList, GetDisplayLabel('OrderRef'));
+  _Product.CheckValid(ErrorList, GetDisplayLabel('Product'));
+  _Quantity.CheckValid(ErrorList, GetDisplayLabel('Quantity'));
+  _UnitPrice.CheckValid(ErrorList, GetDisplayLabel('UnitPrice'));
+end;
+procedure TOrderLine.GetReferenceToMaster(Index: integer;
+  out MasterReference : TPzPersaReference; out MasterContainerName : string);
+begin
+  case Index of
+    0 : begin MasterReference := _OrderRef; MasterContainerName := 'Lines' end;
+  else begin MasterReference := nil; MasterContainerName := ''; end;
+  end;
+end;
+class function TOrderLine.ReferenceToMasterCount : integer;
+begin
+  Result := 1;
+end;
+class procedure TOrderLine.GetReferenceToMasterName(Index: integer; out AClassName: string; out AAttributeName: string);
+begin
+  case Index of
+    0 : begin
+      AClassName := 'TCVOrder'; 
+      AAttributeName := 'OrderRef'; 
+    end;
+
+    else begin
+      AClassName := '';
+      AAttributeName := '';
+    end;
+  end;
+end;
+function TOrderLine.GetOrderRef: TOrder;
+begin
+  Result := _OrderRef.Value as TOrder;
+end;
+function TOrderLine.GetProduct: TProduct;
+begin
+  Result := _Product.Value as TProduct;
+end;
+function TOrderLine.GetQuantity: Integer;
+begin
+  Result := _Quantity.Value;
+end;
+function TOrderLine.GetUnitPrice: Currency;
+begin
+  Result := _UnitPrice.Value;
+end;
+procedure TOrderLine.SetOrderRef(Value: TOrder);
+begin
+  _OrderRef.Value := Value;
+end;
+procedure TOrderLine.SetProduct(Value: TProduct);
+begin
+  _Product.Value := Value;
+end;
+procedure TOrderLine.SetQuantity(Value: Integer);
+begin
+  _Quantity.Value := Value;
+end;
+procedure TOrderLine.SetUnitPrice(Value: Currency);
+begin
+  _UnitPrice.Value := Value;
 end;
 initialization
   PzPersaPersistence.POClassPrefix := 'CV';
