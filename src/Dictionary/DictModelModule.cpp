@@ -424,6 +424,15 @@ public:
         found->second[key] = TPersaObjectPtr<TDictModule>(module);
     }
 
+    // Lets every kept module go: an open reads the modules' files afresh.
+    void Clear()
+    {
+        std::map<TComponent*, TModules> kept;
+        kept.swap(FKept);
+        for (auto& [connector, modules] : kept)
+            connector->RemoveFreeNotification(this);
+    }
+
 protected:
     void Notification(TComponent* component, TOperation operation) override
     {
@@ -697,6 +706,8 @@ QString joiningKey(TPersaConnector* connector, const QString& className, const Q
 void InvalidateModuleIndexes()
 {
     ++moduleGeneration;
+    // The kept modules may no longer be what their files hold either.
+    keptModules().Clear();
 }
 
 namespace {
