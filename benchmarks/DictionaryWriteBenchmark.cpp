@@ -106,6 +106,24 @@ BENCHMARK_CAPTURE(WriteTables, Direct, false)
 int main(int argc, char** argv)
 {
     StartDictionaryBenchmark();
+    // --write-dictionary=<folder>: writes the 1,000-table dictionary (names
+    // checked, two languages of descriptions) into the folder and stops, so
+    // that the files of two builds can be compared byte for byte.
+    const QString writeOption = QStringLiteral("--write-dictionary=");
+    for (int i = 1; i < argc; ++i)
+        if (const QString argument = QString::fromLocal8Bit(argv[i]); argument.startsWith(writeOption)) {
+            const QString folder = argument.mid(writeOption.size()) + QStringLiteral("/");
+            DictionaryDir = folder;
+            {
+                TBenchmarkStore store(folder);
+                TBenchmarkDictionaryShape shape;
+                shape.CheckNames = true;
+                shape.Descriptions = true;
+                WriteBenchmarkDictionary(store.Connector.get(), shape);
+            }
+            StopDictionaryBenchmark();
+            return 0;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

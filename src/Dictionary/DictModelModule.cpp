@@ -24,6 +24,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <map>
 #include <utility>
 
 using namespace GryGlobal;
@@ -167,8 +168,11 @@ TDictModule::~TDictModule() = default;
 TDictModule* TDictModule::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
                                    TPersaConnector* connector, TPersaAbstractObjectData* objectData)
 {
-    return static_cast<TDictModule*>(
-        TPzPersaObject::Retrieve(ClassInfo(), objectId, createIfMissing, refresh, connector, objectData));
+    // Module Ids are stored in upper case: a module asked for by its name in
+    // another case is the one in memory, not a second copy that no store
+    // would take.
+    return static_cast<TDictModule*>(TPzPersaObject::Retrieve(ClassInfo(), AnsiUpperCase(objectId), createIfMissing,
+                                                              refresh, connector, objectData));
 }
 
 void TDictModule::SetModName(const QString& value)
@@ -361,11 +365,128 @@ QString TDictModule::GetCaption() const
 
 namespace {
 
+QString currentFileName(TPersaObject* object, const QString& objectId);
+
+// The modules whose member lists this connector read or wrote, kept in
+// memory: every store of a new table reads its module's list and writes it
+// again, and reading the file each time made a table's store cost more the
+// more members the module has. A kept module serves only while its file
+// holds what this connector last read or wrote there (the store's own stamp
+// of the file: another program's change, a removal or a move drops it and
+// the module is read again); a connector that is freed lets its modules go.
+class TKeptModules : public TComponent
+{
+public:
+    ~TKeptModules() override
+    {
+        // At the program's end the persistence may be shut down already: the
+        // modules are left to the process.
+        for (auto& [connector, modules] : FKept) {
+            connector->RemoveFreeNotification(this);
+            for (auto& [name, module] : modules)
+                (void)module.release();
+        }
+    }
+
+    // The kept module of that name, with one more reference, or null.
+    TDictModule* Find(TPersaConnector* connector, const QString& moduleName)
+    {
+        auto found = FKept.find(connector);
+        if (found == FKept.end())
+            return nullptr;
+        auto module = found->second.find(AnsiUpperCase(moduleName));
+        if (module == found->second.end())
+            return nullptr;
+        TDictModule* kept = module->second.get();
+        if (!Current(connector, kept, moduleName)) {
+            TPersaObjectPtr<TDictModule> dropped = std::move(module->second);
+            found->second.erase(module);
+            return nullptr;
+        }
+        kept->AddRef();
+        return kept;
+    }
+
+    void Keep(TPersaConnector* connector, TDictModule* module)
+    {
+        if (!connector || !module || !accessorOf(connector))
+            return;
+        const QString key = AnsiUpperCase(module->Id());
+        auto found = FKept.find(connector);
+        if (found == FKept.end()) {
+            connector->FreeNotification(this);
+            found = FKept.emplace(connector, TModules()).first;
+        }
+        auto existing = found->second.find(key);
+        if (existing != found->second.end() && existing->second.get() == module)
+            return;
+        module->AddRef();
+        found->second[key] = TPersaObjectPtr<TDictModule>(module);
+    }
+
+    // Lets every kept module go: an open reads the modules' files afresh.
+    void Clear()
+    {
+        std::map<TComponent*, TModules> kept;
+        kept.swap(FKept);
+        for (auto& [connector, modules] : kept)
+            connector->RemoveFreeNotification(this);
+    }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation != TOperation::opRemove)
+            return;
+        // The connector has let go of its objects by now.
+        auto found = FKept.find(component);
+        if (found == FKept.end())
+            return;
+        TModules modules = std::move(found->second);
+        FKept.erase(found);
+    }
+
+private:
+    using TModules = std::map<QString, TPersaObjectPtr<TDictModule>>;
+
+    static TXMLFilesAccessor* accessorOf(TPersaConnector* connector)
+    {
+        auto* xml = dynamic_cast<TPersaXMLConnector*>(connector);
+        if (!xml || !xml->HasConnection())
+            return nullptr;
+        return dynamic_cast<TXMLFilesAccessor*>(xml->Connection());
+    }
+
+    // Whether the kept module still is what its file holds.
+    static bool Current(TPersaConnector* connector, TDictModule* module, const QString& moduleName)
+    {
+        TXMLFilesAccessor* accessor = accessorOf(connector);
+        if (!accessor || module->Connector() != connector || !module->IsPersistent() || module->IsChanged() ||
+            !SameText(module->Id(), moduleName))
+            return false;
+        const QString fileName = currentFileName(module, module->Id());
+        return !fileName.isEmpty() && accessor->FileStamps().Knows(fileName) && QFile::exists(fileName) &&
+               !accessor->FileStamps().ChangedSince(fileName, module);
+    }
+
+    std::map<TComponent*, TModules> FKept;
+};
+
+TKeptModules& keptModules()
+{
+    static TKeptModules modules;
+    return modules;
+}
+
 TPersaObjectPtr<TDictModule> retrieveModule(TPersaConnector* connector, const QString& moduleName)
 {
+    if (TDictModule* kept = keptModules().Find(connector, moduleName))
+        return TPersaObjectPtr<TDictModule>(kept);
     TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(moduleName, false, false, connector));
     if (!module)
         RaiseDictionaryErrorFmt(ERR_MODULO_NON_TROVATO(), {moduleName});
+    keptModules().Keep(connector, module.get());
     return module;
 }
 
@@ -585,6 +706,8 @@ QString joiningKey(TPersaConnector* connector, const QString& className, const Q
 void InvalidateModuleIndexes()
 {
     ++moduleGeneration;
+    // The kept modules may no longer be what their files hold either.
+    keptModules().Clear();
 }
 
 namespace {

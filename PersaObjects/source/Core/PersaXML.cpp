@@ -231,13 +231,37 @@ void TPersaXMLProducer::Flush()
 
 void TPersaXMLProducer::WriteText(const QString& text)
 {
+    // Most of a file is ASCII, whose UTF-8 is its own code units: short
+    // pieces of it go out without a converted copy.
+    char ascii[256];
+    const qsizetype size = text.size();
+    if (size <= qsizetype(sizeof ascii)) {
+        const QChar* in = text.constData();
+        qsizetype i = 0;
+        while (i < size && in[i].unicode() < 0x80) {
+            ascii[i] = char(in[i].unicode());
+            ++i;
+        }
+        if (i == size) {
+            WriteAscii(ascii, size);
+            return;
+        }
+    }
     Writer().Write(text.toUtf8());
+}
+
+void TPersaXMLProducer::WriteAscii(const char* text, qsizetype size)
+{
+    if (size > 0)
+        Writer().Write(text, size);
 }
 
 void TPersaXMLProducer::WriteIndentation(int level)
 {
-    if (level > 0)
-        WriteText(QString(level * FIndentationSize, QLatin1Char(' ')));
+    static const char spaces[] = "                                                                ";
+    constexpr qsizetype chunk = qsizetype(sizeof spaces) - 1;
+    for (qsizetype left = qsizetype(level) * FIndentationSize; left > 0; left -= chunk)
+        WriteAscii(spaces, std::min(left, chunk));
 }
 
 void TPersaXMLProducer::WritePrologue()
@@ -249,10 +273,12 @@ void TPersaXMLProducer::WriteStartTag(const QString& tag)
 {
     if (FIndentationSize > 0) {
         if (FLastToken == TPersaXMLToken::xtStartTag)
-            WriteText(QStringLiteral("\r\n"));
+            WriteAscii("\r\n", 2);
         WriteIndentation(int(FTags.size()));
     }
-    WriteText(QLatin1Char('<') + tag + QLatin1Char('>'));
+    WriteAscii("<", 1);
+    WriteText(tag);
+    WriteAscii(">", 1);
     FTags.append(tag);
     FLastToken = TPersaXMLToken::xtStartTag;
 }
@@ -262,13 +288,15 @@ void TPersaXMLProducer::WriteEndTag()
     const QString tag = FTags.isEmpty() ? QString() : FTags.takeLast();
     if (FIndentationSize > 0) {
         if (FLastToken == TPersaXMLToken::xtStartTag)
-            WriteText(QStringLiteral("\r\n"));
+            WriteAscii("\r\n", 2);
         if (FLastToken == TPersaXMLToken::xtStartTag || FLastToken == TPersaXMLToken::xtEndTag)
             WriteIndentation(int(FTags.size()));
     }
-    WriteText(QStringLiteral("</") + tag + QLatin1Char('>'));
+    WriteAscii("</", 2);
+    WriteText(tag);
+    WriteAscii(">", 1);
     if (FIndentationSize > 0)
-        WriteText(QStringLiteral("\r\n"));
+        WriteAscii("\r\n", 2);
     FLastToken = TPersaXMLToken::xtEndTag;
 }
 
@@ -290,6 +318,14 @@ void TPersaXMLProducer::WriteEscapedData(const QString& data)
                               {CurrentTag(), code});
         throw EPersaError(QStringLiteral("Il campo %s di %s contiene un carattere che il testo XML non ammette (%s)"),
                           {CurrentTag(), FObject, code});
+    }
+    const auto special = [](const QChar c) {
+        const char16_t unit = c.unicode();
+        return unit == u'"' || unit == u'&' || unit == u'\'' || unit == u'<' || unit == u'>';
+    };
+    if (std::none_of(data.cbegin(), data.cend(), special)) {
+        WriteData(data);
+        return;
     }
     QString escaped;
     escaped.reserve(data.size());

@@ -64,6 +64,8 @@ public:
 private:
     TAbstractWriter& Writer();
     void WriteText(const QString& text);
+    // Markup of ASCII characters only.
+    void WriteAscii(const char* text, qsizetype size);
     void WriteIndentation(int level);
 
     TStream& FStream;

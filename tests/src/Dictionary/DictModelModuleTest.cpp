@@ -306,6 +306,89 @@ TEST_F(DictModule, AModuleChangeLeavesTheObjectInExactlyOneModuleAndOneFile)
     EXPECT_TRUE(QDir(temp.path() + QStringLiteral("/Shared/XMLClasses")).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(DictModule, AModuleAskedForByItsNameInAnotherCaseIsTheOneInMemory)
+{
+    TPersaObjectPtr<TDictModule> held = makeModule(QStringLiteral("MSales"));
+    for (const char* name : {"MSales", "msales", "MSALES"}) {
+        SCOPED_TRACE(name);
+        TPersaObjectPtr<TDictModule> asked(TDictModule::Retrieve(QString::fromLatin1(name), false, false, connector.get()));
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked.get(), held.get());
+        asked->SetDescription(QStringLiteral("Vendite ") + QString::fromLatin1(name));
+        EXPECT_NO_THROW(asked->Store());
+    }
+}
+
+// Between two stores of new members, the module file is changed by someone
+// else: the next store keeps that change and lists both members.
+TEST_F(DictModule, AModuleFileChangedElsewhereBetweenTwoMemberStoresKeepsTheChange)
+{
+    struct TOtherProgram
+    {
+        std::unique_ptr<TPersaXMLConnector> Connector = std::make_unique<TPersaXMLConnector>();
+        explicit TOtherProgram(const QString& root)
+        {
+            auto* files = new TPzXMLFilesAccessor(Connector.get());
+            files->SetRootFolder(root);
+            TPersaConnector* c = Connector.get();
+            files->XMLStorageInfo = [c](const QString& className, const QString& id, QString& storageName) {
+                DictXMLStorageInfo(c, className, id, storageName);
+            };
+            Connector->SetAccessor(files);
+        }
+    };
+    const QString moduleFile = fileOf("XMLModules", "TDictModule", "MSALES");
+    enum class Change { AnotherProgramsMember, AnotherProgramsDescription, AnInPlaceEditOfTheSameSize };
+    for (const Change change :
+         {Change::AnotherProgramsMember, Change::AnotherProgramsDescription, Change::AnInPlaceEditOfTheSameSize}) {
+        SCOPED_TRACE(int(change));
+        const QString description = makeModule(QStringLiteral("MSales"))->Description();
+        makeTable(QStringLiteral("TCustomer"), QStringLiteral("MSales"));
+        QStringList expected{"TDictTable:TCUSTOMER"};
+        if (change == Change::AnotherProgramsMember) {
+            TOtherProgram other(root);
+            TPersaObjectPtr<TDictTable> invoice(TPersaObject::Create<TDictTable>(other.Connector.get()));
+            invoice->SetTabLgName(QStringLiteral("TInvoice"));
+            invoice->SetModuleName(QStringLiteral("MSales"));
+            invoice->Store();
+            expected << QStringLiteral("TDictTable:TINVOICE");
+        } else if (change == Change::AnotherProgramsDescription) {
+            TOtherProgram other(root);
+            TPersaObjectPtr<TDictModule> module(
+                TDictModule::Retrieve(QStringLiteral("MSALES"), false, false, other.Connector.get()));
+            ASSERT_TRUE(module);
+            module->SetDescription(QStringLiteral("Vendite"));
+            module->Store();
+        } else {
+            // The same bytes but one, written into the same file.
+            QByteArray bytes = bytesOf(moduleFile);
+            ASSERT_TRUE(bytes.contains("<ChildUnitPrefix>M</ChildUnitPrefix>"));
+            bytes.replace("<ChildUnitPrefix>M</ChildUnitPrefix>", "<ChildUnitPrefix>X</ChildUnitPrefix>");
+            QFile file(moduleFile);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            file.close();
+        }
+        makeTable(QStringLiteral("TOrder"), QStringLiteral("MSales"));
+        expected << QStringLiteral("TDictTable:TORDER");
+        reopenStore();
+        EXPECT_EQ(membersOf(QStringLiteral("MSALES")), expected);
+        TPersaObjectPtr<TDictModule> module(TDictModule::Retrieve(QStringLiteral("MSALES"), false, false, connector.get()));
+        ASSERT_TRUE(module);
+        EXPECT_EQ(module->Description(),
+                  change == Change::AnotherProgramsDescription ? QStringLiteral("Vendite") : description);
+        EXPECT_EQ(module->ChildUnitPrefix(),
+                  change == Change::AnInPlaceEditOfTheSameSize ? QStringLiteral("X") : QStringLiteral("M"));
+        module.reset();
+        // The next case starts from an empty dictionary.
+        closeStore();
+        QDir(root).removeRecursively();
+        QDir().mkpath(root);
+        openStore();
+        InitDictionaryLookupTables(connector.get());
+    }
+}
+
 TEST_F(DictModule, AMissingModuleRefusesTheStoreAndTheDelete)
 {
     auto table = makeTable(QStringLiteral("TOrder"), QStringLiteral("MNowhere"), false);
