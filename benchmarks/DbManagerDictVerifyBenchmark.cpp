@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,6 +89,15 @@ qint64 ReadCatalogInBulk(TFDConnection* connection)
     return values;
 }
 
+// The processor time of the process (the engine's threads included): what
+// the machine's other load does not change.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 void VerifyDictionary(benchmark::State& state)
 {
     const int tables = int(state.range(0));
@@ -132,6 +142,7 @@ void VerifyDictionary(benchmark::State& state)
         m.CreateDB(TUpgradeMode::umAlterTable, true, false, xml, tablesOnly, true, {}, {}, {}, {});
         int statements = 0;
         qint64 verifyNs = 0;
+        double verifyCpu = 0;
         double peak = 0, base = 0;
         for (auto _ : state) {
             m.ClearResults();
@@ -140,7 +151,9 @@ void VerifyDictionary(benchmark::State& state)
             ResetPeakResident();
             QElapsedTimer timer;
             timer.start();
+            const double cpu = ProcessSeconds();
             m.VerifyDB(true, false, xml, {}, {}, {}, {});
+            verifyCpu += ProcessSeconds() - cpu;
             verifyNs += timer.nsecsElapsed();
             peak = std::max(peak, PeakResidentMiB());
             statements = m.SQLMetaData->StatementCount(TFDStatementKind::skCatalog);
@@ -150,10 +163,13 @@ void VerifyDictionary(benchmark::State& state)
         // The reference, on the same connection once the verify is done.
         const int bulkRuns = 3;
         qint64 bulkNs = 0, values = 0;
+        double bulkCpu = 0;
         for (int run = 0; run < bulkRuns; ++run) {
             QElapsedTimer timer;
             timer.start();
+            const double cpu = ProcessSeconds();
             values = ReadCatalogInBulk(m.SQLMetaData);
+            bulkCpu += ProcessSeconds() - cpu;
             bulkNs += timer.nsecsElapsed();
         }
         const double verifyMs = double(verifyNs) / 1e6 / double(state.iterations());
@@ -162,9 +178,12 @@ void VerifyDictionary(benchmark::State& state)
         state.counters["bulk_ms"] = bulkMs;
         state.counters["bulk_values"] = double(values);
         state.counters["peak_MiB"] = peak;
-        std::printf("%d tables: verify %.1f ms, bulk catalog read %.1f ms, ratio %.2f; resident %.1f MiB before, "
-                    "peak %.1f MiB during the verify\n",
-                    tables, verifyMs, bulkMs, verifyMs / bulkMs, base, peak);
+        const double verifyCpuMs = verifyCpu * 1e3 / double(state.iterations());
+        const double bulkCpuMs = bulkCpu * 1e3 / bulkRuns;
+        std::printf("%d tables: verify %.1f ms, bulk catalog read %.1f ms, ratio %.2f; processor %.1f / %.1f ms, "
+                    "ratio %.2f; resident %.1f MiB before, peak %.1f MiB during the verify\n",
+                    tables, verifyMs, bulkMs, verifyMs / bulkMs, verifyCpuMs, bulkCpuMs, verifyCpuMs / bulkCpuMs, base,
+                    peak);
         std::fflush(stdout);
     }
     PersaFreeObjectNotifiers();
