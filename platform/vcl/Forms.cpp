@@ -439,15 +439,18 @@ void TCustomForm::ScreenChanged()
 {
     const int newDpi = CurrentPPI();
     const int oldDpi = FLastDpi;
-    if (newDpi == oldDpi)
-        return;
-    if (OnBeforeMonitorDpiChanged)
-        OnBeforeMonitorDpiChanged(this, oldDpi, newDpi);
-    FLastDpi = newDpi;
-    FPixelsPerInch = newDpi;
-    if (OnAfterMonitorDpiChanged)
-        OnAfterMonitorDpiChanged(this, oldDpi, newDpi);
+    if (newDpi != oldDpi) {
+        if (OnBeforeMonitorDpiChanged)
+            OnBeforeMonitorDpiChanged(this, oldDpi, newDpi);
+        FLastDpi = newDpi;
+        FPixelsPerInch = newDpi;
+        if (OnAfterMonitorDpiChanged)
+            OnAfterMonitorDpiChanged(this, oldDpi, newDpi);
+    }
+    MonitorChanged(oldDpi, newDpi);
 }
+
+void TCustomForm::MonitorChanged(int, int) {}
 
 TModalResult TCustomForm::ShowModal()
 {

@@ -131,6 +131,11 @@ protected:
     virtual void DoDestroy();
     virtual void DoShow();
     virtual void DoHide();
+    // The form now lies on another monitor. Runs after the monitor-DPI events
+    // (which fire only when the logical resolution differs); both figures are
+    // logical pixels per inch, which Qt's own scaling keeps equal between
+    // monitors of different pixel ratios.
+    virtual void MonitorChanged(int oldPPI, int newPPI);
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

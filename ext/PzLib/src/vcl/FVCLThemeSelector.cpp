@@ -318,6 +318,23 @@ void TVCLThemeSelectorForm::Resize()
     to->setRange(from->minimum(), from->maximum());
 }
 
+// On another monitor than the main window, a window that takes its parent's
+// font scales the font by the monitors' resolutions; the buttons then take
+// their actions' captions and images again.
+void TVCLThemeSelectorForm::MonitorChanged(int oldPPI, int newPPI)
+{
+    TForm::MonitorChanged(oldPPI, newPPI);
+    TCustomForm* main = Application ? Application->MainForm() : nullptr;
+    if (ParentFont() && Screen && main && main != this && oldPPI > 0 && newPPI > 0 &&
+        Screen->MonitorFromWidget(Widget()).MonitorNum != Screen->MonitorFromWidget(main->Widget()).MonitorNum)
+        Font()->SetHeight(MulDiv(Font()->Height(), newPPI, oldPPI));
+    for (TControl* button : {static_cast<TControl*>(ApplyButton), static_cast<TControl*>(CancelButton)}) {
+        TBasicAction* action = button->Action();
+        button->SetAction(nullptr);
+        button->SetAction(action);
+    }
+}
+
 void TVCLThemeSelectorForm::UpdateSelectedLabel()
 {
     if (FStyleName != FPreviousStyleName) {

@@ -70,6 +70,7 @@ public:
 
 protected:
     void Resize() override;
+    void MonitorChanged(int oldPPI, int newPPI) override;
 
 private:
     class TWheelFilter;
