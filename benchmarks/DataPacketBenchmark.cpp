@@ -1,11 +1,19 @@
 // Loading and saving a 100,000-row data packet, and Locate on an indexed
-// field. Run by hand in a Release build; not a test.
+// field. The XML load is set beside an expat parse of the same packet that
+// makes nothing of it (every element and attribute handed to a callback);
+// the ratio is printed at the end. Run by hand in a Release build; not a
+// test.
 #include "BenchmarkSize.h"
 #include "ClientDataSet.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <expat.h>
 
 void RegisterPlatformRtlClasses();
 
@@ -74,14 +82,58 @@ void BM_Save(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Packet(TDataPacketFormat(state.range(0))).size());
 }
 
+// The processor time of the process (one thread works): the machine's
+// other load does not count. Each figure is the best of the runs.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double loadXmlSeconds = 0;
+double expatSeconds = 0;
+
 void BM_Load(benchmark::State& state)
 {
     const QByteArray& packet = Packet(TDataPacketFormat(state.range(0)));
+    double best = 1e9;
     for (auto _ : state) {
+        // The data set is let go after the clock stops.
         TClientDataSet ds;
+        const double start = ProcessSeconds();
         ds.LoadFromBytes(packet);
         benchmark::DoNotOptimize(ds.RecordCount());
+        best = std::min(best, ProcessSeconds() - start);
     }
+    if (TDataPacketFormat(state.range(0)) == TDataPacketFormat::dfXMLUTF8)
+        loadXmlSeconds = best;
+    state.SetBytesProcessed(int64_t(state.iterations()) * packet.size());
+}
+
+// For scale: the UTF-8 packet parsed by expat, every start tag's
+// attributes counted, nothing kept.
+void BM_ExpatParse(benchmark::State& state)
+{
+    const QByteArray& packet = Packet(TDataPacketFormat::dfXMLUTF8);
+    double best = 1e9;
+    for (auto _ : state) {
+        const double start = ProcessSeconds();
+        long attributes = 0;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &attributes);
+        XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char** atts) {
+            long& count = *static_cast<long*>(data);
+            for (const XML_Char** a = atts; *a; a += 2)
+                ++count;
+        });
+        if (XML_Parse(parser, packet.constData(), int(packet.size()), 1) != XML_STATUS_OK)
+            state.SkipWithError("expat refused the packet");
+        XML_ParserFree(parser);
+        benchmark::DoNotOptimize(attributes);
+        best = std::min(best, ProcessSeconds() - start);
+    }
+    expatSeconds = best;
     state.SetBytesProcessed(int64_t(state.iterations()) * packet.size());
 }
 
@@ -120,7 +172,19 @@ const bool registered = [] {
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(int(TDataPacketFormat::dfXMLUTF8))->Arg(int(TDataPacketFormat::dfXML))->Arg(int(TDataPacketFormat::dfBinary))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(int(TDataPacketFormat::dfXMLUTF8))->Arg(int(TDataPacketFormat::dfXML))->Arg(int(TDataPacketFormat::dfBinary))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeyIndexed)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (loadXmlSeconds > 0 && expatSeconds > 0)
+        std::printf("XML load of %d rows %.3f s, expat parse %.3f s (processor, best run), ratio %.2f\n", Rows,
+                    loadXmlSeconds,
+                    expatSeconds, loadXmlSeconds / expatSeconds);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,10 +1,16 @@
 // The dictionary-driven manager verifying a dictionary of 100 and 1,000
 // tables against an embedded Firebird database that holds them: the time of
-// VerifyDB and the number of catalog statements of a run. Run by hand in a
-// Release build; not a test.
+// VerifyDB and the number of catalog statements of a run, beside the same
+// catalog facts read by four bulk queries (tables, columns with their
+// domains, index segments, constraints) on the same connection, and the
+// peak resident memory of a verify. Run by hand in a Release build; not a
+// test.
+#include "BenchmarkMemory.h"
 #include "BenchmarkSize.h"
 #include "DDBStructureFireDAC.h"
 #include "DictModel.h"
+#include "FDDataSet.h"
+#include "Fields.h"
 #include "GryGlobal.h"
 #include "OrdersSample.h"
 #include "PersaObjectReference.h"
@@ -14,8 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -44,6 +54,38 @@ void field(TPersaConnector* connector, TDictTable* table, const QString& name, i
     if (len)
         f->SetFldLen(len);
     f->SetFldRqd(required);
+}
+
+// Every row of the catalog facts a verify compares, each value read as
+// text: the number of values read.
+qint64 ReadCatalogInBulk(TFDConnection* connection)
+{
+    static const char* const queries[] = {
+        "SELECT RDB$RELATION_NAME, RDB$RELATION_TYPE, RDB$VIEW_BLR IS NULL AS IS_TABLE FROM RDB$RELATIONS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, RF.RDB$FIELD_POSITION, RF.RDB$NULL_FLAG, "
+        "RF.RDB$DEFAULT_SOURCE, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_LENGTH, "
+        "F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$NULL_FLAG, "
+        "F.RDB$DEFAULT_SOURCE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F "
+        "ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT I.RDB$RELATION_NAME, I.RDB$INDEX_NAME, I.RDB$UNIQUE_FLAG, I.RDB$INDEX_TYPE, "
+        "S.RDB$FIELD_NAME, S.RDB$FIELD_POSITION FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S "
+        "ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT C.RDB$RELATION_NAME, C.RDB$CONSTRAINT_NAME, C.RDB$CONSTRAINT_TYPE, C.RDB$INDEX_NAME, "
+        "R.RDB$CONST_NAME_UQ, R.RDB$UPDATE_RULE, R.RDB$DELETE_RULE FROM RDB$RELATION_CONSTRAINTS C "
+        "LEFT JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME",
+    };
+    qint64 values = 0;
+    for (const char* sql : queries) {
+        TFDQuery q;
+        q.SetConnection(connection);
+        q.SQL().SetText(QString::fromLatin1(sql));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values += q.Fields()[i]->AsString().size() >= 0 ? 1 : 0;
+    }
+    return values;
 }
 
 void VerifyDictionary(benchmark::State& state)
@@ -89,15 +131,41 @@ void VerifyDictionary(benchmark::State& state)
         tablesOnly.ExecuteScriptSQL = false;
         m.CreateDB(TUpgradeMode::umAlterTable, true, false, xml, tablesOnly, true, {}, {}, {}, {});
         int statements = 0;
+        qint64 verifyNs = 0;
+        double peak = 0, base = 0;
         for (auto _ : state) {
             m.ClearResults();
             m.SQLMetaData->ResetStatementCounts();
+            base = ResidentMiB();
+            ResetPeakResident();
+            QElapsedTimer timer;
+            timer.start();
             m.VerifyDB(true, false, xml, {}, {}, {}, {});
+            verifyNs += timer.nsecsElapsed();
+            peak = std::max(peak, PeakResidentMiB());
             statements = m.SQLMetaData->StatementCount(TFDStatementKind::skCatalog);
             if (m.Errors() != 0)
                 state.SkipWithError("verification found differences");
         }
+        // The reference, on the same connection once the verify is done.
+        const int bulkRuns = 3;
+        qint64 bulkNs = 0, values = 0;
+        for (int run = 0; run < bulkRuns; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            values = ReadCatalogInBulk(m.SQLMetaData);
+            bulkNs += timer.nsecsElapsed();
+        }
+        const double verifyMs = double(verifyNs) / 1e6 / double(state.iterations());
+        const double bulkMs = double(bulkNs) / 1e6 / bulkRuns;
         state.counters["catalog_statements"] = statements;
+        state.counters["bulk_ms"] = bulkMs;
+        state.counters["bulk_values"] = double(values);
+        state.counters["peak_MiB"] = peak;
+        std::printf("%d tables: verify %.1f ms, bulk catalog read %.1f ms, ratio %.2f; resident %.1f MiB before, "
+                    "peak %.1f MiB during the verify\n",
+                    tables, verifyMs, bulkMs, verifyMs / bulkMs, base, peak);
+        std::fflush(stdout);
     }
     PersaFreeObjectNotifiers();
 }

@@ -57,9 +57,52 @@ QString InsertChildPrefix(const QString& className, const QString& childPrefix)
 
 const TClassInfo& TPzPOAttribute::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPzPOAttribute>("TPzPOAttribute")
-                                     .Parent<TCollectionItem>()
-                                     .Factory<TCollection*>());
+    using A = TPzPOAttribute;
+    // Published in declaration order; reads go through the read accessors
+    // (captions with their fallbacks), writes through the write accessors.
+    static const TClassInfo info(
+        TClassInfoBuilder<A>("TPzPOAttribute")
+            .Parent<TCollectionItem>()
+            .Factory<TCollection*>()
+            .Property("StorageName", &A::StorageName, &A::SetStorageName)
+            .Property("AttributeInherited", &A::AttributeInherited, &A::SetAttributeInherited)
+            .Property("AttributeName", &A::AttributeName, &A::SetAttributeName)
+            .Property("AttributeDesc", &A::AttributeDesc, &A::SetAttributeDesc)
+            .Property("AttributeDesc2", &A::AttributeDesc2, &A::SetAttributeDesc2)
+            .Property("AttributePrecision", &A::AttributePrecision, &A::SetAttributePrecision)
+            .Property("AttributeReadOnly", &A::AttributeReadOnly, &A::SetAttributeReadOnly)
+            .Property("AttributeRequired", &A::AttributeRequired, &A::SetAttributeRequired)
+            .Property("AttributeUseNull", &A::AttributeUseNull, &A::SetAttributeUseNull)
+            .Property("AttributeHelpContext", &A::AttributeHelpContext, &A::SetAttributeHelpContext)
+            .Property("AttributeGetOnly", &A::AttributeGetOnly, &A::SetAttributeGetOnly)
+            .Property("AttributeHidden", &A::AttributeHidden, &A::SetAttributeHidden)
+            .Property("AttributeSize", &A::AttributeSize, &A::SetAttributeSize)
+            .Property("AttributeType", &A::AttributeType, &A::SetAttributeType)
+            .Property("AttributeMasterAttr", &A::AttributeMasterAttr, &A::SetAttributeMasterAttr)
+            .Property("AttributeMasterField", &A::AttributeMasterField, &A::SetAttributeMasterField)
+            .Property("AttributeContainer", &A::AttributeContainer, &A::SetAttributeContainer)
+            .Property("AttributeEditMask", &A::AttributeEditMask, &A::SetAttributeEditMask)
+            .Property("AttributeValidChars", &A::AttributeValidChars, &A::SetAttributeValidChars)
+            .Property("AttributeDisplaySize", &A::AttributeDisplaySize, &A::SetAttributeDisplaySize)
+            .Property("AttributeMinValue", &A::AttributeMinValue, &A::SetAttributeMinValue)
+            .Property("AttributeMaxValue", &A::AttributeMaxValue, &A::SetAttributeMaxValue)
+            .Property("AttributeDefValue", &A::AttributeDefValue, &A::SetAttributeDefValue)
+            .Property("AttributeEditCaption", &A::AttributeEditCaption, &A::SetAttributeEditCaption)
+            .Property("AttributeEditCaption2", &A::AttributeEditCaption2, &A::SetAttributeEditCaption2)
+            .Property("AttributeColumnTitle", &A::AttributeColumnTitle, &A::SetAttributeColumnTitle)
+            .Property("AttributeColumnTitle2", &A::AttributeColumnTitle2, &A::SetAttributeColumnTitle2)
+            .Property("AttributeTranslate", &A::AttributeTranslate, &A::SetAttributeTranslate)
+            .Property("AttributeDefaultTrx", &A::AttributeDefaultTrx, &A::SetAttributeDefaultTrx)
+            .Property("AttributeTrxLang", &A::AttributeTrxLang, &A::SetAttributeTrxLang)
+            .Property("AttributeCharCase", &A::AttributeCharCase, &A::SetAttributeCharCase)
+            .Property("AttributeNoSerialize", &A::AttributeNoSerialize, &A::SetAttributeNoSerialize)
+            .Property("ReferenceClass", &A::ReferenceClass, &A::SetReferenceClass)
+            .Property("ReferenceContainer", &A::ReferenceContainer, &A::SetReferenceContainer)
+            .Property("ReferenceReadOnly", &A::ReferenceReadOnly, &A::SetReferenceReadOnly)
+            .Property("AttributeIsPrimaryKey", &A::AttributeIsPrimaryKey, &A::SetAttributeIsPrimaryKey)
+            .Property("AttributeIsDescription", &A::AttributeIsDescription, &A::SetAttributeIsDescription)
+            .Property("AttributeForeignKeys", &A::AttributeForeignKeys, &A::SetAttributeForeignKeys)
+            .Property("AttributeJSONName", &A::AttributeJSONName, &A::SetAttributeJSONName));
     return info;
 }
 
@@ -659,7 +702,37 @@ QString TPzPOAttributes::GetCheckValidStatement() const
 
 const TClassInfo& TPzPOClass::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPzPOClass>("TPzPOClass").Parent<TCollectionItem>().Factory<TCollection*>());
+    using C = TPzPOClass;
+    // Written by name, the attribute list takes copies of the given list's
+    // descriptors: the caller keeps the list it gave, and the class keeps
+    // owning its own.
+    auto setAttributeList = [](C& c, TPzPOAttributes* value) {
+        if (value == c.AttributeList())
+            return;
+        auto list = std::make_unique<TPzPOAttributes>(&c);
+        for (int i = 0; value && i < value->Count(); ++i)
+            list->Add()->Assign(value->Items(i));
+        c.SetAttributeList(std::move(list));
+    };
+    static const TClassInfo info(TClassInfoBuilder<C>("TPzPOClass")
+                                     .Parent<TCollectionItem>()
+                                     .Factory<TCollection*>()
+                                     .Property("POClassName", &C::POClassName, &C::SetPOClassName)
+                                     .Property("POClassDesc", &C::POClassDesc, &C::SetPOClassDesc)
+                                     .Property("POClassDesc2", &C::POClassDesc2, &C::SetPOClassDesc2)
+                                     .Property("HelpContext", &C::HelpContext, &C::SetHelpContext)
+                                     .Property("BaseClass", &C::BaseClass, &C::SetBaseClass)
+                                     .Property("ChildUnitPrefix", &C::ChildUnitPrefix, &C::SetChildUnitPrefix)
+                                     .Property("StorageName", &C::StorageName, &C::SetStorageName)
+                                     .Property("AttributeList", &C::AttributeList, setAttributeList)
+                                     .Property("ChildUnitName", &C::ChildUnitName, &C::SetChildUnitName)
+                                     .Property("isSystemClass", &C::isSystemClass, &C::SetisSystemClass)
+                                     .Property("HasMultiLangAttr", &C::HasMultiLangAttr, &C::SetHasMultiLangAttr)
+                                     .Property("HasDescriptionLocalized", &C::HasDescriptionLocalized,
+                                               &C::SetHasDescriptionLocalized)
+                                     .Property("ConstValues", &C::ConstValues, &C::SetConstValues)
+                                     .Property("HelpContextDetailed", &C::HelpContextDetailed,
+                                               &C::SetHelpContextDetailed));
     return info;
 }
 

@@ -15,10 +15,16 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <expat.h>
+#include <functional>
+#include <new>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,16 +123,38 @@ QString DecimalOfRaw(int64_t raw)
     return negative ? u'-' + text : text;
 }
 
-bool RawOfDecimal(const QString& text, int64_t& raw)
+// "-", 1 to 15 digits, then "." and 1 to 4 decimals when there are any;
+// the digits are ASCII ones.
+bool RawOfDecimal(QStringView text, int64_t& raw)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(-?)(\\d{1,15})(?:\\.(\\d{1,4}))?$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    qsizetype i = 0;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (negative)
+        ++i;
+    auto digit = [&](qsizetype at) { return at < text.size() && text[at] >= u'0' && text[at] <= u'9'; };
+    int64_t whole = 0;
+    const qsizetype wholeStart = i;
+    while (digit(i) && i - wholeStart < 15)
+        whole = whole * 10 + (text[i++].unicode() - u'0');
+    if (i == wholeStart)
         return false;
-    const int64_t whole = m.captured(2).toLongLong();
-    const int64_t frac = (m.captured(3) + QStringLiteral("0000")).left(4).toLongLong();
+    int64_t frac = 0;
+    int decimals = 0;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (digit(i) && decimals < 4) {
+            frac = frac * 10 + (text[i++].unicode() - u'0');
+            ++decimals;
+        }
+        if (decimals == 0)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    for (; decimals < 4; ++decimals)
+        frac *= 10;
     raw = whole * 10000 + frac;
-    if (!m.captured(1).isEmpty())
+    if (negative)
         raw = -raw;
     return true;
 }
@@ -167,14 +195,18 @@ QString DayText(int64_t day)
         .arg(date.day(), 2, 10, QChar(u'0'));
 }
 
-bool DayOfText(const QString& text, int64_t& day)
+bool DayOfText(QStringView text, int64_t& day)
 {
     if (text.size() != 8)
         return false;
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
             return false;
-    const QDate date(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
+        digits[i] = text[i].unicode() - u'0';
+    }
+    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                     digits[6] * 10 + digits[7]);
     if (!date.isValid() || date.year() < 1)
         return false;
     day = date.toJulianDay() - JulianOfDayOne + 1;
@@ -256,6 +288,233 @@ bool SameDefinitions(const TFieldDefs& a, const TFieldDefs& b)
         throw EDatabaseError(QStringLiteral("Data packet: %1").arg(message));
     throw EDatabaseError(QStringLiteral("%1: %2").arg(source, message));
 }
+
+// The packet's XML read one token at a time: expat parses the text in
+// pieces and the tokens of each piece wait in a queue, so that the reader
+// below asks for the next one where it needs it. Comments and processing
+// instructions give no token; a document type declaration stops the parse
+// where it starts (it is refused, and nothing of it is expanded).
+class TPacketXml
+{
+public:
+    enum TToken { StartElement, EndElement, Characters, Doctype, EndDocument, Invalid };
+
+    struct TAttribute
+    {
+        QString Name;
+        QString Value;
+    };
+
+    // `utf8` is read as UTF-8 whatever its declaration says; it must
+    // outlive the reader.
+    explicit TPacketXml(const QByteArray& utf8) : FText(utf8), FParser(XML_ParserCreate("UTF-8"))
+    {
+        if (!FParser)
+            throw std::bad_alloc();
+        XML_SetUserData(FParser, this);
+        XML_SetElementHandler(FParser, &TPacketXml::OnStart, &TPacketXml::OnEnd);
+        XML_SetCharacterDataHandler(FParser, &TPacketXml::OnText);
+        XML_SetStartDoctypeDeclHandler(FParser, &TPacketXml::OnDoctype);
+    }
+    ~TPacketXml() { XML_ParserFree(FParser); }
+    TPacketXml(const TPacketXml&) = delete;
+    TPacketXml& operator=(const TPacketXml&) = delete;
+
+    // The next token; after EndDocument or Invalid the same again.
+    TToken ReadNext()
+    {
+        if (FCurrent.Kind == EndDocument || FCurrent.Kind == Invalid)
+            return FCurrent.Kind;
+        while (FHead == FQueueUsed) {
+            FHead = FQueueUsed = 0;
+            if (!Feed())
+                break;
+        }
+        if (FHead < FQueueUsed) {
+            std::swap(FCurrent, FQueue[FHead++]);
+        } else {
+            FCurrent.Kind = FError.isEmpty() ? EndDocument : Invalid;
+            FCurrent.Offset = FErrorOffset;
+        }
+        return FCurrent.Kind;
+    }
+    // Of the current start or end tag.
+    const QString& Name() const { return FCurrent.Name; }
+    std::span<const TAttribute> Attributes() const
+    {
+        return {FCurrent.Attributes.data(), FCurrent.AttributeCount};
+    }
+    QStringView value(QStringView name) const
+    {
+        for (const TAttribute& a : Attributes())
+            if (a.Name == name)
+                return a.Value;
+        return {};
+    }
+    bool hasAttribute(QStringView name) const
+    {
+        for (const TAttribute& a : Attributes())
+            if (a.Name == name)
+                return true;
+        return false;
+    }
+    // Of the current character data: only blanks.
+    bool IsWhitespace() const { return FCurrent.Blank; }
+    bool HasError() const { return !FError.isEmpty(); }
+    const QString& ErrorString() const { return FError; }
+    // Where the current token begins (line from 1, column from 0, in
+    // characters), found in the text when a message asks for it.
+    qint64 LineNumber() const
+    {
+        const qsizetype end = std::clamp<qsizetype>(FCurrent.Offset, 0, FText.size());
+        return 1 + std::count(FText.constData(), FText.constData() + end, '\n');
+    }
+    qint64 ColumnNumber() const
+    {
+        const qsizetype end = std::clamp<qsizetype>(FCurrent.Offset, 0, FText.size());
+        qint64 column = 0;
+        for (qsizetype i = end - 1; i >= 0 && FText[i] != '\n'; --i)
+            column += (uchar(FText[i]) & 0xC0) != 0x80 ? 1 : 0;
+        return column;
+    }
+
+private:
+    struct TEvent
+    {
+        TToken Kind = StartElement;
+        QString Name;
+        // The first AttributeCount are the tag's; the others keep their
+        // room for the next tag read into this entry.
+        std::vector<TAttribute> Attributes;
+        std::size_t AttributeCount = 0;
+        bool Blank = true;
+        qsizetype Offset = 0;
+    };
+
+    static constexpr qsizetype PieceSize = 64 * 1024;
+
+    // Parses the next piece of the text; false when there is none left or
+    // the parse stopped.
+    bool Feed()
+    {
+        if (FDone)
+            return false;
+        const qsizetype size = std::min(PieceSize, FText.size() - FOffset);
+        const bool last = FOffset + size >= FText.size();
+        const XML_Status status = XML_Parse(FParser, FText.constData() + FOffset, int(size), last);
+        FOffset += size;
+        if (status != XML_STATUS_OK) {
+            FDone = true;
+            if (!FStoppedAtDoctype) {
+                FError = QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(FParser)));
+                FErrorOffset = qsizetype(XML_GetCurrentByteIndex(FParser));
+            }
+        } else if (last) {
+            FDone = true;
+        }
+        return true;
+    }
+
+    TEvent& Push(TToken kind)
+    {
+        // The queue's entries are used again: their lists keep their room.
+        if (FQueue.size() == FQueueUsed)
+            FQueue.emplace_back();
+        TEvent& event = FQueue[FQueueUsed];
+        event.Kind = kind;
+        event.AttributeCount = 0;
+        event.Blank = true;
+        event.Offset = qsizetype(XML_GetCurrentByteIndex(FParser));
+        ++FQueueUsed;
+        return event;
+    }
+
+    // Element and attribute names come back again and again: one string
+    // each is made and shared. `hint` is where the name was found the last
+    // time at the same place (a row's attributes come in the same order).
+    QString Intern(const XML_Char* name, std::size_t& hint)
+    {
+        const std::size_t length = std::strlen(name);
+        auto same = [&](const std::string& bytes) {
+            return bytes.size() == length && std::memcmp(bytes.data(), name, length) == 0;
+        };
+        if (hint < FNames.size() && same(FNames[hint].first))
+            return FNames[hint].second;
+        for (std::size_t i = 0; i < FNames.size(); ++i)
+            if (same(FNames[i].first)) {
+                hint = i;
+                return FNames[i].second;
+            }
+        QString text = QString::fromUtf8(name, qsizetype(length));
+        if (FNames.size() < 256) {
+            hint = FNames.size();
+            FNames.emplace_back(std::string(name, length), text);
+        }
+        return text;
+    }
+
+    static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = *static_cast<TPacketXml*>(data);
+        TEvent& event = self.Push(StartElement);
+        event.Name = self.Intern(name, self.FStartHint);
+        std::size_t place = 0;
+        for (const XML_Char** a = attributes; *a; a += 2) {
+            // Namespace declarations are no attributes of the element.
+            if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == 0 || a[0][5] == ':'))
+                continue;
+            if (self.FAttributeHints.size() <= place)
+                self.FAttributeHints.push_back(0);
+            if (event.Attributes.size() <= place)
+                event.Attributes.emplace_back();
+            TAttribute& attribute = event.Attributes[place];
+            attribute.Name = self.Intern(a[0], self.FAttributeHints[place]);
+            attribute.Value = QString::fromUtf8(a[1]);
+            event.AttributeCount = ++place;
+        }
+    }
+
+    static void XMLCALL OnEnd(void* data, const XML_Char* name)
+    {
+        auto& self = *static_cast<TPacketXml*>(data);
+        self.Push(EndElement).Name = self.Intern(name, self.FEndHint);
+    }
+
+    static void XMLCALL OnText(void* data, const XML_Char* text, int length)
+    {
+        bool blank = true;
+        for (int i = 0; i < length && blank; ++i)
+            blank = text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r';
+        if (blank)
+            return;
+        auto& self = *static_cast<TPacketXml*>(data);
+        self.Push(Characters).Blank = false;
+    }
+
+    static void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        auto& self = *static_cast<TPacketXml*>(data);
+        self.Push(Doctype);
+        self.FStoppedAtDoctype = true;
+        XML_StopParser(self.FParser, XML_FALSE);
+    }
+
+    const QByteArray& FText;
+    XML_Parser FParser;
+    qsizetype FOffset = 0;
+    bool FDone = false;
+    bool FStoppedAtDoctype = false;
+    QString FError;
+    qsizetype FErrorOffset = 0;
+    std::vector<TEvent> FQueue;
+    std::size_t FQueueUsed = 0;
+    std::size_t FHead = 0;
+    TEvent FCurrent{EndElement, {}, {}, true, 0};
+    std::vector<std::pair<std::string, QString>> FNames;
+    std::size_t FStartHint = 0;
+    std::size_t FEndHint = 0;
+    std::vector<std::size_t> FAttributeHints;
+};
 
 } // namespace
 
@@ -709,6 +968,7 @@ void TClientDataSet::InstallPacket(TPacket& packet)
         def->SetExpression(index.expression);
     }
     FById.clear();
+    FById.reserve(FRecords.size());
     FView.clear();
     FNextId = 1;
     for (const auto& r : FRecords) {
@@ -733,10 +993,10 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         || bytes.startsWith("\xEF\xBB\xBF") || (!declared && IsValidUtf8(bytes));
     if (utf8 && !IsValidUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes))
         PacketError(source, QStringLiteral("the packet is not valid UTF-8"));
-    QString text = utf8 ? QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes)
-                        : DecodeCp1252(bytes);
-    QXmlStreamReader xml(text);
-    auto where = [&]() { return QStringLiteral("line %1, column %2").arg(xml.lineNumber()).arg(xml.columnNumber()); };
+    const QByteArray text = utf8 ? (bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes)
+                                 : DecodeCp1252(bytes).toUtf8();
+    TPacketXml xml(text);
+    auto where = [&]() { return QStringLiteral("line %1, column %2").arg(xml.LineNumber()).arg(xml.ColumnNumber()); };
     auto fail = [&](const QString& what) { PacketError(source, what + QStringLiteral(" (") + where() + u')'); };
 
     packet.defs = std::make_unique<TFieldDefs>(nullptr);
@@ -871,20 +1131,22 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
     // hold nested rows in turn). Ends at the row's end tag.
     std::function<void(const TLayout&, QByteArray&, std::vector<QByteArray>&, int)> readRowContent;
     auto nextToken = [&]() {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::Invalid)
-            fail(xml.errorString());
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+        const auto token = xml.ReadNext();
+        if (token == TPacketXml::Invalid)
+            fail(xml.ErrorString());
+        if (token == TPacketXml::EndDocument)
+            fail(QStringLiteral("the packet ends inside a row"));
+        if (token == TPacketXml::Doctype)
             fail(QStringLiteral("document type declarations are not allowed"));
-        if (token == QXmlStreamReader::Characters && !xml.isWhitespace())
+        if (token == TPacketXml::Characters && !xml.IsWhitespace())
             fail(QStringLiteral("text inside a row"));
         return token;
     };
     readRowContent = [&](const TLayout& layout, QByteArray& data, std::vector<QByteArray>& blobs, int depth) {
-        for (auto token = nextToken(); token != QXmlStreamReader::EndElement; token = nextToken()) {
-            if (token != QXmlStreamReader::StartElement)
+        for (auto token = nextToken(); token != TPacketXml::EndElement; token = nextToken()) {
+            if (token != TPacketXml::StartElement)
                 continue;
-            const QString fieldName = xml.name().toString();
+            const QString fieldName = xml.Name();
             const int def = layout.defs->IndexOf(fieldName);
             if (def < 0 || layout.defs->Items(def)->DataType() != TFieldType::ftDataSet)
                 fail(QStringLiteral("the unknown element %1").arg(fieldName));
@@ -896,20 +1158,20 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             TPacket rows;
             rows.defs = std::make_unique<TFieldDefs>(nullptr);
             rows.defs->Assign(nestedDef->ChildDefs());
-            for (auto t = nextToken(); t != QXmlStreamReader::EndElement; t = nextToken()) {
-                if (t != QXmlStreamReader::StartElement)
+            for (auto t = nextToken(); t != TPacketXml::EndElement; t = nextToken()) {
+                if (t != TPacketXml::StartElement)
                     continue;
-                if (xml.name() != rowName)
+                if (xml.Name() != rowName)
                     fail(QStringLiteral("%1 expected in field '%2'").arg(rowName, fieldName));
                 auto record = std::make_unique<TRecord>();
                 record->Id = int(rows.records.size()) + 1;
                 record->Data = QByteArray(nested.recordSize, '\0');
                 record->Blobs.resize(std::size_t(nested.defs->Count()));
-                for (const QXmlStreamAttribute& a : xml.attributes()) {
-                    const int d = nested.defs->IndexOf(a.name().toString());
+                for (const TPacketXml::TAttribute& a : xml.Attributes()) {
+                    const int d = nested.defs->IndexOf(a.Name);
                     if (d < 0)
-                        fail(QStringLiteral("a value of the unknown field '%1'").arg(a.name().toString()));
-                    parseValue(nested, d, a.value().toString(), record->Data, record->Blobs);
+                        fail(QStringLiteral("a value of the unknown field '%1'").arg(a.Name));
+                    parseValue(nested, d, a.Value, record->Data, record->Blobs);
                 }
                 readRowContent(nested, record->Data, record->Blobs, depth + 1);
                 rows.records.push_back(std::move(record));
@@ -923,9 +1185,14 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         }
     };
 
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement && xml.name() == u"FIELD" && !openFields.empty()) {
+    // The field each attribute of the last row named, by its place in the
+    // row: rows name their fields in the same order.
+    std::vector<std::pair<QString, int>> rowFields;
+    for (;;) {
+        const auto token = xml.ReadNext();
+        if (token == TPacketXml::EndDocument)
+            break;
+        if (token == TPacketXml::EndElement && xml.Name() == u"FIELD" && !openFields.empty()) {
             if (openFields.back()) {
                 if (defsStack.back()->Count() == 0)
                     fail(QStringLiteral("a nested field defines no fields"));
@@ -934,14 +1201,15 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             openFields.pop_back();
             continue;
         }
-        if (token == QXmlStreamReader::Invalid)
+        if (token == TPacketXml::Invalid)
             break;
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+        if (token == TPacketXml::Doctype)
             fail(QStringLiteral("document type declarations are not allowed"));
-        if (token != QXmlStreamReader::StartElement)
+        if (token != TPacketXml::StartElement)
             continue;
-        const QStringView name = xml.name();
-        const QXmlStreamAttributes attrs = xml.attributes();
+        // Both stand for the current tag until the next token is read.
+        const QString& name = xml.Name();
+        const TPacketXml& attrs = xml;
         if (!seenPacket) {
             if (name != u"DATAPACKET")
                 fail(QStringLiteral("DATAPACKET expected"));
@@ -1032,28 +1300,37 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             record->Data = QByteArray(top.recordSize, '\0');
             record->Blobs.resize(std::size_t(packet.defs->Count()));
             int state = 0;
-            for (const QXmlStreamAttribute& a : attrs) {
-                if (a.name() == u"RowState") {
+            const std::span<const TPacketXml::TAttribute> values = xml.Attributes();
+            if (rowFields.size() < values.size())
+                rowFields.resize(values.size(), {QString(), -1});
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const TPacketXml::TAttribute& a = values[i];
+                if (a.Name == u"RowState") {
                     bool ok;
-                    state = a.value().toInt(&ok);
+                    state = a.Value.toInt(&ok);
                     if (!ok || !(state == 0 || state == 1 || state == 2 || state == 4 || state == 6 || state == 8 || state == 10))
                         fail(QStringLiteral("a bad RowState"));
                     continue;
                 }
-                const int def = packet.defs->IndexOf(a.name().toString());
+                // Names are shared strings: the same one is the same field.
+                auto& [known, def] = rowFields[i];
+                if (known.isEmpty() || known.constData() != a.Name.constData()) {
+                    known = a.Name;
+                    def = packet.defs->IndexOf(a.Name);
+                }
                 if (def < 0)
-                    fail(QStringLiteral("a value of the unknown field '%1'").arg(a.name().toString()));
-                parseValue(top, def, a.value().toString(), record->Data, record->Blobs);
+                    fail(QStringLiteral("a value of the unknown field '%1'").arg(a.Name));
+                parseValue(top, def, a.Value, record->Data, record->Blobs);
             }
             readRowContent(top, record->Data, record->Blobs, 0);
             rows.push_back(std::move(record));
             rowStates.push_back(state);
         } else if (name != u"METADATA" && name != u"FIELDS") {
-            fail(QStringLiteral("the unknown element %1").arg(name.toString()));
+            fail(QStringLiteral("the unknown element %1").arg(name));
         }
     }
-    if (xml.hasError())
-        fail(xml.errorString());
+    if (xml.HasError())
+        fail(xml.ErrorString());
     if (!seenPacket || !seenRows)
         PacketError(source, QStringLiteral("the packet has no DATAPACKET or ROWDATA"));
     if (packet.defs->Count() == 0)

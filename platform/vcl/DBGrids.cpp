@@ -5,7 +5,11 @@
 
 #include "Reflection.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -81,6 +85,49 @@ int LineWidth(bool on)
     return on ? 1 : 0;
 }
 
+// Hands the keys and the focus changes of the grid's cell editor to the
+// grid, as if the editor were the grid itself: the grid decides which keys
+// the editor keeps, and leaving the editor for another control is leaving
+// the grid.
+class TGridEditorFilter : public QObject
+{
+public:
+    TGridEditorFilter(TDBGrid* grid, QObject* parent) : QObject(parent), FGrid(grid) {}
+    void Detach() { FGrid = nullptr; }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!FGrid)
+            return false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            bool passOn = false;
+            FGrid->HandleWidgetEvent(e, [&](QEvent*) {
+                passOn = true;
+                return true;
+            });
+            // A key the editor leaves (Enter, Esc) would go on to the grid's
+            // own widget and be handled a second time: it stops here.
+            // Nor does the editor get a key whose handling failed (a Tab
+            // there would take the focus away from the refused cell).
+            if (passOn && !FGrid->TakeKeyRefused())
+                watched->event(e);
+            e->accept();
+            return true;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            FGrid->HandleWidgetEvent(e, [](QEvent*) { return false; });
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TDBGrid* FGrid;
+};
+
 } // namespace
 
 // --- TColumnTitle / TColumn -----------------------------------------------
@@ -103,7 +150,8 @@ const TClassInfo& TColumn::ClassInfo()
 // The column joins its collection only once its own members are set: the
 // collection's change notice lays the grid out, which reads every column.
 TColumn::TColumn(TCollection* collection)
-    : TCollectionItem(nullptr), FFont(std::make_unique<TFont>()), FTitle(std::make_unique<TColumnTitle>())
+    : TCollectionItem(nullptr), FFont(std::make_unique<TFont>()), FTitle(std::make_unique<TColumnTitle>()),
+      FPickList(std::make_unique<TStringList>())
 {
     auto* columns = dynamic_cast<TDBGridColumns*>(collection);
     if (TDBGrid* grid = columns ? columns->Grid() : nullptr) {
@@ -288,8 +336,29 @@ void TGridDataLink::LayoutChanged()
 
 void TGridDataLink::RecordChanged(TField*)
 {
-    if (FGrid)
+    if (FGrid) {
         FGrid->Invalidate();
+        FGrid->UpdateEdit();
+    }
+}
+
+void TGridDataLink::FocusControl(TField* field)
+{
+    if (!FGrid || !field)
+        return;
+    for (int i = 0; i < FGrid->Columns()->Count(); ++i)
+        if (FGrid->Columns()->Items(i)->Field() == field) {
+            FGrid->SetSelectedIndex(i);
+            if (FGrid->CanFocus() && !FGrid->Focused() && !FGrid->EditorHasFocus())
+                FGrid->SetFocus();
+            return;
+        }
+}
+
+void TGridDataLink::UpdateData()
+{
+    if (FGrid)
+        FGrid->UpdateData();
 }
 
 // --- TBookmarkList --------------------------------------------------------
@@ -378,6 +447,9 @@ void TDBGrid::DetachWidget()
 {
     if (auto* w = dynamic_cast<IControlWidget*>(Widget()))
         w->DetachControl();
+    if (Widget())
+        for (TGridEditorFilter* filter : Widget()->findChildren<TGridEditorFilter*>())
+            filter->Detach();
     if (FVertScrollBar)
         QObject::disconnect(FVertScrollBar, nullptr, Widget(), nullptr);
     if (FHorzScrollBar)
@@ -411,7 +483,10 @@ void TDBGrid::SetOptions(const TDBGridOptions& value)
     FOptions = value;
     if (!FOptions.Contains(TDBGridOption::dgMultiSelect))
         FSelectedRows->Clear();
+    if (FOptions.Contains(TDBGridOption::dgAlwaysShowEditor) && FOptions.Contains(TDBGridOption::dgEditing))
+        FEditorMode = true;
     LayoutChanged();
+    UpdateEdit();
 }
 
 void TDBGrid::SetReadOnly(bool value)
@@ -440,6 +515,8 @@ void TDBGrid::SetSelectedIndex(int value)
 
 void TDBGrid::MoveCol(int dataCol)
 {
+    // The cell being left keeps its text when its field refuses it.
+    UpdateData();
     ColExit();
     FSelectedIndex = dataCol;
     // Keep the selected column in view.
@@ -452,6 +529,7 @@ void TDBGrid::MoveCol(int dataCol)
     }
     ColEnter();
     Invalidate();
+    UpdateEdit();
 }
 
 TField* TDBGrid::SelectedField() const
@@ -699,6 +777,7 @@ void TDBGrid::UpdateRowCount()
         FDataLink->SetBufferCount(VisibleRowCount());
     UpdateScrollBars();
     Invalidate();
+    UpdateEdit();
 }
 
 void TDBGrid::UpdateScrollBars()
@@ -771,25 +850,31 @@ void TDBGrid::ScrollBarAction(int action)
 
 void TDBGrid::LinkActive(bool value)
 {
-    if (!value)
+    if (!value) {
         FSelectedRows->Clear();
+        FEditorModified = false;
+    }
     LayoutChanged();
+    UpdateEdit();
 }
 
 void TDBGrid::DataChanged()
 {
     UpdateRowCount();
+    UpdateEdit();
 }
 
 void TDBGrid::Scroll(int)
 {
     UpdateScrollBars();
     Invalidate();
+    UpdateEdit();
 }
 
 void TDBGrid::EditingChanged()
 {
     Invalidate();
+    UpdateEdit();
 }
 
 void TDBGrid::Resize()
@@ -992,6 +1077,274 @@ void TDBGrid::DefaultDrawDataCell(const QRect& rect, TField* field, const TGridD
 
 // --- input ----------------------------------------------------------------
 
+// --- the cell editor ------------------------------------------------------
+
+bool TDBGrid::CanEditShow() const
+{
+    if (!FOptions.Contains(TDBGridOption::dgEditing) || FOptions.Contains(TDBGridOption::dgRowSelect) || !FEditorMode)
+        return false;
+    if (FLayoutLock > 0 || !FDataLink->Active() || FDataLink->RecordCount() == 0)
+        return false;
+    if (FSelectedIndex < 0 || FSelectedIndex >= FColumns->Count())
+        return false;
+    const TColumn* column = FColumns->Items(FSelectedIndex);
+    if (!column->Showing() || !column->Field() || !Showing())
+        return false;
+    return FOptions.Contains(TDBGridOption::dgAlwaysShowEditor) || Focused() || EditorHasFocus();
+}
+
+bool TDBGrid::CanEditAcceptKey(QChar key) const
+{
+    const TField* field = SelectedField();
+    return FDataLink->Active() && field && field->IsValidChar(key);
+}
+
+bool TDBGrid::WantsReturn() const
+{
+    return FOptions.Contains(TDBGridOption::dgEditing) && !FOptions.Contains(TDBGridOption::dgRowSelect);
+}
+
+void TDBGrid::SetEditorMode(bool value)
+{
+    if (value)
+        ShowEditor();
+    else
+        HideEditor();
+}
+
+void TDBGrid::ShowEditor()
+{
+    FEditorMode = true;
+    UpdateEdit();
+}
+
+void TDBGrid::HideEditor()
+{
+    FEditorMode = false;
+    UpdateEdit();
+}
+
+QWidget* TDBGrid::InplaceEditor() const
+{
+    return FActiveEditor && !FActiveEditor->isHidden() ? FActiveEditor.data() : nullptr;
+}
+
+QLineEdit* TDBGrid::EditorLine() const
+{
+    if (!FActiveEditor)
+        return nullptr;
+    return FActiveEditor.data() == FPickEdit.data() ? FPickEdit->lineEdit() : FEdit.data();
+}
+
+QString TDBGrid::EditorText() const
+{
+    const QLineEdit* line = EditorLine();
+    return line ? line->text() : QString();
+}
+
+bool TDBGrid::EditorHasFocus() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && FActiveEditor && (focus == FActiveEditor || FActiveEditor->isAncestorOf(focus));
+}
+
+bool TDBGrid::EditorAtStart() const
+{
+    const QLineEdit* line = EditorLine();
+    if (!line)
+        return true;
+    const int length = int(line->text().size());
+    const int selected = int(line->selectedText().size());
+    const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    return start == 0 && (selected == 0 || selected == length);
+}
+
+bool TDBGrid::EditorAtEnd() const
+{
+    const QLineEdit* line = EditorLine();
+    if (!line)
+        return true;
+    const int length = int(line->text().size());
+    const int selected = int(line->selectedText().size());
+    const int end = line->hasSelectedText() ? line->selectionStart() + selected : line->cursorPosition();
+    return end == length && (selected == 0 || selected == length);
+}
+
+void TDBGrid::MakeEditors()
+{
+    if (FEdit)
+        return;
+    auto* filter = new TGridEditorFilter(this, Widget());
+    FEdit = new QLineEdit(Widget());
+    FEdit->setFrame(false);
+    FEdit->hide();
+    FEdit->installEventFilter(filter);
+    FPickEdit = new QComboBox(Widget());
+    FPickEdit->setEditable(true);
+    FPickEdit->setInsertPolicy(QComboBox::NoInsert);
+    FPickEdit->setFrame(false);
+    FPickEdit->hide();
+    FPickEdit->installEventFilter(filter);
+    const auto edited = [this] { GuardedCall([&] { EditorTextEdited(); }); };
+    QObject::connect(FEdit, &QLineEdit::textEdited, Widget(), edited);
+    QObject::connect(FPickEdit->lineEdit(), &QLineEdit::textEdited, Widget(), edited);
+    QObject::connect(FPickEdit, &QComboBox::activated, Widget(), edited);
+}
+
+void TDBGrid::LoadEditorText(bool selectAll)
+{
+    QLineEdit* line = EditorLine();
+    if (!line)
+        return;
+    const TField* field = SelectedField();
+    const QString text = field ? field->Text() : QString();
+    FLoadingEditor = true;
+    if (line->text() != text)
+        line->setText(text);
+    if (selectAll)
+        line->selectAll();
+    FLoadingEditor = false;
+}
+
+void TDBGrid::UpdateEdit()
+{
+    if (!FActiveEditor && !CanEditShow())
+        return;
+    if (!CanEditShow()) {
+        if (FActiveEditor && !FActiveEditor->isHidden()) {
+            // The grid takes the focus back before its editor goes, or Qt
+            // would hand it to the next control of the window.
+            if (EditorHasFocus() && Widget())
+                Widget()->setFocus(Qt::OtherFocusReason);
+            FActiveEditor->hide();
+        }
+        return;
+    }
+    MakeEditors();
+    TColumn* column = FColumns->Items(FSelectedIndex);
+    QWidget* wanted = column->PickList()->Count() > 0 ? static_cast<QWidget*>(FPickEdit.data()) : FEdit.data();
+    const bool focus = Focused() || EditorHasFocus();
+    const bool moved = wanted != FActiveEditor.data() || FActiveEditor->isHidden() || FEditorColumn != FSelectedIndex
+                 || FEditorRecord != FDataLink->ActiveRecord();
+    if (wanted != FActiveEditor.data()) {
+        if (FActiveEditor && !FActiveEditor->isHidden()) {
+            if (EditorHasFocus() && Widget())
+                Widget()->setFocus(Qt::OtherFocusReason);
+            FActiveEditor->hide();
+        }
+        FActiveEditor = wanted;
+    }
+    if (FActiveEditor.data() == FPickEdit.data() && (moved || FPickEdit->count() != column->PickList()->Count())) {
+        FLoadingEditor = true;
+        FPickEdit->clear();
+        for (int i = 0; i < column->PickList()->Count(); ++i)
+            FPickEdit->addItem(column->PickList()->Get(i));
+        FPickEdit->setMaxVisibleItems(std::max(1, column->DropDownRows()));
+        FLoadingEditor = false;
+    }
+    FEditorColumn = FSelectedIndex;
+    FEditorRecord = FDataLink->ActiveRecord();
+    const QRect rect = CellRect(Col(), Row());
+    if (rect.isEmpty()) {
+        if (EditorHasFocus() && Widget())
+            Widget()->setFocus(Qt::OtherFocusReason);
+        FActiveEditor->hide();
+        return;
+    }
+    FActiveEditor->setFont(column->Font()->ToQFont());
+    FActiveEditor->setGeometry(rect);
+    if (!FEditorModified)
+        LoadEditorText(moved);
+    if (FActiveEditor->isHidden())
+        FActiveEditor->show();
+    if (focus && !EditorHasFocus())
+        FActiveEditor->setFocus(Qt::OtherFocusReason);
+}
+
+void TDBGrid::EditorTextEdited()
+{
+    if (FLoadingEditor || FEditorModified)
+        return;
+    // The record goes into edit mode for the change; the editor keeps what
+    // was typed meanwhile, or takes the field's text back when the cell may
+    // not change.
+    FEditorModified = true;
+    bool canModify = false;
+    try {
+        canModify = CanEditModify();
+    } catch (...) {
+        FEditorModified = false;
+        LoadEditorText(true);
+        throw;
+    }
+    if (!canModify) {
+        FEditorModified = false;
+        LoadEditorText(true);
+    }
+}
+
+void TDBGrid::UpdateData()
+{
+    if (!FEditorModified)
+        return;
+    TField* field = FEditorColumn == FSelectedIndex ? SelectedField() : nullptr;
+    if (!field) {
+        FEditorModified = false;
+        return;
+    }
+    // A text the field refuses raises here: the editor keeps it, still changed.
+    field->SetText(EditorText());
+    FEditorModified = false;
+    LoadEditorText(false);
+}
+
+void TDBGrid::ResetEdit()
+{
+    if (FEditorModified) {
+        FEditorModified = false;
+        LoadEditorText(true);
+    } else if (TDataSet* ds = DataSet(); ds && FDataLink->Active()
+                                         && (ds->State() == TDataSetState::dsEdit
+                                             || ds->State() == TDataSetState::dsInsert)) {
+        ds->Cancel();
+    }
+    if (!FOptions.Contains(TDBGridOption::dgAlwaysShowEditor))
+        HideEditor();
+}
+
+void TDBGrid::DoEnter()
+{
+    if (FFocusInside) {
+        FFocusInside = false;
+        return;
+    }
+    TCustomControl::DoEnter();
+    if (FOptions.Contains(TDBGridOption::dgAlwaysShowEditor) && FOptions.Contains(TDBGridOption::dgEditing))
+        FEditorMode = true;
+    UpdateEdit();
+    Invalidate();
+}
+
+void TDBGrid::DoExit()
+{
+    // Between the grid and its own editor the focus stays in the grid.
+    const QWidget* next = QApplication::focusWidget();
+    if (next && Widget() && (next == Widget() || (FActiveEditor && (next == FActiveEditor || FActiveEditor->isAncestorOf(next))))) {
+        FFocusInside = true;
+        return;
+    }
+    FFocusInside = false;
+    if (TDataSet* ds = DataSet(); ds && FDataLink->Active()) {
+        if (FOptions.Contains(TDBGridOption::dgCancelOnExit) && ds->State() == TDataSetState::dsInsert
+            && !ds->Modified() && !FEditorModified)
+            ds->Cancel();
+        else
+            UpdateData();
+    }
+    TCustomControl::DoExit();
+    Invalidate();
+}
+
 bool TDBGrid::CanEditModify()
 {
     // As the platform does: the data set goes into edit mode for the cell.
@@ -1091,9 +1444,11 @@ void TDBGrid::HandleWheel(int steps)
 
 void TDBGrid::MouseDown(TMouseButton button, const TShiftState& shift, int x, int y)
 {
-    if (CanFocus() && !Focused())
+    if (CanFocus() && !Focused() && !EditorHasFocus())
         SetFocus();
     const QPoint cell = MouseCoord(x, y);
+    const bool onCurrentCell = FDataLink->Active() && cell.x() == Col() && cell.y() == Row() && cell.x() >= IndicatorOffset()
+                               && cell.y() >= TitleOffset();
     if (button == TMouseButton::mbLeft && cell.y() >= 0 && cell.y() < TitleOffset()
         && FOptions.Contains(TDBGridOption::dgColumnResize) && cell.x() >= IndicatorOffset()) {
         // A press at the right edge of a title starts resizing that column.
@@ -1113,6 +1468,9 @@ void TDBGrid::MouseDown(TMouseButton button, const TShiftState& shift, int x, in
             ds->MoveBy(cell.y() - Row());
         if (cell.x() >= IndicatorOffset())
             SetSelectedIndex(RawToDataColumn(cell.x()));
+        // A click on the selected cell opens its editor.
+        if (onCurrentCell && !FEditorMode)
+            ShowEditor();
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }
@@ -1136,7 +1494,25 @@ void TDBGrid::MouseUp(TMouseButton button, const TShiftState& shift, int x, int 
     TCustomControl::MouseUp(button, shift, x, y);
 }
 
+bool TDBGrid::TakeKeyRefused()
+{
+    const bool refused = FKeyRefused;
+    FKeyRefused = false;
+    return refused;
+}
+
 void TDBGrid::KeyDown(TWord& key, const TShiftState& shift)
+{
+    FKeyRefused = false;
+    try {
+        GridKeyDown(key, shift);
+    } catch (...) {
+        FKeyRefused = true;
+        throw;
+    }
+}
+
+void TDBGrid::GridKeyDown(TWord& key, const TShiftState& shift)
 {
     TCustomControl::KeyDown(key, shift);
     if (key == 0)
@@ -1144,6 +1520,42 @@ void TDBGrid::KeyDown(TWord& key, const TShiftState& shift)
     TDataSet* ds = DataSet();
     const bool active = FDataLink->Active() && ds;
     const bool ctrl = shift.Contains(TShiftStateFlag::ssCtrl);
+    if (EditorHasFocus()) {
+        // The keys the editor keeps: the caret keys inside its text (with
+        // dgAlwaysShowEditor, not at its ends), the list keys of a pick list.
+        const bool leaves = FOptions.Contains(TDBGridOption::dgAlwaysShowEditor);
+        switch (key) {
+        case VK_LEFT:
+        case VK_HOME:
+            if (!(leaves && (ctrl || EditorAtStart())))
+                return;
+            break;
+        case VK_RIGHT:
+        case VK_END:
+            if (!(leaves && (ctrl || EditorAtEnd())))
+                return;
+            break;
+        case VK_UP:
+        case VK_DOWN:
+            if (FActiveEditor.data() == FPickEdit.data() && shift.Contains(TShiftStateFlag::ssAlt))
+                return;
+            break;
+        case VK_DELETE:
+            if (!ctrl && !FEditorModified && !CanEditModify())
+                key = 0;
+            return;
+        default:
+            break;
+        }
+    }
+    if (key == VK_ESCAPE) {
+        const bool editing = active && (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert);
+        if (InplaceEditor() || editing) {
+            ResetEdit();
+            key = 0;
+        }
+        return;
+    }
     switch (key) {
     case VK_UP:
         if (active)
@@ -1194,7 +1606,55 @@ void TDBGrid::KeyDown(TWord& key, const TShiftState& shift)
 
 void TDBGrid::KeyPress(QChar& key)
 {
+    FKeyRefused = false;
+    try {
+        GridKeyPress(key);
+    } catch (...) {
+        FKeyRefused = true;
+        throw;
+    }
+}
+
+void TDBGrid::GridKeyPress(QChar& key)
+{
     TCustomControl::KeyPress(key);
+    if (key.isNull() || !FOptions.Contains(TDBGridOption::dgEditing) || FOptions.Contains(TDBGridOption::dgRowSelect))
+        return;
+    if (key == QLatin1Char('\r')) {
+        UpdateData();
+        if (!FOptions.Contains(TDBGridOption::dgAlwaysShowEditor)) {
+            if (FEditorMode)
+                HideEditor();
+            else
+                ShowEditor();
+        } else if (QLineEdit* line = EditorLine()) {
+            line->selectAll();
+        }
+        key = QChar();
+        return;
+    }
+    const bool backspace = key == QLatin1Char('\b');
+    if (!backspace && key.unicode() < 32)
+        return;
+    if (!backspace && !CanEditAcceptKey(key)) {
+        key = QChar();
+        return;
+    }
+    if (!FEditorModified && !CanEditModify()) {
+        key = QChar();
+        return;
+    }
+    if (EditorHasFocus())
+        return; // the editor takes the key
+    // A key typed on the grid opens the editor with it, in place of the text.
+    ShowEditor();
+    if (QLineEdit* line = InplaceEditor() ? EditorLine() : nullptr) {
+        FLoadingEditor = true;
+        line->setText(backspace ? QString() : QString(key));
+        FLoadingEditor = false;
+        FEditorModified = true;
+    }
+    key = QChar();
 }
 
 void TDBGrid::KeyUp(TWord& key, const TShiftState& shift)

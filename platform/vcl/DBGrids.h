@@ -6,9 +6,13 @@
 #include "Collection.h"
 #include "DataSet.h"
 #include "DataSource.h"
+#include "StringList.h"
 
 #include <QList>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <functional>
 #include <memory>
@@ -102,6 +106,13 @@ public:
     void SetReadOnly(bool value) { FReadOnly = value; }
     TFont* Font() const { return FFont.get(); }
     TColumnTitle* Title() const { return FTitle.get(); }
+    // The values the cell editor offers in a drop-down list; an empty list
+    // gives a plain edit.
+    TStrings* PickList() const { return FPickList.get(); }
+    void SetPickList(TStrings* value) { FPickList->Assign(value); }
+    // Rows the drop-down list shows at once.
+    int DropDownRows() const { return FDropDownRows; }
+    void SetDropDownRows(int value) { FDropDownRows = value; }
     // The width a column gets when none is set.
     static constexpr int DefaultWidth = 64;
 
@@ -120,6 +131,8 @@ private:
     bool FReadOnly = false;
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TColumnTitle> FTitle;
+    std::unique_ptr<TStringList> FPickList;
+    int FDropDownRows = 7;
 };
 
 class TDBGridColumns : public TCollection
@@ -170,6 +183,10 @@ protected:
     void EditingChanged() override;
     void LayoutChanged() override;
     void RecordChanged(TField* field) override;
+    void FocusControl(TField* field) override;
+    // The data set asks for pending edits (before a post, a move): the
+    // cell editor's text goes into its field.
+    void UpdateData() override;
 
 private:
     TDBGrid* FGrid;
@@ -250,7 +267,31 @@ public:
     // The grid column of a Columns index, and back (-1 for none).
     int DataToRawColumn(int dataCol) const { return dataCol + IndicatorOffset(); }
     int RawToDataColumn(int col) const { return col - IndicatorOffset(); }
-    bool EditorMode() const { return false; }
+    // The in-place cell editor (dgEditing without dgRowSelect): Enter or a
+    // typed character opens it on the selected cell, Enter writes its text
+    // into the field and closes it, Esc takes back the cell's text (or,
+    // unchanged, the record's changes); moving to another column writes the
+    // cell, moving to another record posts it. A value the field or the
+    // data set refuses is reported and the editor keeps the typed text.
+    // With dgAlwaysShowEditor the editor is open whenever the grid has the
+    // focus, and Left, Right, Home and End leave it at the ends of its text.
+    bool EditorMode() const { return FEditorMode; }
+    void SetEditorMode(bool value);
+    void ShowEditor();
+    void HideEditor();
+    // The editor's widget while it is shown (a line edit, or an editable
+    // combo box for a column with a pick list); nullptr otherwise.
+    QWidget* InplaceEditor() const;
+    // The editor's text, and whether it was changed since it was loaded.
+    QString EditorText() const;
+    bool EditorModified() const { return FEditorModified; }
+    // Writes a changed editor text into the selected field.
+    void UpdateData();
+    // True once after a key whose handling failed: the editor does not
+    // get that key.
+    bool TakeKeyRefused();
+    // Enter belongs to the grid while it edits cells.
+    bool WantsReturn() const override;
 
     // Column layout lock: changes in between are laid out once at the end.
     void BeginLayout();
@@ -289,8 +330,10 @@ protected:
     virtual void DefineFieldMap();
     // Re-lays out columns and rows after a change of fields, options or fonts.
     virtual void LayoutChanged();
-    virtual bool CanEditShow() const { return false; }
+    virtual bool CanEditShow() const;
     virtual bool CanEditModify();
+    // A character the selected field takes.
+    virtual bool CanEditAcceptKey(QChar key) const;
     virtual void TitleClick(TColumn* column);
     virtual void CellClick(TColumn* column);
     virtual void ColEnter();
@@ -312,6 +355,8 @@ protected:
     void MouseUp(TMouseButton button, const TShiftState& shift, int x, int y) override;
     void Resize() override;
     void FontChanged() override;
+    void DoEnter() override;
+    void DoExit() override;
     void Notification(TComponent* component, TOperation operation) override;
     // Stops the widget from handing events to this grid (destructors call it first).
     void DetachWidget();
@@ -331,6 +376,20 @@ private:
     int FirstShownColumn() const;
     int ColumnLeft(int dataCol) const;
     QRect CellArea() const;
+    // The editor follows the selected cell: placed, shown or hidden, its
+    // text reloaded from the field unless the user changed it.
+    void UpdateEdit();
+    void LoadEditorText(bool selectAll);
+    QLineEdit* EditorLine() const;
+    bool EditorHasFocus() const;
+    bool EditorAtStart() const;
+    bool EditorAtEnd() const;
+    // Esc: the cell's text back, or an unchanged cell's record cancelled.
+    void ResetEdit();
+    void EditorTextEdited();
+    void MakeEditors();
+    void GridKeyDown(TWord& key, const TShiftState& shift);
+    void GridKeyPress(QChar& key);
 
     std::unique_ptr<TGridDataLink> FDataLink;
     std::unique_ptr<TDBGridColumns> FColumns;
@@ -358,6 +417,19 @@ private:
     int FSizingColumn = -1;
     int FSizingStartX = 0;
     int FSizingStartWidth = 0;
+    // Children of the grid's widget: gone with it.
+    QPointer<QLineEdit> FEdit;
+    QPointer<QComboBox> FPickEdit;
+    QPointer<QWidget> FActiveEditor;
+    bool FEditorMode = false;
+    bool FEditorModified = false;
+    bool FLoadingEditor = false;
+    // The cell the editor's text belongs to.
+    int FEditorColumn = -1;
+    int FEditorRecord = -1;
+    // The focus went between the grid and its editor: no exit, no entry.
+    bool FFocusInside = false;
+    bool FKeyRefused = false;
 };
 
 void RegisterPlatformVclGridClasses();

@@ -27,6 +27,24 @@ bool IsEditingKey(QChar key)
     return c == 8 || c == 13 || c >= 32;
 }
 
+// The keys a text control takes for its data link: one that changes the
+// text (Enter only where `enterEdits`) while the data set cannot go into
+// edit mode is dropped, Escape shows the field's value again. True when the
+// key was taken.
+bool TakeLinkKey(TFieldDataLink& link, QChar& key, bool enterEdits)
+{
+    if (IsEditingKey(key) && (enterEdits || key.unicode() != 13) && !link.Edit()) {
+        key = QChar();
+        return true;
+    }
+    if (key.unicode() == 27) {
+        link.Reset();
+        key = QChar();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- TDBComboBox -----------------------------------------------------------
@@ -43,8 +61,6 @@ const TClassInfo& TDBComboBox::ClassInfo()
 
 TDBComboBox::TDBComboBox(TComponent* owner) : TDBLinked(owner)
 {
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     QObject::connect(ComboWidget(), QOverload<int>::of(&QComboBox::activated), ComboWidget(),
                      [this](int) { GuardedCall([this] { UserChange(); }); });
     QObject::connect(ComboWidget(), &QComboBox::editTextChanged, ComboWidget(), [this](const QString&) {
@@ -55,12 +71,7 @@ TDBComboBox::TDBComboBox(TComponent* owner) : TDBLinked(owner)
 
 void TDBComboBox::DataChange()
 {
-    FShowingField = true;
-    if (TField* field = Field())
-        SetText(field->Text());
-    else
-        SetText(Designing() ? Name() : QString());
-    FShowingField = false;
+    ShowField([this] { SetText(ShownText([](TField* field) { return field->Text(); })); });
 }
 
 void TDBComboBox::UpdateData()
@@ -71,20 +82,8 @@ void TDBComboBox::UpdateData()
 
 void TDBComboBox::UserChange()
 {
-    if (FShowingField)
-        return;
-    const QString shown = Text();
-    if (!FDataLink->Edit()) {
-        FDataLink->Reset();
-        return;
-    }
-    // Entering edit mode may have shown the field again.
-    if (Text() != shown) {
-        FShowingField = true;
-        SetText(shown);
-        FShowingField = false;
-    }
-    FDataLink->Modified();
+    if (!FShowingField)
+        EditKeepingChoice([this] { return Text(); }, [this](const QString& shown) { SetText(shown); });
 }
 
 void TDBComboBox::DoExit()
@@ -95,16 +94,8 @@ void TDBComboBox::DoExit()
 
 void TDBComboBox::KeyPress(QChar& key)
 {
-    if (IsEditingKey(key) && key.unicode() != 13 && !FDataLink->Edit()) {
-        key = QChar();
-        return;
-    }
-    if (key.unicode() == 27) {
-        FDataLink->Reset();
-        key = QChar();
-        return;
-    }
-    TCustomComboBox::KeyPress(key);
+    if (!TakeLinkKey(*FDataLink, key, false))
+        TCustomComboBox::KeyPress(key);
 }
 
 // --- TDBListBox ------------------------------------------------------------
@@ -119,17 +110,11 @@ const TClassInfo& TDBListBox::ClassInfo()
     return info;
 }
 
-TDBListBox::TDBListBox(TComponent* owner) : TDBLinked(owner)
-{
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
-}
+TDBListBox::TDBListBox(TComponent* owner) : TDBLinked(owner) {}
 
 void TDBListBox::DataChange()
 {
-    FShowingField = true;
-    SetItemIndex(Field() ? Items()->IndexOf(Field()->Text()) : -1);
-    FShowingField = false;
+    ShowField([this] { SetItemIndex(Field() ? Items()->IndexOf(Field()->Text()) : -1); });
 }
 
 void TDBListBox::UpdateData()
@@ -140,19 +125,9 @@ void TDBListBox::UpdateData()
 
 void TDBListBox::Click()
 {
-    if (!FShowingField) {
-        const int chosen = ItemIndex();
-        if (!FDataLink->Edit()) {
-            FDataLink->Reset();
-            return;
-        }
-        if (ItemIndex() != chosen) {
-            FShowingField = true;
-            SetItemIndex(chosen);
-            FShowingField = false;
-        }
-        FDataLink->Modified();
-    }
+    if (!FShowingField
+        && !EditKeepingChoice([this] { return ItemIndex(); }, [this](int chosen) { SetItemIndex(chosen); }))
+        return;
     TCustomListBox::Click();
 }
 
@@ -176,31 +151,22 @@ const TClassInfo& TDBMemo::ClassInfo()
 
 TDBMemo::TDBMemo(TComponent* owner) : TDBLinked(owner)
 {
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnEditingChange = [this](TObject*) { EditingChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     TCustomMemo::SetReadOnly(true);
 }
 
 void TDBMemo::SetReadOnly(bool value)
 {
-    FDataLink->SetReadOnly(value);
-    TCustomMemo::SetReadOnly(value || !FDataLink->Editing());
+    SetTextReadOnly(value);
 }
 
 void TDBMemo::DataChange()
 {
-    FShowingField = true;
-    if (TField* field = Field())
-        SetText(field->AsString());
-    else
-        SetText(Designing() ? Name() : QString());
-    FShowingField = false;
+    ShowField([this] { SetText(ShownText([](TField* field) { return field->AsString(); })); });
 }
 
 void TDBMemo::EditingChange()
 {
-    TCustomMemo::SetReadOnly(!FDataLink->Editing());
+    FollowEditing();
 }
 
 void TDBMemo::UpdateData()
@@ -211,9 +177,7 @@ void TDBMemo::UpdateData()
 
 void TDBMemo::Change()
 {
-    // Only a change made while editing is written back.
-    if (!FShowingField && FDataLink && FDataLink->Editing())
-        FDataLink->Modified();
+    TextChanged();
     TCustomMemo::Change();
 }
 
@@ -225,16 +189,8 @@ void TDBMemo::DoExit()
 
 void TDBMemo::KeyPress(QChar& key)
 {
-    if (IsEditingKey(key) && !FDataLink->Edit()) {
-        key = QChar();
-        return;
-    }
-    if (key.unicode() == 27) {
-        FDataLink->Reset();
-        key = QChar();
-        return;
-    }
-    TCustomMemo::KeyPress(key);
+    if (!TakeLinkKey(*FDataLink, key, true))
+        TCustomMemo::KeyPress(key);
 }
 
 // --- TDBText ---------------------------------------------------------------
@@ -250,15 +206,11 @@ const TClassInfo& TDBText::ClassInfo()
 TDBText::TDBText(TComponent* owner) : TDBLinked(owner)
 {
     SetAutoSize(false);
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
 }
 
 void TDBText::DataChange()
 {
-    if (TField* field = Field())
-        SetText(field->DisplayText());
-    else
-        SetText(Designing() ? Name() : QString());
+    SetText(ShownText([](TField* field) { return field->DisplayText(); }));
 }
 
 // --- TDBCheckBox -----------------------------------------------------------
@@ -278,11 +230,7 @@ const TClassInfo& TDBCheckBox::ClassInfo()
 
 TDBCheckBox::TDBCheckBox(TComponent* owner) : TDBLinked(owner)
 {
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
-    FShowingField = true;
-    SetState(TCheckBoxState::cbUnchecked);
-    FShowingField = false;
+    ShowField([this] { SetState(TCheckBoxState::cbUnchecked); });
 }
 
 void TDBCheckBox::SetValueChecked(const QString& value)
@@ -333,9 +281,7 @@ TCheckBoxState TDBCheckBox::FieldState() const
 
 void TDBCheckBox::DataChange()
 {
-    FShowingField = true;
-    SetState(FieldState());
-    FShowingField = false;
+    ShowField([this] { SetState(FieldState()); });
 }
 
 void TDBCheckBox::UpdateData()
@@ -357,19 +303,9 @@ void TDBCheckBox::UpdateData()
 
 void TDBCheckBox::Click()
 {
-    if (!FShowingField) {
-        const TCheckBoxState chosen = State();
-        if (!FDataLink->Edit()) {
-            FDataLink->Reset();
-            return;
-        }
-        if (State() != chosen) {
-            FShowingField = true;
-            SetState(chosen);
-            FShowingField = false;
-        }
-        FDataLink->Modified();
-    }
+    if (!FShowingField
+        && !EditKeepingChoice([this] { return State(); }, [this](TCheckBoxState chosen) { SetState(chosen); }))
+        return;
     TCheckBox::Click();
 }
 
@@ -394,8 +330,6 @@ const TClassInfo& TDBRadioGroup::ClassInfo()
 
 TDBRadioGroup::TDBRadioGroup(TComponent* owner) : TDBLinked(owner), FValues(std::make_unique<TStringList>())
 {
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     FValues->OnChange = [this](TObject*) { DataChange(); };
 }
 
@@ -422,9 +356,7 @@ void TDBRadioGroup::SetValue(const QString& value)
     for (int i = 0; i < Items()->Count() && found < 0; ++i)
         if (ItemValue(i) == value)
             found = i;
-    FShowingField = true;
-    SetItemIndex(found);
-    FShowingField = false;
+    ShowField([this, found] { SetItemIndex(found); });
 }
 
 void TDBRadioGroup::DataChange()
@@ -440,19 +372,9 @@ void TDBRadioGroup::UpdateData()
 
 void TDBRadioGroup::Click()
 {
-    if (!FShowingField) {
-        const int chosen = ItemIndex();
-        if (!FDataLink->Edit()) {
-            FDataLink->Reset();
-            return;
-        }
-        if (ItemIndex() != chosen) {
-            FShowingField = true;
-            SetItemIndex(chosen);
-            FShowingField = false;
-        }
-        FDataLink->Modified();
-    }
+    if (!FShowingField
+        && !EditKeepingChoice([this] { return ItemIndex(); }, [this](int chosen) { SetItemIndex(chosen); }))
+        return;
     TCustomRadioGroup::Click();
 }
 
@@ -476,41 +398,33 @@ const TClassInfo& TDBRichEdit::ClassInfo()
 
 TDBRichEdit::TDBRichEdit(TComponent* owner) : TDBLinked(owner)
 {
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnEditingChange = [this](TObject*) { EditingChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     TCustomRichEdit::SetReadOnly(true);
 }
 
 void TDBRichEdit::SetReadOnly(bool value)
 {
-    FDataLink->SetReadOnly(value);
-    TCustomRichEdit::SetReadOnly(value || !FDataLink->Editing());
+    SetTextReadOnly(value);
 }
 
 void TDBRichEdit::DataChange()
 {
-    FShowingField = true;
-    try {
-        if (TField* field = Field()) {
-            try {
-                SetRichTextString(field->AsString());
-            } catch (const ERichTextError&) {
-                SetText(field->AsString());
-            }
-        } else {
-            SetText(Designing() ? Name() : QString());
+    ShowField([this] {
+        TField* field = Field();
+        if (!field) {
+            SetText(NoFieldText());
+            return;
         }
-    } catch (...) {
-        FShowingField = false;
-        throw;
-    }
-    FShowingField = false;
+        try {
+            SetRichTextString(field->AsString());
+        } catch (const ERichTextError&) {
+            SetText(field->AsString());
+        }
+    });
 }
 
 void TDBRichEdit::EditingChange()
 {
-    TCustomRichEdit::SetReadOnly(!FDataLink->Editing());
+    FollowEditing();
 }
 
 void TDBRichEdit::UpdateData()
@@ -521,8 +435,7 @@ void TDBRichEdit::UpdateData()
 
 void TDBRichEdit::Change()
 {
-    if (!FShowingField && FDataLink && FDataLink->Editing())
-        FDataLink->Modified();
+    TextChanged();
     TCustomRichEdit::Change();
 }
 
@@ -534,16 +447,8 @@ void TDBRichEdit::DoExit()
 
 void TDBRichEdit::KeyPress(QChar& key)
 {
-    if (IsEditingKey(key) && !FDataLink->Edit()) {
-        key = QChar();
-        return;
-    }
-    if (key.unicode() == 27) {
-        FDataLink->Reset();
-        key = QChar();
-        return;
-    }
-    TCustomRichEdit::KeyPress(key);
+    if (!TakeLinkKey(*FDataLink, key, true))
+        TCustomRichEdit::KeyPress(key);
 }
 
 // --- TDBImage --------------------------------------------------------------
@@ -556,10 +461,7 @@ const TClassInfo& TDBImage::ClassInfo()
     return info;
 }
 
-TDBImage::TDBImage(TComponent* owner) : TDBLinked(owner)
-{
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-}
+TDBImage::TDBImage(TComponent* owner) : TDBLinked(owner) {}
 
 void TDBImage::DataChange()
 {
@@ -607,6 +509,12 @@ void TDBLookupList::SetListSource(TDataSource* value)
 {
     FLink->SetDataSource(value);
     Reload();
+}
+
+void TDBLookupList::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == TOperation::opRemove && component == ListSource())
+        SetListSource(nullptr);
 }
 
 void TDBLookupList::SetKeyField(const QString& value)
@@ -690,29 +598,22 @@ const TClassInfo& TDBLookupListBox::ClassInfo()
 TDBLookupListBox::TDBLookupListBox(TComponent* owner)
     : TDBLinked(owner), FLookup(std::make_unique<TDBLookupList>([this] { ListChanged(); }))
 {
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
 }
 
 QString TDBLookupListBox::KeyValue() const
 {
-    const int i = ItemIndex();
-    return i >= 0 && i < FLookup->Keys().size() ? FLookup->Keys().at(i) : QString();
+    return FLookup->KeyAt(ItemIndex());
 }
 
 void TDBLookupListBox::ListChanged()
 {
-    FShowingField = true;
-    Items()->SetText(FLookup->Texts().join(QLatin1Char('\n')));
-    FShowingField = false;
+    ShowField([this] { Items()->SetText(FLookup->Texts().join(QLatin1Char('\n'))); });
     DataChange();
 }
 
 void TDBLookupListBox::DataChange()
 {
-    FShowingField = true;
-    SetItemIndex(Field() ? FLookup->IndexOfKey(Field()->AsString()) : -1);
-    FShowingField = false;
+    ShowField([this] { SetItemIndex(Field() ? FLookup->IndexOfKey(Field()->AsString()) : -1); });
 }
 
 void TDBLookupListBox::UpdateData()
@@ -728,19 +629,9 @@ void TDBLookupListBox::UpdateData()
 
 void TDBLookupListBox::Click()
 {
-    if (!FShowingField) {
-        const int chosen = ItemIndex();
-        if (!FDataLink->Edit()) {
-            FDataLink->Reset();
-            return;
-        }
-        if (ItemIndex() != chosen) {
-            FShowingField = true;
-            SetItemIndex(chosen);
-            FShowingField = false;
-        }
-        FDataLink->Modified();
-    }
+    if (!FShowingField
+        && !EditKeepingChoice([this] { return ItemIndex(); }, [this](int chosen) { SetItemIndex(chosen); }))
+        return;
     TCustomListBox::Click();
 }
 
@@ -753,8 +644,8 @@ void TDBLookupListBox::DoExit()
 void TDBLookupListBox::Notification(TComponent* component, TOperation operation)
 {
     TDBLinked::Notification(component, operation);
-    if (operation == TOperation::opRemove && FLookup && component == FLookup->ListSource())
-        FLookup->SetListSource(nullptr);
+    if (FLookup)
+        FLookup->Notification(component, operation);
 }
 
 // --- TDBLookupComboBox -----------------------------------------------------
@@ -781,31 +672,24 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
     : TDBLinked(owner), FLookup(std::make_unique<TDBLookupList>([this] { ListChanged(); }))
 {
     SetStyle(TComboBoxStyle::csDropDownList);
-    FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
-    FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     QObject::connect(ComboWidget(), QOverload<int>::of(&QComboBox::activated), ComboWidget(),
                      [this](int) { GuardedCall([this] { UserChoice(); }); });
 }
 
 QString TDBLookupComboBox::KeyValue() const
 {
-    const int i = ItemIndex();
-    return i >= 0 && i < FLookup->Keys().size() ? FLookup->Keys().at(i) : QString();
+    return FLookup->KeyAt(ItemIndex());
 }
 
 void TDBLookupComboBox::ListChanged()
 {
-    FShowingField = true;
-    Items()->SetText(FLookup->Texts().join(QLatin1Char('\n')));
-    FShowingField = false;
+    ShowField([this] { Items()->SetText(FLookup->Texts().join(QLatin1Char('\n'))); });
     DataChange();
 }
 
 void TDBLookupComboBox::DataChange()
 {
-    FShowingField = true;
-    SetItemIndex(Field() ? FLookup->IndexOfKey(Field()->AsString()) : -1);
-    FShowingField = false;
+    ShowField([this] { SetItemIndex(Field() ? FLookup->IndexOfKey(Field()->AsString()) : -1); });
 }
 
 void TDBLookupComboBox::UpdateData()
@@ -820,19 +704,8 @@ void TDBLookupComboBox::UpdateData()
 
 void TDBLookupComboBox::UserChoice()
 {
-    if (FShowingField)
-        return;
-    const int chosen = ItemIndex();
-    if (!FDataLink->Edit()) {
-        FDataLink->Reset();
-        return;
-    }
-    if (ItemIndex() != chosen) {
-        FShowingField = true;
-        SetItemIndex(chosen);
-        FShowingField = false;
-    }
-    FDataLink->Modified();
+    if (!FShowingField)
+        EditKeepingChoice([this] { return ItemIndex(); }, [this](int chosen) { SetItemIndex(chosen); });
 }
 
 void TDBLookupComboBox::DoExit()
@@ -844,8 +717,8 @@ void TDBLookupComboBox::DoExit()
 void TDBLookupComboBox::Notification(TComponent* component, TOperation operation)
 {
     TDBLinked::Notification(component, operation);
-    if (operation == TOperation::opRemove && FLookup && component == FLookup->ListSource())
-        FLookup->SetListSource(nullptr);
+    if (FLookup)
+        FLookup->Notification(component, operation);
 }
 
 void RegisterPlatformVclNavigatorClass();

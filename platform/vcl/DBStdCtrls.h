@@ -12,8 +12,9 @@
 class TField;
 
 // The link plumbing every data-aware control shares: the field data link
-// that serves the control, the data source it is bound to (forgotten when
-// the source goes away) and the name of the field.
+// that serves the control, its events wired to the control's handlers, the
+// data source it is bound to (forgotten when the source goes away) and the
+// name of the field.
 template <class TBase>
 class TDBLinked : public TBase
 {
@@ -21,6 +22,9 @@ public:
     explicit TDBLinked(TComponent* owner) : TBase(owner), FDataLink(std::make_unique<TFieldDataLink>())
     {
         FDataLink->SetControl(this);
+        FDataLink->OnDataChange = [this](TObject*) { DataChange(); };
+        FDataLink->OnEditingChange = [this](TObject*) { EditingChange(); };
+        FDataLink->OnUpdateData = [this](TObject*) { UpdateData(); };
     }
     ~TDBLinked() override { FDataLink.reset(); }
 
@@ -51,7 +55,72 @@ protected:
     // True while the control is being designed.
     bool Designing() const { return this->ComponentState().Contains(TComponentStateFlag::csDesigning); }
 
+    // The field's value is to be shown again.
+    virtual void DataChange() {}
+    // The data set entered or left edit mode.
+    virtual void EditingChange() {}
+    // The record is being written: the control's value goes to the field.
+    virtual void UpdateData() {}
+
+    // `show` runs with FShowingField set: the changes it makes to the
+    // control are not the user's.
+    template <class F>
+    void ShowField(const F& show)
+    {
+        FShowingField = true;
+        try {
+            show();
+        } catch (...) {
+            FShowingField = false;
+            throw;
+        }
+        FShowingField = false;
+    }
+    // The text to show: what `text` makes of the field; without one, the
+    // control's name while designing, else nothing.
+    template <class F>
+    QString ShownText(const F& text) const
+    {
+        if (TField* field = Field())
+            return text(field);
+        return NoFieldText();
+    }
+    QString NoFieldText() const { return Designing() ? this->Name() : QString(); }
+    // The user changed the choice that `get` reads: the data set goes into
+    // edit mode and the choice is kept (`set` puts it back when entering
+    // edit mode showed the field again); false when the data set refuses,
+    // and the field's value is shown again.
+    template <class Get, class Set>
+    bool EditKeepingChoice(const Get& get, const Set& set)
+    {
+        const auto chosen = get();
+        if (!FDataLink->Edit()) {
+            FDataLink->Reset();
+            return false;
+        }
+        if (get() != chosen)
+            ShowField([&] { set(chosen); });
+        FDataLink->Modified();
+        return true;
+    }
+
+    // The text controls (memo, rich edit) are read-only unless the data set
+    // is editing, and a change made while editing is written back.
+    void SetTextReadOnly(bool value)
+    {
+        FDataLink->SetReadOnly(value);
+        TBase::SetReadOnly(value || !FDataLink->Editing());
+    }
+    void FollowEditing() { TBase::SetReadOnly(!FDataLink->Editing()); }
+    void TextChanged()
+    {
+        if (!FShowingField && FDataLink && FDataLink->Editing())
+            FDataLink->Modified();
+    }
+
     std::unique_ptr<TFieldDataLink> FDataLink;
+    // Set while the control shows the field's value.
+    bool FShowingField = false;
 };
 
 // The data-aware combo box: shows the field's text; a choice or a typed
@@ -67,14 +136,12 @@ public:
     void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
 
 protected:
-    virtual void DataChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void UpdateData() override;
     // The user chose an item or typed: edit mode, else the field's value back.
     virtual void UserChange();
     void DoExit() override;
     void KeyPress(QChar& key) override;
-
-    bool FShowingField = false;
 };
 
 // The data-aware list box: the item equal to the field's text is selected.
@@ -89,12 +156,10 @@ public:
     void SetReadOnly(bool value) { FDataLink->SetReadOnly(value); }
 
 protected:
-    virtual void DataChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void UpdateData() override;
     void Click() override;
     void DoExit() override;
-
-    bool FShowingField = false;
 };
 
 // The data-aware memo: the field's whole text; typing puts the data set
@@ -110,14 +175,12 @@ public:
     void SetReadOnly(bool value) override;
 
 protected:
-    virtual void DataChange();
-    virtual void EditingChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void EditingChange() override;
+    void UpdateData() override;
     void Change() override;
     void DoExit() override;
     void KeyPress(QChar& key) override;
-
-    bool FShowingField = false;
 };
 
 // The data-aware label: the field's display text, read-only.
@@ -129,7 +192,7 @@ public:
     explicit TDBText(TComponent* owner);
 
 protected:
-    virtual void DataChange();
+    void DataChange() override;
 };
 
 // The data-aware check box. A Boolean field shows checked for true; other
@@ -153,13 +216,11 @@ public:
     TCheckBoxState FieldState() const;
 
 protected:
-    virtual void DataChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void UpdateData() override;
     // A click toggles: edit mode, else the field's value back.
     void Click() override;
     void DoExit() override;
-
-    bool FShowingField = false;
 
 private:
     QString FValueCheck = QStringLiteral("True");
@@ -186,12 +247,10 @@ public:
     void SetValue(const QString& value);
 
 protected:
-    virtual void DataChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void UpdateData() override;
     void Click() override;
     void DoExit() override;
-
-    bool FShowingField = false;
 
 private:
     QString ItemValue(int index) const;
@@ -213,14 +272,12 @@ public:
     void SetReadOnly(bool value) override;
 
 protected:
-    virtual void DataChange();
-    virtual void EditingChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void EditingChange() override;
+    void UpdateData() override;
     void Change() override;
     void DoExit() override;
     void KeyPress(QChar& key) override;
-
-    bool FShowingField = false;
 };
 
 // The data-aware image: the picture the field's bytes hold; bytes no
@@ -233,7 +290,7 @@ public:
     explicit TDBImage(TComponent* owner);
 
 protected:
-    virtual void DataChange();
+    void DataChange() override;
 };
 
 // What the two lookup controls share: the list data source, the key field
@@ -256,6 +313,10 @@ public:
     const QStringList& Texts() const { return FTexts; }
     // The row of a key, -1 when absent.
     int IndexOfKey(const QString& key) const { return int(FKeys.indexOf(key)); }
+    // The key of a row ("" for no row).
+    QString KeyAt(int index) const { return index >= 0 && index < FKeys.size() ? FKeys.at(index) : QString(); }
+    // The list source is forgotten when it goes away.
+    void Notification(TComponent* component, TOperation operation);
     void Reload();
 
 private:
@@ -282,13 +343,11 @@ public:
     QString KeyValue() const;
 
 protected:
-    virtual void DataChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void UpdateData() override;
     void Click() override;
     void DoExit() override;
     void Notification(TComponent* component, TOperation operation) override;
-
-    bool FShowingField = false;
 
 private:
     void ListChanged();
@@ -310,12 +369,10 @@ public:
     QString KeyValue() const;
 
 protected:
-    virtual void DataChange();
-    virtual void UpdateData();
+    void DataChange() override;
+    void UpdateData() override;
     void DoExit() override;
     void Notification(TComponent* component, TOperation operation) override;
-
-    bool FShowingField = false;
 
 private:
     void ListChanged();

@@ -56,6 +56,41 @@ TClassInfoBuilder<C>& commonProperties(TClassInfoBuilder<C>& builder)
     return builder;
 }
 
+// The class of a library attribute kind: made with (owner, metadata), the
+// settings every kind publishes, then those `ownProperties` adds.
+template <class C, class Parent, class Own>
+TClassDefinition pzAttributeClass(const char* name, const Own& ownProperties)
+{
+    TClassInfoBuilder<C> builder(name);
+    builder.template Parent<Parent>().template Factory<TPersaAbstractObject*, TCollectionItem*>();
+    commonProperties(builder);
+    ownProperties(builder);
+    return TClassDefinition(builder);
+}
+
+template <class C, class Parent>
+TClassDefinition pzAttributeClass(const char* name)
+{
+    return pzAttributeClass<C, Parent>(name, [](TClassInfoBuilder<C>&) {});
+}
+
+// MinValue, MaxValue and DefaultValue; `Tag` names their declared type where
+// the C++ type does not tell it.
+template <class Tag = void, class C>
+void limitProperties(TClassInfoBuilder<C>& builder)
+{
+    builder.template Property<Tag>("MinValue", &C::MinValue, &C::SetMinValue);
+    builder.template Property<Tag>("MaxValue", &C::MaxValue, &C::SetMaxValue);
+    builder.template Property<Tag>("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+}
+
+// Limits of 0 and 0 are no limits.
+template <class T>
+bool outsideLimits(T value, T minValue, T maxValue)
+{
+    return (minValue != 0 || maxValue != 0) && (value < minValue || value > maxValue);
+}
+
 QString appendText(const QString& present, const QString& text)
 {
     return present + text;
@@ -78,21 +113,27 @@ bool anyTranslationHoldsText(const std::array<A*, 6>& translations)
     return false;
 }
 
+// How a copied text meets the one present.
+enum class TMasterText { Joined, Replaced };
+
 // Copies `source`'s text into `target` between `prefix` and `postFix` and,
 // when both are multi-language, each enabled translation the same way (or
-// through `onAssign` when given). With `append` the text is added to the one
-// present by `join`.
-template <class A, class Event>
-void assignTranslations(A& target, A& source, const Event& onAssign, const QString& prefix, const QString& postFix,
-                        bool append, QString (*join)(const QString&, const QString&))
+// through `onAssign` when given). With `append` a translation's text is added
+// to the one present by `join`, and so is the master's unless `master` is
+// Replaced (the copies across kinds).
+template <class Target, class Source, class Event>
+void assignTranslations(Target& target, Source& source, const Event& onAssign, const QString& prefix,
+                        const QString& postFix, bool append, QString (*join)(const QString&, const QString&),
+                        TMasterText master = TMasterText::Joined)
 {
     const QString sourceText = prefix + source.GetValue() + postFix;
-    target.SetValue(append ? join(target.GetValue(), sourceText) : sourceText);
+    const bool joinMaster = append && master == TMasterText::Joined;
+    target.SetValue(joinMaster ? join(target.GetValue(), sourceText) : sourceText);
     if (!target.IsMultiLanguage() || !source.IsMultiLanguage())
         return;
     for (TAppLanguage language : allLanguages) {
-        A* from = source.MultiLangTrxAttributes[size_t(language)];
-        A* to = target.MultiLangTrxAttributes[size_t(language)];
+        Source* from = source.MultiLangTrxAttributes[size_t(language)];
+        Target* to = target.MultiLangTrxAttributes[size_t(language)];
         if (!IsAppLanguageEnabled(language) || !from || !to)
             continue;
         if (onAssign) {
@@ -105,6 +146,107 @@ void assignTranslations(A& target, A& source, const Event& onAssign, const QStri
 }
 
 } // namespace
+
+// The string and the memo attribute are multi-language the same way: a
+// master cascades its visibility and read-only flag to its translations, a
+// translation shows while ShowTrx is on.
+struct TPzMultiLanguageText
+{
+    template <class A>
+    static bool Visible(const A& attribute)
+    {
+        return attribute.FVisible && (!attribute.FIsTranslation || attribute.FShowTrx);
+    }
+
+    template <class A>
+    static void SetVisible(A& attribute, bool value)
+    {
+        attribute.FVisible = value;
+        if (attribute.FIsMultiLanguage)
+            for (A* translation : attribute.MultiLangTrxAttributes)
+                if (translation)
+                    translation->SetVisible(value);
+    }
+
+    template <class A>
+    static void SetReadOnly(A& attribute, bool value)
+    {
+        attribute.FReadOnly = value;
+        if (attribute.FIsMultiLanguage)
+            for (A* translation : attribute.MultiLangTrxAttributes)
+                if (translation)
+                    translation->SetReadOnly(value);
+    }
+
+    template <class A>
+    static void SetShowTrx(A& attribute, bool value)
+    {
+        if (attribute.FIsTranslation && attribute.OwnerMultiLangAttr) {
+            attribute.FShowTrx = value && IsLanguageEnabled(attribute.Name().left(3));
+            attribute.FVisible = attribute.FShowTrx && attribute.OwnerMultiLangAttr->Visible();
+        } else
+            attribute.FShowTrx = false;
+    }
+
+    template <class A>
+    static bool IsEmpty(const A& attribute)
+    {
+        return attribute.FIsMultiLanguage ? !anyTranslationHoldsText(attribute.MultiLangTrxAttributes)
+                                          : attribute.GetValue().isEmpty();
+    }
+
+    // `assign` runs with AssigningMultiLanguage set.
+    template <class A, class F>
+    static void AssignMultiLanguage(A& attribute, const F& assign)
+    {
+        attribute.AssigningMultiLanguage = true;
+        try {
+            assign();
+        } catch (...) {
+            attribute.AssigningMultiLanguage = false;
+            throw;
+        }
+        attribute.AssigningMultiLanguage = false;
+    }
+
+    // ShowTrx on every translation of an enabled language except the one of
+    // DataLanguage; whether any was written.
+    template <class A>
+    static bool ShowTrxAttributes(A& attribute, bool show)
+    {
+        bool written = false;
+        for (TAppLanguage language : allLanguages) {
+            A* translation = attribute.MultiLangTrxAttributes[size_t(language)];
+            if (translation && IsAppLanguageEnabled(language) && language != DataLanguage) {
+                translation->SetShowTrx(show);
+                written = true;
+            }
+        }
+        return written;
+    }
+
+    template <class A>
+    static bool AutoTrxAttributes(A& attribute, bool forceTranslation)
+    {
+        const TPzAutoTranslateRoutine& translate = autoTranslateRoutine();
+        if (!translate)
+            return false;
+        bool result = false;
+        const TAppLanguage defaultLanguage = GetDefaultLanguage();
+        for (TAppLanguage language : allLanguages) {
+            A* translation = attribute.MultiLangTrxAttributes[size_t(language)];
+            if (language == defaultLanguage || !translation || !IsAppLanguageEnabled(language))
+                continue;
+            if (attribute.GetValue().isEmpty() || (!forceTranslation && !translation->GetValue().isEmpty()))
+                continue;
+            const QString text = translate(attribute.GetValue(), defaultLanguage, language);
+            result = !text.isEmpty();
+            if (result)
+                translation->SetValue(text);
+        }
+        return result;
+    }
+};
 
 void SetPzAutoTranslateRoutine(const TPzAutoTranslateRoutine& routine)
 {
@@ -121,17 +263,14 @@ const TPzAutoTranslateRoutine& PzAutoTranslateRoutine()
 const TClassInfo& TPzPersaString::ClassInfo()
 {
     using C = TPzPersaString;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaString");
-        builder.Parent<TPersaString>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
-        builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
-        builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
-        builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
-        builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaString>("TPzPersaString", [](TClassInfoBuilder<C>& builder) {
+            builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+            builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
+            builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
+            builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
+            builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
+        }));
     return info;
 }
 
@@ -143,34 +282,22 @@ TPzPersaString::~TPzPersaString() = default;
 
 bool TPzPersaString::Visible() const
 {
-    return FVisible && (!FIsTranslation || FShowTrx);
+    return TPzMultiLanguageText::Visible(*this);
 }
 
 void TPzPersaString::SetVisible(bool value)
 {
-    FVisible = value;
-    if (FIsMultiLanguage)
-        for (TPzPersaString* translation : MultiLangTrxAttributes)
-            if (translation)
-                translation->SetVisible(value);
+    TPzMultiLanguageText::SetVisible(*this, value);
 }
 
 void TPzPersaString::SetReadOnly(bool value)
 {
-    FReadOnly = value;
-    if (FIsMultiLanguage)
-        for (TPzPersaString* translation : MultiLangTrxAttributes)
-            if (translation)
-                translation->SetReadOnly(value);
+    TPzMultiLanguageText::SetReadOnly(*this, value);
 }
 
 void TPzPersaString::SetShowTrx(bool value)
 {
-    if (FIsTranslation && OwnerMultiLangAttr) {
-        FShowTrx = value && IsLanguageEnabled(Name().left(3));
-        FVisible = FShowTrx && OwnerMultiLangAttr->Visible();
-    } else
-        FShowTrx = false;
+    TPzMultiLanguageText::SetShowTrx(*this, value);
 }
 
 void TPzPersaString::SetValue(const QString& value)
@@ -188,9 +315,8 @@ void TPzPersaString::Assign(const TPersistent* source)
     const auto* other = dynamic_cast<const TPzPersaString*>(source);
     if (!other)
         return;
-    FRequired = other->FRequired;
-    FPosition = other->FPosition;
-    FDisplaySize = other->FDisplaySize;
+    // Visible as it reads and ReadOnly through the setters: the translations follow.
+    AssignSettings(*other);
     SetVisible(other->Visible());
     SetReadOnly(other->FReadOnly);
     FDefaultValue = other->FDefaultValue;
@@ -199,7 +325,7 @@ void TPzPersaString::Assign(const TPersistent* source)
 
 bool TPzPersaString::GetIsEmpty() const
 {
-    return FIsMultiLanguage ? !anyTranslationHoldsText(MultiLangTrxAttributes) : GetValue().isEmpty();
+    return TPzMultiLanguageText::IsEmpty(*this);
 }
 
 void TPzPersaString::CheckValid(TStringList* errorList, const QString& attributeDescription)
@@ -210,14 +336,9 @@ void TPzPersaString::CheckValid(TStringList* errorList, const QString& attribute
 void TPzPersaString::AssignMultiLanguage(TPzPersaString* source, const TAssignTranslationStringAttributes& onAssign,
                                          const QString& prefix, const QString& postFix, bool append)
 {
-    AssigningMultiLanguage = true;
-    try {
+    TPzMultiLanguageText::AssignMultiLanguage(*this, [&] {
         assignTranslations(*this, *source, onAssign, prefix, postFix, append, appendText);
-    } catch (...) {
-        AssigningMultiLanguage = false;
-        throw;
-    }
-    AssigningMultiLanguage = false;
+    });
 }
 
 void TPzPersaString::AssignMultiLanguageValue(const QString& value, const TAssignTranslationStringValue& onAssign,
@@ -245,74 +366,19 @@ void TPzPersaString::AssignMultiLanguageValue(const QString& value, const TAssig
 
 bool TPzPersaString::ShowTrxAttributes(bool show)
 {
-    bool written = false;
-    for (TAppLanguage language : allLanguages) {
-        TPzPersaString* translation = MultiLangTrxAttributes[size_t(language)];
-        if (translation && IsAppLanguageEnabled(language) && language != DataLanguage) {
-            translation->SetShowTrx(show);
-            written = true;
-        }
-    }
-    return written;
+    return TPzMultiLanguageText::ShowTrxAttributes(*this, show);
 }
 
 bool TPzPersaString::AutoTrxAttributes(bool forceTranslation)
 {
-    const TPzAutoTranslateRoutine& translate = autoTranslateRoutine();
-    if (!translate)
-        return false;
-    bool result = false;
-    const TAppLanguage defaultLanguage = GetDefaultLanguage();
-    for (TAppLanguage language : allLanguages) {
-        TPzPersaString* translation = MultiLangTrxAttributes[size_t(language)];
-        if (language == defaultLanguage || !translation || !IsAppLanguageEnabled(language))
-            continue;
-        if (GetValue().isEmpty() || (!forceTranslation && !translation->GetValue().isEmpty()))
-            continue;
-        const QString text = translate(GetValue(), defaultLanguage, language);
-        result = !text.isEmpty();
-        if (result)
-            translation->SetValue(text);
-    }
-    return result;
+    return TPzMultiLanguageText::AutoTrxAttributes(*this, forceTranslation);
 }
-
-namespace {
-
-QString joinOnNewLine(const QString& present, const QString& text)
-{
-    return present.isEmpty() ? text : present + QStringLiteral("\r\n") + text;
-}
-
-// The cross-kind copies: the master replaced, the translations of the
-// enabled languages that both sides have appended on a new line.
-template <class Target, class Source, class Event>
-void assignAcrossKinds(Target& target, Source& source, const Event& onAssign, const QString& prefix,
-                       const QString& postFix, bool append)
-{
-    target.SetValue(prefix + source.GetValue() + postFix);
-    if (!target.IsMultiLanguage() || !source.IsMultiLanguage())
-        return;
-    for (TAppLanguage language : allLanguages) {
-        Source* from = source.MultiLangTrxAttributes[size_t(language)];
-        Target* to = target.MultiLangTrxAttributes[size_t(language)];
-        if (!IsAppLanguageEnabled(language) || !from || !to)
-            continue;
-        if (onAssign)
-            onAssign(language, from, to);
-        else {
-            const QString text = prefix + from->GetValue() + postFix;
-            to->SetValue(append ? joinOnNewLine(to->GetValue(), text) : text);
-        }
-    }
-}
-
-} // namespace
 
 void TPzPersaString::AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssignTranslationMemoToStringAttributes& onAssign,
                                              const QString& prefix, const QString& postFix, bool append)
 {
-    assignAcrossKinds(*this, *source, onAssign, prefix, postFix, append);
+    // The master is replaced, the translations are appended on a new line.
+    assignTranslations(*this, *source, onAssign, prefix, postFix, append, joinLines, TMasterText::Replaced);
 }
 
 // ---- TPzPersaInteger ----------------------------------------------------------------
@@ -320,15 +386,10 @@ void TPzPersaString::AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssign
 const TClassInfo& TPzPersaInteger::ClassInfo()
 {
     using C = TPzPersaInteger;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaInteger");
-        builder.Parent<TPersaInteger>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        builder.Property("MinValue", &C::MinValue, &C::SetMinValue);
-        builder.Property("MaxValue", &C::MaxValue, &C::SetMaxValue);
-        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaInteger>("TPzPersaInteger", [](TClassInfoBuilder<C>& builder) {
+            limitProperties(builder);
+        }));
     return info;
 }
 
@@ -343,11 +404,7 @@ void TPzPersaInteger::Assign(const TPersistent* source)
 {
     TPersaInteger::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaInteger*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FDisplaySize = other->FDisplaySize;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
+        AssignSettings(*other);
         FMinValue = other->FMinValue;
         FMaxValue = other->FMaxValue;
         FDefaultValue = other->FDefaultValue;
@@ -358,7 +415,7 @@ void TPzPersaInteger::CheckValid(TStringList* errorList, const QString& attribut
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if ((FMinValue != 0 || FMaxValue != 0) && (GetValue() < FMinValue || GetValue() > FMaxValue))
+    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
         errorList->AddObject(Format(ERR_INTEGER_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
 }
 
@@ -367,16 +424,11 @@ void TPzPersaInteger::CheckValid(TStringList* errorList, const QString& attribut
 const TClassInfo& TPzPersaFloat::ClassInfo()
 {
     using C = TPzPersaFloat;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaFloat");
-        builder.Parent<TPersaFloat>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        builder.Property("DisplayFormat", &C::DisplayFormat, &C::SetDisplayFormat);
-        builder.Property("MinValue", &C::MinValue, &C::SetMinValue);
-        builder.Property("MaxValue", &C::MaxValue, &C::SetMaxValue);
-        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaFloat>("TPzPersaFloat", [](TClassInfoBuilder<C>& builder) {
+            builder.Property("DisplayFormat", &C::DisplayFormat, &C::SetDisplayFormat);
+            limitProperties(builder);
+        }));
     return info;
 }
 
@@ -388,11 +440,7 @@ void TPzPersaFloat::Assign(const TPersistent* source)
 {
     TPersaFloat::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaFloat*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FDisplaySize = other->FDisplaySize;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
+        AssignSettings(*other);
         FMinValue = other->FMinValue;
         FMaxValue = other->FMaxValue;
         FDefaultValue = other->FDefaultValue;
@@ -403,7 +451,7 @@ void TPzPersaFloat::CheckValid(TStringList* errorList, const QString& attributeD
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if ((FMinValue != 0 || FMaxValue != 0) && (GetValue() < FMinValue || GetValue() > FMaxValue))
+    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
         errorList->AddObject(Format(ERR_FLOAT_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
 }
 
@@ -412,13 +460,10 @@ void TPzPersaFloat::CheckValid(TStringList* errorList, const QString& attributeD
 const TClassInfo& TPzPersaBoolean::ClassInfo()
 {
     using C = TPzPersaBoolean;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaBoolean");
-        builder.Parent<TPersaBoolean>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaBoolean>("TPzPersaBoolean", [](TClassInfoBuilder<C>& builder) {
+            builder.Property("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
+        }));
     return info;
 }
 
@@ -433,11 +478,7 @@ void TPzPersaBoolean::Assign(const TPersistent* source)
 {
     TPersaBoolean::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaBoolean*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FDisplaySize = other->FDisplaySize;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
+        AssignSettings(*other);
         FDefaultValue = other->FDefaultValue;
     }
 }
@@ -452,15 +493,10 @@ void TPzPersaBoolean::CheckValid(TStringList* errorList, const QString& attribut
 const TClassInfo& TPzPersaDateTime::ClassInfo()
 {
     using C = TPzPersaDateTime;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaDateTime");
-        builder.Parent<TPersaDateTime>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        builder.Property<TDateTimeType>("MinValue", &C::MinValue, &C::SetMinValue);
-        builder.Property<TDateTimeType>("MaxValue", &C::MaxValue, &C::SetMaxValue);
-        builder.Property<TDateTimeType>("DefaultValue", &C::DefaultValue, &C::SetDefaultValue);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaDateTime>("TPzPersaDateTime", [](TClassInfoBuilder<C>& builder) {
+            limitProperties<TDateTimeType>(builder);
+        }));
     return info;
 }
 
@@ -475,11 +511,7 @@ void TPzPersaDateTime::Assign(const TPersistent* source)
 {
     TPersaDateTime::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaDateTime*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FDisplaySize = other->FDisplaySize;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
+        AssignSettings(*other);
         FMinValue = other->FMinValue;
         FMaxValue = other->FMaxValue;
         FDefaultValue = other->FDefaultValue;
@@ -500,7 +532,7 @@ void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attribu
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if ((FMinValue != 0 || FMaxValue != 0) && (GetValue() < FMinValue || GetValue() > FMaxValue))
+    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
         errorList->AddObject(Format(ERR_DATE_MIN_MAX(), {label, DateToStr(FMinValue), DateToStr(FMaxValue)}),
                              Owner());
 }
@@ -510,16 +542,13 @@ void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attribu
 const TClassInfo& TPzPersaMemo::ClassInfo()
 {
     using C = TPzPersaMemo;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaMemo");
-        builder.Parent<TPersaMemo>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
-        builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
-        builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
-        builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(
+        pzAttributeClass<C, TPersaMemo>("TPzPersaMemo", [](TClassInfoBuilder<C>& builder) {
+            builder.Property("CharCase", &C::CharCase, &C::SetCharCase);
+            builder.Property("IsMultiLanguage", &C::IsMultiLanguage, &C::SetIsMultiLanguage);
+            builder.Property("IsTranslation", &C::IsTranslation, &C::SetIsTranslation);
+            builder.Property("ShowTrx", &C::ShowTrx, &C::SetShowTrx);
+        }));
     return info;
 }
 
@@ -529,34 +558,22 @@ TPzPersaMemo::~TPzPersaMemo() = default;
 
 bool TPzPersaMemo::Visible() const
 {
-    return FVisible && (!FIsTranslation || FShowTrx);
+    return TPzMultiLanguageText::Visible(*this);
 }
 
 void TPzPersaMemo::SetVisible(bool value)
 {
-    FVisible = value;
-    if (FIsMultiLanguage)
-        for (TPzPersaMemo* translation : MultiLangTrxAttributes)
-            if (translation)
-                translation->SetVisible(value);
+    TPzMultiLanguageText::SetVisible(*this, value);
 }
 
 void TPzPersaMemo::SetReadOnly(bool value)
 {
-    FReadOnly = value;
-    if (FIsMultiLanguage)
-        for (TPzPersaMemo* translation : MultiLangTrxAttributes)
-            if (translation)
-                translation->SetReadOnly(value);
+    TPzMultiLanguageText::SetReadOnly(*this, value);
 }
 
 void TPzPersaMemo::SetShowTrx(bool value)
 {
-    if (FIsTranslation && OwnerMultiLangAttr) {
-        FShowTrx = value && IsLanguageEnabled(Name().left(3));
-        FVisible = FShowTrx && OwnerMultiLangAttr->Visible();
-    } else
-        FShowTrx = false;
+    TPzMultiLanguageText::SetShowTrx(*this, value);
 }
 
 void TPzPersaMemo::SetValue(const QString& value)
@@ -570,9 +587,8 @@ void TPzPersaMemo::Assign(const TPersistent* source)
     const auto* other = dynamic_cast<const TPzPersaMemo*>(source);
     if (!other)
         return;
-    FRequired = other->FRequired;
-    FPosition = other->FPosition;
-    FDisplaySize = other->FDisplaySize;
+    // Visible as it reads and ReadOnly through the setters: the translations follow.
+    AssignSettings(*other);
     SetVisible(other->Visible());
     SetReadOnly(other->FReadOnly);
     FCharCase = other->FCharCase;
@@ -583,7 +599,7 @@ void TPzPersaMemo::Assign(const TPersistent* source)
 
 bool TPzPersaMemo::GetIsEmpty() const
 {
-    return FIsMultiLanguage ? !anyTranslationHoldsText(MultiLangTrxAttributes) : GetValue().isEmpty();
+    return TPzMultiLanguageText::IsEmpty(*this);
 }
 
 void TPzPersaMemo::CheckValid(TStringList* errorList, const QString& attributeDescription)
@@ -594,14 +610,9 @@ void TPzPersaMemo::CheckValid(TStringList* errorList, const QString& attributeDe
 void TPzPersaMemo::AssignMultiLanguage(TPzPersaMemo* source, const TAssignTranslationMemoAttributes& onAssign,
                                        const QString& prefix, const QString& postFix, bool append)
 {
-    AssigningMultiLanguage = true;
-    try {
+    TPzMultiLanguageText::AssignMultiLanguage(*this, [&] {
         assignTranslations(*this, *source, onAssign, prefix, postFix, append, joinLines);
-    } catch (...) {
-        AssigningMultiLanguage = false;
-        throw;
-    }
-    AssigningMultiLanguage = false;
+    });
 }
 
 void TPzPersaMemo::AssignMultiLanguageValue(const QString& value, const TAssignTranslationMemoValue& onAssign,
@@ -626,54 +637,25 @@ void TPzPersaMemo::AssignMultiLanguageString(TPzPersaString* source,
                                              const TAssignTranslationStringToMemoAttributes& onAssign,
                                              const QString& prefix, const QString& postFix, bool append)
 {
-    assignAcrossKinds(*this, *source, onAssign, prefix, postFix, append);
+    // The master is replaced, the translations are appended on a new line.
+    assignTranslations(*this, *source, onAssign, prefix, postFix, append, joinLines, TMasterText::Replaced);
 }
 
 bool TPzPersaMemo::ShowTrxAttributes(bool show)
 {
-    bool written = false;
-    for (TAppLanguage language : allLanguages) {
-        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
-        if (translation && IsAppLanguageEnabled(language) && language != DataLanguage) {
-            translation->SetShowTrx(show);
-            written = true;
-        }
-    }
-    return written;
+    return TPzMultiLanguageText::ShowTrxAttributes(*this, show);
 }
 
 bool TPzPersaMemo::AutoTrxAttributes(bool forceTranslation)
 {
-    const TPzAutoTranslateRoutine& translate = autoTranslateRoutine();
-    if (!translate)
-        return false;
-    bool result = false;
-    const TAppLanguage defaultLanguage = GetDefaultLanguage();
-    for (TAppLanguage language : allLanguages) {
-        TPzPersaMemo* translation = MultiLangTrxAttributes[size_t(language)];
-        if (language == defaultLanguage || !translation || !IsAppLanguageEnabled(language))
-            continue;
-        if (GetValue().isEmpty() || (!forceTranslation && !translation->GetValue().isEmpty()))
-            continue;
-        const QString text = translate(GetValue(), defaultLanguage, language);
-        result = !text.isEmpty();
-        if (result)
-            translation->SetValue(text);
-    }
-    return result;
+    return TPzMultiLanguageText::AutoTrxAttributes(*this, forceTranslation);
 }
 
 // ---- TPzPersaBlob -------------------------------------------------------------------
 
 const TClassInfo& TPzPersaBlob::ClassInfo()
 {
-    using C = TPzPersaBlob;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaBlob");
-        builder.Parent<TPersaBlob>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(pzAttributeClass<TPzPersaBlob, TPersaBlob>("TPzPersaBlob"));
     return info;
 }
 
@@ -684,13 +666,8 @@ TPzPersaBlob::~TPzPersaBlob() = default;
 void TPzPersaBlob::Assign(const TPersistent* source)
 {
     TPersaBlob::Assign(source);
-    if (const auto* other = dynamic_cast<const TPzPersaBlob*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FDisplaySize = other->FDisplaySize;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
-    }
+    if (const auto* other = dynamic_cast<const TPzPersaBlob*>(source))
+        AssignSettings(*other);
 }
 
 void TPzPersaBlob::CheckValid(TStringList* errorList, const QString& attributeDescription)
@@ -702,13 +679,7 @@ void TPzPersaBlob::CheckValid(TStringList* errorList, const QString& attributeDe
 
 const TClassInfo& TPzPersaReference::ClassInfo()
 {
-    using C = TPzPersaReference;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaReference");
-        builder.Parent<TPersaReference>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(pzAttributeClass<TPzPersaReference, TPersaReference>("TPzPersaReference"));
     return info;
 }
 
@@ -741,13 +712,8 @@ void TPzPersaReference::SetOldReferencedObject(TPersaObject* value)
 void TPzPersaReference::Assign(const TPersistent* source)
 {
     TPersaReference::Assign(source);
-    if (const auto* other = dynamic_cast<const TPzPersaReference*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FDisplaySize = other->FDisplaySize;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
-    }
+    if (const auto* other = dynamic_cast<const TPzPersaReference*>(source))
+        AssignSettings(*other);
 }
 
 bool TPzPersaReference::GetIsEmpty() const
@@ -780,13 +746,7 @@ bool refersTo(TPersaReference* reference, TPersaObject* master)
 
 const TClassInfo& TPzPersaReferences::ClassInfo()
 {
-    using C = TPzPersaReferences;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaReferences");
-        builder.Parent<TPersaReferences>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(pzAttributeClass<TPzPersaReferences, TPersaReferences>("TPzPersaReferences"));
     return info;
 }
 
@@ -860,10 +820,8 @@ void TPzPersaReferences::Assign(const TPersistent* source)
 {
     TPersaReferences::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaReferences*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
+        // A container has no display size.
+        AssignSettings(*other, false);
     }
     if (Count() > 0 && OwnsDetails())
         TPersaReferences::InternalClear();
@@ -895,13 +853,7 @@ void TPzPersaReferences::InternalMove(int curIndex, int newIndex)
 
 const TClassInfo& TPzPersaParts::ClassInfo()
 {
-    using C = TPzPersaParts;
-    static const TClassInfo info([] {
-        TClassInfoBuilder<C> builder("TPzPersaParts");
-        builder.Parent<TPersaParts>().Factory<TPersaAbstractObject*, TCollectionItem*>();
-        commonProperties(builder);
-        return TClassDefinition(builder);
-    }());
+    static const TClassInfo info(pzAttributeClass<TPzPersaParts, TPersaParts>("TPzPersaParts"));
     return info;
 }
 
@@ -913,10 +865,8 @@ void TPzPersaParts::Assign(const TPersistent* source)
 {
     TPersaParts::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaParts*>(source)) {
-        FRequired = other->FRequired;
-        FPosition = other->FPosition;
-        FVisible = other->FVisible;
-        FReadOnly = other->FReadOnly;
+        // A container has no display size.
+        AssignSettings(*other, false);
     }
 }
 

@@ -23,6 +23,8 @@ class TStringList;
 
 class TPzPersaString;
 class TPzPersaMemo;
+// The rules the multi-language string and memo attributes share.
+struct TPzMultiLanguageText;
 
 using TAssignTranslationStringAttributes =
     std::function<void(TAppLanguage language, TPzPersaString* source, TPzPersaString* dest)>;
@@ -53,6 +55,19 @@ public:                                                                         
     int DisplaySize() const { return FDisplaySize; }                                                                   \
     void SetDisplaySize(int value) { FDisplaySize = value; }                                                           \
     bool ReadOnly() const { return FReadOnly; }                                                                        \
+                                                                                                                       \
+protected:                                                                                                             \
+    /* These settings of another attribute of the class (DisplaySize only where the class has it). */                  \
+    template <class A>                                                                                                 \
+    void AssignSettings(const A& other, bool withDisplaySize = true)                                                   \
+    {                                                                                                                  \
+        FRequired = other.FRequired;                                                                                   \
+        FPosition = other.FPosition;                                                                                   \
+        if (withDisplaySize)                                                                                           \
+            FDisplaySize = other.FDisplaySize;                                                                         \
+        FVisible = other.FVisible;                                                                                     \
+        FReadOnly = other.FReadOnly;                                                                                   \
+    }                                                                                                                  \
                                                                                                                        \
 private:                                                                                                               \
     bool FRequired = false;                                                                                            \
@@ -110,6 +125,7 @@ public:
     std::array<TPzPersaString*, 6> MultiLangTrxAttributes{};
 
 private:
+    friend struct TPzMultiLanguageText;
     QString FDefaultValue;
     TPzCharCase FCharCase = TPzCharCase::ccNormal;
     bool FIsMultiLanguage = false;
@@ -276,6 +292,7 @@ public:
     std::array<TPzPersaMemo*, 6> MultiLangTrxAttributes{};
 
 private:
+    friend struct TPzMultiLanguageText;
     TPzCharCase FCharCase = TPzCharCase::ccNormal;
     bool FIsMultiLanguage = false;
     bool FIsTranslation = false;

@@ -17,6 +17,8 @@
 #include "StringList.h"
 #include "UTrgUtils.h"
 
+#include <QHash>
+
 using namespace DCVDbManagerFireDACMessages;
 
 namespace {
@@ -125,6 +127,14 @@ void TdmDBStructureFireDAC::LoadTableDefinition(const QString& className, const 
                                                 TIndexDefs& indexDefs, TStrings& sqlDefaultValues,
                                                 bool forPersaObjects, bool multilanguage, bool blobStreamingXML)
 {
+    if (FTableInHand && !className.isEmpty() && sameName(FTableInHand->TabLgName(), className)) {
+        fieldDefs.Clear();
+        indexDefs.Clear();
+        BuildTableFieldDefs(FTableInHand, &fieldDefs, &sqlDefaultValues, forPersaObjects, multilanguage,
+                            blobStreamingXML);
+        BuildTableIndexDefs(FTableInHand, &fieldDefs, &indexDefs, forPersaObjects);
+        return;
+    }
     GetTableStructure(FDictionaryConnector, className, &fieldDefs, &indexDefs, &sqlDefaultValues, forPersaObjects,
                       multilanguage, blobStreamingXML);
 }
@@ -164,6 +174,13 @@ bool TdmDBStructureFireDAC::VerifyDB(bool forPersaObjects, bool multilanguage, b
 {
     ReopenMetadata();
     const auto query = OpenDictQuery(QStringLiteral("TDictTable"));
+    // A module's key rule is read once for all its tables.
+    QHash<QString, bool> primaryKeyModules;
+    struct TInHand
+    {
+        TDictTable*& Slot;
+        ~TInHand() { Slot = nullptr; }
+    } inHand{FTableInHand};
     for (int i = 0; i < query->ObjectCount(); ++i) {
         auto* table = dynamic_cast<TDictTable*>(query->Objects(i));
         if (!table)
@@ -174,8 +191,14 @@ bool TdmDBStructureFireDAC::VerifyDB(bool forPersaObjects, bool multilanguage, b
             !PassesFilters(table, onlyTable, onlyModule, activeCompany))
             continue;
         // The table is compared with the structure that creating it builds.
-        const bool keyFlag = forPersaObjects && !isModuleUsePrimaryKey(table->ModuleName());
+        const QString module = table->ModuleName().toUpper();
+        auto rule = primaryKeyModules.find(module);
+        if (rule == primaryKeyModules.end())
+            rule = primaryKeyModules.insert(module, isModuleUsePrimaryKey(table->ModuleName()));
+        const bool keyFlag = forPersaObjects && !rule.value();
+        FTableInHand = table;
         VerifyTableStructure(table->TabLgName(), table->TabPhName(), keyFlag, multilanguage, blobStreamingXML);
+        FTableInHand = nullptr;
     }
     return true;
 }

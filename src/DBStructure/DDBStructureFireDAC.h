@@ -104,4 +104,7 @@ private:
     void UpdateSystemUsers(bool executeImmediate);
 
     TPersaConnector* FDictionaryConnector = nullptr;
+    // The table a verify is comparing, as its table query read it: its
+    // expected structure is built from it instead of reading its file again.
+    TDictTable* FTableInHand = nullptr;
 };

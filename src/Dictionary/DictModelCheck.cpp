@@ -51,6 +51,24 @@ bool isDeadLink(const QFileInfo& info)
     return info.isSymLink() && !QFileInfo::exists(info.absoluteFilePath());
 }
 
+bool namesAFile(const QString& objectId)
+{
+    try {
+        PersaXMLCheckObjectId(objectId);
+        return true;
+    } catch (const EPersaError&) {
+        return false;
+    }
+}
+
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 32)
+            c = QLatin1Char('?');
+    return text;
+}
+
 struct TModuleFolder
 {
     QString ModuleId;
@@ -85,8 +103,22 @@ QStringList CheckDictionaryFolder(TPersaConnector* connector)
                            ? QString()
                            : IncludeTrailingPathDelimiter(NormalizePathDelimiters(module->RepositoryPath()));
         for (int i = 0; i < module->DictClassListCount(); ++i)
-            if (TDictObjectIdentifier* member = module->GetDictClassList(i))
+            if (TDictObjectIdentifier* member = module->GetDictClassList(i)) {
                 entry.Members.insert(keyOf(member->Description(), member->Id()));
+                // An Id that could lead out of its folder ("../X") names no
+                // file of the store: nothing is read for it, and the module
+                // keeps the entry as it is.
+                if (!namesAFile(member->Id()))
+                    warnings << Format(
+                        message("WRN_MEMBER_ID_NO_FILE",
+                                "Il modulo %s (file \"%s\") elenca l'oggetto %s('%s'), il cui codice non può "
+                                "nominare un file: non è letto",
+                                "The module %s (file \"%s\") lists the object %s('%s'), whose Id cannot name a "
+                                "file: it is not read"),
+                        {module->Id(), accessor->GetObjectFileName(storageOf("TDictModule"), module->ClassName(),
+                                                                   module->Id()),
+                         member->Description(), printable(member->Id())});
+            }
         moduleFolders << entry;
         return true;
     });

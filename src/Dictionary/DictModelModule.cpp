@@ -430,6 +430,12 @@ QString storeRootFolder(TPersaConnector* connector)
 class TModuleIndexes : public TComponent
 {
 public:
+    // A module's folder and member keys.
+    struct TModuleMembers
+    {
+        QString Folder;
+        QSet<QString> Keys;
+    };
     struct TEntry
     {
         quint64 Generation = 0;
@@ -440,7 +446,7 @@ public:
         // The modules in query order (their file names), with their folder
         // and member keys: a module stored or deleted by the connector
         // itself updates its own members instead of the whole index.
-        QMap<QString, QPair<QString, QStringList>> Modules;
+        QMap<QString, TModuleMembers> Modules;
     };
 
     ~TModuleIndexes() override
@@ -471,7 +477,8 @@ public:
             for (const QString& key : keys)
                 if (!fresh.Folders.contains(key))
                     fresh.Folders.insert(key, folder);
-            fresh.Modules.insert(moduleFileKey(module->PersistentId()), {folder, keys});
+            fresh.Modules.insert(moduleFileKey(module->PersistentId()),
+                                 {folder, QSet<QString>(keys.cbegin(), keys.cend())});
             return true;
         });
         if (!FEntries.contains(connector))
@@ -493,20 +500,36 @@ public:
             return;
         TEntry& entry = *found;
         const QString fileKey = moduleFileKey(moduleId);
-        QStringList affected = entry.Modules.value(fileKey).second;
+        const TModuleMembers previous = entry.Modules.value(fileKey);
+        TModuleMembers now;
         if (module) {
-            const QString folder = NormalizePathDelimiters(module->RepositoryPath());
+            now.Folder = NormalizePathDelimiters(module->RepositoryPath());
             const QStringList keys = memberKeys(module);
-            affected += keys;
-            entry.Modules.insert(fileKey, {folder, keys});
-        } else {
-            entry.Modules.remove(fileKey);
+            now.Keys = QSet<QString>(keys.cbegin(), keys.cend());
         }
+        // Only the members that joined or left this module (all of them when
+        // its folder changed or it went) may lie in another folder now.
+        QSet<QString> affected;
+        if (!module || now.Folder != previous.Folder) {
+            affected = previous.Keys;
+            affected.unite(now.Keys);
+        } else {
+            for (const QString& key : previous.Keys)
+                if (!now.Keys.contains(key))
+                    affected.insert(key);
+            for (const QString& key : now.Keys)
+                if (!previous.Keys.contains(key))
+                    affected.insert(key);
+        }
+        if (module)
+            entry.Modules.insert(fileKey, std::move(now));
+        else
+            entry.Modules.remove(fileKey);
         for (const QString& key : affected) {
             entry.Folders.remove(key);
             for (auto it = entry.Modules.cbegin(); it != entry.Modules.cend(); ++it)
-                if (it->second.contains(key)) {
-                    entry.Folders.insert(key, it->first);
+                if (it->Keys.contains(key)) {
+                    entry.Folders.insert(key, it->Folder);
                     break;
                 }
         }

@@ -35,10 +35,15 @@ QString variantText(const Variant& value)
     }
 }
 
-bool sameDouble(double a, double b)
+// The class of a value kind: made with (owner, metadata), its value published
+// as "Value".
+template <class A, class Parent>
+TClassDefinition valueAttributeClass(const char* name)
 {
-    // A NaN is never equal, not even to itself: it always counts as a change.
-    return a == b;
+    return TClassDefinition(TClassInfoBuilder<A>(name)
+                                .template Parent<Parent>()
+                                .template Factory<TPersaAbstractObject*, TCollectionItem*>()
+                                .Property("Value", &A::GetValue, &A::SetValue));
 }
 
 } // namespace
@@ -161,11 +166,7 @@ bool TPersaAttribute::GetAsBoolean() const
 Currency TPersaAttribute::GetAsCurrency() const
 {
     const double value = GetAsFloat();
-    try {
-        return Currency::FromDouble(value);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    return Converted([value] { return Currency::FromDouble(value); });
 }
 
 TDateTime TPersaAttribute::GetAsDateTime() const
@@ -210,10 +211,7 @@ Variant TPersaAttribute::GetAsVariant() const
 
 QString TPersaAttribute::GetDisplayText() const
 {
-    const QString mask = Metadata() ? Metadata()->EditMask() : QString();
-    if (mask.isEmpty())
-        return AsString();
-    return FormatMaskText(mask, AsString());
+    return MaskedText([this](const QString& mask) { return FormatMaskText(mask, AsString()); });
 }
 
 bool TPersaAttribute::GetIsDefault() const
@@ -324,6 +322,21 @@ void TPersaAttribute::WriteName(TPersaWriter& writer)
     writer.WriteStr(Name());
 }
 
+bool TPersaAttribute::InIntegerRange(double value)
+{
+    return std::isfinite(value) && std::nearbyint(value) <= INT32_MAX && std::nearbyint(value) >= INT32_MIN;
+}
+
+void TPersaAttribute::RaiseNotAnInteger(const QString& text) const
+{
+    RaiseConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+QString TPersaAttribute::EditMaskText() const
+{
+    return Metadata() ? Metadata()->EditMask() : QString();
+}
+
 // ---- TPersaSimple, TPersaNumeric ---------------------------------------------------------------
 
 const TClassInfo& TPersaSimple::ClassInfo()
@@ -344,10 +357,7 @@ TPersaNumeric::~TPersaNumeric() = default;
 
 QString TPersaNumeric::GetDisplayText() const
 {
-    const QString mask = Metadata() ? Metadata()->EditMask() : QString();
-    if (mask.isEmpty())
-        return AsString();
-    return FormatFloat(mask, AsFloat());
+    return MaskedText([this](const QString& mask) { return FormatFloat(mask, AsFloat()); });
 }
 
 bool TPersaNumeric::GetIsNull() const
@@ -368,10 +378,7 @@ bool TPersaNumeric::GetIsDefault() const
 
 const TClassInfo& TPersaInteger::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPersaInteger>("TPersaInteger")
-                                     .Parent<TPersaNumeric>()
-                                     .Factory<TPersaAbstractObject*, TCollectionItem*>()
-                                     .Property("Value", &TPersaInteger::GetValue, &TPersaInteger::SetValue));
+    static const TClassInfo info(valueAttributeClass<TPersaInteger, TPersaNumeric>("TPersaInteger"));
     return info;
 }
 
@@ -385,10 +392,7 @@ TPersaInteger::~TPersaInteger() = default;
 
 void TPersaInteger::SetValue(int value)
 {
-    if (value == FValue)
-        return;
-    FValue = value;
-    Changed();
+    ChangeValue(FValue, value);
 }
 
 QString TPersaInteger::GetAsString() const
@@ -398,39 +402,25 @@ QString TPersaInteger::GetAsString() const
 
 void TPersaInteger::SetAsFloat(double value)
 {
-    // Keeping the low 32 bits of a larger number would store another number.
-    if (!std::isfinite(value) || std::nearbyint(value) > INT32_MAX || std::nearbyint(value) < INT32_MIN)
-        RaiseConversionError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStr(value)));
+    if (!InIntegerRange(value))
+        RaiseNotAnInteger(FloatToStr(value));
     SetValue(int(Round(value)));
 }
 
 void TPersaInteger::SetAsString(const QString& value)
 {
-    int parsed = 0;
-    try {
-        parsed = StrToInt(value);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
-    SetValue(parsed);
+    SetValue(Converted([&value] { return StrToInt(value); }));
 }
 
 void TPersaInteger::SetAsVariant(const Variant& value)
 {
-    int converted = 0;
-    try {
-        converted = value.ToInteger();
-    } catch (const Exception& e) {
-        RaiseInvalidValue(value, &e);
-    }
-    SetValue(converted);
+    SetValue(ConvertedVariant(value, [&value] { return value.ToInteger(); }));
 }
 
 void TPersaInteger::Assign(const TPersistent* source)
 {
     TPersaNumeric::Assign(source);
-    if (const auto* other = dynamic_cast<const TPersaInteger*>(source))
-        SetValue(other->GetValue());
+    AssignValueOf<TPersaInteger>(source);
 }
 
 double TPersaInteger::DefaultNumber() const
@@ -442,24 +432,12 @@ double TPersaInteger::DefaultNumber() const
 void TPersaInteger::Initialize()
 {
     const QString text = DefaultValueText();
-    if (text.isEmpty()) {
-        FValue = 0;
-        return;
-    }
-    try {
-        FValue = StrToInt(text);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    FValue = text.isEmpty() ? 0 : Converted([&text] { return StrToInt(text); });
 }
 
 void TPersaInteger::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        FValue = 0;
-    Changed();
+    ResetValue(FValue, 0);
 }
 
 void TPersaInteger::ReadObject(TPersaReader& reader)
@@ -488,10 +466,7 @@ TPersaEnum::~TPersaEnum() = default;
 
 const TClassInfo& TPersaFloat::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPersaFloat>("TPersaFloat")
-                                     .Parent<TPersaNumeric>()
-                                     .Factory<TPersaAbstractObject*, TCollectionItem*>()
-                                     .Property("Value", &TPersaFloat::GetValue, &TPersaFloat::SetValue));
+    static const TClassInfo info(valueAttributeClass<TPersaFloat, TPersaNumeric>("TPersaFloat"));
     return info;
 }
 
@@ -504,16 +479,13 @@ TPersaFloat::~TPersaFloat() = default;
 
 void TPersaFloat::SetValue(double value)
 {
-    if (sameDouble(value, FValue))
-        return;
-    FValue = value;
-    Changed();
+    ChangeValue(FValue, value);
 }
 
 int TPersaFloat::GetAsInteger() const
 {
-    if (!std::isfinite(FValue) || std::nearbyint(FValue) > INT32_MAX || std::nearbyint(FValue) < INT32_MIN)
-        RaiseConversionError(QStringLiteral("'%1' is not a valid integer value").arg(FloatToStr(FValue)));
+    if (!InIntegerRange(FValue))
+        RaiseNotAnInteger(FloatToStr(FValue));
     return int(Round(FValue));
 }
 
@@ -524,31 +496,18 @@ QString TPersaFloat::GetAsString() const
 
 void TPersaFloat::SetAsString(const QString& value)
 {
-    double parsed = 0;
-    try {
-        parsed = StrToFloat(value, FormatSettings);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
-    SetValue(parsed);
+    SetValue(Converted([&value] { return StrToFloat(value, FormatSettings); }));
 }
 
 void TPersaFloat::SetAsVariant(const Variant& value)
 {
-    double converted = 0;
-    try {
-        converted = value.ToDouble();
-    } catch (const Exception& e) {
-        RaiseInvalidValue(value, &e);
-    }
-    SetValue(converted);
+    SetValue(ConvertedVariant(value, [&value] { return value.ToDouble(); }));
 }
 
 void TPersaFloat::Assign(const TPersistent* source)
 {
     TPersaNumeric::Assign(source);
-    if (const auto* other = dynamic_cast<const TPersaFloat*>(source))
-        SetValue(other->GetValue());
+    AssignValueOf<TPersaFloat>(source);
 }
 
 double TPersaFloat::DefaultNumber() const
@@ -559,20 +518,12 @@ double TPersaFloat::DefaultNumber() const
 
 void TPersaFloat::Initialize()
 {
-    try {
-        FValue = DefaultNumber();
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    FValue = Converted([this] { return DefaultNumber(); });
 }
 
 void TPersaFloat::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        FValue = 0;
-    Changed();
+    ResetValue(FValue, 0.0);
 }
 
 void TPersaFloat::ReadObject(TPersaReader& reader)
@@ -591,10 +542,7 @@ void TPersaFloat::WriteObject(TPersaWriter& writer)
 
 const TClassInfo& TPersaCurrency::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPersaCurrency>("TPersaCurrency")
-                                     .Parent<TPersaNumeric>()
-                                     .Factory<TPersaAbstractObject*, TCollectionItem*>()
-                                     .Property("Value", &TPersaCurrency::GetValue, &TPersaCurrency::SetValue));
+    static const TClassInfo info(valueAttributeClass<TPersaCurrency, TPersaNumeric>("TPersaCurrency"));
     return info;
 }
 
@@ -608,17 +556,13 @@ TPersaCurrency::~TPersaCurrency() = default;
 
 void TPersaCurrency::SetValue(Currency value)
 {
-    if (value == FValue)
-        return;
-    FValue = value;
-    Changed();
+    ChangeValue(FValue, value);
 }
 
 int TPersaCurrency::GetAsInteger() const
 {
-    const double amount = FValue.ToDouble();
-    if (std::nearbyint(amount) > INT32_MAX || std::nearbyint(amount) < INT32_MIN)
-        RaiseConversionError(QStringLiteral("'%1' is not a valid integer value").arg(CurrToStr(FValue)));
+    if (!InIntegerRange(FValue.ToDouble()))
+        RaiseNotAnInteger(CurrToStr(FValue));
     // Halves to even on the exact amount, not on its double.
     const int64_t raw = FValue.Raw();
     int64_t whole = raw / Currency::Scale;
@@ -637,10 +581,7 @@ QString TPersaCurrency::GetAsString() const
 
 QString TPersaCurrency::GetDisplayText() const
 {
-    const QString mask = Metadata() ? Metadata()->EditMask() : QString();
-    if (mask.isEmpty())
-        return AsString();
-    return FormatCurr(mask, FValue);
+    return MaskedText([this](const QString& mask) { return FormatCurr(mask, FValue); });
 }
 
 bool TPersaCurrency::GetIsDefault() const
@@ -652,42 +593,23 @@ bool TPersaCurrency::GetIsDefault() const
 
 void TPersaCurrency::SetAsFloat(double value)
 {
-    Currency converted;
-    try {
-        converted = Currency::FromDouble(value);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
-    SetValue(converted);
+    SetValue(Converted([value] { return Currency::FromDouble(value); }));
 }
 
 void TPersaCurrency::SetAsString(const QString& value)
 {
-    Currency parsed;
-    try {
-        parsed = StrToCurr(value, FormatSettings);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
-    SetValue(parsed);
+    SetValue(Converted([&value] { return StrToCurr(value, FormatSettings); }));
 }
 
 void TPersaCurrency::SetAsVariant(const Variant& value)
 {
-    Currency converted;
-    try {
-        converted = value.ToCurrency();
-    } catch (const Exception& e) {
-        RaiseInvalidValue(value, &e);
-    }
-    SetValue(converted);
+    SetValue(ConvertedVariant(value, [&value] { return value.ToCurrency(); }));
 }
 
 void TPersaCurrency::Assign(const TPersistent* source)
 {
     TPersaNumeric::Assign(source);
-    if (const auto* other = dynamic_cast<const TPersaCurrency*>(source))
-        SetValue(other->GetValue());
+    AssignValueOf<TPersaCurrency>(source);
 }
 
 double TPersaCurrency::DefaultNumber() const
@@ -699,24 +621,12 @@ double TPersaCurrency::DefaultNumber() const
 void TPersaCurrency::Initialize()
 {
     const QString text = DefaultValueText();
-    if (text.isEmpty()) {
-        FValue = Currency();
-        return;
-    }
-    try {
-        FValue = StrToCurr(text, defaultValueSettings());
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    FValue = text.isEmpty() ? Currency() : Converted([&text] { return StrToCurr(text, defaultValueSettings()); });
 }
 
 void TPersaCurrency::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        FValue = Currency();
-    Changed();
+    ResetValue(FValue, Currency());
 }
 
 void TPersaCurrency::ReadObject(TPersaReader& reader)
@@ -735,10 +645,7 @@ void TPersaCurrency::WriteObject(TPersaWriter& writer)
 
 const TClassInfo& TPersaBoolean::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPersaBoolean>("TPersaBoolean")
-                                     .Parent<TPersaSimple>()
-                                     .Factory<TPersaAbstractObject*, TCollectionItem*>()
-                                     .Property("Value", &TPersaBoolean::GetValue, &TPersaBoolean::SetValue));
+    static const TClassInfo info(valueAttributeClass<TPersaBoolean, TPersaSimple>("TPersaBoolean"));
     return info;
 }
 
@@ -752,10 +659,7 @@ TPersaBoolean::~TPersaBoolean() = default;
 
 void TPersaBoolean::SetValue(bool value)
 {
-    if (value == FValue)
-        return;
-    FValue = value;
-    Changed();
+    ChangeValue(FValue, value);
 }
 
 QString TPersaBoolean::GetAsString() const
@@ -792,20 +696,13 @@ void TPersaBoolean::SetAsString(const QString& value)
 
 void TPersaBoolean::SetAsVariant(const Variant& value)
 {
-    bool converted = false;
-    try {
-        converted = value.ToBoolean();
-    } catch (const Exception& e) {
-        RaiseInvalidValue(value, &e);
-    }
-    SetValue(converted);
+    SetValue(ConvertedVariant(value, [&value] { return value.ToBoolean(); }));
 }
 
 void TPersaBoolean::Assign(const TPersistent* source)
 {
     TPersaSimple::Assign(source);
-    if (const auto* other = dynamic_cast<const TPersaBoolean*>(source))
-        SetValue(other->GetValue());
+    AssignValueOf<TPersaBoolean>(source);
 }
 
 void TPersaBoolean::Initialize()
@@ -816,11 +713,7 @@ void TPersaBoolean::Initialize()
 
 void TPersaBoolean::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        FValue = false;
-    Changed();
+    ResetValue(FValue, false);
 }
 
 void TPersaBoolean::ReadObject(TPersaReader& reader)
@@ -839,10 +732,7 @@ void TPersaBoolean::WriteObject(TPersaWriter& writer)
 
 const TClassInfo& TPersaString::ClassInfo()
 {
-    static const TClassInfo info(TClassInfoBuilder<TPersaString>("TPersaString")
-                                     .Parent<TPersaSimple>()
-                                     .Factory<TPersaAbstractObject*, TCollectionItem*>()
-                                     .Property("Value", &TPersaString::GetValue, &TPersaString::SetValue));
+    static const TClassInfo info(valueAttributeClass<TPersaString, TPersaSimple>("TPersaString"));
     return info;
 }
 
@@ -856,10 +746,7 @@ TPersaString::~TPersaString() = default;
 void TPersaString::SetValue(const QString& value)
 {
     Validate(value);
-    if (value == FValue)
-        return;
-    FValue = value;
-    Changed();
+    ChangeValue(FValue, value);
 }
 
 bool TPersaString::GetAsBoolean() const
@@ -873,29 +760,17 @@ bool TPersaString::GetAsBoolean() const
 
 TDateTime TPersaString::GetAsDateTime() const
 {
-    try {
-        return StrToDateTime(FValue, FormatSettings);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    return Converted([this] { return StrToDateTime(FValue, FormatSettings); });
 }
 
 double TPersaString::GetAsFloat() const
 {
-    try {
-        return StrToFloat(FValue, FormatSettings);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    return Converted([this] { return StrToFloat(FValue, FormatSettings); });
 }
 
 int TPersaString::GetAsInteger() const
 {
-    try {
-        return StrToInt(FValue);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    return Converted([this] { return StrToInt(FValue); });
 }
 
 void TPersaString::SetAsBoolean(bool value)
@@ -920,22 +795,14 @@ void TPersaString::SetAsInteger(int value)
 
 void TPersaString::SetAsVariant(const Variant& value)
 {
-    QString text;
-    try {
-        text = value.ToString();
-        SetValue(text);
-    } catch (const EPersaValidationError& e) {
-        RaiseInvalidValue(value, &e);
-    } catch (const Exception& e) {
-        RaiseInvalidValue(value, &e);
-    }
+    // A text the metadata refuses is an invalid value too.
+    ConvertedVariant(value, [this, &value] { SetValue(value.ToString()); });
 }
 
 void TPersaString::Assign(const TPersistent* source)
 {
     TPersaSimple::Assign(source);
-    if (const auto* other = dynamic_cast<const TPersaString*>(source))
-        SetValue(other->GetValue());
+    AssignValueOf<TPersaString>(source);
 }
 
 void TPersaString::Initialize()
@@ -946,11 +813,7 @@ void TPersaString::Initialize()
 
 void TPersaString::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        FValue.clear();
-    Changed();
+    ResetValue(FValue, QString());
 }
 
 void TPersaString::ReadObject(TPersaReader& reader)
@@ -986,10 +849,7 @@ TPersaCustomDateTime::~TPersaCustomDateTime() = default;
 
 void TPersaCustomDateTime::SetValue(TDateTime value)
 {
-    if (sameDouble(value, FValue))
-        return;
-    FValue = value;
-    Changed();
+    ChangeValue(FValue, value);
 }
 
 QString TPersaCustomDateTime::GetAsString() const
@@ -1001,10 +861,7 @@ QString TPersaCustomDateTime::GetDisplayText() const
 {
     if (FValue == 0)
         return QString();
-    const QString mask = Metadata() ? Metadata()->EditMask() : QString();
-    if (mask.isEmpty())
-        return AsString();
-    return FormatDateTime(mask, FValue, FormatSettings);
+    return MaskedText([this](const QString& mask) { return FormatDateTime(mask, FValue, FormatSettings); });
 }
 
 bool TPersaCustomDateTime::GetIsNull() const
@@ -1019,24 +876,12 @@ bool TPersaCustomDateTime::GetIsDefault() const
 
 void TPersaCustomDateTime::SetAsString(const QString& value)
 {
-    TDateTime parsed = 0;
-    try {
-        parsed = StrToDateTime(value, FormatSettings);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
-    SetValue(parsed);
+    SetValue(Converted([&value] { return StrToDateTime(value, FormatSettings); }));
 }
 
 void TPersaCustomDateTime::SetAsVariant(const Variant& value)
 {
-    double converted = 0;
-    try {
-        converted = value.ToDouble();
-    } catch (const Exception& e) {
-        RaiseInvalidValue(value, &e);
-    }
-    SetValue(converted);
+    SetValue(ConvertedVariant(value, [&value] { return value.ToDouble(); }));
 }
 
 TDateTime TPersaCustomDateTime::DefaultDateTime() const
@@ -1050,18 +895,13 @@ TDateTime TPersaCustomDateTime::DefaultDateTime() const
         return PersaDatePart(Now());
     if (SameText(text, QStringLiteral("TIME")))
         return PersaTimePart(Now());
-    try {
-        return PersaStampToDateTime(text);
-    } catch (const Exception& e) {
-        RaiseConversionError(e);
-    }
+    return Converted([&text] { return PersaStampToDateTime(text); });
 }
 
 void TPersaCustomDateTime::Assign(const TPersistent* source)
 {
     TPersaSimple::Assign(source);
-    if (const auto* other = dynamic_cast<const TPersaCustomDateTime*>(source))
-        SetValue(other->GetValue());
+    AssignValueOf<TPersaCustomDateTime>(source);
 }
 
 void TPersaCustomDateTime::Initialize()
@@ -1071,11 +911,7 @@ void TPersaCustomDateTime::Initialize()
 
 void TPersaCustomDateTime::Reset()
 {
-    if (Metadata())
-        Initialize();
-    else
-        FValue = 0;
-    Changed();
+    ResetValue(FValue, TDateTime(0));
 }
 
 void TPersaCustomDateTime::ReadObject(TPersaReader& reader)
@@ -1141,10 +977,7 @@ TPersaDate::~TPersaDate() = default;
 
 void TPersaDate::SetValue(TDateTime value)
 {
-    if (sameDouble(value, FValue))
-        return;
-    FValue = PersaDatePart(value);
-    Changed();
+    ChangeValue(FValue, value, PersaDatePart(value));
 }
 
 void TPersaDate::SetAsDate(TDateTime value)
@@ -1168,10 +1001,7 @@ TPersaTime::~TPersaTime() = default;
 
 void TPersaTime::SetValue(TDateTime value)
 {
-    if (sameDouble(value, FValue))
-        return;
-    FValue = PersaTimePart(value);
-    Changed();
+    ChangeValue(FValue, value, PersaTimePart(value));
 }
 
 QString TPersaTime::GetAsString() const

@@ -115,6 +115,84 @@ protected:
     // The name as a name string; the value is the kind's.
     void WriteName(TPersaWriter& writer);
 
+    // The rules the value kinds share, written once.
+
+    // What `convert` gives; an exception of the platform becomes
+    // EPersaConversionError.
+    template <class F>
+    auto Converted(F&& convert) const -> decltype(convert())
+    {
+        try {
+            return convert();
+        } catch (const Exception& e) {
+            RaiseConversionError(e);
+        }
+    }
+    // The same for a conversion of the Variant `value`: EPersaError "Valore
+    // non valido ...".
+    template <class F>
+    auto ConvertedVariant(const Variant& value, F&& convert) const -> decltype(convert())
+    {
+        try {
+            return convert();
+        } catch (const Exception& e) {
+            RaiseInvalidValue(value, &e);
+        }
+    }
+    // Whether a number is finite and rounds into the 32-bit range: keeping
+    // the low 32 bits of a larger number would store another number.
+    static bool InIntegerRange(double value);
+    // EPersaConversionError "'<text>' is not a valid integer value".
+    [[noreturn]] void RaiseNotAnInteger(const QString& text) const;
+    // A new value is stored and reported as a change; one equal to `field`
+    // is not. A NaN is never equal, not even to itself: it always counts as
+    // a change.
+    template <class T>
+    void ChangeValue(T& field, const T& value)
+    {
+        ChangeValue(field, value, value);
+    }
+    // The same, comparing `value` but storing `stored` (the part of it the
+    // kind keeps).
+    template <class T>
+    void ChangeValue(T& field, const T& value, const T& stored)
+    {
+        if (value == field)
+            return;
+        field = stored;
+        Changed();
+    }
+    // Back to the metadata's default (Initialize), without metadata to
+    // `cleared`; then Changed.
+    template <class T>
+    void ResetValue(T& field, const T& cleared)
+    {
+        if (Metadata())
+            Initialize();
+        else
+            field = cleared;
+        Changed();
+    }
+    // The value of `source` when it is an attribute of class A (this one's
+    // class or a base of it).
+    template <class A>
+    void AssignValueOf(const TPersistent* source)
+    {
+        if (const auto* other = dynamic_cast<const A*>(source))
+            static_cast<A*>(this)->SetValue(other->GetValue());
+    }
+    // The metadata's edit mask; empty without one.
+    QString EditMaskText() const;
+    // AsString without an edit mask, else what `format` makes of the mask.
+    template <class F>
+    QString MaskedText(F&& format) const
+    {
+        const QString mask = EditMaskText();
+        if (mask.isEmpty())
+            return AsString();
+        return format(mask);
+    }
+
 private:
     bool FIsChanged = false;
     bool FWasNull = true;

@@ -965,8 +965,19 @@ public:
     TPersaCodeType* ResultType() const;
     bool IsFunction() const { return !ResultTypeName().isEmpty(); }
 
+    // The directives a routine may carry besides the flags (calling
+    // conventions, inline, static, final and the hints deprecated and
+    // platform), each as written without its ";", in text order.
+    const QStringList& Directives() const { return FDirectives; }
+    void SetDirectives(const QStringList& value) { FDirectives = value; }
+    // Reads what follows the header's own ";": flags and further directives
+    // in any order, up to the first word that is neither. True when one was
+    // read.
+    bool ReadDirectives(TPersaCodeReader& reader);
+
     TPersaCodeParameter* AddParameter();
-    // Name, positions, options, parameters and result type; not the flags.
+    // Name, positions, options, parameters and result type; not the flags
+    // nor the further directives.
     void Assign(const TPersistent* source) override;
     // Under the method's name when one is given (the own name comes back
     // afterwards).
@@ -983,6 +994,7 @@ protected:
 private:
     TPersaCodeProcFlags FFlags;
     TPersaCodeProcOptions FOptions;
+    QStringList FDirectives;
     TPersaCodeParameters* FParameters = nullptr;
     std::unique_ptr<TPersaCodeTypeLink> FResultTypeLink;
 };
@@ -1240,6 +1252,11 @@ protected:
     static const TClassInfo* ClassNextSectionClass(const TClassInfo&) { return nullptr; }
 
 private:
+    // 0 to 3 for the keywords interface to finalization, -1 for any other.
+    static int SectionOrder(const QString& token);
+    // Raises EPersaCodeError naming the unit and the line.
+    [[noreturn]] void MisplacedSectionError(TPersaCodeReader& reader, const QString& token);
+
     QList<TPersaCodeProc*> FProcs;
 };
 
@@ -1776,8 +1793,13 @@ public:
 
     // ---- Uses clauses, forward declarations, class registration ----
     // Every edit below either completes or leaves the text exactly as it
-    // was, reparses it into a new module (model objects found before are
-    // then gone) and raises.
+    // was and raises. A failed edit that had changed neither the text nor
+    // the model's objects, names, places and class bases leaves the model
+    // as it was, so every object taken from it stays in use. Otherwise the
+    // text is read anew into a new module; the objects of the one before
+    // stay alive (not freed) as long as the modifier, and an edit given one
+    // of them raises EPersaCodeError instead of editing at places that are
+    // no longer true.
 
     // The one call that registers the unit's persistent classes, in its
     // initialization section (written when missing): the names of the call
@@ -1870,9 +1892,25 @@ public:
     void ApplyAll(const std::function<void()>& edits) { Guarded(edits); }
 
 private:
-    // Runs `edit`; when it raises, the text is put back and parsed again.
+    // What a failed edit must find again to keep the model.
+    struct TModelEntry {
+        const TPersaCodeObject* Object;
+        const TPersaCodeObject* Owner;
+        QString Name;
+        QString Base;
+        TPersaTextPos Start;
+        TPersaTextPos End;
+        friend bool operator==(const TModelEntry&, const TModelEntry&) = default;
+    };
+    std::vector<TModelEntry> ModelState() const;
+    // Every filed place of the model has the line and column of its offset.
+    bool ModelOnText() const;
+    // Runs `edit`; when it raises, the text is put back and, unless the
+    // model is as it was, parsed again.
     void Guarded(const std::function<void()>& edit);
     void Reparse();
+    // Raises EPersaCodeError for an object of a model a failed edit replaced.
+    void RefuseReplaced(std::initializer_list<const TPersaCodeObject*> objects) const;
     TPersaCodeUsesClause* UsesClauseOf(TPersaCodeScope scope);
     // Deletes the "{ className }" comment that ends right before the cursor.
     bool RemoveClassComment(const QString& className);
@@ -1895,6 +1933,8 @@ private:
     TPersaCodeInsertMode FInsertMode = TPersaCodeInsertMode::imBefore;
     TPersaCodeModule* FModule = nullptr;
     std::unique_ptr<TPersaCodeProject> FProject;
+    // The projects failed edits replaced, kept for the objects callers hold.
+    std::vector<std::unique_ptr<TPersaCodeProject>> FReplacedProjects;
     std::unique_ptr<TPersaCodeReader> FReader;
     QString FLineBreak;
 };

@@ -538,6 +538,7 @@ void TPersaCodeMethod::Assign(const TPersistent* source)
         // The directives (virtual, override, overload...) belong to the
         // method's declaration, which a copy declares again.
         FPrototype->SetFlags(other->FPrototype->Flags());
+        FPrototype->SetDirectives(other->FPrototype->Directives());
         FMessageId = other->FMessageId;
     }
 }
@@ -550,6 +551,7 @@ bool TPersaCodeMethod::ClassInternalAtInstance(const TClassInfo&, TPersaCodeRead
 void TPersaCodeMethod::InternalRead(TPersaCodeReader& reader)
 {
     FPrototype->Read(reader);
+    FPrototype->ReadDirectives(reader);
     SetName(FPrototype->Name());
     const TPersaTextPos saved = reader.Position();
     FMessageId.clear();
@@ -578,6 +580,7 @@ void TPersaCodeMethod::InternalWrite(TPersaCodeWriter& writer)
     std::unique_ptr<TPersaCodePrototype> header(Create<TPersaCodePrototype>());
     header->Assign(proc->Header());
     header->SetFlags(FPrototype->Flags());
+    header->SetDirectives(FPrototype->Directives());
     header->Write(writer, this);
     WriteMessage(writer);
 }

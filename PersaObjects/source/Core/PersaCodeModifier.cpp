@@ -107,6 +107,29 @@ void TPersaCodeModifier::SetCursorPos(const TPersaTextPos& value)
     FReader->SetPosition(PosAt(std::clamp<int64_t>(value.Offset, 0, FCode->size())));
 }
 
+bool TPersaCodeModifier::ModelOnText() const
+{
+    if (!FModule)
+        return false;
+    const TLineIndex lines(*FCode);
+    std::function<bool(const TPersaCodeObject*)> onText = [&](const TPersaCodeObject* object) {
+        for (const TPersaTextPos& pos : {object->StartPos(), object->EndPos()}) {
+            if (pos.Offset == 0)
+                continue;
+            if (pos.Offset < 0 || pos.Offset > FCode->size())
+                return false;
+            const TPersaTextPos counted = lines.At(pos.Offset);
+            if (counted.Line != pos.Line || counted.Column != pos.Column)
+                return false;
+        }
+        for (const TPersaCodeObject* child : object->ObjectList())
+            if (!onText(child))
+                return false;
+        return true;
+    };
+    return onText(FModule);
+}
+
 TPersaTextPos TPersaCodeModifier::PosAt(int64_t offset) const
 {
     return TLineIndex(FCode->left(int(offset))).At(offset);
@@ -334,6 +357,7 @@ void TPersaCodeModifier::InsertNewLine(const TPersaTextPos& indentPos)
 
 void TPersaCodeModifier::InsertObjectText(TPersaCodeObject* object, int indentLevel)
 {
+    RefuseReplaced({object});
     if (!object)
         return;
     const TPersaTextPos cursor = CursorPos();
@@ -433,6 +457,7 @@ void TPersaCodeModifier::DeleteFrom(const TPersaTextPos& pos)
 
 void TPersaCodeModifier::EraseObject(TPersaCodeObject* object)
 {
+    RefuseReplaced({object});
     if (!object || !object->IsFiled())
         return;
     const TPersaTextPos end = object->EndPos();
@@ -442,6 +467,7 @@ void TPersaCodeModifier::EraseObject(TPersaCodeObject* object)
 
 void TPersaCodeModifier::DeleteObject(TPersaCodeObject* object)
 {
+    RefuseReplaced({object});
     if (!object)
         return;
     EraseObject(object);
@@ -450,6 +476,7 @@ void TPersaCodeModifier::DeleteObject(TPersaCodeObject* object)
 
 void TPersaCodeModifier::ReplaceObjectText(TPersaCodeObject* object)
 {
+    RefuseReplaced({object});
     if (!object || !object->IsFiled())
         return;
     EraseObject(object);

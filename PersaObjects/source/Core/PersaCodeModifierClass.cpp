@@ -77,6 +77,7 @@ void TPersaCodeModifier::RenameInRegistration(const QString& oldName, const QStr
 
 void TPersaCodeModifier::DeleteMember(TPersaCodeMember* member)
 {
+    RefuseReplaced({member});
     if (!member)
         return;
     Guarded([&] {
@@ -110,6 +111,7 @@ void TPersaCodeModifier::DeleteMember(TPersaCodeMember* member)
 
 void TPersaCodeModifier::DeleteProc(TPersaCodeProc* proc)
 {
+    RefuseReplaced({proc});
     if (!proc)
         return;
     Guarded([&] {
@@ -121,6 +123,7 @@ void TPersaCodeModifier::DeleteProc(TPersaCodeProc* proc)
 
 void TPersaCodeModifier::DeleteMethod(TPersaCodeMethod* method)
 {
+    RefuseReplaced({method});
     if (!method)
         return;
     Guarded([&] {
@@ -141,6 +144,7 @@ void TPersaCodeModifier::DeleteMethod(TPersaCodeMethod* method)
 
 void TPersaCodeModifier::DeleteProperty(TPersaCodeProperty* prop)
 {
+    RefuseReplaced({prop});
     if (!prop)
         return;
     Guarded([&] {
@@ -173,6 +177,7 @@ void TPersaCodeModifier::DeleteProperty(TPersaCodeProperty* prop)
 
 void TPersaCodeModifier::DeleteAttribute(TPersaCodeAttribute* attribute)
 {
+    RefuseReplaced({attribute});
     if (!attribute)
         return;
     Guarded([&] {
@@ -191,6 +196,7 @@ void TPersaCodeModifier::DeleteAttribute(TPersaCodeAttribute* attribute)
 
 void TPersaCodeModifier::DeleteClass(TPersaCodeClass* aClass)
 {
+    RefuseReplaced({aClass});
     if (!aClass)
         return;
     TPersaCodeClass* old = FModule->FindClass(aClass->Name());
@@ -225,6 +231,7 @@ void TPersaCodeModifier::DeleteClass(TPersaCodeClass* aClass)
 
 void TPersaCodeModifier::ChangeClassBase(TPersaCodeClass* aClass, const QString& newBase)
 {
+    RefuseReplaced({aClass});
     if (!aClass)
         return;
     Guarded([&] {
@@ -269,6 +276,7 @@ void TPersaCodeModifier::ChangeClassBase(TPersaCodeClass* aClass, const QString&
 
 void TPersaCodeModifier::ChangeClassName(TPersaCodeClass* aClass, const QString& newName)
 {
+    RefuseReplaced({aClass});
     if (!aClass)
         return;
     Guarded([&] {
@@ -348,6 +356,7 @@ void TPersaCodeModifier::ChangeClassName(TPersaCodeClass* aClass, const QString&
 
 void TPersaCodeModifier::AddClass(TPersaCodeClass* aClass)
 {
+    RefuseReplaced({aClass});
     if (!aClass)
         return;
     Guarded([&] {
@@ -413,6 +422,7 @@ TPersaTextPos TPersaCodeModifier::TrimmedEnd(TPersaCodeObject* object) const
 void TPersaCodeModifier::InsertMember(TPersaCodeClass* aClass, TPersaCodeMember* member, TPersaCodeObject* prior,
                                       TPersaCodeObject* next)
 {
+    RefuseReplaced({aClass, member, prior, next});
     if (!aClass || !member)
         return;
     Guarded([&] {
@@ -507,6 +517,7 @@ T* AssignedCopy(T* made, const TPersistent* source)
 
 TPersaCodeField* TPersaCodeModifier::AddField(TPersaCodeClass* aClass, TPersaCodeField* templateField)
 {
+    RefuseReplaced({aClass});
     if (!aClass || !templateField)
         return nullptr;
     TPersaCodeField* field = nullptr;
@@ -522,6 +533,7 @@ TPersaCodeField* TPersaCodeModifier::AddField(TPersaCodeClass* aClass, TPersaCod
 
 TPersaCodeMethod* TPersaCodeModifier::AddMethod(TPersaCodeClass* aClass, TPersaCodeMethod* templateMethod)
 {
+    RefuseReplaced({aClass});
     if (!aClass || !templateMethod)
         return nullptr;
     TPersaCodeMethod* method = nullptr;
@@ -553,6 +565,7 @@ TPersaCodeMethod* TPersaCodeModifier::AddMethod(TPersaCodeClass* aClass, TPersaC
 
 TPersaCodeProperty* TPersaCodeModifier::AddProperty(TPersaCodeClass* aClass, TPersaCodeProperty* templateProp)
 {
+    RefuseReplaced({aClass});
     if (!aClass || !templateProp)
         return nullptr;
     TPersaCodeProperty* prop = nullptr;
@@ -637,6 +650,7 @@ TPersaCodeProc* TPersaCodeModifier::AddProc(TPersaCodeProc* templateProc)
 
 TPersaCodeAttribute* TPersaCodeModifier::AddAttribute(TPersaCodeClass* aClass, TPersaCodeAttribute* templateAttribute)
 {
+    RefuseReplaced({aClass});
     if (!aClass || !templateAttribute || !templateAttribute->Owner())
         return nullptr;
     TPersaCodeAttribute* attribute = nullptr;
@@ -658,6 +672,7 @@ TPersaCodeAttribute* TPersaCodeModifier::AddAttribute(TPersaCodeClass* aClass, T
 
 void TPersaCodeModifier::ChangeAttribute(TPersaCodeClass* aClass, const QString& name, TPersaCodeAttribute* templateAttribute)
 {
+    RefuseReplaced({aClass});
     if (!aClass || !templateAttribute)
         return;
     TPersaCodeAttribute* attribute = aClass->FindAttribute(name);
@@ -671,6 +686,7 @@ void TPersaCodeModifier::ChangeAttribute(TPersaCodeClass* aClass, const QString&
 
 void TPersaCodeModifier::ChangeClassMetadata(TPersaCodeClass* oldClass, TPersaCodeClass* newClass)
 {
+    RefuseReplaced({oldClass, newClass});
     if (!oldClass || !newClass)
         return;
     Guarded([&] {
@@ -700,6 +716,7 @@ void TPersaCodeModifier::ChangeClassMetadata(TPersaCodeClass* oldClass, TPersaCo
 
 void TPersaCodeModifier::ChangeClass(TPersaCodeClassChangeInfo* changeInfo, TPersaCodeClass* newClass)
 {
+    RefuseReplaced({newClass});
     if (!changeInfo || !newClass)
         return;
     TPersaCodeClass* old = FModule->FindClass(changeInfo->OldName());

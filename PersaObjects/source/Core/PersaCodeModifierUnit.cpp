@@ -128,6 +128,7 @@ void TPersaCodeModifier::Guarded(const std::function<void()>& edit)
     }
     const QString saved = *FCode;
     const TPersaTextPos cursor = CursorPos();
+    const std::vector<TModelEntry> before = ModelState();
     try {
         TDepthGuard depth(FEditDepth);
         edit();
@@ -144,10 +145,45 @@ void TPersaCodeModifier::Guarded(const std::function<void()>& edit)
             }
         }
     } catch (...) {
+        const bool untouched = *FCode == saved;
         *FCode = saved;
-        Reparse();
+        if (untouched && ModelState() == before && ModelOnText())
+            FReader = std::make_unique<TPersaCodeReader>(*FCode);
+        else
+            Reparse();
         SetCursorPos(cursor);
         throw;
+    }
+}
+
+std::vector<TPersaCodeModifier::TModelEntry> TPersaCodeModifier::ModelState() const
+{
+    std::vector<TModelEntry> entries;
+    std::function<void(const TPersaCodeObject*)> visit = [&](const TPersaCodeObject* object) {
+        const auto* asClass = dynamic_cast<const TPersaCodeClass*>(object);
+        entries.push_back({object, object->Owner(), object->Name(), asClass ? asClass->BaseClassName() : QString(),
+                           object->StartPos(), object->EndPos()});
+        for (const TPersaCodeObject* child : object->ObjectList())
+            visit(child);
+    };
+    if (FModule)
+        visit(FModule);
+    return entries;
+}
+
+void TPersaCodeModifier::RefuseReplaced(std::initializer_list<const TPersaCodeObject*> objects) const
+{
+    for (const TPersaCodeObject* object : objects) {
+        if (!object)
+            continue;
+        const TPersaCodeProject* project = object->Project();
+        for (const auto& replaced : FReplacedProjects)
+            if (replaced.get() == project)
+                throw EPersaCodeError(
+                    Format(QStringLiteral("%s was taken from the unit's model before a failed edit read the unit "
+                                          "anew: it is no longer part of the unit, look it up again"),
+                           {object->Name().isEmpty() ? object->ClassName() : object->Name()}),
+                    nullptr);
     }
 }
 
@@ -159,6 +195,8 @@ void TPersaCodeModifier::Reparse()
         auto project = std::unique_ptr<TPersaCodeProject>(TPersaCodeObject::Create<TPersaCodeProject>());
         TPersaCodeModule* module = project->LoadModule(*FCode, QString(), TPersaCodeScope::scImplementation);
         FReader = std::make_unique<TPersaCodeReader>(*FCode);
+        // Callers may still hold objects of the model read before.
+        FReplacedProjects.push_back(std::move(FProject));
         FProject = std::move(project);
         FModule = module;
     } catch (...) {
@@ -215,6 +253,7 @@ QList<TPersaCodeClass*> TPersaCodeModifier::PersistentClasses(TPersaCodeClass* o
 
 void TPersaCodeModifier::UpdateClassRegistration(TPersaCodeClass* oldClass, TPersaCodeClass* newClass)
 {
+    RefuseReplaced({oldClass, newClass});
     Guarded([&] {
         TPersaCodeInitializationSection* init = FModule->InitializationSection();
         if (!init->IsFiled()) {
@@ -315,6 +354,7 @@ void TPersaCodeModifier::UpdateClassRegistration(TPersaCodeClass* oldClass, TPer
 
 void TPersaCodeModifier::UpdateClassForward(TPersaCodeClass* oldClass, TPersaCodeClass* newClass)
 {
+    RefuseReplaced({oldClass, newClass});
     Guarded([&] {
         TPersaCodeTypes* types = FModule->InterfaceSection()->FindTypes();
         if (!types || !types->IsFiled())
@@ -548,6 +588,7 @@ void TPersaCodeModifier::AdjustForUnitNamesInInterface(QStringList& unitNames)
 
 void TPersaCodeModifier::AddBaseClassUnit(TPersaCodeClass* aClass)
 {
+    RefuseReplaced({aClass});
     if (!aClass)
         return;
     TPersaCodeClass* base = aClass->BaseClass();

@@ -261,6 +261,7 @@ bool TPersaCodePrototype::ClassInternalAtInstance(const TClassInfo&, TPersaCodeR
 
 void TPersaCodePrototype::InternalRead(TPersaCodeReader& reader)
 {
+    FDirectives.clear();
     QString token = reader.ReadToken();
     if (PersaCodeIsKeyword(token, "class")) {
         FOptions.Include(TPersaCodeProcOption::poClass);
@@ -296,6 +297,45 @@ void TPersaCodePrototype::InternalRead(TPersaCodeReader& reader)
     reader.ReadFlags(FFlags, QStringLiteral("pf"));
 }
 
+namespace {
+
+// Directives Free Pascal accepts after a routine's header that the flags do
+// not hold. Units edited by hand carry them; they are kept as written.
+bool IsFurtherDirective(const QString& token)
+{
+    static const char* const words[] = {"cdecl", "inline", "static", "final", "register", "deprecated", "platform"};
+    for (const char* word : words)
+        if (PersaCodeIsKeyword(token, word))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TPersaCodePrototype::ReadDirectives(TPersaCodeReader& reader)
+{
+    bool result = false;
+    for (;;) {
+        bool read = reader.ReadFlags(FFlags, QStringLiteral("pf"));
+        const TPersaTextPos saved = reader.Position();
+        const QString token = reader.ReadToken();
+        if (IsFurtherDirective(token)) {
+            // "deprecated 'use Other'" keeps its message.
+            QString rest = reader.ReadStatement().trimmed();
+            if (rest.endsWith(u';'))
+                rest.chop(1);
+            rest = rest.trimmed();
+            FDirectives << (rest.isEmpty() ? token : token + u' ' + rest);
+            read = true;
+        } else {
+            reader.SetPosition(saved);
+        }
+        if (!read)
+            return result;
+        result = true;
+    }
+}
+
 void TPersaCodePrototype::InternalWrite(TPersaCodeWriter& writer)
 {
     if (FOptions.Contains(TPersaCodeProcOption::poClass))
@@ -318,6 +358,8 @@ void TPersaCodePrototype::InternalWrite(TPersaCodeWriter& writer)
         writer.Write(QStringLiteral(": ") + ResultTypeName());
     writer.Write(QStringLiteral(";"));
     writer.WriteFlags(FFlags, QStringLiteral("pf"));
+    for (const QString& directive : FDirectives)
+        writer.Write(u' ' + directive + u';');
 }
 
 // ---- TPersaCodeProc --------------------------------------------------------------------
@@ -401,6 +443,7 @@ bool TPersaCodeProc::ClassInternalAtInstance(const TClassInfo&, TPersaCodeReader
 void TPersaCodeProc::InternalRead(TPersaCodeReader& reader)
 {
     FHeader->Read(reader);
+    FHeader->ReadDirectives(reader);
     if (HasBody())
         PersaCodeSkipBody(reader);
 }
@@ -864,9 +907,14 @@ const TPersaCodeObjectClasses& TPersaCodeSection::ParagraphClasses()
 
 bool TPersaCodeSection::AtEnd(TPersaCodeReader& reader)
 {
-    if (const TClassInfo* next = NextSectionClass(ClassType()))
+    if (const TClassInfo* next = NextSectionClass(ClassType())) {
         if (AtInstance(*next, reader))
             return true;
+        // A unit may have a finalization section without an initialization.
+        if (next == &TPersaCodeInitializationSection::ClassInfo()
+            && AtInstance(TPersaCodeFinalizationSection::ClassInfo(), reader))
+            return true;
+    }
     const TPersaTextPos saved = reader.Position();
     const bool atEnd = PersaCodeIsKeyword(reader.ReadToken(), "end");
     reader.SetPosition(saved);
@@ -885,8 +933,43 @@ void TPersaCodeSection::InternalRead(TPersaCodeReader& reader)
         reader.SkipSpace();
         if (AtEnd(reader))
             break;
-        reader.ReadToken();
+        const TPersaTextPos at = reader.Position();
+        const QString token = reader.ReadToken();
+        if (SectionOrder(token) >= 0) {
+            reader.SetPosition(at);
+            MisplacedSectionError(reader, token);
+        }
     }
+}
+
+int TPersaCodeSection::SectionOrder(const QString& token)
+{
+    static const char* const keywords[] = {"interface", "implementation", "initialization", "finalization"};
+    for (int i = 0; i < 4; ++i)
+        if (PersaCodeIsKeyword(token, keywords[i]))
+            return i;
+    return -1;
+}
+
+void TPersaCodeSection::MisplacedSectionError(TPersaCodeReader& reader, const QString& token)
+{
+    // The words are reserved: found between the paragraphs of a section,
+    // they begin a section that cannot stand there, and reading on would
+    // merge it into this one.
+    TPersaCodeModule* module = Module();
+    QString kind = module ? module->ModuleTypeName() : QStringLiteral("unit");
+    kind[0] = kind[0].toUpper();
+    const QString name = module ? module->Name() : QString();
+    const QString keyword = token.toLower();
+    const int own = SectionOrder(Identifier(ClassType()));
+    const int line = reader.Position().Line;
+    if (own >= 0 && SectionOrder(token) <= own)
+        reader.ErrorMessage(QStringLiteral("%1 %2: a second %3 section begins in line %4").arg(kind, name, keyword).arg(line));
+    const QString article = keyword == QLatin1String("finalization") ? QStringLiteral("a") : QStringLiteral("an");
+    const QString inside = own >= 0 ? QStringLiteral("its %1 section").arg(Identifier(ClassType()))
+                                    : QStringLiteral("the %1").arg(module ? module->ModuleTypeName() : QString());
+    reader.ErrorMessage(
+        QStringLiteral("%1 %2: %3 %4 section cannot begin in line %5, inside %6").arg(kind, name, article, keyword).arg(line).arg(inside));
 }
 
 void TPersaCodeSection::InternalWrite(TPersaCodeWriter& writer)

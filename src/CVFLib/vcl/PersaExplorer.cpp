@@ -930,6 +930,16 @@ void TPersaExplorer::SetupContentEditor()
         TField* field = FObjectExposer->FindField(names.Get(i));
         if (field)
             column->Title()->SetCaption(SplitBeforeCapitals(field->DisplayLabel()));
+        // The cell editor offers a list: the two Boolean texts, or the values
+        // the application allows for the property.
+        column->PickList()->Clear();
+        if (field && field->DataType() == TFieldType::ftBoolean) {
+            column->PickList()->Add(QStringLiteral("True"));
+            column->PickList()->Add(QStringLiteral("False"));
+        } else if (OnGetAllowedValues) {
+            OnGetAllowedValues(this, FObjectExposer->CurrentObject(), names.Get(i), column->PickList());
+        }
+        column->SetDropDownRows(std::min(column->PickList()->Count(), 10));
         if (field && (field->DataType() == TFieldType::ftBlob || field->DataType() == TFieldType::ftMemo ||
                       field->DataType() == TFieldType::ftDataSet))
             column->SetVisible(false);

@@ -234,6 +234,11 @@ TEST(DataPacket, BadPacketsLeaveTheDataSetAlone)
         {"bad utf-8", head + field + mid + "<ROW N=\"\xff\"/>" + tail, "UTF-8"},
         {"no fields", head + mid + tail, "no field"},
         {"binary", QByteArray("TVDP\x00\x00", 6), "binary packet is damaged"},
+        {"text in a row", head + field + mid + "<ROW N=\"1\">x</ROW>" + tail, "text inside a row"},
+        {"undeclared entity", head + field + mid + "<ROW N=\"&x;\"/>" + tail, "bad.xml"},
+        {"dtd without entities", "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET><DATAPACKET/>", "document type"},
+        {"junk after the packet", head + field + mid + tail + "<ROW/>", "bad.xml"},
+        {"empty", QByteArray(), "bad.xml"},
     };
     TClientDataSet ds;
     ds.FieldDefs().Add(QStringLiteral("KEEP"), TFieldType::ftInteger);
@@ -251,6 +256,43 @@ TEST(DataPacket, BadPacketsLeaveTheDataSetAlone)
         }
         ASSERT_TRUE(ds.Active()) << c.what;
         EXPECT_EQ(ds.FieldByName(QStringLiteral("KEEP"))->AsInteger(), 42) << c.what;
+    }
+}
+
+// What XML allows around the packet's content reads as the writer's own
+// form would: the packets are written by hand from the XML rules (comments,
+// processing instructions, references, a namespace declaration, CDATA made
+// of blanks, a declared 1252 encoding, a byte-order mark).
+TEST(DataPacket, TheXmlFormsAroundTheContentReadAsThePlainForm)
+{
+    const QByteArray fields = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"S\" fieldtype=\"string\" WIDTH=\"20\"/>"
+                              "</FIELDS></METADATA><ROWDATA>";
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    struct Case { const char* what; QByteArray packet; QString first; int rows; };
+    const Case cases[] = {
+        {"comment and instruction", utf8 + fields + "<!-- a note --><ROW S=\"a\"/><?keep it?><ROW S=\"b\"/></ROWDATA></DATAPACKET>",
+         QStringLiteral("a"), 2},
+        {"references", utf8 + fields + "<ROW S=\"&lt;&amp;&#233;&#x1F600;&#13;&#10;\"/></ROWDATA></DATAPACKET>",
+         QStringLiteral("<&\u00e9\U0001F600\r\n"), 1},
+        {"namespace declaration", utf8 + fields + "<ROW xmlns=\"urn:x\" S=\"a\"/></ROWDATA></DATAPACKET>", QStringLiteral("a"), 1},
+        {"blank CDATA in a row", utf8 + fields + "<ROW S=\"a\"><![CDATA[  ]]></ROW></ROWDATA></DATAPACKET>", QStringLiteral("a"), 1},
+        {"declared 1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + fields + "<ROW S=\"\x80\xe0\"/></ROWDATA></DATAPACKET>",
+         QStringLiteral("\u20ac\u00e0"), 1},
+        {"byte-order mark", "\xEF\xBB\xBF" + fields + "<ROW S=\"\xC3\xA0\"/></ROWDATA></DATAPACKET>", QStringLiteral("\u00e0"), 1},
+        {"attribute order and spacing", utf8 + "\r\n" + fields + "\r\n  <ROW\tS = 'x' />\r\n</ROWDATA></DATAPACKET>\r\n",
+         QStringLiteral("x"), 1},
+    };
+    for (const Case& c : cases) {
+        TClientDataSet ds;
+        try {
+            ds.LoadFromBytes(c.packet, QStringLiteral("form.xml"));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.Message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(ds.RecordCount(), c.rows) << c.what;
+        ds.First();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), c.first) << c.what;
     }
 }
 

@@ -50,6 +50,13 @@ TEST(Utf8Validation, RejectsMalformedSequences)
         {"\xF4\x90\x80\x80", false},    // above U+10FFFF
         {"\x80", false},                // lone continuation
         {"\xFF", false},
+        // Long runs of ASCII are checked a word at a time: faults right
+        // after, inside and at the end of such runs.
+        {"abcdefgh\xC3\xA0ijklmnop", true},
+        {"abcdefgh\xE0ijklmnop", false},
+        {"abcdefghijklmno\xC3", false},
+        {"abcdefghijklmnopq\x80", false},
+        {"abc\xC3\xA0" "defghijklmnop\xC3\xA0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());

@@ -301,3 +301,111 @@ TEST_F(NoSilentLossWorkspace, LookupsThatCannotBeWrittenAreSeededInMemory)
 }
 
 } // namespace
+
+namespace {
+
+// Deleting a member of a module that keeps its objects in a folder of its
+// own: the file in that folder goes, the module lets the member go, and
+// nothing else changes. From the sample, by hand: MBilling (repository path
+// "Billing\") lists TInvoice; MCredits, registering the same folder, lists
+// TCreditNote; TCountry lies in XMLClasses (MCustomers, no repository path).
+TEST_F(NoSilentLossWorkspace, DeletingATableOfAModuleFolderRemovesItsFileAndListing)
+{
+    struct Case
+    {
+        const char* LgName;
+        const char* File;
+        QStringList Modules;  // the module files that listed it
+    };
+    const Case cases[] = {
+        {"TInvoice", "Billing/XMLClasses/TDictTable.TINVOICE.1.xml", {QStringLiteral("MBILLING")}},
+        {"TCreditNote", "Billing/XMLClasses/TDictTable.TCREDITNOTE.1.xml", {QStringLiteral("MCREDITS")}},
+        {"TCountry", "XMLClasses/TDictTable.TCOUNTRY.1.xml", {QStringLiteral("MCUSTOMERS")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.LgName);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        const QString file = root + QString::fromLatin1(c.File);
+        const QByteArray id = QFileInfo(file).completeBaseName().section(u'.', 1, 1).toLatin1();
+        for (const QString& module : c.Modules)
+            ASSERT_TRUE(FileBytes(root + "XMLModules/TDictModule." + module + ".1.xml").contains("<Id>" + id + "</Id>"));
+        ASSERT_TRUE(QFile::exists(file));
+        openSample();
+        const int tables = dm->tbTables->RecordCount();
+        ASSERT_TRUE(locateTable(QString::fromLatin1(c.LgName)));
+        ASSERT_NO_THROW(dm->tbTables->Delete());
+        EXPECT_FALSE(QFile::exists(file));
+        for (const QString& module : c.Modules)
+            EXPECT_FALSE(FileBytes(root + "XMLModules/TDictModule." + module + ".1.xml").contains("<Id>" + id + "</Id>"))
+                << module.toStdString();
+        EXPECT_EQ(dm->tbTables->RecordCount(), tables - 1);
+        // Opened again, the dictionary shows the rest and names nothing.
+        ASSERT_NO_THROW(openSample());
+        EXPECT_EQ(dm->tbTables->RecordCount(), tables - 1);
+        EXPECT_EQ(rowsShowing(QString::fromLatin1(c.LgName)), 0);
+        EXPECT_TRUE(dm->OpenWarnings().isEmpty()) << dm->OpenWarnings().join(u'\n').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A module file (it comes from version control) listing a member whose Id
+// climbs out of the dictionary. A folder "TDictTable.." in the module's
+// folder would let a plain join of folder, class and Id lead to a table
+// file beside the dictionary; neither that file nor any other outside is
+// read or written, the member is named with the module's file, and the
+// module keeps the entry when it is stored again.
+TEST_F(NoSilentLossWorkspace, AMemberWhoseIdLeadsOutOfTheDictionaryIsNamedAndNeverFollowed)
+{
+    const QString outside = temp.path() + QStringLiteral("/X.1.xml");
+    for (const char* memberId : {"../../../../X", "..\\..\\..\\..\\X", "../X"}) {
+        SCOPED_TRACE(memberId);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("Billing/XMLClasses/TDictTable..")));
+        QFile::remove(outside);
+        const QByteArray stray = FileBytes(root + "XMLClasses/TDictTable.TCOUNTRY.1.xml")
+                                     .replace("<Id>TCOUNTRY</Id>", "<Id>X</Id>")
+                                     .replace("<TabLgName>TCountry</TabLgName>", "<TabLgName>TOutside</TabLgName>");
+        {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(stray);
+        }
+        const QString moduleFile = root + QStringLiteral("XMLModules/TDictModule.MBILLING.1.xml");
+        QByteArray module = FileBytes(moduleFile);
+        module.replace("<Id>TINVOICE</Id>", QByteArray("<Id>") + memberId + "</Id>");
+        {
+            QFile file(moduleFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(module);
+        }
+        const QStringList besideBefore = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        ASSERT_NO_THROW(openSample());
+        EXPECT_EQ(rowsShowing(QStringLiteral("TOutside")), 0);
+        const QString warnings = dm->OpenWarnings().join(u'\n');
+        EXPECT_TRUE(warnings.contains(moduleFile) && warnings.contains(QString::fromLatin1(memberId)))
+            << warnings.toStdString();
+
+        // The module stored again keeps what it listed.
+        ASSERT_TRUE(locateModule(QStringLiteral("MBilling")));
+        dm->tbModels->Edit();
+        dm->tbModels->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Fatture"));
+        ASSERT_NO_THROW(dm->tbModels->Post());
+        const QByteArray stored = FileBytes(moduleFile);
+        EXPECT_TRUE(stored.contains("Fatture"));
+        EXPECT_TRUE(stored.contains(QByteArray("<Id>") + memberId + "</Id>")) << stored.toStdString();
+
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), besideBefore);
+        EXPECT_EQ(FileBytes(outside), stray);
+    }
+    QFile::remove(outside);
+}
+
+} // namespace

@@ -70,15 +70,25 @@ QList<TPzThemeAttribute*>& ThemeList();
 
 void BuildThemeAttributes(QList<TPzThemeAttribute*>& list);
 
+// The theme attributes are made on first use and live until the process ends;
+// the owner deletes the entries when static objects are destroyed at exit.
+struct TThemeListOwner
+{
+    QList<TPzThemeAttribute*> List;
+    TThemeListOwner() { BuildThemeAttributes(List); }
+    ~TThemeListOwner()
+    {
+        qDeleteAll(List);
+        List.clear();
+    }
+    TThemeListOwner(const TThemeListOwner&) = delete;
+    TThemeListOwner& operator=(const TThemeListOwner&) = delete;
+};
+
 QList<TPzThemeAttribute*>& ThemeList()
 {
-    static QList<TPzThemeAttribute*> list;
-    static bool built = false;
-    if (!built) {
-        built = true;
-        BuildThemeAttributes(list);
-    }
-    return list;
+    static TThemeListOwner owner;
+    return owner.List;
 }
 
 TColor ResolveColor(TColor color)

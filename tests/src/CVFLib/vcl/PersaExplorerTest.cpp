@@ -10,7 +10,15 @@
 #include "Splitter.h"
 #include "StdCtrls.h"
 
+#include "PersaAttribute.h"
+#include "PersaMetadata.h"
+#include "PersaPersistence.h"
+#include "Reflection.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -233,3 +241,192 @@ TEST_F(DictDataSetExplorerTest, LayoutsShareTheControl)
 }
 
 } // namespace
+
+namespace {
+
+// A board of tasks: a text, a kind, a note and a Boolean per task.
+class TLoTask : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TLoTask(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaString* _Name = nullptr;
+    TPersaString* _Kind = nullptr;
+    TPersaString* _Note = nullptr;
+    TPersaBoolean* _Done = nullptr;
+    QString Name() const { return _Name->GetValue(); }
+    void SetName(const QString& v) { _Name->SetValue(v); }
+    QString Kind() const { return _Kind->GetValue(); }
+    void SetKind(const QString& v) { _Kind->SetValue(v); }
+    QString Note() const { return _Note->GetValue(); }
+    void SetNote(const QString& v) { _Note->SetValue(v); }
+    bool Done() const { return _Done->GetValue(); }
+    void SetDone(bool v) { _Done->SetValue(v); }
+};
+
+class TLoBoard : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TLoBoard(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaParts* _Tasks = nullptr;
+};
+
+const TClassInfo& TLoTask::ClassInfo()
+{
+    using C = TLoTask;
+    static const TClassInfo info(TClassInfoBuilder<C>("TLoTask")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Name", &C::_Name)
+                                     .Field("_Kind", &C::_Kind)
+                                     .Field("_Note", &C::_Note)
+                                     .Field("_Done", &C::_Done)
+                                     .Property("Name", &C::Name, &C::SetName)
+                                     .Property("Kind", &C::Kind, &C::SetKind)
+                                     .Property("Note", &C::Note, &C::SetNote)
+                                     .Property("Done", &C::Done, &C::SetDone));
+    return info;
+}
+
+const TClassInfo& TLoBoard::ClassInfo()
+{
+    using C = TLoBoard;
+    static const TClassInfo info(TClassInfoBuilder<C>("TLoBoard")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Tasks", &C::_Tasks));
+    return info;
+}
+
+void AddLoAttribute(TPersaClassMetadata* metadata, const char* name, TPersaAttributeType type, int size = 0,
+                    const QString& objectClassName = QString())
+{
+    if (metadata->AttributeMetadatas()->Find(name))
+        return;
+    TPersaAttributeMetadata* attribute = metadata->AttributeMetadatas()->Add();
+    attribute->SetName(name);
+    attribute->SetAttributeType(type);
+    attribute->SetSize(size);
+    attribute->SetObjectClassName(objectClassName);
+}
+
+void RegisterLoClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    PersaRegisterClasses({&TLoTask::ClassInfo(), &TLoBoard::ClassInfo()});
+    TPersaClassMetadata* task = TPersaObject::Metadata(TLoTask::ClassInfo());
+    task->SetPersistence(TPersaPersistence::peStored);
+    task->SetStorageName(QStringLiteral("Tasks"));
+    AddLoAttribute(task, "Name", TPersaAttributeType::atString, 20);
+    AddLoAttribute(task, "Kind", TPersaAttributeType::atString, 20);
+    AddLoAttribute(task, "Note", TPersaAttributeType::atString, 40);
+    AddLoAttribute(task, "Done", TPersaAttributeType::atBoolean);
+    TPersaClassMetadata* board = TPersaObject::Metadata(TLoBoard::ClassInfo());
+    board->SetPersistence(TPersaPersistence::peStored);
+    board->SetStorageName(QStringLiteral("Boards"));
+    AddLoAttribute(board, "Tasks", TPersaAttributeType::atParts, 0, QStringLiteral("TLoTask"));
+}
+
+TColumn* ColumnOf(TDBGrid* grid, const QString& fieldName)
+{
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        if (grid->Columns()->Items(i)->FieldName() == fieldName)
+            return grid->Columns()->Items(i);
+    return nullptr;
+}
+
+} // namespace
+
+// The content grid's columns offer their values in the cell editor's list:
+// a Boolean property the two Boolean texts, another property the values the
+// application allows (none: a plain edit), at most ten rows at once; a
+// choice goes straight into the object.
+class LeftOutPiecesExplorerPickLists : public DictDataSetExplorerTest
+{
+};
+
+TEST_F(LeftOutPiecesExplorerPickLists, TheContentGridOffersBooleanTextsAndAllowedValues)
+{
+    RegisterLoClasses();
+    TPersaObjectPtr<TLoBoard> board(TPersaObject::Create<TLoBoard>(&store->Connector()));
+    board->SetId(QStringLiteral("B1"));
+    for (const char* name : {"Paint", "Sweep"}) {
+        auto* task = TPersaObject::Create<TLoTask>(&store->Connector());
+        task->SetId(QString::fromLatin1(name));
+        task->SetName(QString::fromLatin1(name));
+        board->_Tasks->Add(task);
+    }
+    QStringList asked;
+    explorer->OnGetAllowedValues = [&](TObject*, TObject* object, const QString& name, TStrings* values) {
+        asked << name + QLatin1Char('@') + (object ? object->ClassName() : QStringLiteral("nil"));
+        if (name == QStringLiteral("Kind"))
+            values->SetCommaText(QStringLiteral("Home,Work,Garden"));
+        else if (name == QStringLiteral("Name"))
+            for (int i = 1; i <= 12; ++i)
+                values->Add(QStringLiteral("Job%1").arg(i));
+    };
+    explorer->SetLayout(TPersaExplorerLayout::loVertical);
+    explorer->SetRootObject(board.get());
+    explorer->SetCurrentObject(board->_Tasks);
+    ASSERT_EQ(explorer->DetailView(), explorer->ContentView());
+    TDBGrid* grid = explorer->ContentEditorPanel()->Grid();
+
+    struct Expected
+    {
+        const char* field;
+        QStringList list;
+        int rows;
+    };
+    QStringList jobs;
+    for (int i = 1; i <= 12; ++i)
+        jobs << QStringLiteral("Job%1").arg(i);
+    const Expected expected[] = {
+        {"Done", {QStringLiteral("True"), QStringLiteral("False")}, 2},
+        {"Kind", {QStringLiteral("Home"), QStringLiteral("Work"), QStringLiteral("Garden")}, 3},
+        {"Name", jobs, 10},
+        {"Note", {}, 0},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.field);
+        TColumn* column = ColumnOf(grid, QString::fromLatin1(e.field));
+        ASSERT_NE(column, nullptr);
+        QStringList list;
+        for (int i = 0; i < column->PickList()->Count(); ++i)
+            list << column->PickList()->Get(i);
+        EXPECT_EQ(list, e.list);
+        EXPECT_EQ(column->DropDownRows(), e.rows);
+    }
+    // Asked for every column but the Boolean one, with the current item.
+    EXPECT_TRUE(asked.contains(QStringLiteral("Kind@TLoTask"))) << asked.join(u',').toStdString();
+    EXPECT_FALSE(asked.contains(QStringLiteral("Done@TLoTask")));
+
+    // In the grid: the Boolean cell's list gives True, Enter writes it and
+    // the next row posts it into the first task.
+    form->SetBounds(0, 0, 700, 500);
+    explorer->SetBounds(0, 0, 650, 480);
+    QApplication::setActiveWindow(form->Widget());
+    QCoreApplication::processEvents();
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid->Focused());
+    grid->SetSelectedIndex(ColumnOf(grid, QStringLiteral("Done"))->Index());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* combo = qobject_cast<QComboBox*>(grid->InplaceEditor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("False"));
+    combo->lineEdit()->selectAll();
+    for (const char c : {'T', 'r', 'u', 'e'})
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto* first = static_cast<TLoTask*>(board->_Tasks->Items(0));
+    EXPECT_TRUE(first->Done());
+    EXPECT_FALSE(static_cast<TLoTask*>(board->_Tasks->Items(1))->Done());
+}

@@ -9,9 +9,12 @@
 #include "DataSource.h"
 #include "ExtCtrls.h"
 #include "Exceptions.h"
+#include "Forms.h"
 #include "Reflection.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QImage>
 #include <QMap>
 #include <QTest>
@@ -621,4 +624,61 @@ TEST(PzXDbGrid, ColumnsGivenByTheWindowStay)
         grid.reset();
     }
     dictionary.SetIsDefault(false);
+}
+
+// With editing on, a check-box column never opens the cell editor: Enter
+// and typed keys leave it closed and the field as it is, Space toggles the
+// field; the other columns edit in place, and an editor shown at all times
+// steps aside on the check-box column.
+TEST(LeftOutPiecesGridCheckBoxes, CheckBoxColumnsToggleAndNeverOpenTheCellEditor)
+{
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always ? "editor always shown" : "editor on demand");
+        auto form = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+        form->SetBounds(0, 0, 600, 400);
+        TGridFixture<> f; // goes before the form
+        f.Grid->SetParent(form.get());
+        TDBGridOptions options = f.Grid->Options();
+        options.Include(TDBGridOption::dgEditing);
+        if (always)
+            options.Include(TDBGridOption::dgAlwaysShowEditor);
+        f.Grid->SetOptions(options);
+        form->Show();
+        QApplication::setActiveWindow(form->Widget());
+        QCoreApplication::processEvents();
+        f.Grid->SetFocus();
+        const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        TField* flag = f.Data->FieldByName(QStringLiteral("FLAG"));
+        TField* name = f.Data->FieldByName(QStringLiteral("NAME"));
+
+        f.Grid->SetSelectedIndex(f.Grid->ColumnIndexByFieldName(QStringLiteral("FLAG")));
+        EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
+        key(Qt::Key_Return);
+        EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), 'x');
+        EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
+        EXPECT_FALSE(flag->AsBoolean());
+        key(Qt::Key_Space);
+        EXPECT_TRUE(flag->AsBoolean());
+        EXPECT_EQ(f.Grid->InplaceEditor(), nullptr);
+
+        // Enter turned the editor on all the same: it opens on the next
+        // column that has one.
+        EXPECT_TRUE(f.Grid->EditorMode());
+        key(Qt::Key_Left);
+        EXPECT_EQ(f.Grid->SelectedField(), name);
+        ASSERT_NE(f.Grid->InplaceEditor(), nullptr);
+        auto* line = qobject_cast<QLineEdit*>(f.Grid->InplaceEditor());
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), QStringLiteral("Rossi"));
+        line->selectAll();
+        for (const char c : {'N', 'e', 'r', 'i'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        key(Qt::Key_Down);
+        EXPECT_EQ(f.Data->State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(f.Data->RecNo(), 2);
+        f.Data->First();
+        EXPECT_EQ(name->AsString(), QStringLiteral("Neri"));
+        EXPECT_TRUE(flag->AsBoolean());
+    }
 }
