@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Alignment.h"
 #include "Component.h"
 #include "Currency.h"
 #include "DateTime.h"
@@ -89,6 +90,9 @@ public:
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool Required() const { return FRequired; }
     void SetRequired(bool required) { FRequired = required; }
+    // How the field's text is aligned where it is shown: left, numbers right.
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value) { FAlignment = value; }
     const QString& EditMask() const { return FEditMask; }
     void SetEditMask(const QString& mask) { FEditMask = mask; }
     const TCharSet& ValidChars() const { return FValidChars; }
@@ -212,6 +216,7 @@ private:
     bool FVisible = true;
     bool FReadOnly = false;
     bool FRequired = false;
+    TAlignment FAlignment = TAlignment::taLeftJustify;
     bool FIsIndexField = false;
     QString FEditMask;
     TCharSet FValidChars;
@@ -289,7 +294,7 @@ public:
     bool IsValidChar(QChar c) const override;
 
 protected:
-    TNumericField(TFieldType type, int size = 0) : TField(type, size) {}
+    TNumericField(TFieldType type, int size = 0) : TField(type, size) { SetAlignment(TAlignment::taRightJustify); }
 
 private:
     QString FDisplayFormat;

@@ -859,9 +859,9 @@ void TPzXDBCustomMultiEdit::ApplyFieldState(TControl* control, TField* field, TC
     const TColor background = isReadOnly ? ReadOnlyFieldColor()
                                          : field->Required() ? RequiredFieldColor() : EditFieldColor();
     if (checkBox) {
-        const TPzLayoutInfo* item =
-            FLayout == TPzXMultiEditLayout::meCustomLayout ? FCustomLayout->GetLayoutInfo(field->FieldName()) : nullptr;
-        TAlignment alignment = item ? item->CaptionAlignment : GetFieldTypeAlignment(field->DataType());
+        // The field's alignment, which a layout item has set (see the
+        // arrangement); centred reads as right.
+        TAlignment alignment = field->Alignment();
         if (alignment == TAlignment::taCenter)
             alignment = TAlignment::taRightJustify;
         checkBox->SetAlignment(alignment);
@@ -1005,6 +1005,8 @@ void TPzXDBCustomMultiEdit::ArrangeControls()
                 w = item->Width == -1 ? fieldW : item->Width;
                 h = item->Height == -1 ? fieldH : item->Height;
                 explicitWidth = item->Width != -1;
+                if (checkBox)
+                    field->SetAlignment(item->CaptionAlignment);
             } else if (field) {
                 GetFieldLayoutSize(field, w, h);
             }

@@ -714,4 +714,53 @@ TEST_F(LeftOutPiecesEditPanel, TheLabelFontFollowsThePanelsStyleElements)
     }
 }
 
+// A check box takes its field's alignment, centred reading as right; a
+// layout item gives the field its caption alignment first.
+TEST_F(LeftOutPiecesEditPanel, ACheckBoxTakesItsFieldsAlignment)
+{
+    Panel->SetDataSource(&Source);
+    Panel->SetLayout(TPzXMultiEditLayout::meSingleColumn);
+    auto checkBox = [&] { return dynamic_cast<TPzXDBCheckBox*>(Panel->GetEditControlByFieldName("ACTIVE")); };
+    ASSERT_NE(checkBox(), nullptr);
+    // A field nobody has aligned: left, numbers right.
+    EXPECT_EQ(TBooleanField().Alignment(), TAlignment::taLeftJustify);
+    EXPECT_EQ(TIntegerField().Alignment(), TAlignment::taRightJustify);
+    // The standard layout's items (caption alignment right) aligned the field.
+    EXPECT_EQ(F("ACTIVE")->Alignment(), TAlignment::taRightJustify);
+    EXPECT_EQ(checkBox()->Alignment(), TAlignment::taRightJustify);
+    struct TCase
+    {
+        TAlignment Field;
+        TAlignment Shown;
+    };
+    const TCase byField[] = {
+        {TAlignment::taRightJustify, TAlignment::taRightJustify},
+        {TAlignment::taCenter, TAlignment::taRightJustify},
+        {TAlignment::taLeftJustify, TAlignment::taLeftJustify},
+    };
+    for (const TCase& c : byField) {
+        F("ACTIVE")->SetAlignment(c.Field);
+        Panel->ArrangeControls();
+        EXPECT_EQ(checkBox()->Alignment(), c.Shown) << int(c.Field);
+    }
+    const struct
+    {
+        const char* Item;
+        TAlignment Field;
+        TAlignment Shown;
+    } byItem[] = {
+        {"ACTIVE|0|0|-1|\"Active\"|TopLeft|-1|Center\r\n", TAlignment::taCenter, TAlignment::taRightJustify},
+        {"ACTIVE|0|0|-1|\"Active\"|TopLeft|-1|LeftJustify\r\n", TAlignment::taLeftJustify,
+         TAlignment::taLeftJustify},
+    };
+    for (const auto& c : byItem) {
+        TPzCustomLayout layout;
+        layout.SetText(QString::fromLatin1(c.Item));
+        Panel->SetCustomLayout(&layout);
+        EXPECT_EQ(F("ACTIVE")->Alignment(), c.Field) << c.Item;
+        ASSERT_NE(checkBox(), nullptr);
+        EXPECT_EQ(checkBox()->Alignment(), c.Shown) << c.Item;
+    }
+}
+
 } // namespace
