@@ -326,7 +326,8 @@ public:
     void OpenDocument(const QString& fileName);
     // Replaceable so that tests open nothing: the desktop's opener of a
     // URL, the database structure window and the SQL console.
-    std::function<void(const QString& url)> OnOpenUrl;
+    // Returns whether a program took the URL.
+    std::function<bool(const QString& url)> OnOpenUrl;
     std::function<void(bool forPersaObjects, bool multilanguage)> OnShowDBStructure;
     std::function<void(const QString& connectionIniFileName, TFont* font, bool maximized,
                        const std::function<void(class TFDConnection*, class TStrings&)>& onLogin)>

@@ -240,10 +240,15 @@ void TfmGryphelNv::OpenDocument(const QString& fileName)
     // A file URL: the opener never takes the path for an option or for
     // another scheme.
     const QUrl url = QUrl::fromLocalFile(ExpandFileName(fileName));
-    if (OnOpenUrl)
-        OnOpenUrl(url.toString());
-    else
-        QDesktopServices::openUrl(url);
+    const bool opened = OnOpenUrl ? OnOpenUrl(url.toString()) : QDesktopServices::openUrl(url);
+    // A desktop with no program for the file says so, naming it: the file
+    // is written all the same.
+    if (!opened)
+        MessageDialog(Format(GetMsgMultiLanguage(QStringLiteral("FGryphelNv"), QStringLiteral("ERR_APERTURA_DOCUMENTO"),
+                                                 QStringLiteral("Nessun programma del desktop apre il file \"%s\"."),
+                                                 QStringLiteral("No program of this desktop opens the file \"%s\".")),
+                             {url.toLocalFile()}),
+                      TMsgDlgType::mtWarning, TMsgDlgButtons{TMsgDlgBtn::mbOK});
 }
 
 // ---- Print -------------------------------------------------------------------

@@ -114,7 +114,10 @@ protected:
         savedKey = AzureSubscriptionKey;
         savedHelpMenuMode = HelpMenuMode;
         savedHelpPrefix = HelpContextPrefix;
-        form->OnOpenUrl = [this](const QString& url) { opened << url; };
+        form->OnOpenUrl = [this](const QString& url) {
+            opened << url;
+            return true;
+        };
         form->OnShowDBStructure = [](bool, bool) { ADD_FAILURE() << "the structure window opened"; };
         form->OnShowDbManager = [](const QString&, TFont*, bool, const TFDConnectionLoginEvent&) {
             ADD_FAILURE() << "the SQL console opened";
@@ -531,6 +534,31 @@ TEST_F(MainWindowToolsTest, HelpOfTheDataModelAndOfTheMenuIsWrittenIntoTheDictio
     AnswerOption(-1);
     action("AggHelp")->Execute();
     EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST_F(MainWindowToolsTest, AWrittenPageNoDesktopProgramOpensIsNamed)
+{
+    {
+        QFile file(root + QStringLiteral("EmptyHelp.md"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# **ApplicationName**\r\n");
+    }
+    form->OnOpenUrl = [this](const QString& url) {
+        opened << url;
+        return false;
+    };
+    AnswerOption(1);
+    TDialogTestHook::QueueAnswers({mrYes, mrOk});
+    action("AggHelp")->Execute();
+    const QString output = root + QStringLiteral("OrdersModel.md");
+    EXPECT_TRUE(QFile::exists(output));
+    ASSERT_EQ(opened.size(), 1);
+    // The closing question, then the warning naming the page (the text is
+    // the message's English form, written out here).
+    ASSERT_EQ(recordedTexts().size(), 2) << recordedTexts().join(u'|').toStdString();
+    EXPECT_EQ(recordedTexts()[1], QStringLiteral("No program of this desktop opens the file \"") + output
+                                      + QStringLiteral("\"."));
+    EXPECT_EQ(TDialogTestHook::Recorded()[1].DlgType, TMsgDlgType::mtWarning);
 }
 
 TEST_F(MainWindowToolsTest, AStoppedHelpRunWritesNoHelpFile)

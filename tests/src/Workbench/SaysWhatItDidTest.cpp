@@ -84,7 +84,7 @@ protected:
         MainWindowOnSampleTest::SetUp();
         if (HasFatalFailure())
             return;
-        form->OnOpenUrl = [](const QString&) {};
+        form->OnOpenUrl = [](const QString&) { return true; };
         // Every log window is read and closed as soon as it shows.
         WhenReady([alive = std::weak_ptr<int>(watching)] { return alive.expired() || ModalForm<TfmLogResult>(); },
                   [this, alive = std::weak_ptr<int>(watching)] { closeLog(alive); });
