@@ -205,6 +205,8 @@ void TControl::SetParent(TWinControl* parent)
         ApplyFont();
     if (FParentColor)
         ApplyColor();
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        self->TakeParentCtl3D();
 }
 
 bool TControl::Showing() const
@@ -834,6 +836,8 @@ const TClassInfo& TWinControl::ClassInfo()
     static const TClassInfo info(TClassInfoBuilder<TWinControl>("TWinControl")
                                      .Parent<TControl>()
                                      .Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D)
+                                     .Property("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D)
+                                     .Default(true)
                                      .Property("DoubleBuffered", &TWinControl::DoubleBuffered,
                                                &TWinControl::SetDoubleBuffered)
                                      .Property("TabOrder", &TControl::TabOrder, &TControl::SetTabOrder)
@@ -916,6 +920,37 @@ void TWinControl::ChildBoundsChanged(TControl* child, const QRect& oldBounds)
         return;
     if (child->Align() != TAlign::alNone || !child->Visible())
         Realign();
+}
+
+void TWinControl::SetCtl3D(bool value)
+{
+    FParentCtl3D = false;
+    if (value == FCtl3D)
+        return;
+    FCtl3D = value;
+    Ctl3DChanged();
+}
+
+void TWinControl::SetParentCtl3D(bool value)
+{
+    FParentCtl3D = value;
+    TakeParentCtl3D();
+}
+
+void TWinControl::TakeParentCtl3D()
+{
+    TWinControl* parent = Parent();
+    if (!FParentCtl3D || !parent || parent->FCtl3D == FCtl3D)
+        return;
+    FCtl3D = parent->FCtl3D;
+    Ctl3DChanged();
+}
+
+void TWinControl::Ctl3DChanged()
+{
+    for (TControl* child : QList<TControl*>(FControls))
+        if (auto* win = dynamic_cast<TWinControl*>(child))
+            win->TakeParentCtl3D();
 }
 
 void TWinControl::EnableAlign()

@@ -388,7 +388,13 @@ public:
     bool DoubleBuffered() const { return FDoubleBuffered; }
     void SetDoubleBuffered(bool value) { FDoubleBuffered = value; }
     bool Ctl3D() const { return FCtl3D; }
-    void SetCtl3D(bool value) { FCtl3D = value; }
+    // Setting the switch stops taking the parent's; a change is announced
+    // through Ctl3DChanged, to this control and to the children that take
+    // their parent's switch.
+    void SetCtl3D(bool value);
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    // True takes the parent's switch at once (and on every later change).
+    void SetParentCtl3D(bool value);
 
 protected:
     TWinControl(TComponent* owner, QWidget* widget);
@@ -399,12 +405,15 @@ protected:
     virtual void InsertChildWidget(TControl* child);
     virtual void ChildRemoved(TControl* child) {}
     void Resize() override;
+    // The 3-D switch changed; the default passes it on to the children.
+    virtual void Ctl3DChanged();
 
 private:
     friend class TControl;
     void AddChild(TControl* child);
     void RemoveChild(TControl* child);
     void ChildBoundsChanged(TControl* child, const QRect& oldBounds);
+    void TakeParentCtl3D();
 
     QList<TControl*> FControls;
     QList<TControl*> FTabList;
@@ -413,6 +422,7 @@ private:
     bool FAlignPending = false;
     bool FDoubleBuffered = false;
     bool FCtl3D = true;
+    bool FParentCtl3D = true;
     QSize FLastClientSize;
 };
 

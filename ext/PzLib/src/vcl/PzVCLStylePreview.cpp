@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -117,6 +118,26 @@ QRect TPzVclStylesPreview::ButtonRect(int which) const
     return QRect(l + 5 + Scaled(offsets[which]), top, Scaled(which == 4 ? 25 : 75), Scaled(25));
 }
 
+void TPzVclStylesPreview::ApplyWindowRegion(QStyle* style)
+{
+    QStyleOptionTitleBar outline;
+    outline.rect = QRect(0, 0, Width(), Height());
+    outline.state = QStyle::State_Active | QStyle::State_Enabled;
+    outline.titleBarState = Qt::WindowActive;
+    outline.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+    QStyleHintReturnMask mask;
+    const QRegion region =
+        style->styleHint(QStyle::SH_WindowFrame_Mask, &outline, Widget(), &mask) ? mask.region : QRegion();
+    if (region == FRegion)
+        return;
+    // The previous outline goes with the new one set.
+    FRegion = region;
+    if (FRegion.isEmpty())
+        Widget()->clearMask();
+    else
+        Widget()->setMask(FRegion);
+}
+
 void TPzVclStylesPreview::Paint(TCanvas* canvas)
 {
     if (FCustomStyle.isEmpty() || Width() <= 0 || Height() <= 0)
@@ -133,6 +154,7 @@ void TPzVclStylesPreview::Paint(TCanvas* canvas)
     const int captionHeight = Scaled(CaptionHeight());
     const int l = FrameWidth();
     p.fillRect(image.rect(), palette.color(QPalette::Window));
+    ApplyWindowRegion(style);
 
     // Caption bar.
     QStyleOptionTitleBar title;

@@ -3,7 +3,10 @@
 #include "Controls.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QStringList>
+
+class QStyle;
 
 // A control that paints a mock window in a named style: caption bar,
 // frame, menu bar, three edits, four buttons and a check box. It paints
@@ -40,16 +43,22 @@ public:
     // The frame sizes the style gives: caption height and side width.
     int CaptionHeight() const;
     int FrameWidth() const;
+    // The outline the last painting gave the control: the style's outline
+    // of a window with an active caption over the client rectangle (empty
+    // before the first painting with a style, or when the style has none).
+    const QRegion& WindowRegion() const { return FRegion; }
 
 protected:
     void Paint(TCanvas* canvas) override;
 
 private:
     int Scaled(double value) const;
+    void ApplyWindowRegion(QStyle* style);
 
     QString FCustomStyle;
     TColor FEditRequiredColor = clDefault;
     TColor FEditReadonlyColor = clDefault;
     QStringList FCaptions;
     double FScale = 1.0;
+    QRegion FRegion;
 };

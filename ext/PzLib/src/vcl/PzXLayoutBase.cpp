@@ -198,6 +198,14 @@ void TPzXDBMultiControls::FontChanged()
     ArrangeControls();
 }
 
+void TPzXDBMultiControls::Ctl3DChanged()
+{
+    TScrollBox::Ctl3DChanged();
+    if (OnCtl3DChange)
+        OnCtl3DChange(this);
+    ArrangeControls();
+}
+
 void TPzXDBMultiControls::Notification(TComponent* component, TOperation operation)
 {
     TScrollBox::Notification(component, operation);

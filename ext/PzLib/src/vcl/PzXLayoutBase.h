@@ -87,6 +87,7 @@ protected:
     bool Loading() const { return ComponentState().Contains(TComponentStateFlag::csLoading); }
     bool Designing() const { return ComponentState().Contains(TComponentStateFlag::csDesigning); }
     void FontChanged() override;
+    void Ctl3DChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
     // The derived level's destructor frees its controls through this, so
     // that no control is freed while this level is already gone.

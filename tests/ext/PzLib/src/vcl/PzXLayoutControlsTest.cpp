@@ -763,4 +763,50 @@ TEST_F(LeftOutPiecesEditPanel, ACheckBoxTakesItsFieldsAlignment)
     }
 }
 
+// The panel follows the 3-D switch as it follows its font: the edit rows
+// are two pixels lower without it (the border counts 6 times instead of 8,
+// as the edit metrics give it), the host hears of each change once, and a
+// panel that takes its parent's switch follows the form.
+TEST_F(LeftOutPiecesEditPanel, TheThreeDSwitchArrangesThePanelAgain)
+{
+    Panel->SetDataSource(&Source);
+    ASSERT_TRUE(Panel->ParentCtl3D());
+    ASSERT_TRUE(Panel->Ctl3D());
+    int notices = 0;
+    Panel->OnCtl3DChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, Panel);
+        ++notices;
+    };
+    auto bornTop = [this] { return Panel->GetEditControlByFieldName("BORN")->Top(); };
+    auto codeHeight = [this] { return Panel->GetEditControlByFieldName("CODE")->Height(); };
+    const int top3D = bornTop();
+    const int height3D = codeHeight();
+
+    struct Step
+    {
+        const char* Name;
+        std::function<void()> Act;
+        bool Ctl3D;
+        bool ParentCtl3D;
+        int Notices;
+    };
+    const Step steps[] = {
+        {"the panel's own switch off", [this] { Panel->SetCtl3D(false); }, false, false, 1},
+        {"the same value again", [this] { Panel->SetCtl3D(false); }, false, false, 1},
+        {"the form's switch on, not taken", [this] { Form->SetCtl3D(true); }, false, false, 1},
+        {"taking the form's switch again", [this] { Panel->SetParentCtl3D(true); }, true, true, 2},
+        {"the form's switch off", [this] { Form->SetCtl3D(false); }, false, true, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Act();
+        EXPECT_EQ(Panel->Ctl3D(), step.Ctl3D);
+        EXPECT_EQ(Panel->ParentCtl3D(), step.ParentCtl3D);
+        EXPECT_EQ(notices, step.Notices);
+        // The rows above BORN: CODE, NAME, ACTIVE, AMOUNT, each 2 lower.
+        EXPECT_EQ(codeHeight(), step.Ctl3D ? height3D : height3D - 2);
+        EXPECT_EQ(bornTop(), step.Ctl3D ? top3D : top3D - 8);
+    }
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -291,6 +292,46 @@ TEST(StylesPreviewTest, EditColoursCaptionsAndNothingWithoutAStyle)
     expected[2] = QStringLiteral("C");
     expected[3] = QStringLiteral("D");
     EXPECT_EQ(preview->Captions(), expected);
+}
+
+// A painted preview takes the outline the style gives a window with an
+// active caption (the expected regions come from the style itself, asked
+// for that outline over the preview's rectangle); a new size gives a new
+// outline, and a preview without a style keeps its plain rectangle.
+TEST(LeftOutPiecesStylePreview, PaintingGivesThePreviewTheStylesWindowOutline)
+{
+    auto owner = std::unique_ptr<TForm>(NewForm<TForm>(nullptr));
+    owner->SetBounds(0, 0, 400, 300);
+    auto* preview = new TPzVclStylesPreview(owner.get());
+    preview->SetParent(owner.get());
+    preview->SetBounds(10, 10, 300, 190);
+    owner->Show();
+    QCoreApplication::processEvents();
+    preview->Grab();
+    EXPECT_TRUE(preview->WindowRegion().isEmpty());
+    EXPECT_TRUE(preview->Widget()->mask().isEmpty());
+
+    auto styleOutline = [](const QSize& size) {
+        QStyleOptionTitleBar option;
+        option.rect = QRect(QPoint(0, 0), size);
+        option.state = QStyle::State_Active | QStyle::State_Enabled;
+        option.titleBarState = Qt::WindowActive;
+        option.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+        QStyleHintReturnMask mask;
+        return QApplication::style()->styleHint(QStyle::SH_WindowFrame_Mask, &option, nullptr, &mask) ? mask.region
+                                                                                                         : QRegion();
+    };
+    preview->SetCustomStyle(QStringLiteral("Windows10 Dark"));
+    for (const QSize size : {QSize(300, 190), QSize(240, 150)}) {
+        SCOPED_TRACE(size.width());
+        preview->SetBounds(10, 10, size.width(), size.height());
+        preview->Grab();
+        const QRegion expected = styleOutline(size);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(preview->WindowRegion(), expected);
+        EXPECT_EQ(preview->Widget()->mask(), expected);
+        EXPECT_TRUE(preview->Widget()->mask().contains(QPoint(size.width() / 2, size.height() / 2)));
+    }
 }
 
 } // namespace
