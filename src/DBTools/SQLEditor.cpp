@@ -113,6 +113,20 @@ TSQLEditor::TSQLEditor(TComponent* owner) : TWinControl(owner, new TControlWidge
     QObject::connect(bar, &QScrollBar::sliderReleased, e, [this] { FScrollHint->hide(); });
 }
 
+QRect ScrollBarThumbRect(const QScrollBar* bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
 QLabel* TSQLEditor::ScrollHint() const
 {
     return FScrollHint;
@@ -127,16 +141,7 @@ void TSQLEditor::UpdateScrollHint()
     const int line = int(FEditor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE, top));
     FScrollHint->setText(QStringLiteral("Top line: %1").arg(line + 1));
     FScrollHint->adjustSize();
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.pageStep = bar->pageStep();
-    option.singleStep = bar->singleStep();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb = ScrollBarThumbRect(bar);
     const QPoint at = bar->mapToGlobal(QPoint(0, thumb.center().y()));
     FScrollHint->move(at.x() - FScrollHint->width() - 4, at.y() - FScrollHint->height() / 2);
     FScrollHint->show();

@@ -8,10 +8,15 @@
 
 #include "Controls.h"
 
+#include <QRect>
 #include <QString>
 
 class QLabel;
+class QScrollBar;
 class QsciScintilla;
+
+// Where the thumb of a scroll bar stands, in the bar's coordinates.
+QRect ScrollBarThumbRect(const QScrollBar* bar);
 
 class TSQLEditor : public TWinControl
 {

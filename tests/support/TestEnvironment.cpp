@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -75,4 +76,20 @@ int RunAllTests(int argc, char** argv)
     PinTestLocale();
     TavorinTestStartup();
     return RUN_ALL_TESTS();
+}
+
+bool UseTwoOffscreenScreens(const QString& folder)
+{
+    const QString config = QDir(folder).filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(R"({ "synchronousWindowSystemEvents": true, "windowFrameMargins": false,
+  "screens": [
+    { "name": "Left", "x": 0, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 },
+    { "name": "Right", "x": 1000, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 2 }
+  ] })");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    return file.error() == QFile::NoError;
 }

@@ -19,3 +19,9 @@ QString TestDataDir();
 void TavorinTestStartup();
 
 int RunAllTests(int argc, char** argv);
+
+// Describes two offscreen monitors side by side, each 1000 x 800 in logical
+// pixels: the left one at pixel ratio 1 (the primary), the right one at pixel
+// ratio 2, both at the logical 96 dots per inch that Qt's scaling keeps. The
+// description is written into `folder`; call before the application starts.
+bool UseTwoOffscreenScreens(const QString& folder);

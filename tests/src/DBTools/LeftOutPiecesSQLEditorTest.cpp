@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
@@ -141,16 +139,7 @@ TEST_F(LeftOutPiecesSQLEditor, DraggingTheScrollBarShowsTheTopLine)
     QApplication::processEvents();
     QScrollBar* bar = Sci()->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.pageStep = bar->pageStep();
-    option.singleStep = bar->singleStep();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect thumb = ScrollBarThumbRect(bar);
     ASSERT_FALSE(thumb.isEmpty());
     QLabel* hint = Editor->ScrollHint();
     ASSERT_NE(hint, nullptr);

@@ -18,22 +18,9 @@
 
 namespace {
 
-void WhenReady(std::function<bool()> ready, std::function<void()> step, int turns = 200000)
-{
-    QTimer::singleShot(0, [ready = std::move(ready), step = std::move(step), turns]() mutable {
-        if (ready())
-            step();
-        else if (turns > 0)
-            WhenReady(std::move(ready), std::move(step), turns - 1);
-    });
-}
-
 TfmSelectOption* ModalOptionDialog()
 {
-    for (int i = 0; Screen && i < Screen->FormCount(); ++i)
-        if (auto* form = dynamic_cast<TfmSelectOption*>(Screen->Forms(i)); form && form->IsModal())
-            return form;
-    return nullptr;
+    return ModalForm<TfmSelectOption>();
 }
 
 // The interface language while it lives, as the program's start sets it.

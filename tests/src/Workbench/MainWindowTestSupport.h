@@ -10,8 +10,34 @@
 #include "ActnList.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "Forms.h"
 
+#include <QTimer>
+
+#include <functional>
 #include <memory>
+
+// Runs `step` at the first turn of the event loop at which `ready` holds:
+// the modal windows and the progress steps of a run turn it.
+inline void WhenReady(std::function<bool()> ready, std::function<void()> step, int turns = 200000)
+{
+    QTimer::singleShot(0, [ready = std::move(ready), step = std::move(step), turns]() mutable {
+        if (ready())
+            step();
+        else if (turns > 0)
+            WhenReady(std::move(ready), std::move(step), turns - 1);
+    });
+}
+
+// The modal window of that class the application shows, or null.
+template <class T>
+T* ModalForm()
+{
+    for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+        if (auto* form = dynamic_cast<T*>(Screen->Forms(i)); form && form->IsModal())
+            return form;
+    return nullptr;
+}
 
 class MainWindowOnSampleTest : public WorkspaceTest
 {
