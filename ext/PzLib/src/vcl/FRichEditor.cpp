@@ -43,6 +43,8 @@ using namespace PzCommonMessages;
 using namespace PzLibMessages;
 using namespace FRichEditor;
 
+using namespace EditorWindowParts;
+
 namespace {
 
 struct TFileTexts
@@ -70,29 +72,6 @@ int FromRuler(int pixels)
     return int(std::trunc(pixels * 3.0 / 4.0));
 }
 
-TAction* NewAction(TComponent* owner, TActionList* list, const QString& name, TShortCut shortCut,
-                   const QString& image, TNotifyEvent onExecute)
-{
-    auto* action = new TAction(owner);
-    action->SetName(name);
-    action->SetActionList(list);
-    action->SetShortCut(shortCut);
-    if (auto* images = dynamic_cast<TSvgIconImageList*>(list->Images()); images && !image.isEmpty())
-        action->SetImageIndex(images->IconIndex(image));
-    action->OnExecute = std::move(onExecute);
-    return action;
-}
-
-TToolButton* NewToolButton(TToolBar* bar, TBasicAction* action, TToolButtonStyle style = TToolButtonStyle::tbsButton)
-{
-    auto* button = new TToolButton(bar->Owner());
-    button->SetStyle(style);
-    button->SetParent(bar);
-    if (action)
-        button->SetAction(action);
-    return button;
-}
-
 TToolButton* NewCheckButton(TToolBar* bar, const QString& name, const QString& hint, const QString& image,
                             TNotifyEvent onClick)
 {
@@ -103,22 +82,6 @@ TToolButton* NewCheckButton(TToolBar* bar, const QString& name, const QString& h
         button->SetImageIndex(images->IconIndex(image));
     button->OnClick = std::move(onClick);
     return button;
-}
-
-TMenuItem* NewMenuItem(TMenuItem* parent, const QString& caption, TBasicAction* action = nullptr)
-{
-    auto* item = new TMenuItem(parent->Owner());
-    item->SetCaption(caption);
-    parent->Add(item);
-    if (action)
-        item->SetAction(action);
-    return item;
-}
-
-void SetActionText(TAction* action, const QString& text)
-{
-    action->SetCaption(text);
-    action->SetHint(text);
 }
 
 // A marker of the ruler: a label whose caption names its glyph in the
@@ -199,99 +162,11 @@ TfmRichEditor::TfmRichEditor(TComponent* owner) : TForm(owner)
     TDmActionResources::Singleton();
     auto* images = new TSvgIconImageList(this);
     images->SetName(QStringLiteral("ImageList"));
-    ActionList1 = new TActionList(this);
-    ActionList1->SetImages(images);
-    ActionList2 = new TActionList(this);
-    ActionList2->SetImages(images);
-    ActionList2->OnUpdate = [this](TBasicAction* a, bool& handled) { ActionList2Update(a, handled); };
     auto bind = [this](void (TfmRichEditor::*handler)(TObject*)) {
         return [this, handler](TObject* sender) { (this->*handler)(sender); };
     };
-    const TShiftState ctrl{TShiftStateFlag::ssCtrl};
-    FileNewCmd = NewAction(this, ActionList1, QStringLiteral("FileNewCmd"), ShortCut('N', ctrl),
-                           QStringLiteral("note-text"), bind(&TfmRichEditor::FileNew));
-    FileOpenCmd = NewAction(this, ActionList1, QStringLiteral("FileOpenCmd"), ShortCut('O', ctrl),
-                            QStringLiteral("folder-download"), bind(&TfmRichEditor::FileOpen));
-    FileSaveCmd = NewAction(this, ActionList1, QStringLiteral("FileSaveCmd"), ShortCut('S', ctrl),
-                            QStringLiteral("content-save"), bind(&TfmRichEditor::FileSave));
-    FileSaveCmd->OnUpdate = bind(&TfmRichEditor::FileSaveCmdUpdate);
-    FileSaveAsCmd = NewAction(this, ActionList1, QStringLiteral("FileSaveAsCmd"), scNone, QString(),
-                              bind(&TfmRichEditor::FileSaveAs));
-    FileSaveAsCmd->OnUpdate = bind(&TfmRichEditor::FileSaveAsCmdUpdate);
-    FilePrintCmd = NewAction(this, ActionList1, QStringLiteral("FilePrintCmd"), ShortCut('P', ctrl),
-                             QStringLiteral("printer"), bind(&TfmRichEditor::FilePrint));
-    FileExitCmd = NewAction(this, ActionList1, QStringLiteral("FileExitCmd"),
-                            ShortCut('X', TShiftState{TShiftStateFlag::ssAlt}), QStringLiteral("door"),
-                            bind(&TfmRichEditor::FileExit));
-    EditUndoCmd = NewAction(this, ActionList2, QStringLiteral("EditUndoCmd"), ShortCut('Z', ctrl),
-                            QStringLiteral("undo"), bind(&TfmRichEditor::EditUndo));
-    EditCutCmd = NewAction(this, ActionList2, QStringLiteral("EditCutCmd"), ShortCut('X', ctrl),
-                           QStringLiteral("content-cut"), bind(&TfmRichEditor::EditCut));
-    EditCopyCmd = NewAction(this, ActionList2, QStringLiteral("EditCopyCmd"), ShortCut('C', ctrl),
-                            QStringLiteral("content-copy"), bind(&TfmRichEditor::EditCopy));
-    EditPasteCmd = NewAction(this, ActionList2, QStringLiteral("EditPasteCmd"), ShortCut('V', ctrl),
-                             QStringLiteral("content-paste"), bind(&TfmRichEditor::EditPaste));
-    EditFontCmd = NewAction(this, ActionList2, QStringLiteral("EditFontCmd"), scNone,
-                            QStringLiteral("case-sensitive-alt"), bind(&TfmRichEditor::SelectFont));
-
-    TopPanel = new TPanel(this);
-    TopPanel->SetName(QStringLiteral("TopPanel"));
-    TopPanel->SetParent(this);
-    TopPanel->SetBevelOuter(TBevelCut::bvNone);
-    TopPanel->SetShowCaption(false);
-    TopPanel->SetHeight(28);
-    TopPanel->SetAlign(TAlign::alTop);
-    toFile = new TToolBar(this);
-    toFile->SetName(QStringLiteral("toFile"));
-    toFile->SetParent(TopPanel);
-    toFile->SetImages(images);
-    toFile->SetAlign(TAlign::alClient);
-    for (TAction* action : {FileNewCmd, FileOpenCmd, FileSaveCmd, FilePrintCmd, FileExitCmd})
-        NewToolButton(toFile, action);
-    NewToolButton(toFile, nullptr, TToolButtonStyle::tbsSeparator);
-    for (TAction* action : {EditCutCmd, EditCopyCmd, EditPasteCmd, EditUndoCmd})
-        NewToolButton(toFile, action);
-    NewToolButton(toFile, nullptr, TToolButtonStyle::tbsSeparator);
-
-    FontPanel = new TPanel(this);
-    FontPanel->SetName(QStringLiteral("FontPanel"));
-    FontPanel->SetParent(this);
-    FontPanel->SetBevelOuter(TBevelCut::bvNone);
-    FontPanel->SetShowCaption(false);
-    FontPanel->SetBounds(0, 28, 700, 28);
-    FontPanel->SetAlign(TAlign::alTop);
-    FontName = new TComboBox(this);
-    FontName->SetName(QStringLiteral("FontName"));
-    FontName->SetParent(FontPanel);
-    FontName->SetBounds(4, 2, 180, 23);
-    FontName->SetHint(QStringLiteral("Font name|Select font name and type"));
-    FontName->SetDropDownCount(10);
-    FontName->OnChange = bind(&TfmRichEditor::FontNameChange);
-    FontSize = new TEdit(this);
-    FontSize->SetName(QStringLiteral("FontSize"));
-    FontSize->SetParent(FontPanel);
-    FontSize->SetBounds(188, 2, 36, 23);
-    FontSize->SetHint(QStringLiteral("Font size|Select font size"));
-    FontSize->SetText(QStringLiteral("10"));
-    FontSize->OnChange = bind(&TfmRichEditor::FontSizeChange);
-    FontSize->OnKeyPress = [](TObject*, QChar& key) {
-        if (key.unicode() >= 32 && !key.isDigit())
-            key = QChar();
-    };
-    SpinButton1 = new TSpinButton(this);
-    SpinButton1->SetName(QStringLiteral("SpinButton1"));
-    SpinButton1->SetParent(FontPanel);
-    SpinButton1->SetBounds(224, 2, 18, 23);
-    SpinButton1->SetFocusControl(FontSize);
-    SpinButton1->OnUpClick = bind(&TfmRichEditor::SpinButton1UpClick);
-    SpinButton1->OnDownClick = bind(&TfmRichEditor::SpinButton1DownClick);
-    FontToolBar = new TToolBar(this);
-    FontToolBar->SetName(QStringLiteral("FontToolBar"));
-    FontToolBar->SetParent(FontPanel);
-    FontToolBar->SetImages(images);
-    // Beside the font boxes, not over them.
-    FontToolBar->SetAlign(TAlign::alNone);
-    FontToolBar->SetBounds(248, 2, 300, 24);
+    // The actions, the tool bar and the font boxes both editors share.
+    BuildEditorBars(*this, images, 700);
     BoldButton = NewCheckButton(FontToolBar, QStringLiteral("BoldButton"), QStringLiteral("Bold"),
                                 QStringLiteral("format-bold"), bind(&TfmRichEditor::BoldButtonClick));
     ItalicButton = NewCheckButton(FontToolBar, QStringLiteral("ItalicButton"), QStringLiteral("Italic"),

@@ -43,6 +43,8 @@ FTEXTEDITOR_MESSAGE(MODIFICATO, "Modificato", "Modified")
 using namespace PzCommonMessages;
 using namespace PzLibMessages;
 
+using namespace EditorWindowParts;
+
 namespace {
 
 // Dropped files reach the form through this filter on its window and on
@@ -88,45 +90,6 @@ private:
     std::function<bool(const QList<QUrl>&)> FDropped;
 };
 
-TAction* NewAction(TComponent* owner, TActionList* list, const QString& name, TShortCut shortCut,
-                   const QString& image, TNotifyEvent onExecute)
-{
-    auto* action = new TAction(owner);
-    action->SetName(name);
-    action->SetActionList(list);
-    action->SetShortCut(shortCut);
-    if (auto* images = dynamic_cast<TSvgIconImageList*>(list->Images()); images && !image.isEmpty())
-        action->SetImageIndex(images->IconIndex(image));
-    action->OnExecute = std::move(onExecute);
-    return action;
-}
-
-TToolButton* NewToolButton(TToolBar* bar, TBasicAction* action, TToolButtonStyle style = TToolButtonStyle::tbsButton)
-{
-    auto* button = new TToolButton(bar->Owner());
-    button->SetStyle(style);
-    button->SetParent(bar);
-    if (action)
-        button->SetAction(action);
-    return button;
-}
-
-TMenuItem* NewMenuItem(TMenuItem* parent, const QString& caption, TBasicAction* action = nullptr)
-{
-    auto* item = new TMenuItem(parent->Owner());
-    item->SetCaption(caption);
-    parent->Add(item);
-    if (action)
-        item->SetAction(action);
-    return item;
-}
-
-void SetActionText(TAction* action, const QString& text)
-{
-    action->SetCaption(text);
-    action->SetHint(text);
-}
-
 } // namespace
 
 using namespace FTextEditor;
@@ -156,98 +119,11 @@ TfmTextEditor::TfmTextEditor(TComponent* owner) : TForm(owner)
     TDmActionResources::Singleton();
     auto* images = new TSvgIconImageList(this);
     images->SetName(QStringLiteral("ImageList"));
-    ActionList1 = new TActionList(this);
-    ActionList1->SetImages(images);
-    ActionList2 = new TActionList(this);
-    ActionList2->SetImages(images);
-    ActionList2->OnUpdate = [this](TBasicAction* a, bool& handled) { ActionList2Update(a, handled); };
     auto bind = [this](void (TfmTextEditor::*handler)(TObject*)) {
         return [this, handler](TObject* sender) { (this->*handler)(sender); };
     };
-    FileNewCmd = NewAction(this, ActionList1, QStringLiteral("FileNewCmd"), ShortCut('N', {TShiftStateFlag::ssCtrl}),
-                           QStringLiteral("note-text"), bind(&TfmTextEditor::FileNew));
-    FileOpenCmd = NewAction(this, ActionList1, QStringLiteral("FileOpenCmd"), ShortCut('O', {TShiftStateFlag::ssCtrl}),
-                            QStringLiteral("folder-download"), bind(&TfmTextEditor::FileOpen));
-    FileSaveCmd = NewAction(this, ActionList1, QStringLiteral("FileSaveCmd"), ShortCut('S', {TShiftStateFlag::ssCtrl}),
-                            QStringLiteral("content-save"), bind(&TfmTextEditor::FileSave));
-    FileSaveCmd->OnUpdate = bind(&TfmTextEditor::FileSaveCmdUpdate);
-    FileSaveAsCmd = NewAction(this, ActionList1, QStringLiteral("FileSaveAsCmd"), scNone, QString(),
-                              bind(&TfmTextEditor::FileSaveAs));
-    FileSaveAsCmd->OnUpdate = bind(&TfmTextEditor::FileSaveAsCmdUpdate);
-    FilePrintCmd = NewAction(this, ActionList1, QStringLiteral("FilePrintCmd"), ShortCut('P', {TShiftStateFlag::ssCtrl}),
-                             QStringLiteral("printer"), bind(&TfmTextEditor::FilePrint));
-    FileExitCmd = NewAction(this, ActionList1, QStringLiteral("FileExitCmd"), ShortCut('X', {TShiftStateFlag::ssAlt}),
-                            QStringLiteral("door"), bind(&TfmTextEditor::FileExit));
-    EditUndoCmd = NewAction(this, ActionList2, QStringLiteral("EditUndoCmd"), ShortCut('Z', {TShiftStateFlag::ssCtrl}),
-                            QStringLiteral("undo"), bind(&TfmTextEditor::EditUndo));
-    EditCutCmd = NewAction(this, ActionList2, QStringLiteral("EditCutCmd"), ShortCut('X', {TShiftStateFlag::ssCtrl}),
-                           QStringLiteral("content-cut"), bind(&TfmTextEditor::EditCut));
-    EditCopyCmd = NewAction(this, ActionList2, QStringLiteral("EditCopyCmd"), ShortCut('C', {TShiftStateFlag::ssCtrl}),
-                            QStringLiteral("content-copy"), bind(&TfmTextEditor::EditCopy));
-    EditPasteCmd = NewAction(this, ActionList2, QStringLiteral("EditPasteCmd"), ShortCut('V', {TShiftStateFlag::ssCtrl}),
-                             QStringLiteral("content-paste"), bind(&TfmTextEditor::EditPaste));
-    EditFontCmd = NewAction(this, ActionList2, QStringLiteral("EditFontCmd"), scNone,
-                            QStringLiteral("case-sensitive-alt"), bind(&TfmTextEditor::SelectFont));
-
-    TopPanel = new TPanel(this);
-    TopPanel->SetName(QStringLiteral("TopPanel"));
-    TopPanel->SetParent(this);
-    TopPanel->SetBevelOuter(TBevelCut::bvNone);
-    TopPanel->SetShowCaption(false);
-    TopPanel->SetHeight(28);
-    TopPanel->SetAlign(TAlign::alTop);
-    toFile = new TToolBar(this);
-    toFile->SetName(QStringLiteral("toFile"));
-    toFile->SetParent(TopPanel);
-    toFile->SetImages(images);
-    toFile->SetAlign(TAlign::alClient);
-    for (TAction* action : {FileNewCmd, FileOpenCmd, FileSaveCmd, FilePrintCmd, FileExitCmd})
-        NewToolButton(toFile, action);
-    NewToolButton(toFile, nullptr, TToolButtonStyle::tbsSeparator);
-    for (TAction* action : {EditCutCmd, EditCopyCmd, EditPasteCmd, EditUndoCmd})
-        NewToolButton(toFile, action);
-    NewToolButton(toFile, nullptr, TToolButtonStyle::tbsSeparator);
-
-    FontPanel = new TPanel(this);
-    FontPanel->SetName(QStringLiteral("FontPanel"));
-    FontPanel->SetParent(this);
-    FontPanel->SetBevelOuter(TBevelCut::bvNone);
-    FontPanel->SetShowCaption(false);
-    FontPanel->SetBounds(0, 28, 640, 28);
-    FontPanel->SetAlign(TAlign::alTop);
-    FontName = new TComboBox(this);
-    FontName->SetName(QStringLiteral("FontName"));
-    FontName->SetParent(FontPanel);
-    FontName->SetBounds(4, 2, 180, 23);
-    FontName->SetHint(QStringLiteral("Font name|Select font name and type"));
-    FontName->SetDropDownCount(10);
-    FontName->OnChange = bind(&TfmTextEditor::FontNameChange);
-    FontSize = new TEdit(this);
-    FontSize->SetName(QStringLiteral("FontSize"));
-    FontSize->SetParent(FontPanel);
-    FontSize->SetBounds(188, 2, 36, 23);
-    FontSize->SetHint(QStringLiteral("Font size|Select font size"));
-    FontSize->SetText(QStringLiteral("10"));
-    FontSize->OnChange = bind(&TfmTextEditor::FontSizeChange);
-    // Numbers only.
-    FontSize->OnKeyPress = [](TObject*, QChar& key) {
-        if (key.unicode() >= 32 && !key.isDigit())
-            key = QChar();
-    };
-    SpinButton1 = new TSpinButton(this);
-    SpinButton1->SetName(QStringLiteral("SpinButton1"));
-    SpinButton1->SetParent(FontPanel);
-    SpinButton1->SetBounds(224, 2, 18, 23);
-    SpinButton1->SetFocusControl(FontSize);
-    SpinButton1->OnUpClick = bind(&TfmTextEditor::SpinButton1UpClick);
-    SpinButton1->OnDownClick = bind(&TfmTextEditor::SpinButton1DownClick);
-    FontToolBar = new TToolBar(this);
-    FontToolBar->SetName(QStringLiteral("FontToolBar"));
-    FontToolBar->SetParent(FontPanel);
-    FontToolBar->SetImages(images);
-    // Beside the font boxes, not over them.
-    FontToolBar->SetAlign(TAlign::alNone);
-    FontToolBar->SetBounds(248, 2, 300, 24);
+    // The actions, the tool bar and the font boxes both editors share.
+    BuildEditorBars(*this, images, 640);
 
     StatusBar = new TStatusBar(this);
     StatusBar->SetName(QStringLiteral("StatusBar"));
