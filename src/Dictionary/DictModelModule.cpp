@@ -6,11 +6,13 @@
 #include "DictNameIndex.h"
 
 #include "FileUtils.h"
+#include "Format.h"
 #include "GryGlobal.h"
 #include "PersaConnector.h"
 #include "PersaPersistence.h"
 #include "PersaQuery.h"
 #include "PersaXML.h"
+#include "PzMultiLanguage.h"
 #include "PzPersaXML.h"
 #include "Reflection.h"
 #include "StringList.h"
@@ -18,12 +20,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QHash>
 #include <QMap>
 #include <QSet>
 
 #include <atomic>
+#include <exception>
 #include <map>
 #include <utility>
 
@@ -374,11 +376,23 @@ QString currentFileName(TPersaObject* object, const QString& objectId);
 // holds what this connector last read or wrote there (the store's own stamp
 // of the file: another program's change, a removal or a move drops it and
 // the module is read again); a connector that is freed lets its modules go.
+class TKeptModules;
+bool keptModulesAlive = false;
+TKeptModules& keptModules();
+void dropKeptModulesOf(TPersaXMLConnector* connector);
+
 class TKeptModules : public TComponent
 {
 public:
+    TKeptModules()
+    {
+        keptModulesAlive = true;
+        SetPersaXMLConnectorDestroyingHook(dropKeptModulesOf);
+    }
     ~TKeptModules() override
     {
+        keptModulesAlive = false;
+        SetPersaXMLConnectorDestroyingHook(nullptr);
         // At the program's end the persistence may be shut down already: the
         // modules are left to the process.
         for (auto& [connector, modules] : FKept) {
@@ -433,17 +447,33 @@ public:
             connector->RemoveFreeNotification(this);
     }
 
+    // Lets the modules of a connector go while the whole connector is still
+    // there (its destruction has just begun): freeing a module detaches it
+    // from the connector's store.
+    void Drop(TPersaConnector* connector)
+    {
+        auto found = FKept.find(connector);
+        if (found == FKept.end())
+            return;
+        connector->RemoveFreeNotification(this);
+        TModules modules = std::move(found->second);
+        FKept.erase(found);
+    }
+
 protected:
     void Notification(TComponent* component, TOperation operation) override
     {
         TComponent::Notification(component, operation);
         if (operation != TOperation::opRemove)
             return;
-        // The connector has let go of its objects by now.
+        // Only a connector of another kind gets here (an XML connector's
+        // modules went when its destruction began): the modules are let go
+        // without touching it any more.
         auto found = FKept.find(component);
         if (found == FKept.end())
             return;
-        TModules modules = std::move(found->second);
+        for (auto& [name, module] : found->second)
+            (void)module.release();
         FKept.erase(found);
     }
 
@@ -477,6 +507,12 @@ TKeptModules& keptModules()
 {
     static TKeptModules modules;
     return modules;
+}
+
+void dropKeptModulesOf(TPersaXMLConnector* connector)
+{
+    if (keptModulesAlive)
+        keptModules().Drop(connector);
 }
 
 TPersaObjectPtr<TDictModule> retrieveModule(TPersaConnector* connector, const QString& moduleName)
@@ -955,11 +991,28 @@ void TDictModuleMember::MemberAfterDispose(TPersaObject* self)
         for (const auto& [objectId, moduleName] : leaving)
             RemoveObjectFromModule(connector, className, objectId, moduleName);
     } catch (...) {
+        // The file goes back as it was; one that cannot be written back is
+        // named beside the error that stopped the deletion, since it is now
+        // missing from the folder while its module still lists it.
+        const std::exception_ptr stopped = std::current_exception();
         if (!file.isEmpty() && !QFile::exists(file)) {
-            QSaveFile restored(file);
-            if (restored.open(QIODevice::WriteOnly)) {
-                restored.write(content);
-                restored.commit();
+            try {
+                SaveBytesToFile(file, content);
+            } catch (const Exception& restoreError) {
+                QString original;
+                try {
+                    std::rethrow_exception(stopped);
+                } catch (const Exception& e) {
+                    original = e.Message();
+                } catch (const std::exception& e) {
+                    original = QString::fromLocal8Bit(e.what());
+                } catch (...) {
+                }
+                throw EInOutError(Format(
+                    GetMsgMultiLanguage(QStringLiteral("DictModelModule"), QStringLiteral("ERR_FILE_NON_RIPRISTINATO"),
+                                        QStringLiteral("%s\r\nIl file \"%s\" non è stato riscritto: %s"),
+                                        QStringLiteral("%s\r\nThe file \"%s\" could not be written back: %s")),
+                    {original, file, restoreError.Message()}));
             }
         }
         throw;

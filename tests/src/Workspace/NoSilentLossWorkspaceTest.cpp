@@ -356,6 +356,63 @@ TEST_F(NoSilentLossWorkspace, DeletingATableOfAModuleFolderRemovesItsFileAndList
 
 namespace {
 
+// A deletion whose module list cannot be written (a full device) puts the
+// table's file back; when the file cannot be written back either, the error
+// says so, naming it, beside the reason the deletion stopped. From the
+// sample: TCountry's file (4,074 bytes) in XMLClasses, listed by MCustomers,
+// whose file is made larger than it here (60 more entries).
+TEST_F(NoSilentLossWorkspace, ADeletionThatCannotFinishPutsTheFileBackOrNamesIt)
+{
+    const QString tableFile = root + QStringLiteral("XMLClasses/TDictTable.TCOUNTRY.1.xml");
+    const QString moduleFile = root + QStringLiteral("XMLModules/TDictModule.MCUSTOMERS.1.xml");
+    struct Case
+    {
+        const char* Name;
+        bool WrittenBack;
+    };
+    for (const Case& c : {Case{"the file fits", true}, Case{"the file does not fit either", false}}) {
+        SCOPED_TRACE(c.Name);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        QByteArray module = FileBytes(moduleFile);
+        QByteArray entries;
+        for (int i = 0; i < 60; ++i)
+            entries += "    <TDictObjectIdentifier>\n      <Id>V_PLANNED_" + QByteArray::number(i) +
+                       "</Id>\n      <Description>TDictView</Description>\n      <UpdateTimeStamp>"
+                       "18991230000000000</UpdateTimeStamp>\n    </TDictObjectIdentifier>\n";
+        module.replace("</DictClassList>", entries + "</DictClassList>");
+        {
+            QFile file(moduleFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(module);
+        }
+        const QByteArray table = FileBytes(tableFile);
+        ASSERT_GT(module.size(), table.size() + 4096);
+        openSample();
+        ASSERT_TRUE(locateTable(QStringLiteral("TCountry")));
+        const rlim_t limit = rlim_t(c.WrittenBack ? table.size() + 1024 : table.size() / 2);
+        const TLimitedRun run = RunWithFileSizeLimit(limit, [&] { dm->tbTables->Delete(); });
+        ASSERT_TRUE(run.Raised) << run.Message.toStdString();
+        EXPECT_TRUE(run.Message.contains(FileTooLargeReason())) << run.Message.toStdString();
+        // The module's list is as it was, still naming the table.
+        EXPECT_EQ(FileBytes(moduleFile), module);
+        if (c.WrittenBack) {
+            EXPECT_EQ(FileBytes(tableFile), table);
+            EXPECT_FALSE(run.Message.contains(QStringLiteral("could not be written back"))) << run.Message.toStdString();
+        } else {
+            EXPECT_FALSE(QFile::exists(tableFile));
+            EXPECT_TRUE(run.Message.contains(QStringLiteral("The file \"") + tableFile +
+                                             QStringLiteral("\" could not be written back: ")))
+                << run.Message.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
 // A module file (it comes from version control) listing a member whose Id
 // climbs out of the dictionary. A folder "TDictTable.." in the module's
 // folder would let a plain join of folder, class and Id lead to a table

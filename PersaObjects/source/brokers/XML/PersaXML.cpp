@@ -566,7 +566,20 @@ TPersaXMLConnector::TPersaXMLConnector(TComponent* owner) : TPersaConnectionBase
     SetReadObjectListWithNoLock(true);
 }
 
-TPersaXMLConnector::~TPersaXMLConnector() = default;
+namespace {
+TPersaXMLConnectorDestroyingHook connectorDestroyingHook = nullptr;
+} // namespace
+
+void SetPersaXMLConnectorDestroyingHook(TPersaXMLConnectorDestroyingHook hook)
+{
+    connectorDestroyingHook = hook;
+}
+
+TPersaXMLConnector::~TPersaXMLConnector()
+{
+    if (connectorDestroyingHook)
+        connectorDestroyingHook(this);
+}
 
 TXMLFilesAccessor* TPersaXMLConnector::Accessor()
 {

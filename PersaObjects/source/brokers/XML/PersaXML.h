@@ -225,6 +225,12 @@ protected:
     void InternalRollbackTransaction() override {}
 };
 
+// Called first thing when an XML connector is destroyed, while all of it is
+// still there: a layer that keeps objects of a connector lets them go here.
+// One hook; nullptr removes it.
+using TPersaXMLConnectorDestroyingHook = void (*)(TPersaXMLConnector* connector);
+void SetPersaXMLConnectorDestroyingHook(TPersaXMLConnectorDestroyingHook hook);
+
 class TPersaXMLResolver;
 
 class TPersaXMLBroker : public TPersaCustomRelationalBroker
