@@ -356,6 +356,21 @@ TEST_F(NoSilentLossWorkspace, DeletingATableOfAModuleFolderRemovesItsFileAndList
 
 namespace {
 
+// Adds `count` entries for views not made yet (V_PLANNED_0, ...) to a module
+// file's list, making the file larger without another object file.
+bool listPlannedViews(const QString& moduleFile, int count)
+{
+    QByteArray bytes = FileBytes(moduleFile);
+    QByteArray entries;
+    for (int i = 0; i < count; ++i)
+        entries += "    <TDictObjectIdentifier>\n      <Id>V_PLANNED_" + QByteArray::number(i) +
+                   "</Id>\n      <Description>TDictView</Description>\n      <UpdateTimeStamp>"
+                   "18991230000000000</UpdateTimeStamp>\n    </TDictObjectIdentifier>\n";
+    bytes.replace("</DictClassList>", entries + "</DictClassList>");
+    QFile file(moduleFile);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 // A deletion whose module list cannot be written (a full device) puts the
 // table's file back; when the file cannot be written back either, the error
 // says so, naming it, beside the reason the deletion stopped. From the
@@ -375,18 +390,8 @@ TEST_F(NoSilentLossWorkspace, ADeletionThatCannotFinishPutsTheFileBackOrNamesIt)
         dm->CloseXMLRepository();
         QDir(root).removeRecursively();
         ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
-        QByteArray module = FileBytes(moduleFile);
-        QByteArray entries;
-        for (int i = 0; i < 60; ++i)
-            entries += "    <TDictObjectIdentifier>\n      <Id>V_PLANNED_" + QByteArray::number(i) +
-                       "</Id>\n      <Description>TDictView</Description>\n      <UpdateTimeStamp>"
-                       "18991230000000000</UpdateTimeStamp>\n    </TDictObjectIdentifier>\n";
-        module.replace("</DictClassList>", entries + "</DictClassList>");
-        {
-            QFile file(moduleFile);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(module);
-        }
+        ASSERT_TRUE(listPlannedViews(moduleFile, 60));
+        const QByteArray module = FileBytes(moduleFile);
         const QByteArray table = FileBytes(tableFile);
         ASSERT_GT(module.size(), table.size() + 4096);
         openSample();
@@ -532,16 +537,7 @@ TEST_F(NoSilentLossWorkspace, AFullDeviceDuringATableImportLosesNothingAndNamesE
         QDir(root).removeRecursively();
         ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
         if (c.ModuleEntries > 0) {
-            QByteArray bytes = FileBytes(moduleFile);
-            QByteArray entries;
-            for (int i = 0; i < c.ModuleEntries; ++i)
-                entries += "    <TDictObjectIdentifier>\n      <Id>V_PLANNED_" + QByteArray::number(i) +
-                           "</Id>\n      <Description>TDictView</Description>\n      <UpdateTimeStamp>"
-                           "18991230000000000</UpdateTimeStamp>\n    </TDictObjectIdentifier>\n";
-            bytes.replace("</DictClassList>", entries + "</DictClassList>");
-            QFile file(moduleFile);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(bytes);
+            ASSERT_TRUE(listPlannedViews(moduleFile, c.ModuleEntries));
         }
         openSample();
         const rlim_t limit = rlim_t(QFileInfo(moduleFile).size() + c.Slack);
