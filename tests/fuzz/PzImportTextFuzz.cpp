@@ -50,11 +50,11 @@ void CheckDefinition(const QString& line)
     if (!word || def.FieldName.contains(u'=') || def.FieldName.contains(u';') || def.Format.contains(u';') ||
         def.FieldName != def.FieldName.trimmed())
         return;
-    const QString canonical = QStringLiteral("%1=%2(%3,%4)%5")
-                                  .arg(def.FieldName, QString::fromLatin1(word))
-                                  .arg(def.Size)
-                                  .arg(def.Precision)
-                                  .arg(def.Format.isEmpty() ? QString() : QStringLiteral(";") + def.Format);
+    // Put together by hand: a chained arg() would also replace a "%0" the
+    // field name itself holds.
+    const QString canonical = def.FieldName + u'=' + QString::fromLatin1(word) + u'(' + QString::number(def.Size) +
+                              u',' + QString::number(def.Precision) + u')' +
+                              (def.Format.isEmpty() ? QString() : QStringLiteral(";") + def.Format);
     const TImportFieldDef again = ParseImportFieldDef(canonical);
     if (again.FieldName != def.FieldName || again.DataType != def.DataType || again.Size != def.Size ||
         again.Precision != def.Precision || again.Format != def.Format)
