@@ -102,16 +102,12 @@ protected:
             ADD_FAILURE() << "the SQL console opened";
         };
         // The log viewer closes as soon as it shows; what it showed is kept.
-        WhenReady([alive = std::weak_ptr<int>(watching)] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive = std::weak_ptr<int>(watching)] {
-                      if (!alive.expired()) // else the fixture is gone
-                          closeLog(alive);
-                  });
+        logs.Start();
         showTablesContext();
     }
     void TearDown() override
     {
-        watching.reset();
+        logs.Stop();
         EndProgress();
         FreeTranslatorClient();
         TDialogTestHook::Reset();
@@ -123,20 +119,6 @@ protected:
         HelpMenuMode = savedHelpMenuMode;
         HelpContextPrefix = savedHelpPrefix;
         WorkspaceTest::TearDown();
-    }
-    void closeLog(const std::weak_ptr<int>& alive)
-    {
-        if (alive.expired())
-            return;
-        if (TfmLogResult* log = ModalForm<TfmLogResult>()) {
-            logsShown << log->meVerifyResult->Lines()->Text();
-            log->bbClose->Click();
-        }
-        WhenReady([alive] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive] {
-                      if (!alive.expired())
-                          closeLog(alive);
-                  });
     }
     bool enabled(const char* name)
     {
@@ -178,8 +160,8 @@ protected:
         return texts;
     }
 
-    std::shared_ptr<int> watching = std::make_shared<int>(0);
-    QStringList logsShown;
+    TLogWindowCloser logs;
+    QStringList& logsShown = logs.Shown;
     QStringList opened;
     QString savedChildPrefix, savedZoppo, savedKey, savedHelpPrefix;
     bool savedHelpMenuMode = false;

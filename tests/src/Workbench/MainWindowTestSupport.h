@@ -4,6 +4,7 @@
 // folder dialog, for the window's tests.
 
 #include "FGryphelNv.h"
+#include "FLogResult.h"
 
 #include "WorkspaceTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 
 #include <QTimer>
 
@@ -38,6 +40,37 @@ T* ModalForm()
             return form;
     return nullptr;
 }
+
+// Reads and closes every log window as soon as it shows, keeping its text in
+// Shown, from Start until Stop (or its end).
+class TLogWindowCloser
+{
+public:
+    QStringList Shown;
+
+    void Start() { watch(std::weak_ptr<int>(FAlive)); }
+    void Stop() { FAlive.reset(); }
+
+private:
+    void watch(const std::weak_ptr<int>& alive)
+    {
+        WhenReady([alive] { return alive.expired() || ModalForm<TfmLogResult>(); },
+                  [this, alive] {
+                      if (!alive.expired()) // else the closer is gone
+                          close(alive);
+                  });
+    }
+    void close(const std::weak_ptr<int>& alive)
+    {
+        if (TfmLogResult* log = ModalForm<TfmLogResult>()) {
+            Shown << log->meVerifyResult->Lines()->Text();
+            log->bbClose->Click();
+        }
+        watch(alive);
+    }
+
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+};
 
 class MainWindowOnSampleTest : public WorkspaceTest
 {

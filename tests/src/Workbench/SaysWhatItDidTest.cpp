@@ -67,14 +67,13 @@ protected:
             return;
         form->OnOpenUrl = [](const QString&) { return true; };
         // Every log window is read and closed as soon as it shows.
-        WhenReady([alive = std::weak_ptr<int>(watching)] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive = std::weak_ptr<int>(watching)] { closeLog(alive); });
+        logs.Start();
         // The program's own class prefix, as the program starts it.
         StartMFramework();
     }
     void TearDown() override
     {
-        watching.reset();
+        logs.Stop();
         EndProgress();
         form.reset();
         ChildPrefix = savedChildPrefix;
@@ -84,17 +83,6 @@ protected:
         if (Application)
             Application->SetHelpFile(savedHelpFile);
         MainWindowOnSampleTest::TearDown();
-    }
-    void closeLog(const std::weak_ptr<int>& alive)
-    {
-        if (alive.expired())
-            return;
-        if (TfmLogResult* log = ModalForm<TfmLogResult>()) {
-            logsShown << log->meVerifyResult->Lines()->Text();
-            log->bbClose->Click();
-        }
-        WhenReady([alive] { return alive.expired() || ModalForm<TfmLogResult>(); },
-                  [this, alive] { closeLog(alive); });
     }
     void showModules() { form->SideBar->Buttons(int(TTavContext::cxModelli))->Click(); }
     // The folder the modules' source path "..\src\" leads to.
@@ -108,8 +96,8 @@ protected:
         return logsShown.value(0);
     }
 
-    std::shared_ptr<int> watching = std::make_shared<int>(0);
-    QStringList logsShown;
+    TLogWindowCloser logs;
+    QStringList& logsShown = logs.Shown;
     QString savedChildPrefix, savedZoppo, savedPrefix, savedHome, savedHelpFile;
 };
 
