@@ -97,7 +97,7 @@ TEST(LeftOutPiecesRightToLeftControls, TheGridWritesTextAtTheSideItsColumnIsAlig
     // A cell of left x, width w and text width tw: left alignment writes at
     // x + 3, right alignment at x + w - tw - 3, centring at
     // x + w div 2 - tw div 2. A mirrored grid first changes left and right
-    // alignment; the other modes keep the column's.
+    // alignment; the other modes keep the column's. Its title likewise.
     TClientDataSet data;
     data.FieldDefs().Add(QStringLiteral("ID"), TFieldType::ftInteger);
     data.FieldDefs().Add(QStringLiteral("NAME"), TFieldType::ftString, 20);
@@ -158,6 +158,26 @@ TEST(LeftOutPiecesRightToLeftControls, TheGridWritesTextAtTheSideItsColumnIsAlig
         const std::optional<int> ink = InkLeft(image, cell.adjusted(1, 1, -1, -1));
         ASSERT_TRUE(ink.has_value());
         EXPECT_EQ(*ink - InkOffset(text, column->Font()), expected);
+
+        // The title follows the same rule with the title's alignment
+        // (swapped when mirrored) and a left inset of 2.
+        TAlignment titleAlignment = column->Title()->Alignment();
+        if (c.Mode == TBiDiMode::bdRightToLeft && titleAlignment != TAlignment::taCenter)
+            titleAlignment = titleAlignment == TAlignment::taLeftJustify ? TAlignment::taRightJustify
+                                                                         : TAlignment::taLeftJustify;
+        const QRect title = grid->CellRect(grid->DataToRawColumn(c.Column), 0);
+        QString caption = column->Title()->Caption();
+        if (caption.isEmpty())
+            caption = column->Field()->DisplayLabel();
+        const int ttw = TextWidth(caption, column->Title()->Font());
+        int titleExpected = title.left() + 2;
+        if (titleAlignment == TAlignment::taRightJustify)
+            titleExpected = title.left() + title.width() - ttw - 3;
+        else if (titleAlignment == TAlignment::taCenter)
+            titleExpected = title.left() + title.width() / 2 - ttw / 2;
+        const std::optional<int> titleInk = InkLeft(image, title.adjusted(1, 1, -1, -1));
+        ASSERT_TRUE(titleInk.has_value());
+        EXPECT_EQ(*titleInk - InkOffset(caption, column->Title()->Font()), titleExpected);
     }
     grid->SetDataSource(nullptr);
 }
