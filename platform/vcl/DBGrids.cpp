@@ -448,9 +448,12 @@ void TDBGrid::DetachWidget()
 {
     if (auto* w = dynamic_cast<IControlWidget*>(Widget()))
         w->DetachControl();
+    // The filter has no meta-object of its own: findChildren<> would take
+    // every child for one, so each child is asked by its C++ type.
     if (Widget())
-        for (TGridEditorFilter* filter : Widget()->findChildren<TGridEditorFilter*>())
-            filter->Detach();
+        for (QObject* child : Widget()->children())
+            if (auto* filter = dynamic_cast<TGridEditorFilter*>(child))
+                filter->Detach();
     if (FVertScrollBar)
         QObject::disconnect(FVertScrollBar, nullptr, Widget(), nullptr);
     if (FHorzScrollBar)
