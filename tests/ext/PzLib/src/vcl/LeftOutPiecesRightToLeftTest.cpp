@@ -162,6 +162,51 @@ TEST(LeftOutPiecesRightToLeftControls, TheGridWritesTextAtTheSideItsColumnIsAlig
     grid->SetDataSource(nullptr);
 }
 
+TEST(LeftOutPiecesRightToLeftControls, AWrappedMemoCellWritesFromTheMirroredSide)
+{
+    // With two lines per row a memo is written word-wrapped into the cell
+    // shrunk by 3 at either side: a left-aligned memo starts at x + 3, and
+    // in a mirrored grid it ends at x + w - 3, so it starts at
+    // x + w - 3 - tw (within a pixel: Qt places the line by its exact width).
+    TClientDataSet data;
+    data.FieldDefs().Add(QStringLiteral("NOTES"), TFieldType::ftMemo);
+    data.CreateDataSet();
+    data.AppendRecord({Variant(QStringLiteral("Short note"))});
+    data.First();
+    TDataSource source;
+    source.SetDataSet(&data);
+    auto grid = std::make_unique<TPzXDbGrid>(nullptr);
+    grid->SetBounds(0, 0, 400, 160);
+    grid->SetHighlightCurrRow(false);
+    grid->SetAlternateRowColor(false);
+    grid->SetLayout(TPzXColumnsLayout::clNativeLayout);
+    grid->SetLinesPerRow(2);
+    grid->SetDataSource(&source);
+    ASSERT_EQ(grid->Columns()->Count(), 1);
+    TColumn* column = grid->Columns()->Items(0);
+    column->SetWidth(200);
+    ASSERT_EQ(column->Alignment(), TAlignment::taLeftJustify);
+    const QString text = data.Fields()[0]->AsString();
+    const int tw = TextWidth(text, column->Font());
+    for (TBiDiMode mode : {TBiDiMode::bdLeftToRight, TBiDiMode::bdRightToLeft, TBiDiMode::bdRightToLeftReadingOnly}) {
+        SCOPED_TRACE(ModeName(mode));
+        grid->SetBiDiMode(mode);
+        QImage image(grid->Width(), grid->Height(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            TCanvas canvas(&image);
+            grid->PaintGrid(&canvas);
+        }
+        const QRect cell = grid->CellRect(grid->DataToRawColumn(0), 1);
+        const int expected =
+            mode == TBiDiMode::bdRightToLeft ? cell.left() + cell.width() - 3 - tw : cell.left() + 3;
+        const std::optional<int> ink = InkLeft(image, cell.adjusted(1, 1, -1, -1));
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_NEAR(*ink - InkOffset(text, column->Font()), expected, mode == TBiDiMode::bdRightToLeft ? 1 : 0);
+    }
+    grid->SetDataSource(nullptr);
+}
+
 TEST(LeftOutPiecesRightToLeftControls, TheDataLabelShiftsItsTextAwayFromItsSide)
 {
     // Inside the 1-pixel frame; 2 pixels more from the side the text stands
