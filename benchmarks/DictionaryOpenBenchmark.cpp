@@ -4,7 +4,10 @@
 // dictionary objects, seed the lookups) is compared with a plain read of
 // the same files, with a QXmlStreamReader tokenise and an expat scan of them,
 // and the peak resident memory of an open beside the size of the XML; the
-// ratios are printed at the end. Run by hand in a Release build; not a test.
+// making of the same objects alone (every file's values read beforehand and
+// kept, the objects made from them with no text read) shows how much of the
+// open that is. Elapsed and processor times and the ratios are printed at the
+// end. Run by hand in a Release build; not a test.
 #include "BenchmarkDictionary.h"
 #include "BenchmarkMemory.h"
 #include "DictModel.h"
@@ -12,6 +15,7 @@
 #include "List.h"
 #include "PersaObjectReference.h"
 #include "PersaPersistence.h"
+#include "PersaStreamable.h"
 #include "PersaXML.h"
 #include "PzMultiLanguage.h"
 #include "PzPersaXML.h"
@@ -25,7 +29,10 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <expat.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,20 +56,41 @@ double openSeconds = 0;
 double readSeconds = 0;
 double parseSeconds = 0;
 double expatSeconds = 0;
+double makeSeconds = 0;
 double xmlMiB = 0;
 double residentBeforeOpen = 0;
 double peakOfOpen = 0;
+double residentBeforeMaking = 0;
+double peakOfMaking = 0;
+int madeFiles = 0;
+
+// Processor time of the process, in seconds.
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double openProcessor = 0;
+double readProcessor = 0;
+double parseProcessor = 0;
+double expatProcessor = 0;
+double makeProcessor = 0;
 
 void OpenDictionary(benchmark::State& state)
 {
     const QString& root = dictionaryFolder();
     qint64 nanoseconds = 0;
+    double processor = 0;
     for (auto _ : state) {
         const double before = ResidentMiB();
         ResetPeakResident();
         QElapsedTimer timer;
         timer.start();
+        const double start = processorSeconds();
         benchmark::DoNotOptimize(OpenBenchmarkDictionary(root));
+        processor += processorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
         if (PeakResidentMiB() - before > peakOfOpen - residentBeforeOpen) {
             residentBeforeOpen = before;
@@ -70,6 +98,7 @@ void OpenDictionary(benchmark::State& state)
         }
     }
     openSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    openProcessor = processor / double(state.iterations());
 }
 
 void ReadEveryFile(benchmark::State& state)
@@ -77,12 +106,16 @@ void ReadEveryFile(benchmark::State& state)
     const QString& root = dictionaryFolder();
     qint64 nanoseconds = 0;
     int files = 0;
+    double processor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double start = processorSeconds();
         benchmark::DoNotOptimize(ReadBenchmarkDictionaryFiles(root, &files));
+        processor += processorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
     }
+    readProcessor = processor / double(state.iterations());
     state.counters["files"] = files;
     readSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
 }
@@ -94,9 +127,11 @@ void ParseEveryFile(benchmark::State& state)
     const QString& root = dictionaryFolder();
     qint64 nanoseconds = 0;
     qint64 bytes = 0;
+    double processor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double start = processorSeconds();
         qint64 tokens = 0;
         bytes = 0;
         QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
@@ -113,8 +148,10 @@ void ParseEveryFile(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(tokens);
+        processor += processorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
     }
+    parseProcessor = processor / double(state.iterations());
     state.counters["bytes"] = double(bytes);
     parseSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
     xmlMiB = double(bytes) / 1024.0 / 1024.0;
@@ -126,9 +163,11 @@ void ExpatScanEveryFile(benchmark::State& state)
 {
     const QString& root = dictionaryFolder();
     qint64 nanoseconds = 0;
+    double processor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double start = processorSeconds();
         long elements = 0;
         QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -146,31 +185,130 @@ void ExpatScanEveryFile(benchmark::State& state)
             XML_ParserFree(parser);
         }
         benchmark::DoNotOptimize(elements);
+        processor += processorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
     }
     expatSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    expatProcessor = processor / double(state.iterations());
+}
+
+// The making of the objects alone: every file's values are read from its
+// text beforehand and kept; timed is the making of the same objects from
+// them (the objects' own reading, attribute by attribute) and their freeing,
+// as the open frees what it loaded.
+void MakeObjectsFromValues(benchmark::State& state)
+{
+    const QString& root = dictionaryFolder();
+    TStore store(root);
+    std::vector<std::unique_ptr<TPersaTextValues>> files;
+    QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        TPersaStringStream text(PersaXMLDecodeFileText(file.readAll()));
+        files.push_back(std::make_unique<TPersaTextValues>(text));
+    }
+    madeFiles = int(files.size());
+    qint64 nanoseconds = 0;
+    double processor = 0;
+    for (auto _ : state) {
+        const double before = ResidentMiB();
+        ResetPeakResident();
+        QElapsedTimer timer;
+        timer.start();
+        const double start = processorSeconds();
+        {
+            TObjectList objects(false);
+            for (const auto& values : files)
+                objects.Add(values->ReadObject(nullptr, store.Connector.get()));
+            ClearDictionaryObjects(&objects);
+        }
+        processor += processorSeconds() - start;
+        nanoseconds += timer.nsecsElapsed();
+        if (PeakResidentMiB() - before > peakOfMaking - residentBeforeMaking) {
+            residentBeforeMaking = before;
+            peakOfMaking = PeakResidentMiB();
+        }
+    }
+    makeSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    makeProcessor = processor / double(state.iterations());
 }
 
 BENCHMARK(OpenDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ParseEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExpatScanEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MakeObjectsFromValues)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+// Every object file of `folder` read with the folder's connector and
+// written again as its next store writes it: the files whose bytes differ
+// are named. Returns their count.
+int CheckRoundTrip(const QString& folder)
+{
+    DictionaryDir = folder;
+    TStore store(folder);
+    int files = 0;
+    int differing = 0;
+    QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        ++files;
+        TPersaStringStream text(PersaXMLDecodeFileText(bytes));
+        std::unique_ptr<TPersistent> object(PersaReadObjectFromText(text, nullptr, store.Connector.get()));
+        TMemoryStream written;
+        PersaWriteObject(&written, TPersaStreamFormat::sfXML, object.get());
+        if (auto* persistent = dynamic_cast<TPersaObject*>(object.get())) {
+            object.release();
+            TPersaObject::Free(persistent);
+        }
+        if (written.Data() != bytes) {
+            ++differing;
+            std::printf("differs: %s\n", qPrintable(name));
+        }
+    }
+    std::printf("%d files read and written again, %d differ\n", files, differing);
+    return differing;
+}
 
 int main(int argc, char** argv)
 {
     StartDictionaryBenchmark();
+    // --check-round-trip=<folder>: reads every object file of the folder and
+    // compares the bytes written again with it, then stops.
+    const QString checkOption = QStringLiteral("--check-round-trip=");
+    for (int i = 1; i < argc; ++i)
+        if (const QString argument = QString::fromLocal8Bit(argv[i]); argument.startsWith(checkOption)) {
+            const int differing = CheckRoundTrip(argument.mid(checkOption.size()) + QStringLiteral("/"));
+            std::fflush(stdout);
+            StopDictionaryBenchmark();
+            return differing == 0 ? 0 : 1;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (readSeconds > 0)
-        std::printf("open %.3f s, plain read %.3f s, ratio %.2f\n", openSeconds, readSeconds,
-                    openSeconds / readSeconds);
+        std::printf("open %.3f s (processor %.3f s), plain read %.3f s (processor %.3f s), ratio %.2f (processor %.2f)\n",
+                    openSeconds, openProcessor, readSeconds, readProcessor, openSeconds / readSeconds,
+                    readProcessor > 0 ? openProcessor / readProcessor : 0.0);
     if (parseSeconds > 0)
-        std::printf("plain XML tokenising %.3f s, ratio %.2f\n", parseSeconds, openSeconds / parseSeconds);
+        std::printf("plain XML tokenising %.3f s (processor %.3f s), ratio %.2f (processor %.2f)\n", parseSeconds,
+                    parseProcessor, openSeconds / parseSeconds, parseProcessor > 0 ? openProcessor / parseProcessor : 0.0);
     if (expatSeconds > 0)
-        std::printf("expat scan %.3f s, ratio %.2f\n", expatSeconds, openSeconds / expatSeconds);
+        std::printf("expat scan %.3f s (processor %.3f s), ratio %.2f (processor %.2f)\n", expatSeconds, expatProcessor,
+                    openSeconds / expatSeconds, expatProcessor > 0 ? openProcessor / expatProcessor : 0.0);
+    if (makeSeconds > 0)
+        std::printf("making the objects of %d files alone %.3f s (processor %.3f s), %.0f %% of the open (processor "
+                    "%.0f %%); peak %.1f MiB above %.1f MiB\n",
+                    madeFiles, makeSeconds, makeProcessor, 100.0 * makeSeconds / openSeconds,
+                    openProcessor > 0 ? 100.0 * makeProcessor / openProcessor : 0.0, peakOfMaking - residentBeforeMaking,
+                    residentBeforeMaking);
     if (xmlMiB > 0)
         std::printf("XML %.1f MiB; resident %.1f MiB before the open, peak %.1f MiB during it (%.1f MiB above, "
                     "%.2f times the XML)\n",

@@ -2,6 +2,7 @@
 // failure is an exception of the system, never a crash, a hang or a read past
 // the end. A small persistent class with one attribute of every type gives
 // the text a class whose body the converter really reads.
+#include "CodePage1252.h"
 #include "Object.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
@@ -107,6 +108,41 @@ void textToBinary(TStream& text)
         abort();
 }
 
+// What an object read from the text holds, or the failure.
+QByteArray readOutcome(TStream& stream, TPersaStreamFormat format)
+{
+    try {
+        TFuzzObject object;
+        PersaReadObject(&stream, format, &object);
+        TMemoryStream binary;
+        PersaWriteObject(&binary, TPersaStreamFormat::sfBinary, &object);
+        return bytesOf(binary);
+    } catch (const Exception& e) {
+        return "failed: " + e.Message().toUtf8();
+    }
+}
+
+// The text read into an object directly and through its binary form give
+// the same object, or fail with the same message.
+void directAgainstBinary(const QByteArray& utf8)
+{
+    TBytesStream text(utf8);
+    const QByteArray direct = readOutcome(text, TPersaStreamFormat::sfXML);
+    // The text as the read of the XML form decodes it.
+    TPersaStringStream decoded(DecodeText(utf8));
+    TMemoryStream binary;
+    try {
+        PersaObjectTextToBinary(decoded, binary);
+    } catch (const Exception& e) {
+        if (direct != "failed: " + e.Message().toUtf8())
+            abort();
+        return;
+    }
+    binary.SetPosition(0);
+    if (readOutcome(binary, TPersaStreamFormat::sfBinary) != direct)
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -116,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TPersaStringStream text(QString::fromUtf8(bytes));
         textToBinary(text);
     }
+    directAgainstBinary(bytes);
     {
         // The same bytes taken as UTF-16LE code units, odd byte included.
         TBytesStream text(bytes);

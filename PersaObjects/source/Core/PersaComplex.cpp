@@ -6,6 +6,7 @@
 #include "PersaObjectReference.h"
 #include "PersaReader.h"
 #include "PersaWriter.h"
+#include "PersaXML.h"
 #include "Streams.h"
 #include "Strings.h"
 #include "PersaPersistence.h"
@@ -134,10 +135,7 @@ TPersaObject* TPersaElement::ReadObjectFromStream(TStream* stream)
         // Under the JSON format a blob keeps the object's XML text as well
         // (that is what the save writes), so it reads back from it.
         std::unique_ptr<TPersaStringStream> text = PersaBlobTextStream(*stream);
-        TMemoryStream binary;
-        PersaObjectTextToBinary(*text, binary);
-        binary.SetPosition(0);
-        read = PersaReadObjectFromStream(&binary, nullptr, {}, connector);
+        read = PersaReadObjectFromText(*text, nullptr, connector);
         break;
     }
     }

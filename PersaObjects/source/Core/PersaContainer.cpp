@@ -268,8 +268,7 @@ void TPersaContainer::LoadObjectsFromStream(TStream* stream)
         return;
     Clear();
     TPersaConnector* connector = Connector();
-    auto addRead = [&](TStream* source) {
-        TPersistent* read = PersaReadObjectFromStream(source, nullptr, {}, connector);
+    auto addRead = [&](TPersistent* read) {
         auto* object = dynamic_cast<TPersaObject*>(read);
         if (!object) {
             delete read;
@@ -281,15 +280,11 @@ void TPersaContainer::LoadObjectsFromStream(TStream* stream)
     };
     if (connector->BlobStreamFormat() == TPersaStreamFormat::sfBinary) {
         while (stream->Position() < stream->Size())
-            addRead(stream);
+            addRead(PersaReadObjectFromStream(stream, nullptr, {}, connector));
     } else {
         std::unique_ptr<TPersaStringStream> text = PersaBlobTextStream(*stream);
-        while (text->Position() < text->Size() - 4) {
-            TMemoryStream binary;
-            PersaObjectTextToBinary(*text, binary);
-            binary.SetPosition(0);
-            addRead(&binary);
-        }
+        while (text->Position() < text->Size() - 4)
+            addRead(PersaReadObjectFromText(*text, nullptr, connector));
     }
     Changed();
 }

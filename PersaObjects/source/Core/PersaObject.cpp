@@ -100,7 +100,6 @@ const TClassInfo& TPersaObject::ClassInfo()
                                      .ClassMethod("CreateInstance", &C::CreateInstance)
                                      .ClassMethod("ReformatID", &C::DefaultReformatID)
                                      .ClassMethod("ConvertToText", &PersaObjectConvertToText)
-                                     .ClassMethod("ConvertToBinary", &PersaObjectConvertToBinary)
                                      .Property("Id", &C::Id, &C::SetId));
     return info;
 }

@@ -36,7 +36,7 @@ void TPersaReader::ReadChecked(void* buffer, int64_t count)
         return;
     if (count > Stream().Size() - Position())
         RaiseReadError(QStringLiteral("Stream read error"));
-    Read(buffer, count);
+    TAbstractReader::Read(buffer, count);
 }
 
 QByteArray TPersaReader::ReadPayload(int64_t count)

@@ -18,49 +18,58 @@
 class TObject;
 class TPersistent;
 
+// The value reads are virtual: the object XML text is read through the same
+// calls (see PersaReadObjectFromText), without a binary stream between.
 class TPersaReader : public TAbstractReader
 {
 public:
     TPersaReader(TStream& stream, int bufSize = 4096);
-    ~TPersaReader();
+    virtual ~TPersaReader();
+
+    // Where the next value starts (an offset in the binary stream); a place
+    // to come back to with SetPosition.
+    virtual int64_t Position() { return TAbstractReader::Position(); }
+    virtual void SetPosition(int64_t position) { TAbstractReader::SetPosition(position); }
+    // The next `count` bytes of the binary stream; EReadError past its end.
+    virtual void Read(void* buffer, int64_t count) { TAbstractReader::Read(buffer, count); }
 
     // The next value-type byte, consumed / only looked at.
-    TValueType ReadValue();
-    TValueType NextValue();
+    virtual TValueType ReadValue();
+    virtual TValueType NextValue();
     // True when the next byte is the end marker (a 0 byte).
-    bool EndOfList();
+    virtual bool EndOfList();
     // Consumes the end marker; EReadError when something else follows.
-    void ReadListEnd();
+    virtual void ReadListEnd();
     // Consumes one value-type byte, which must be `value`.
-    void CheckValue(TValueType value);
+    virtual void CheckValue(TValueType value);
 
     // vaInt8, vaInt16, vaInt32.
-    int32_t ReadInteger();
+    virtual int32_t ReadInteger();
     // The 32-bit kinds and vaInt64.
-    int64_t ReadInt64();
+    virtual int64_t ReadInt64();
     // vaExtended, vaDouble, vaSingle, or an integer.
-    double ReadFloat();
+    virtual double ReadFloat();
     // vaCurrency, or an integer amount.
-    Currency ReadCurrency();
+    virtual Currency ReadCurrency();
     // vaDate, or an integer day number.
-    TDateTime ReadDate();
-    bool ReadBoolean();
+    virtual TDateTime ReadDate();
+    virtual bool ReadBoolean();
     // vaString and vaLString (Windows-1252), vaWString, vaUTF8String.
-    QString ReadString();
+    virtual QString ReadString();
     // vaIdent, or vaFalse, vaTrue, vaNil, vaNull as those words.
-    QString ReadIdent();
+    virtual QString ReadIdent();
     // A name string: one length byte, UTF-8.
-    QString ReadStr();
+    virtual QString ReadStr();
     // vaBinary into a memory stream handed to `take` (positioned at 0);
     // anything else steps back, skips the value and raises
     // EPersaStreamError "Valore della proprietà non valido".
     void ReadBinary(const std::function<void(TMemoryStream&)>& take);
-    QByteArray ReadBinary();
+    virtual QByteArray ReadBinary();
     // vaSet: the member names.
-    QStringList ReadSet();
+    virtual QStringList ReadSet();
     // Skips one typed value of any kind, lists, collections and the objects
     // of part and reference entries included.
-    void SkipValue();
+    virtual void SkipValue();
 
     // One object: its class name, then its body into `object` when given, or
     // into a new instance made with `arg`. Returns the object read.

@@ -72,9 +72,8 @@ QString readUtf8Text(TStream& stream)
     return DecodeText(text.Bytes());
 }
 
-// The class-level conversions of a streamable: nothing at this level.
+// The class-level conversion of a streamable to text: nothing at this level.
 void streamableConvertToText(const TClassInfo&, TPersaBinaryToTextConverter&) {}
-void streamableConvertToBinary(const TClassInfo&, TPersaTextToBinaryConverter&) {}
 
 } // namespace
 
@@ -114,8 +113,7 @@ const TClassInfo& TPersaStreamable::ClassInfo()
                                      .Parent<TPersistent>()
                                      .Factory()
                                      .Factory<TObject*>()
-                                     .ClassMethod("ConvertToText", &streamableConvertToText)
-                                     .ClassMethod("ConvertToBinary", &streamableConvertToBinary));
+                                     .ClassMethod("ConvertToText", &streamableConvertToText));
     return info;
 }
 
@@ -586,10 +584,7 @@ TPersistent* PersaReadObject(TStream* stream, TPersaStreamFormat format, TPersis
         return PersaReadObjectFromStream(stream, object);
     case TPersaStreamFormat::sfXML: {
         TPersaStringStream text(readUtf8Text(*stream));
-        TMemoryStream binary;
-        PersaObjectTextToBinary(text, binary);
-        binary.SetPosition(0);
-        return PersaReadObjectFromStream(&binary, object);
+        return PersaReadObjectFromText(text, object, nullptr);
     }
     case TPersaStreamFormat::sfJSON: {
         if (object && !PersaHasJsonForm(object))

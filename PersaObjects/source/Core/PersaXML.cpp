@@ -1044,255 +1044,107 @@ void PersaObjectConvertToText(const TClassInfo& objectClass, TPersaBinaryToTextC
     reader.ReadListEnd();
 }
 
-// ---- TPersaTextToBinaryConverter --------------------------------------------------------
-
-TPersaTextToBinaryConverter::TPersaTextToBinaryConverter(TStream& input, TStream& output)
-    : FInput(input), FOutput(output), FProcessor(input), FWriter(output, BufferSize)
-{
-}
-
-TPersaTextToBinaryConverter::~TPersaTextToBinaryConverter() = default;
-
-bool TPersaTextToBinaryConverter::NextTagIs(const QString& tagName)
-{
-    return SameText(FProcessor.PeekTagName(), tagName);
-}
-
-void TPersaTextToBinaryConverter::ReadEndTag()
-{
-    const QString expected = endTagName(ObjectClassName());
-    const QString found = FProcessor.ReadTagName();
-    if (!SameText(found, expected))
-        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {found, expected});
-}
-
-void TPersaTextToBinaryConverter::InternalConvert()
-{
-    const QString className = FProcessor.ReadTagName();
-    const TClassInfo& cls = GetClass(className);
-    const ClassKind kind = kindOf(cls);
-    PushClass(cls);
-    FWriter.WriteStr(className);
-    switch (kind) {
-    case ClassKind::Streamable:
-        invokeClassConversion(cls, "ConvertToBinary", *this);
-        break;
-    case ClassKind::Collection:
-        while (!NextTagIs(endTagName(cls.Name())))
-            Convert();
-        FWriter.WriteListEnd();
-        break;
-    case ClassKind::Item:
-        if (cls.InheritsFrom(TPersaClassMetadata::ClassInfo()))
-            ConvertClassMetadata();
-        else
-            ConvertProperties();
-        break;
-    }
-    ReadEndTag();
-    FWriter.WriteListEnd();
-    PopClass();
-}
-
-void TPersaTextToBinaryConverter::ConvertPropertyEntries(const QString& stopTag, bool writeEnd)
-{
-    const TClassInfo& cls = *ObjectClass();
-    const QString stop = stopTag.isEmpty() ? endTagName(cls.Name()) : stopTag;
-    for (;;) {
-        const QString name = FProcessor.PeekTagName();
-        if (SameText(name, stop))
-            break;
-        if (name.startsWith(QLatin1Char('/')))
-            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, stop});
-        if (GetPropInfo(cls, name)) {
-            ConvertProperty();
-        } else {
-            unknownElement(cls.Name(), name);
-            FProcessor.Skip();
-        }
-    }
-    if (writeEnd)
-        FWriter.WriteListEnd();
-}
-
-void TPersaTextToBinaryConverter::ConvertProperty()
-{
-    const TClassInfo& cls = *ObjectClass();
-    const QString name = FProcessor.ReadTagName();
-    const QString data = FProcessor.ReadData();
-    const TPropInfo& prop = *GetPropInfo(cls, name);
-    FWriter.WriteStr(prop.Name());
-    withElementContext(name, cls.Name(), [&] {
-        switch (prop.Kind()) {
-        case TTypeKind::tkInteger:
-            FWriter.WriteInteger(StrToInt(data));
-            break;
-        case TTypeKind::tkChar:
-        case TTypeKind::tkWChar:
-        case TTypeKind::tkString:
-        case TTypeKind::tkLString:
-        case TTypeKind::tkUString:
-            FWriter.WriteString(data);
-            break;
-        case TTypeKind::tkEnumeration:
-            FWriter.WriteIdent(data);
-            break;
-        case TTypeKind::tkFloat:
-            if (prop.PropType().FloatType() == TFloatType::ftCurr)
-                FWriter.WriteCurrency(PersaXMLStrToCurr(data));
-            else if (isDateType(prop.PropType()))
-                // The text form of a date is its stamp, never a day number.
-                FWriter.WriteDate(PersaStampToDateTime(data));
-            else
-                FWriter.WriteFloat(PersaXMLStrToFloat(data));
-            break;
-        case TTypeKind::tkSet: {
-            QStringList members;
-            for (const QString& member : data.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                const QString trimmed = Trim(member);
-                if (!trimmed.isEmpty())
-                    members.append(trimmed);
-            }
-            FWriter.WriteSet(members);
-            break;
-        }
-        default:
-            throw EPersaStreamError(QStringLiteral("Tipo della proprietà %s non convertibile: %s"),
-                                    {prop.Name(), EnumName(prop.Kind())});
-        }
-    });
-    const QString end = FProcessor.ReadTagName();
-    if (!SameText(end, endTagName(name)))
-        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(name)});
-}
-
-void TPersaTextToBinaryConverter::ConvertClassMetadata()
-{
-    const QString element = QStringLiteral("AttributeMetadatas");
-    ConvertPropertyEntries(element, false);
-    if (!SameText(FProcessor.ReadTagName(), element))
-        throw EPersaStreamError(QStringLiteral("Atteso <%s> in %s"), {element, ObjectClassName()});
-    if (!NextTagIs(endTagName(element)))
-        Convert();
-    const QString end = FProcessor.ReadTagName();
-    if (!SameText(end, endTagName(element)))
-        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(element)});
-    FWriter.WriteListEnd();
-}
-
-void TPersaTextToBinaryConverter::ConvertAttribute(int attributeType)
-{
-    const QString name = FProcessor.ReadTagName();
-    const QString className = ObjectClassName();
-    FWriter.WriteStr(name);
-    const auto type = TPersaAttributeType(attributeType);
-    switch (type) {
-    case TPersaAttributeType::atPart:
-    case TPersaAttributeType::atReference:
-        FWriter.WriteIdent(QString());
-        Convert();
-        break;
-    case TPersaAttributeType::atParts:
-    case TPersaAttributeType::atReferences:
-        FWriter.WriteValue(TValueType::vaCollection);
-        while (!NextTagIs(endTagName(name)))
-            Convert();
-        FWriter.WriteListEnd();
-        break;
-    default: {
-        const QString data = FProcessor.ReadData();
-        withElementContext(name, className, [&] {
-            switch (type) {
-            case TPersaAttributeType::atInteger:
-            case TPersaAttributeType::atEnum:
-                FWriter.WriteInteger(StrToInt(data));
-                break;
-            case TPersaAttributeType::atFloat:
-                FWriter.WriteFloat(PersaXMLStrToFloat(data));
-                break;
-            case TPersaAttributeType::atCurrency:
-                FWriter.WriteCurrency(PersaXMLStrToCurr(data));
-                break;
-            case TPersaAttributeType::atBoolean:
-                FWriter.WriteBoolean(SameText(data, QStringLiteral("TRUE")));
-                break;
-            case TPersaAttributeType::atString:
-            case TPersaAttributeType::atMemo:
-                FWriter.WriteString(data);
-                break;
-            case TPersaAttributeType::atBlob:
-            case TPersaAttributeType::atGraphic:
-                FWriter.WriteBinary(hexBytes(data));
-                break;
-            case TPersaAttributeType::atDateTime:
-            case TPersaAttributeType::atDate:
-            case TPersaAttributeType::atTime:
-                FWriter.WriteDate(PersaStampToDateTime(data));
-                break;
-            default:
-                throw EPersaStreamError(QStringLiteral("Tipo di attributo non valido: '%s' (%s)"),
-                                        {EnumName(type), name});
-            }
-        });
-    }
-    }
-    const QString end = FProcessor.ReadTagName();
-    if (!SameText(end, endTagName(name)))
-        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(name)});
-}
-
-void PersaObjectConvertToBinary(const TClassInfo&, TPersaTextToBinaryConverter& converter)
-{
-    TPersaXMLProcessor& processor = converter.Processor();
-    TPersaWriter& writer = converter.Writer();
-    const TClassInfo& cls = *converter.ObjectClass();
-    QString id;
-    if (SameText(processor.PeekTagName(), QStringLiteral("Id"))) {
-        processor.ReadTag();
-        if (processor.Token() == TPersaXMLToken::xtData)
-            id = processor.ReadData();
-        const QString end = processor.ReadTagName();
-        if (!SameText(end, QStringLiteral("/Id")))
-            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, QStringLiteral("/Id")});
-    }
-    writer.WriteStr(id);
-    const QString end = endTagName(cls.Name());
-    TPersaAttributeMap* members = nullptr;
-    for (;;) {
-        const QString name = processor.PeekTagName();
-        if (SameText(name, end))
-            break;
-        if (!cls.InheritsFrom(TPersaObject::ClassInfo()))
-            throw EPersaError(QStringLiteral("Classe %s non valida. Attesa %s"),
-                              {cls.Name(), QStringLiteral("TPersaObject")});
-        if (name.startsWith(QLatin1Char('/')))
-            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, end});
-        if (!members)
-            members = PersaGetClassMetadata(cls.Name())->MemberMap();
-        TPersaAttributeMetadata* attribute = members->Find(name);
-        // An attribute without a value rule is skipped: writing its name
-        // without a value would leave the binary stream unreadable.
-        if (attribute && attribute->AttributeType() != TPersaAttributeType::atUnknown) {
-            converter.ConvertAttribute(int(attribute->AttributeType()));
-        } else {
-            if (!attribute)
-                unknownElement(cls.Name(), name);
-            processor.Skip();
-        }
-    }
-    writer.WriteListEnd();
-}
-
-// ---- Routines ------------------------------------------------------------------------------
-
-void PersaObjectBinaryToText(TStream& input, TStream& output)
-{
-    TPersaBinaryToTextConverter converter(input, output);
-    converter.Convert();
-    converter.Flush();
-}
+// ---- Reading the text -------------------------------------------------------------------------
+//
+// The text is read element by element into the values of the object stream:
+// the same values, in the same order and with the same checks, as the
+// binary form that PersaObjectTextToBinary writes. The objects take them
+// through their own reading (TPersaReader's calls), as they take the binary
+// form; nothing is converted ahead of what they ask for.
 
 namespace {
+
+// One value of the object stream.
+struct TTextItem
+{
+    enum class TKind : quint8 { Name, Value, End };
+    TKind Kind = TKind::End;
+    // Of a value: the kind of its encoding (any integer is vaInt32, any
+    // string vaString).
+    TValueType Type = TValueType::vaNull;
+    QString Text;
+    int64_t Integer = 0;
+    double Real = 0;
+    QStringList Set;
+    QByteArray Bytes;
+    // Where the value starts and ends in the binary stream of the same values.
+    int64_t Offset = 0;
+    int64_t Next = 0;
+
+    // The forms that the binary stream writes as one 0 byte: the end
+    // marker, an empty name and the value type vaNull.
+    bool IsZero() const
+    {
+        return Kind == TKind::End || (Kind == TKind::Name && Text.isEmpty()) ||
+               (Kind == TKind::Value && Type == TValueType::vaNull);
+    }
+};
+
+// A name as the binary stream keeps it: at most 255 bytes of UTF-8, a lone
+// surrogate turned into what UTF-8 holds in its place.
+QString streamName(const QString& value)
+{
+    const qsizetype size = value.size();
+    if (size <= 255) {
+        const QChar* units = value.constData();
+        qsizetype i = 0;
+        while (i < size && units[i].unicode() < 0x80)
+            ++i;
+        if (i == size)
+            return value;
+    }
+    const QByteArray utf8 = value.toUtf8();
+    if (utf8.size() > 255)
+        throw EPersaStreamError(QStringLiteral("Nome troppo lungo per lo stream (%1 byte): %2")
+                                    .arg(utf8.size())
+                                    .arg(value.left(40)));
+    for (const QChar c : value)
+        if (c.isSurrogate())
+            return QString::fromUtf8(utf8);
+    return value;
+}
+
+// The bytes of the UTF-8 form of `text`.
+int64_t utf8Size(const QString& text)
+{
+    int64_t size = 0;
+    const qsizetype count = text.size();
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit < 0x80) {
+            ++size;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1].unicode())) {
+            size += 4;
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            return text.toUtf8().size();
+        } else {
+            size += 3;
+        }
+    }
+    return size;
+}
+
+// The bytes of a string value in the binary stream (TPersaWriter::WriteString).
+int64_t stringSize(const QString& text)
+{
+    const int64_t utf8 = utf8Size(text);
+    bool lone = false;
+    for (const QChar c : text)
+        if (c.isSurrogate()) {
+            lone = QString::fromUtf8(text.toUtf8()) != text;
+            break;
+        }
+    if (utf8 < 2 * int64_t(text.size()) && !lone) {
+        if (utf8 != int64_t(text.size()))
+            return 1 + 4 + utf8;
+        return utf8 <= 255 ? 1 + 1 + utf8 : 1 + 4 + utf8;
+    }
+    return 1 + 4 + 2 * int64_t(text.size());
+}
 
 // The line of the text (from 1) that holds the code unit at `position`.
 int lineAt(TStream& text, int64_t position)
@@ -1309,21 +1161,919 @@ int lineAt(TStream& text, int64_t position)
     return line;
 }
 
+void writeItem(TPersaWriter& writer, const TTextItem& item);
+
+// The stream the reader's base is made on: the text reader reads none of it.
+struct TNoBytes
+{
+    TMemoryStream NoBytes;
+};
+
+class TPersaTextReader final : private TNoBytes, public TPersaReader
+{
+public:
+    explicit TPersaTextReader(TStream& text) : TPersaReader(NoBytes, 1), FText(text), FProcessor(text) {}
+    // The values of `values`, read before from a text.
+    explicit TPersaTextReader(const std::vector<TTextItem>& values)
+        : TPersaReader(NoBytes, 1), FText(NoBytes), FProcessor(NoBytes), FStarted(true), FValues(&values)
+    {
+    }
+    // Every value of the object, kept.
+    std::vector<TTextItem> TakeAll()
+    {
+        FetchAll();
+        return std::move(FItems);
+    }
+
+    // The next value of the object, read from the text when none is waiting;
+    // nullptr after the object's last value.
+    const TTextItem* Fetch();
+    // Moves past the value Fetch gave.
+    void Consume() { ++FHead; }
+
+    // Every value of the object read from the text, to be taken from the
+    // first: a fault of the text is found before any object is made.
+    void FetchAll();
+
+    int64_t Position() override;
+    void SetPosition(int64_t position) override;
+    // The bytes of the values from here on as the binary stream has them.
+    void Read(void* buffer, int64_t count) override;
+
+    TValueType ReadValue() override;
+    TValueType NextValue() override;
+    bool EndOfList() override;
+    void ReadListEnd() override { CheckValue(TValueType::vaNull); }
+    void CheckValue(TValueType value) override;
+    int32_t ReadInteger() override;
+    int64_t ReadInt64() override { return ReadInteger(); }
+    double ReadFloat() override;
+    Currency ReadCurrency() override;
+    TDateTime ReadDate() override;
+    bool ReadBoolean() override;
+    QString ReadString() override;
+    QString ReadIdent() override;
+    QString ReadStr() override;
+    QByteArray ReadBinary() override;
+    QStringList ReadSet() override;
+    void SkipValue() override;
+
+private:
+    enum class TFrameKind : quint8 { Element, ObjectBody, Attribute, Collection, Properties, ClassMetadata };
+    struct TFrame
+    {
+        explicit TFrame(TFrameKind kind, QString name = QString(),
+                        TPersaAttributeType type = TPersaAttributeType::atUnknown, bool writeEnd = true)
+            : Kind(kind), Name(std::move(name)), Type(type), WriteEnd(writeEnd)
+        {
+        }
+        TFrameKind Kind;
+        int Phase = 0;
+        // Attribute: the element's name; Properties: the tag that ends them.
+        QString Name;
+        TPersaAttributeType Type = TPersaAttributeType::atUnknown;
+        bool WriteEnd = true;
+    };
+
+    // The value to read now (read from the text when none is waiting).
+    const TTextItem& Next();
+    [[noreturn]] void Invalid() { RaiseReadError(QStringLiteral("Invalid property value")); }
+    bool IsInteger(const TTextItem& item) const
+    {
+        return item.Kind == TTextItem::TKind::Value && item.Type == TValueType::vaInt32;
+    }
+
+    // One step of the innermost element being read: it adds the values it
+    // finds, none when it only moves on.
+    void Step();
+    void StepElement(TFrame& frame);
+    void StepObjectBody(TFrame& frame);
+    void StepAttribute(TFrame& frame);
+    void StepCollection();
+    void StepProperties(TFrame& frame);
+    void StepClassMetadata(TFrame& frame);
+    void ReadProperty();
+    void ReadAttributeValue(const QString& name, TPersaAttributeType type);
+    void ExpectEnd(const QString& name);
+    bool NextTagIs(const QString& tag) { return SameText(FProcessor.PeekTagName(), tag); }
+    const TClassInfo& ObjectClass() const { return *FClasses.last(); }
+    void PushClass(const TClassInfo& cls);
+
+    TTextItem& Add(TTextItem::TKind kind, TValueType type = TValueType::vaNull);
+    void AddName(const QString& name) { Add(TTextItem::TKind::Name).Text = streamName(name); }
+    void AddEnd() { Add(TTextItem::TKind::End); }
+    void AddIdent(const QString& ident);
+
+    TStream& FText;
+    TPersaXMLProcessor FProcessor;
+    std::vector<TFrame> FFrames;
+    QList<const TClassInfo*> FClasses;
+    bool FStarted = false;
+    // The values read from the text: those from FHead on are still to be
+    // taken; FEnd is the offset after the last one read.
+    std::vector<TTextItem> FItems;
+    size_t FHead = 0;
+    int64_t FEnd = 0;
+    // The values read again, in place of the text.
+    const std::vector<TTextItem>* FValues = nullptr;
+    bool FKeepAll = false;
+};
+
+TTextItem& TPersaTextReader::Add(TTextItem::TKind kind, TValueType type)
+{
+    TTextItem& item = FItems.emplace_back();
+    item.Kind = kind;
+    item.Type = type;
+    return item;
+}
+
+namespace {
+
+// The bytes of the value in the binary stream (see writeItem).
+int64_t encodedSize(const TTextItem& item)
+{
+    switch (item.Kind) {
+    case TTextItem::TKind::Name:
+        return 1 + utf8Size(item.Text);
+    case TTextItem::TKind::End:
+        return 1;
+    case TTextItem::TKind::Value:
+        break;
+    }
+    switch (item.Type) {
+    case TValueType::vaInt32:
+        if (item.Integer >= -128 && item.Integer <= 127)
+            return 2;
+        return item.Integer >= -32768 && item.Integer <= 32767 ? 3 : 5;
+    case TValueType::vaExtended:
+        return 11;
+    case TValueType::vaCurrency:
+    case TValueType::vaDate:
+        return 9;
+    case TValueType::vaString:
+        return stringSize(item.Text);
+    case TValueType::vaIdent:
+        return 2 + utf8Size(item.Text);
+    case TValueType::vaSet: {
+        int64_t size = 2;
+        for (const QString& name : item.Set)
+            size += 1 + utf8Size(name);
+        return size;
+    }
+    case TValueType::vaBinary:
+        return 5 + item.Bytes.size();
+    default:
+        return 1;
+    }
+}
+
 } // namespace
+
+void TPersaTextReader::AddIdent(const QString& ident)
+{
+    if (SameText(ident, QStringLiteral("False")))
+        Add(TTextItem::TKind::Value, TValueType::vaFalse);
+    else if (SameText(ident, QStringLiteral("True")))
+        Add(TTextItem::TKind::Value, TValueType::vaTrue);
+    else if (SameText(ident, QStringLiteral("Null")))
+        Add(TTextItem::TKind::Value, TValueType::vaNull);
+    else if (SameText(ident, QStringLiteral("nil")))
+        Add(TTextItem::TKind::Value, TValueType::vaNil);
+    else
+        Add(TTextItem::TKind::Value, TValueType::vaIdent).Text = streamName(ident);
+}
+
+const TTextItem* TPersaTextReader::Fetch()
+{
+    if (FValues)
+        return FHead < FValues->size() ? &(*FValues)[FHead] : nullptr;
+    if (FHead == FItems.size() && FHead >= 64 && !FKeepAll) {
+        // Everything read was taken: the values go, their offsets stay.
+        FItems.clear();
+        FHead = 0;
+    }
+    while (FHead == FItems.size()) {
+        const size_t first = FItems.size();
+        if (FStarted && FFrames.empty())
+            return nullptr;
+        try {
+            if (!FStarted) {
+                FStarted = true;
+                FProcessor.SkipByteOrderMark();
+                FProcessor.SkipProcessingInstruction();
+                FFrames.emplace_back(TFrameKind::Element);
+            }
+            Step();
+        } catch (Exception& e) {
+            if (dynamic_cast<EAbort*>(&e))
+                throw;
+            // The failure with the line of the text where it was found.
+            e.SetMessage(QStringLiteral("%1 (riga %2)").arg(e.Message()).arg(lineAt(FText, FProcessor.TokenStart())));
+            throw;
+        }
+        for (size_t i = first; i < FItems.size(); ++i) {
+            FItems[i].Offset = FEnd;
+            FEnd += encodedSize(FItems[i]);
+            FItems[i].Next = FEnd;
+        }
+    }
+    return &FItems[FHead];
+}
+
+void TPersaTextReader::FetchAll()
+{
+    FKeepAll = true;
+    while (Fetch())
+        Consume();
+    FHead = 0;
+}
+
+int64_t TPersaTextReader::Position()
+{
+    const std::vector<TTextItem>& items = FValues ? *FValues : FItems;
+    if (FHead < items.size())
+        return items[FHead].Offset;
+    return FValues ? (items.empty() ? 0 : items.back().Next) : FEnd;
+}
+
+void TPersaTextReader::Read(void* buffer, int64_t count)
+{
+    // The values from here on, written as the binary stream writes them,
+    // up to the end of the last one the bytes reach.
+    TMemoryStream bytes;
+    {
+        TPersaWriter writer(bytes, BufferSize);
+        int64_t written = 0;
+        while (written < count) {
+            const TTextItem* item = Fetch();
+            if (!item)
+                RaiseReadError(QStringLiteral("Stream read error"));
+            writeItem(writer, *item);
+            written += item->Next - item->Offset;
+            Consume();
+        }
+        writer.FlushBuffer();
+        if (written != count || bytes.Size() != count)
+            // Inside a value: not a place this reader can be at.
+            RaiseReadError(QStringLiteral("Stream read error"));
+    }
+    std::memcpy(buffer, bytes.Memory(), size_t(count));
+}
+
+const TTextItem& TPersaTextReader::Next()
+{
+    const TTextItem* item = Fetch();
+    if (!item)
+        // Past the object's end, where the binary stream ends.
+        RaiseReadError(QStringLiteral("Stream read error"));
+    return *item;
+}
+
+void TPersaTextReader::SetPosition(int64_t position)
+{
+    // Only the start of a value read and not yet dropped, or the end.
+    const std::vector<TTextItem>& items = FValues ? *FValues : FItems;
+    const auto found = std::lower_bound(items.begin(), items.end(), position,
+                                        [](const TTextItem& item, int64_t at) { return item.Offset < at; });
+    if (found != items.end() && found->Offset == position) {
+        FHead = size_t(found - items.begin());
+        return;
+    }
+    const int64_t end = FValues ? (items.empty() ? 0 : items.back().Next) : FEnd;
+    if (position != end)
+        RaiseReadError(QStringLiteral("Stream read error"));
+    FHead = items.size();
+}
+
+void TPersaTextReader::PushClass(const TClassInfo& cls)
+{
+    if (FClasses.size() >= MaxNesting)
+        throw EPersaStreamError(QStringLiteral("Annidamento degli oggetti oltre %d livelli (%s)"),
+                                {MaxNesting, cls.Name()});
+    FClasses.append(&cls);
+}
+
+void TPersaTextReader::ExpectEnd(const QString& name)
+{
+    const QString end = FProcessor.ReadTagName();
+    if (!SameText(end, endTagName(name)))
+        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(name)});
+}
+
+void TPersaTextReader::Step()
+{
+    TFrame& frame = FFrames.back();
+    switch (frame.Kind) {
+    case TFrameKind::Element:
+        StepElement(frame);
+        break;
+    case TFrameKind::ObjectBody:
+        StepObjectBody(frame);
+        break;
+    case TFrameKind::Attribute:
+        StepAttribute(frame);
+        break;
+    case TFrameKind::Collection:
+        StepCollection();
+        break;
+    case TFrameKind::Properties:
+        StepProperties(frame);
+        break;
+    case TFrameKind::ClassMetadata:
+        StepClassMetadata(frame);
+        break;
+    }
+}
+
+// An object: its class element, the body by the kind of the class, the end
+// tag; the class name first and the end marker last.
+void TPersaTextReader::StepElement(TFrame& frame)
+{
+    if (frame.Phase == 0) {
+        frame.Phase = 1;
+        const QString className = FProcessor.ReadTagName();
+        const TClassInfo& cls = GetClass(className);
+        const ClassKind kind = kindOf(cls);
+        PushClass(cls);
+        AddName(className);
+        switch (kind) {
+        case ClassKind::Streamable:
+            // A persistent object has its Id and attributes; any other
+            // streamable class has no body in the text.
+            if (cls.InheritsFrom(TPersaObject::ClassInfo()))
+                FFrames.emplace_back(TFrameKind::ObjectBody);
+            break;
+        case ClassKind::Collection:
+            FFrames.emplace_back(TFrameKind::Collection);
+            break;
+        case ClassKind::Item:
+            if (cls.InheritsFrom(TPersaClassMetadata::ClassInfo()))
+                FFrames.emplace_back(TFrameKind::ClassMetadata);
+            else
+                FFrames.emplace_back(TFrameKind::Properties, endTagName(cls.Name()));
+            break;
+        }
+        return;
+    }
+    const QString expected = endTagName(ObjectClass().Name());
+    const QString found = FProcessor.ReadTagName();
+    if (!SameText(found, expected))
+        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {found, expected});
+    AddEnd();
+    FClasses.removeLast();
+    FFrames.pop_back();
+}
+
+// The body of a persistent object: its Id, then its attributes by the member
+// map of its class metadata.
+void TPersaTextReader::StepObjectBody(TFrame& frame)
+{
+    const TClassInfo& cls = ObjectClass();
+    if (frame.Phase == 0) {
+        frame.Phase = 1;
+        QString id;
+        if (SameText(FProcessor.PeekTagName(), QStringLiteral("Id"))) {
+            FProcessor.ReadTag();
+            if (FProcessor.Token() == TPersaXMLToken::xtData)
+                id = FProcessor.ReadData();
+            const QString end = FProcessor.ReadTagName();
+            if (!SameText(end, QStringLiteral("/Id")))
+                throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, QStringLiteral("/Id")});
+        }
+        AddName(id);
+        return;
+    }
+    const QString end = endTagName(cls.Name());
+    TPersaAttributeMap* members = nullptr;
+    for (;;) {
+        const QString name = FProcessor.PeekTagName();
+        if (SameText(name, end)) {
+            AddEnd();
+            FFrames.pop_back();
+            return;
+        }
+        if (name.startsWith(QLatin1Char('/')))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, end});
+        if (!members)
+            members = PersaGetClassMetadata(cls.Name())->MemberMap();
+        TPersaAttributeMetadata* attribute = members->Find(name);
+        // An attribute without a value rule is skipped: its name without a
+        // value would leave the values unreadable.
+        if (attribute && attribute->AttributeType() != TPersaAttributeType::atUnknown) {
+            FFrames.emplace_back(TFrameKind::Attribute, QString(), attribute->AttributeType());
+            return;
+        }
+        if (!attribute)
+            unknownElement(cls.Name(), name);
+        FProcessor.Skip();
+    }
+}
+
+// One attribute element: its name, then its value by the attribute's type.
+void TPersaTextReader::StepAttribute(TFrame& frame)
+{
+    switch (frame.Phase) {
+    case 0: {
+        frame.Name = FProcessor.ReadTagName();
+        const QString name = frame.Name;
+        const TPersaAttributeType type = frame.Type;
+        switch (type) {
+        case TPersaAttributeType::atPart:
+        case TPersaAttributeType::atReference:
+            AddName(name);
+            Add(TTextItem::TKind::Value, TValueType::vaIdent);
+            frame.Phase = 2;
+            FFrames.emplace_back(TFrameKind::Element);
+            return;
+        case TPersaAttributeType::atParts:
+        case TPersaAttributeType::atReferences:
+            AddName(name);
+            Add(TTextItem::TKind::Value, TValueType::vaCollection);
+            frame.Phase = 1;
+            return;
+        default:
+            ReadAttributeValue(name, type);
+            ExpectEnd(name);
+            FFrames.pop_back();
+            return;
+        }
+    }
+    case 1:
+        if (NextTagIs(endTagName(frame.Name))) {
+            AddEnd();
+            frame.Phase = 2;
+        } else {
+            FFrames.emplace_back(TFrameKind::Element);
+        }
+        return;
+    default: {
+        const QString name = frame.Name;
+        FFrames.pop_back();
+        ExpectEnd(name);
+        return;
+    }
+    }
+}
+
+void TPersaTextReader::ReadAttributeValue(const QString& name, TPersaAttributeType type)
+{
+    AddName(name);
+    const QString data = FProcessor.ReadData();
+    withElementContext(name, ObjectClass().Name(), [&] {
+        switch (type) {
+        case TPersaAttributeType::atInteger:
+        case TPersaAttributeType::atEnum: {
+            const int32_t value = StrToInt(data);
+            Add(TTextItem::TKind::Value, TValueType::vaInt32).Integer = value;
+            break;
+        }
+        case TPersaAttributeType::atFloat: {
+            const double value = PersaXMLStrToFloat(data);
+            Add(TTextItem::TKind::Value, TValueType::vaExtended).Real = value;
+            break;
+        }
+        case TPersaAttributeType::atCurrency: {
+            const Currency value = PersaXMLStrToCurr(data);
+            Add(TTextItem::TKind::Value, TValueType::vaCurrency).Integer = value.Raw();
+            break;
+        }
+        case TPersaAttributeType::atBoolean:
+            Add(TTextItem::TKind::Value, SameText(data, QStringLiteral("TRUE")) ? TValueType::vaTrue : TValueType::vaFalse);
+            break;
+        case TPersaAttributeType::atString:
+        case TPersaAttributeType::atMemo:
+            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data;
+            break;
+        case TPersaAttributeType::atBlob:
+        case TPersaAttributeType::atGraphic: {
+            QByteArray bytes = hexBytes(data);
+            Add(TTextItem::TKind::Value, TValueType::vaBinary).Bytes = std::move(bytes);
+            break;
+        }
+        case TPersaAttributeType::atDateTime:
+        case TPersaAttributeType::atDate:
+        case TPersaAttributeType::atTime: {
+            const double value = double(PersaStampToDateTime(data));
+            Add(TTextItem::TKind::Value, TValueType::vaDate).Real = value;
+            break;
+        }
+        default:
+            throw EPersaStreamError(QStringLiteral("Tipo di attributo non valido: '%s' (%s)"), {EnumName(type), name});
+        }
+    });
+}
+
+void TPersaTextReader::StepCollection()
+{
+    if (NextTagIs(endTagName(ObjectClass().Name()))) {
+        AddEnd();
+        FFrames.pop_back();
+        return;
+    }
+    FFrames.emplace_back(TFrameKind::Element);
+}
+
+// Published properties up to the tag in the frame's name.
+void TPersaTextReader::StepProperties(TFrame& frame)
+{
+    const TClassInfo& cls = ObjectClass();
+    for (;;) {
+        const QString name = FProcessor.PeekTagName();
+        if (SameText(name, frame.Name)) {
+            const bool writeEnd = frame.WriteEnd;
+            FFrames.pop_back();
+            if (writeEnd)
+                AddEnd();
+            return;
+        }
+        if (name.startsWith(QLatin1Char('/')))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, frame.Name});
+        if (GetPropInfo(cls, name)) {
+            ReadProperty();
+            return;
+        }
+        unknownElement(cls.Name(), name);
+        FProcessor.Skip();
+    }
+}
+
+void TPersaTextReader::ReadProperty()
+{
+    const TClassInfo& cls = ObjectClass();
+    const QString name = FProcessor.ReadTagName();
+    const QString data = FProcessor.ReadData();
+    const TPropInfo& prop = *GetPropInfo(cls, name);
+    AddName(prop.Name());
+    withElementContext(name, cls.Name(), [&] {
+        switch (prop.Kind()) {
+        case TTypeKind::tkInteger: {
+            const int32_t value = StrToInt(data);
+            Add(TTextItem::TKind::Value, TValueType::vaInt32).Integer = value;
+            break;
+        }
+        case TTypeKind::tkChar:
+        case TTypeKind::tkWChar:
+        case TTypeKind::tkString:
+        case TTypeKind::tkLString:
+        case TTypeKind::tkUString:
+            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data;
+            break;
+        case TTypeKind::tkEnumeration:
+            AddIdent(data);
+            break;
+        case TTypeKind::tkFloat:
+            if (prop.PropType().FloatType() == TFloatType::ftCurr) {
+                const Currency value = PersaXMLStrToCurr(data);
+                Add(TTextItem::TKind::Value, TValueType::vaCurrency).Integer = value.Raw();
+            } else if (isDateType(prop.PropType())) {
+                // The text form of a date is its stamp, never a day number.
+                const double value = double(PersaStampToDateTime(data));
+                Add(TTextItem::TKind::Value, TValueType::vaDate).Real = value;
+            } else {
+                const double value = PersaXMLStrToFloat(data);
+                Add(TTextItem::TKind::Value, TValueType::vaExtended).Real = value;
+            }
+            break;
+        case TTypeKind::tkSet: {
+            QStringList members;
+            for (const QString& member : data.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString trimmed = Trim(member);
+                if (!trimmed.isEmpty())
+                    members.append(streamName(trimmed));
+            }
+            Add(TTextItem::TKind::Value, TValueType::vaSet).Set = std::move(members);
+            break;
+        }
+        default:
+            throw EPersaStreamError(QStringLiteral("Tipo della proprietà %s non convertibile: %s"),
+                                    {prop.Name(), EnumName(prop.Kind())});
+        }
+    });
+    ExpectEnd(name);
+}
+
+// The properties of a class metadata, then its attribute metadata collection
+// inside <AttributeMetadatas>.
+void TPersaTextReader::StepClassMetadata(TFrame& frame)
+{
+    const QString element = QStringLiteral("AttributeMetadatas");
+    switch (frame.Phase) {
+    case 0:
+        frame.Phase = 1;
+        FFrames.emplace_back(TFrameKind::Properties, element, TPersaAttributeType::atUnknown, false);
+        return;
+    case 1:
+        frame.Phase = 2;
+        if (!SameText(FProcessor.ReadTagName(), element))
+            throw EPersaStreamError(QStringLiteral("Atteso <%s> in %s"), {element, ObjectClass().Name()});
+        if (!NextTagIs(endTagName(element)))
+            FFrames.emplace_back(TFrameKind::Element);
+        return;
+    default: {
+        const QString end = FProcessor.ReadTagName();
+        if (!SameText(end, endTagName(element)))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(element)});
+        AddEnd();
+        FFrames.pop_back();
+        return;
+    }
+    }
+}
+
+// ---- The reads: each takes what the binary stream's read of the same
+// values takes, and refuses what it refuses.
+
+TValueType TPersaTextReader::ReadValue()
+{
+    const TValueType type = NextValue();
+    Consume();
+    return type;
+}
+
+TValueType TPersaTextReader::NextValue()
+{
+    const TTextItem& item = Next();
+    if (item.IsZero())
+        return TValueType::vaNull;
+    if (item.Kind != TTextItem::TKind::Value)
+        Invalid();
+    return item.Type;
+}
+
+bool TPersaTextReader::EndOfList()
+{
+    return Next().IsZero();
+}
+
+void TPersaTextReader::CheckValue(TValueType value)
+{
+    if (NextValue() != value)
+        Invalid();
+    Consume();
+}
+
+int32_t TPersaTextReader::ReadInteger()
+{
+    const TTextItem& item = Next();
+    if (!IsInteger(item))
+        Invalid();
+    Consume();
+    return int32_t(item.Integer);
+}
+
+double TPersaTextReader::ReadFloat()
+{
+    const TTextItem& item = Next();
+    if (item.Kind == TTextItem::TKind::Value && item.Type == TValueType::vaExtended) {
+        Consume();
+        return item.Real;
+    }
+    return double(ReadInteger());
+}
+
+Currency TPersaTextReader::ReadCurrency()
+{
+    const TTextItem& item = Next();
+    if (item.Kind == TTextItem::TKind::Value && item.Type == TValueType::vaCurrency) {
+        Consume();
+        return Currency::FromRaw(item.Integer);
+    }
+    return Currency::FromInt64(ReadInteger());
+}
+
+TDateTime TPersaTextReader::ReadDate()
+{
+    const TTextItem& item = Next();
+    if (item.Kind == TTextItem::TKind::Value && item.Type == TValueType::vaDate) {
+        Consume();
+        return item.Real;
+    }
+    return double(ReadInteger());
+}
+
+bool TPersaTextReader::ReadBoolean()
+{
+    const TValueType type = NextValue();
+    if (type != TValueType::vaFalse && type != TValueType::vaTrue)
+        Invalid();
+    Consume();
+    return type == TValueType::vaTrue;
+}
+
+QString TPersaTextReader::ReadString()
+{
+    const TTextItem& item = Next();
+    if (item.Kind != TTextItem::TKind::Value || item.Type != TValueType::vaString)
+        Invalid();
+    Consume();
+    return item.Text;
+}
+
+QString TPersaTextReader::ReadIdent()
+{
+    const TTextItem& item = Next();
+    QString ident;
+    switch (NextValue()) {
+    case TValueType::vaIdent:
+        ident = item.Text;
+        break;
+    case TValueType::vaFalse:
+        ident = QStringLiteral("False");
+        break;
+    case TValueType::vaTrue:
+        ident = QStringLiteral("True");
+        break;
+    case TValueType::vaNil:
+        ident = QStringLiteral("nil");
+        break;
+    case TValueType::vaNull:
+        ident = QStringLiteral("Null");
+        break;
+    default:
+        Invalid();
+    }
+    Consume();
+    return ident;
+}
+
+QString TPersaTextReader::ReadStr()
+{
+    const TTextItem& item = Next();
+    if (item.IsZero()) {
+        Consume();
+        return QString();
+    }
+    if (item.Kind != TTextItem::TKind::Name)
+        Invalid();
+    Consume();
+    return item.Text;
+}
+
+QByteArray TPersaTextReader::ReadBinary()
+{
+    const int64_t position = Position();
+    const TTextItem& item = Next();
+    if (item.Kind != TTextItem::TKind::Value || item.Type != TValueType::vaBinary) {
+        SkipValue();
+        throw EPersaStreamError(QStringLiteral("Valore della proprietà non valido (offset %1)").arg(position));
+    }
+    Consume();
+    return item.Bytes;
+}
+
+QStringList TPersaTextReader::ReadSet()
+{
+    const TTextItem& item = Next();
+    if (item.Kind != TTextItem::TKind::Value || item.Type != TValueType::vaSet)
+        Invalid();
+    Consume();
+    return item.Set;
+}
+
+void TPersaTextReader::SkipValue()
+{
+    // The walk of the binary stream's SkipValue over the same values.
+    enum class Frame { Collection, Entries, ObjectEnd };
+    std::vector<Frame> stack;
+    auto skipName = [&] {
+        const TTextItem& item = Next();
+        if (!item.IsZero() && item.Kind != TTextItem::TKind::Name)
+            Invalid();
+        Consume();
+    };
+    auto beginObject = [&] {
+        skipName();
+        skipName();
+        stack.push_back(Frame::Entries);
+    };
+    auto beginValue = [&] {
+        const TTextItem& item = Next();
+        const TValueType type = NextValue();
+        const bool emptyIdent = type == TValueType::vaIdent && item.Text.isEmpty();
+        Consume();
+        if (type == TValueType::vaCollection)
+            stack.push_back(Frame::Collection);
+        else if (emptyIdent)
+            beginObject();
+    };
+
+    beginValue();
+    while (!stack.empty()) {
+        switch (stack.back()) {
+        case Frame::Collection:
+            if (EndOfList()) {
+                Consume();
+                stack.pop_back();
+            } else {
+                beginObject();
+            }
+            break;
+        case Frame::Entries:
+            if (EndOfList()) {
+                Consume();
+                stack.back() = Frame::ObjectEnd;
+            } else {
+                skipName();
+                beginValue();
+            }
+            break;
+        case Frame::ObjectEnd:
+            ReadListEnd();
+            stack.pop_back();
+            break;
+        }
+    }
+}
+
+void writeItem(TPersaWriter& writer, const TTextItem& item)
+{
+    switch (item.Kind) {
+    case TTextItem::TKind::Name:
+        writer.WriteStr(item.Text);
+        return;
+    case TTextItem::TKind::End:
+        writer.WriteListEnd();
+        return;
+    case TTextItem::TKind::Value:
+        break;
+    }
+    switch (item.Type) {
+    case TValueType::vaInt32:
+        writer.WriteInteger(int32_t(item.Integer));
+        break;
+    case TValueType::vaExtended:
+        writer.WriteFloat(item.Real);
+        break;
+    case TValueType::vaCurrency:
+        writer.WriteCurrency(Currency::FromRaw(item.Integer));
+        break;
+    case TValueType::vaDate:
+        writer.WriteDate(item.Real);
+        break;
+    case TValueType::vaString:
+        writer.WriteString(item.Text);
+        break;
+    case TValueType::vaIdent:
+        writer.WriteValue(TValueType::vaIdent);
+        writer.WriteStr(item.Text);
+        break;
+    case TValueType::vaSet:
+        writer.WriteSet(item.Set);
+        break;
+    case TValueType::vaBinary:
+        writer.WriteBinary(item.Bytes);
+        break;
+    default:
+        // vaFalse, vaTrue, vaNull, vaNil, vaCollection: the type alone.
+        writer.WriteValue(item.Type);
+        break;
+    }
+}
+
+} // namespace
+
+TPersistent* PersaReadObjectFromText(TStream& text, TPersistent* object, TObject* arg)
+{
+    TPersaTextReader reader(text);
+    reader.FetchAll();
+    return reader.ReadObject(object, arg);
+}
+
+struct TPersaTextValues::TData
+{
+    std::vector<TTextItem> Values;
+};
+
+TPersaTextValues::TPersaTextValues(TStream& text) : FData(std::make_unique<TData>())
+{
+    TPersaTextReader reader(text);
+    FData->Values = reader.TakeAll();
+}
+
+TPersaTextValues::~TPersaTextValues() = default;
+
+TPersistent* TPersaTextValues::ReadObject(TPersistent* object, TObject* arg) const
+{
+    TPersaTextReader reader(FData->Values);
+    return reader.ReadObject(object, arg);
+}
 
 void PersaObjectTextToBinary(TStream& input, TStream& output)
 {
-    TPersaTextToBinaryConverter converter(input, output);
-    try {
-        converter.Processor().SkipByteOrderMark();
-        converter.Processor().SkipProcessingInstruction();
-        converter.Convert();
-    } catch (Exception& e) {
-        if (dynamic_cast<EAbort*>(&e))
-            throw;
-        // The same failure, with the line of the text where it was found.
-        e.SetMessage(QStringLiteral("%1 (riga %2)").arg(e.Message()).arg(lineAt(input, converter.Processor().TokenStart())));
-        throw;
+    TPersaTextReader reader(input);
+    TPersaWriter writer(output, BufferSize);
+    while (const TTextItem* item = reader.Fetch()) {
+        writeItem(writer, *item);
+        reader.Consume();
     }
+    writer.FlushBuffer();
+}
+
+// ---- Routines ------------------------------------------------------------------------------
+
+void PersaObjectBinaryToText(TStream& input, TStream& output)
+{
+    TPersaBinaryToTextConverter converter(input, output);
+    converter.Convert();
     converter.Flush();
 }

@@ -19,6 +19,8 @@
 #include <memory>
 
 class TClassInfo;
+class TObject;
+class TPersistent;
 
 enum class TPersaXMLToken { xtNone, xtStartTag, xtEndTag, xtAnyTag, xtData };
 TAVORIN_ENUM_NAMES(TPersaXMLToken, "xtNone", "xtStartTag", "xtEndTag", "xtAnyTag", "xtData");
@@ -212,49 +214,36 @@ private:
     TPersaXMLProducer FProducer;
 };
 
-class TPersaTextToBinaryConverter : public TPersaConverter
+// The body of a persistent object (its Id, then its attributes by the member
+// map of its class metadata) as text; the class-level ConvertToText of the
+// persistent object class.
+void PersaObjectConvertToText(const TClassInfo& objectClass, TPersaBinaryToTextConverter& converter);
+
+// One object read from its text in one pass: each element read becomes the
+// value that the object's own reading (TPersaReader's calls) takes next, the
+// same values with the same checks as the binary stream that
+// PersaObjectTextToBinary writes from the text. `object` and `arg` as in
+// TPersaReader::ReadObject. A failure of the text names its line
+// ("... (riga N)"); the text stream is left after the object's element.
+TPersistent* PersaReadObjectFromText(TStream& text, TPersistent* object, TObject* arg);
+
+// The values of one object's text, read once and kept: the object made from
+// them again and again is made as from the text, without reading it (a
+// measure of what the making of the objects costs alone).
+class TPersaTextValues
 {
 public:
-    TPersaTextToBinaryConverter(TStream& input, TStream& output);
-    ~TPersaTextToBinaryConverter() override;
+    explicit TPersaTextValues(TStream& text);
+    ~TPersaTextValues();
+    TPersaTextValues(const TPersaTextValues&) = delete;
+    TPersaTextValues& operator=(const TPersaTextValues&) = delete;
 
-    TPersaXMLProcessor& Processor() { return FProcessor; }
-    TPersaWriter& Writer() { return FWriter; }
-
-    // Properties up to `stopTag` (the end tag of the current class when
-    // empty), then the end marker.
-    void ConvertProperties(const QString& stopTag) { ConvertPropertyEntries(stopTag, true); }
-    using TPersaConverter::ConvertProperties;
-    // One attribute element of a persistent object, by its metadata's type.
-    void ConvertAttribute(int attributeType);
-    // Writes the buffered bytes to the output.
-    void Flush() { FWriter.FlushBuffer(); }
-
-protected:
-    TStream& GetInput() override { return FInput; }
-    TStream& GetOutput() override { return FOutput; }
-    void InternalConvert() override;
-    void InternalConvertProperties() override { ConvertPropertyEntries(QString(), true); }
+    TPersistent* ReadObject(TPersistent* object, TObject* arg) const;
 
 private:
-    void ConvertPropertyEntries(const QString& stopTag, bool writeEnd);
-    void ConvertProperty();
-    void ConvertClassMetadata();
-    // The end tag `</name>` compared ignoring case.
-    bool NextTagIs(const QString& tag);
-    void ReadEndTag();
-
-    TStream& FInput;
-    TStream& FOutput;
-    TPersaXMLProcessor FProcessor;
-    TPersaWriter FWriter;
+    struct TData;
+    std::unique_ptr<TData> FData;
 };
-
-// The body of a persistent object (its Id, then its attributes by the member
-// map of its class metadata) in both directions; the class-level
-// ConvertToText and ConvertToBinary of the persistent object class.
-void PersaObjectConvertToText(const TClassInfo& objectClass, TPersaBinaryToTextConverter& converter);
-void PersaObjectConvertToBinary(const TClassInfo& objectClass, TPersaTextToBinaryConverter& converter);
 
 // The index of the first character of `text` that XML 1.0 does not allow
 // (a C0 control other than tab, line feed and carriage return, a lone

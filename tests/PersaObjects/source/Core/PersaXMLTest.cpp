@@ -323,6 +323,15 @@ std::unique_ptr<T> readText(const QByteArray& text)
     return object;
 }
 
+// Read into `object`, which keeps what it had where the text holds nothing.
+void readInto(TPersistent& object, const QByteArray& text)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(text);
+    stream.SetPosition(0);
+    PersaReadObject(&stream, TPersaStreamFormat::sfXML, &object);
+}
+
 // The class named by the text decides; for texts whose class is wrong or unknown.
 void readAny(const QByteArray& text)
 {
@@ -795,6 +804,91 @@ TEST_F(PersaXML, MalformedTextRaisesTheErrorOfItsFault)
     for (int i = 0; i < 500; ++i)
         deep += "<TXmlProbe><Detail>";
     EXPECT_THROW(readText<TXmlProbe>(deep), EPersaStreamError);
+}
+
+// What reading the text gives, object or failure, against what reading its
+// binary form gives: the read of the text takes the elements as the values
+// of that form, with the same checks and the same offsets in the messages.
+TEST_F(PersaXML, TextReadsAsItsBinaryFormReads)
+{
+    enum class Into { Probe, Attributed, Made };
+    const struct
+    {
+        Into Target;
+        const char* Text;
+    } cases[] = {
+        {Into::Probe, "<TXmlProbe><Id>P1</Id><Count>7</Count><Title>a &amp; b</Title><Active>TRUE</Active>"
+                      "<Data>01AB</Data><Detail><TXmlPart><Id>Q</Id><Count>1</Count></TXmlPart></Detail>"
+                      "<Lines><TXmlPart><Id>L1</Id></TXmlPart><TXmlPart/></Lines><Links/>"
+                      "<Owner><TXmlProbe><Id>O</Id></TXmlProbe></Owner><Born>20240115103000123</Born></TXmlProbe>"},
+        {Into::Attributed, "<TXmlAttributed><Id>A</Id><Count>-3</Count><Ratio>0,5</Ratio><Price>12.5</Price>"
+                           "<Active>false</Active><Title>Ã â¬</Title><Day>20240115000000000</Day>"
+                           "</TXmlAttributed>"},
+        {Into::Attributed, "<TXmlAttributed><Id>A</Id><Unknown>1</Unknown><Count>2</Count></TXmlAttributed>"},
+        // An object of another class than the one read into.
+        {Into::Attributed, "<TXmlProbe><Id>P</Id></TXmlProbe>"},
+        // A reference whose object holds more than its Id: the reference
+        // takes only the class and the Id.
+        {Into::Probe, "<TXmlProbe><Owner><TXmlProbe><Id>O</Id><Count>1</Count></TXmlProbe></Owner></TXmlProbe>"},
+        {Into::Made, "<TPersaStreamable></TPersaStreamable>"},
+        {Into::Made, "<TNoSuchClass></TNoSuchClass>"},
+        {Into::Attributed, "<TXmlAttributed>\r\n<Count>x</Count></TXmlAttributed>"},
+        {Into::Attributed, "<TXmlAttributed><Count>1</Count>"},
+    };
+    const auto outcome = [](Into target, TStream& stream, TPersaStreamFormat format) -> std::string {
+        try {
+            switch (target) {
+            case Into::Probe: {
+                TXmlProbe object;
+                PersaReadObject(&stream, format, &object);
+                return binaryOf(&object).toHex().toStdString();
+            }
+            case Into::Attributed: {
+                TXmlAttributed object;
+                PersaReadObject(&stream, format, &object);
+                return binaryOf(&object).toHex().toStdString();
+            }
+            case Into::Made: {
+                std::unique_ptr<TPersistent> object(PersaReadObject(&stream, format));
+                return binaryOf(object.get()).toHex().toStdString();
+            }
+            }
+        } catch (const Exception& e) {
+            return "failed: " + e.Message().toStdString();
+        }
+        return std::string();
+    };
+    for (const auto& c : cases) {
+        const QByteArray text(c.Text);
+        TMemoryStream textStream;
+        textStream.WriteBuffer(text);
+        textStream.SetPosition(0);
+        const std::string direct = outcome(c.Target, textStream, TPersaStreamFormat::sfXML);
+        std::string throughBinary;
+        try {
+            TBytesStream binary(textToBinary(text));
+            throughBinary = outcome(c.Target, binary, TPersaStreamFormat::sfBinary);
+        } catch (const Exception& e) {
+            throughBinary = "failed: " + e.Message().toStdString();
+        }
+        EXPECT_EQ(direct, throughBinary) << c.Text;
+    }
+}
+
+// The whole text is read before the object takes a value: a fault anywhere
+// in it leaves the object as it was.
+TEST_F(PersaXML, AFaultLateInTheTextLeavesTheObjectAsItWas)
+{
+    TXmlAttributed object;
+    readInto(object, "<TXmlAttributed><Id>A</Id><Count>1</Count><Title>kept</Title></TXmlAttributed>");
+    const QByteArray before = binaryOf(&object);
+    for (const char* text : {"<TXmlAttributed><Id>B</Id><Count>2</Count><Title>new</Title><Ratio>x</Ratio></TXmlAttributed>",
+                             "<TXmlAttributed><Id>B</Id><Count>2</Count><Title>new</Title></TXmlProbe>",
+                             "<TXmlAttributed><Id>B</Id><Count>2</Count><Title>new</Title>"}) {
+        EXPECT_THROW(readInto(object, text), Exception) << text;
+        EXPECT_EQ(binaryOf(&object), before) << text;
+        EXPECT_EQ(object.Find(QStringLiteral("Count"))->AsInteger(), 1) << text;
+    }
 }
 
 TEST_F(PersaXML, BinaryValuesWithoutTextFormAreRefused)
