@@ -280,7 +280,7 @@ QString TPzPOAttribute::GetMethod(TAttributeMethod method, bool isBody) const
     const bool master = FAttributeTranslate == TAttributeTranslate::atMasterField;
     TLines t;
 
-    auto containerMethod = [&](const QString& header, const QString& directive, const QString& statement) {
+    auto containerMethod = [&](const QString& header, const QString& directive, const QString& statement) -> QString {
         if (!container || inherited)
             return QString();
         if (!isBody)
@@ -305,7 +305,7 @@ QString TPzPOAttribute::GetMethod(TAttributeMethod method, bool isBody) const
         else if (isLookup())
             t << QStringLiteral("  Result := _") + n + QStringLiteral(".Value as ") + r + u';';
         else if (master) {
-            const QString v = inherited ? QStringLiteral("inherited Get") + n : u'_' + n + QStringLiteral(".Value");
+            const QString v = inherited ? QString(QStringLiteral("inherited Get") + n) : QString(u'_' + n + QStringLiteral(".Value"));
             t << QStringLiteral("  if POAppLanguage <> PODbLanguage then") << QStringLiteral("  begin")
               << QStringLiteral("    Result := GetStrProp(self, AAppLanguageID[POAppLanguage]+'_") + n + QStringLiteral("');");
             if (FAttributeDefaultTrx)
@@ -1038,15 +1038,23 @@ private:
     void WriteResourcesImplementation();
     QString CaptionFunction(const TCaption& caption) const;
 
+    // A line of blanks and controls only is left out.
+    static bool IsBlank(const QString& text)
+    {
+        for (const QChar ch : text)
+            if (ch.unicode() > u' ')
+                return false;
+        return true;
+    }
     void ML(const QString& text)
     {
-        if (!Trim(text).isEmpty())
+        if (!IsBlank(text))
             FModel += text + QStringLiteral("\r\n");
     }
     void MB() { FModel += QStringLiteral("\r\n"); }
     void CL(const QString& text)
     {
-        if (M.isMasterClass() && !Trim(text).isEmpty())
+        if (M.isMasterClass() && !IsBlank(text))
             FConsts += text + QStringLiteral("\r\n");
     }
     void CB()

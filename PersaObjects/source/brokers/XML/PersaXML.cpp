@@ -20,9 +20,11 @@
 #include "StringList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
+#include <sys/stat.h>
 
 namespace PersaXMLMessages {
 
@@ -182,6 +184,18 @@ QString PersaXMLEnsureFolder(const QString& folder)
 
 // ---- TXMLFilesAccessor ----------------------------------------------------------------
 
+namespace {
+
+// FileExists in one status call: an entry that is there and no folder.
+bool isFileOnDisk(const QString& fileName)
+{
+    struct stat info;
+    return !fileName.isEmpty() && ::stat(QFile::encodeName(fileName).constData(), &info) == 0 &&
+           !S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
 const TClassInfo& TXMLFilesAccessor::ClassInfo()
 {
     using C = TXMLFilesAccessor;
@@ -238,7 +252,7 @@ QString TXMLFilesAccessor::GetObjectFileName(const QString& storageName, const Q
                                              const QString& objectId)
 {
     const QString fileName = PersaXMLObjectFileName(CheckedRootFolder(), storageName, objectClassName, objectId);
-    if (FileExists(fileName))
+    if (isFileOnDisk(fileName))
         return fileName;
     // A file whose name differs only in case is the object's file; a new
     // file goes into the storage folder that is there, whatever the case of
@@ -303,21 +317,46 @@ bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& sto
     return read;
 }
 
+QString TXMLFilesAccessor::StorageFolderOf(const QString& fileName)
+{
+    // A folder that is there has its root: only a missing one needs both.
+    const QString folder = ExcludeTrailingPathDelimiter(ExtractFileDir(fileName));
+    if (DirectoryExists(folder))
+        return folder;
+    PersaXMLEnsureFolder(CheckedRootFolder());
+    return PersaXMLEnsureFolder(folder);
+}
+
+bool TXMLFilesAccessor::SaveAndNote(TPersaObject* object, const QString& folder, const QString& fileName)
+{
+    const bool listed = FFolderEntries->IsCurrent(folder);
+    FSavedFileName.clear();
+    FSavedBytes.clear();
+    if (!SaveObjectToFile(object, fileName))
+        return false;
+    // Bytes this accessor wrote itself are the file's content; what a
+    // custom save wrote is read back.
+    const bool ownBytes = FSavedFileName == fileName;
+    if (ownBytes)
+        FFileStamps.Wrote(fileName, FSavedBytes);
+    else
+        FFileStamps.Wrote(fileName);
+    FSavedFileName.clear();
+    FSavedBytes.clear();
+    if (ownBytes || FileExists(fileName))
+        FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
+    return true;
+}
+
 bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& storageName, int& objectUpdateCount)
 {
     QString fileName = GetObjectFileName(storageName, object->ClassName(), object->Id());
     QString oldFileName;
     if (object->IsPersistent() && object->IsIdChanged())
         oldFileName = GetObjectFileName(storageName, object->ClassName(), object->PersistentId());
-    PersaXMLEnsureFolder(CheckedRootFolder());
-    const QString folder = PersaXMLEnsureFolder(ExtractFileDir(fileName));
+    const QString folder = StorageFolderOf(fileName);
     fileName = IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName);
-    const bool listed = FFolderEntries->IsCurrent(folder);
-    const bool written = SaveObjectToFile(object, fileName);
-    if (written)
-        FFileStamps.Wrote(fileName);
-    if (written && FileExists(fileName))
-        FFolderEntries->Added(folder, ExtractFileName(fileName), listed);
+    const bool written = SaveAndNote(object, folder, fileName);
     if (written && !oldFileName.isEmpty() && oldFileName != fileName && FileExists(oldFileName) &&
         DeleteObjectFile(object, oldFileName))
         FFileStamps.Forget(oldFileName);
@@ -327,15 +366,8 @@ bool TXMLFilesAccessor::WritePersaObject(TPersaObject* object, const QString& st
 
 void TXMLFilesAccessor::WriteObjectFile(TPersaObject* object, const QString& fileName)
 {
-    PersaXMLEnsureFolder(CheckedRootFolder());
-    const QString folder = PersaXMLEnsureFolder(ExtractFileDir(fileName));
-    const QString target = IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName);
-    const bool listed = FFolderEntries->IsCurrent(folder);
-    if (!SaveObjectToFile(object, target))
-        return;
-    FFileStamps.Wrote(target);
-    if (FileExists(target))
-        FFolderEntries->Added(folder, ExtractFileName(target), listed);
+    const QString folder = StorageFolderOf(fileName);
+    SaveAndNote(object, folder, IncludeTrailingPathDelimiter(folder) + ExtractFileName(fileName));
 }
 
 bool TXMLFilesAccessor::KeepsListedObject(const QString&, const QString&, QString&)
@@ -430,19 +462,26 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
     return true;
 }
 
-// The text is made while the temporary file beside the old one is open: a
-// failure anywhere abandons the temporary file and keeps the old content.
+// The text is made in memory first: a failure anywhere writes nothing and
+// keeps the old content.
 bool TXMLFilesAccessor::SaveObjectToFile(TPersaObject* object, const QString& fileName)
 {
     if (OnCustomSaveToXMLFile)
         return OnCustomSaveToXMLFile(object, fileName);
-    SaveFileAtomically(fileName, [object](QIODevice& device) {
-        TBytesStream buffer;
-        PersaWriteObject(&buffer, TPersaStreamFormat::sfXML, object);
-        if (device.write(buffer.Bytes()) != buffer.Bytes().size())
+    TBytesStream buffer;
+    PersaWriteObject(&buffer, TPersaStreamFormat::sfXML, object);
+    SaveObjectBytes(fileName, buffer.Bytes());
+    return true;
+}
+
+void TXMLFilesAccessor::SaveObjectBytes(const QString& fileName, const QByteArray& bytes)
+{
+    SaveFileAtomically(fileName, [&bytes](QIODevice& device) {
+        if (device.write(bytes) != bytes.size())
             throw EWriteError(QStringLiteral("Stream write error"));
     });
-    return true;
+    FSavedFileName = fileName;
+    FSavedBytes = bytes;
 }
 
 bool TXMLFilesAccessor::CheckConflict(TPersaObject* object, const QString& storageName, const QString& objectId)

@@ -138,6 +138,10 @@ protected:
     void DoDisconnect() override;
     virtual bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName);
     virtual bool SaveObjectToFile(TPersaObject* object, const QString& fileName);
+    // Replaces the file with `bytes` (SaveFileAtomically) for
+    // SaveObjectToFile: the stamp of the write is then taken from these
+    // bytes, not by reading the file back. Raises as SaveFileAtomically.
+    void SaveObjectBytes(const QString& fileName, const QByteArray& bytes);
     virtual bool ObjectFileExists(const QString& objectClassName, const QString& objectId, const QString& fileName);
     virtual bool DeleteObjectFile(TPersaObject* object, const QString& fileName);
     // Whether OnCustomLoadXMLFile read the object; its failures are raised
@@ -150,8 +154,18 @@ protected:
     void AppendFolderEntries(TStringList* fileList, const QString& folder, const QString& filterWildCard);
 
 private:
+    // The folder of a file to write, as it is on disk, made when missing
+    // (and the root with it).
+    QString StorageFolderOf(const QString& fileName);
+    // SaveObjectToFile, then the file's stamp and its entry in the folder's
+    // listing; whether the file was written.
+    bool SaveAndNote(TPersaObject* object, const QString& folder, const QString& fileName);
+
     bool FConnected = false;
     QString FRootFolder;
+    // What SaveObjectBytes wrote last, for the stamp of that write.
+    QString FSavedFileName;
+    QByteArray FSavedBytes;
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
     TXMLFileStamps FFileStamps;
     QStringList FWarnings;

@@ -1,10 +1,14 @@
 #include "PersaXMLFileStamps.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,21 +24,47 @@ QString TXMLFileStamps::KeyOf(const QString& fileName)
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
 }
 
+TXMLFileStamps::TStamp TXMLFileStamps::StampOfBytes(const QByteArray& bytes)
+{
+    TStamp stamp;
+    stamp.Size = bytes.size();
+    stamp.Hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    return stamp;
+}
+
 bool TXMLFileStamps::StampOf(const QString& fileName, TStamp& stamp)
 {
-    const QFileInfo info(fileName);
-    if (!info.isFile())
+    // One open and one status of the open file: anything but a regular file
+    // (a folder, a pipe, which the open does not wait for) reads as no file.
+    const int handle = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (handle < 0)
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    struct stat info;
+    bool read = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
+    if (read) {
+        bytes.resize(qsizetype(info.st_size));
+        qsizetype filled = 0;
+        for (;;) {
+            // Read up to the end, past the size seen: a file that grew
+            // meanwhile is read whole.
+            if (filled == bytes.size())
+                bytes.resize(filled + qMax<qsizetype>(4096, filled / 2));
+            const ssize_t got = ::read(handle, bytes.data() + filled, size_t(bytes.size() - filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                read = false;
+            if (got <= 0)
+                break;
+            filled += got;
+        }
+        bytes.truncate(filled);
+    }
+    ::close(handle);
+    if (!read)
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    const QDateTime time = info.fileTime(QFileDevice::FileModificationTime);
-    stamp.Size = bytes.size();
-    stamp.ModifiedMs = time.isValid() ? time.toMSecsSinceEpoch() : 0;
-    stamp.Hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    stamp = StampOfBytes(bytes);
     return true;
 }
 
@@ -58,6 +88,13 @@ void TXMLFileStamps::Wrote(const QString& fileName)
     }
     TFile& file = FFiles[KeyOf(fileName)];
     file.Written = stamp;
+    file.Reads.clear();
+}
+
+void TXMLFileStamps::Wrote(const QString& fileName, const QByteArray& bytes)
+{
+    TFile& file = FFiles[KeyOf(fileName)];
+    file.Written = StampOfBytes(bytes);
     file.Reads.clear();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// What one file accessor saw of each object file: size, modification time
-// and a hash of the bytes, taken when it last wrote the file and when each
-// object in memory was read from it. A store or a delete over a file that no
+// What one file accessor saw of each object file: the size and a hash of the
+// bytes, taken when it last wrote the file and when each object in memory
+// was read from it. A store or a delete over a file that no
 // longer matches would drop what another session wrote in the meantime.
 //
 // One file may be read into several objects at different times; each keeps
@@ -20,6 +20,9 @@ public:
     void Read(const QString& fileName, const void* reader);
     // This accessor wrote the file as it is now.
     void Wrote(const QString& fileName);
+    // This accessor wrote the file and `bytes` are its whole content: the
+    // stamp is taken from them, as a read of the file would take it.
+    void Wrote(const QString& fileName, const QByteArray& bytes);
     void Forget(const QString& fileName);
     void Clear() { FFiles.clear(); }
     bool Knows(const QString& fileName) const;
@@ -34,7 +37,6 @@ private:
     struct TStamp
     {
         qint64 Size = -1;
-        qint64 ModifiedMs = 0;
         QByteArray Hash;
         bool IsSet() const { return Size >= 0; }
         bool SameBytes(const TStamp& other) const { return Size == other.Size && Hash == other.Hash; }
@@ -47,5 +49,6 @@ private:
     static QString KeyOf(const QString& fileName);
     // False when the file cannot be read.
     static bool StampOf(const QString& fileName, TStamp& stamp);
+    static TStamp StampOfBytes(const QByteArray& bytes);
     QHash<QString, TFile> FFiles;
 };

@@ -170,11 +170,7 @@ bool TPzXMLFilesAccessor::SaveObjectToFile(TPersaObject* object, const QString& 
         return TXMLFilesAccessor::SaveObjectToFile(object, fileName);
     TBytesStream buffer;
     PersaWriteObject(&buffer, TPersaStreamFormat::sfXML, object);
-    const QByteArray bytes = MapMemoryText(buffer.Bytes());
-    SaveFileAtomically(fileName, [&bytes](QIODevice& device) {
-        if (device.write(bytes) != bytes.size())
-            throw EWriteError(QStringLiteral("Stream write error"));
-    });
+    SaveObjectBytes(fileName, MapMemoryText(buffer.Bytes()));
     return true;
 }
 

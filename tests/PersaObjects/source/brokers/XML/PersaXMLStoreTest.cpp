@@ -720,3 +720,72 @@ TEST_F(NoSilentLossXmlStore, TwoProgramsWritingInTheSameInstantCannotBothPassThe
         theirs.reset();
     }
 }
+
+// The stamp of an own write is taken from the bytes written, without reading
+// the file back (a custom save is read back): it must be the file as a read
+// sees it, or the next store of the object would be refused as a conflict,
+// and a change by another program must still be seen.
+TEST_F(NoSilentLossXmlStore, TheStampOfAnOwnWriteIsTheFileAsAReadSeesIt)
+{
+    struct Case
+    {
+        const char* Name;
+        std::function<TXMLFilesAccessor*(TPersaXMLConnector&)> Make;
+        // What the file holds: the object's text, mapped or custom.
+        const char* FileHolds;
+    };
+    const Case cases[] = {
+        {"plain accessor", [](TPersaXMLConnector& c) { return new TXMLFilesAccessor(&c); }, "<TDictFieldType>"},
+        // The file holds other class names than memory: its bytes are not
+        // those of the object's text.
+        {"class names mapped",
+         [](TPersaXMLConnector& c) {
+             auto* mapping = new TPzXMLFilesAccessor(&c);
+             mapping->SetOriginClassNamePrefix(QStringLiteral("TDict"));
+             mapping->SetClassNamePrefix(QStringLiteral("TOwnDict"));
+             return static_cast<TXMLFilesAccessor*>(mapping);
+         },
+         "<TOwnDictFieldType>"},
+        {"custom save",
+         [](TPersaXMLConnector& c) {
+             auto* custom = new TXMLFilesAccessor(&c);
+             custom->OnCustomSaveToXMLFile = [](TPersaObject* object, const QString& name) {
+                 const QString text = QStringLiteral("<?xml version=\"1.0\"?>\r\n<TDictFieldType>\r\n  <Id>") +
+                                      object->Id() + QStringLiteral("</Id>\r\n</TDictFieldType>\r\n");
+                 SaveBytesToFile(name, text.toUtf8());
+                 return true;
+             };
+             return custom;
+         },
+         "<Id>NEW</Id>\r\n</TDictFieldType>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetFolder();
+        TPersaXMLConnector own;
+        TXMLFilesAccessor* ownAccessor = c.Make(own);
+        ownAccessor->SetRootFolder(root);
+        own.SetAccessor(ownAccessor);
+        {
+            TPersaObjectPtr<TStoreFieldType> object(TPersaObject::Create<TStoreFieldType>(&own));
+            object->SetId(QStringLiteral("NEW"));
+            object->SetDescription(QStringLiteral("first"));
+            ASSERT_NO_THROW(object->Store(TPersaConflictAction::caFail));
+            const QString file =
+                ownAccessor->GetObjectFileName(QStringLiteral("XMLFieldType"), object->ClassName(), object->Id());
+            ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+            EXPECT_TRUE(bytesOf(file).contains(c.FileHolds)) << bytesOf(file).toStdString();
+            EXPECT_TRUE(ownAccessor->FileStamps().Knows(file));
+            EXPECT_FALSE(ownAccessor->FileStamps().ChangedSince(file, nullptr));
+            object->SetDescription(QStringLiteral("second"));
+            EXPECT_NO_THROW(object->Store(TPersaConflictAction::caFail));
+            // Another program rewrites the file with other bytes.
+            writeBytes(file, bytesOf(file) + "<!-- edited -->\r\n");
+            EXPECT_TRUE(ownAccessor->FileStamps().ChangedSince(file, nullptr));
+            object->SetDescription(QStringLiteral("third"));
+            EXPECT_THROW(object->Store(TPersaConflictAction::caFail), EPersaConflict);
+            EXPECT_TRUE(bytesOf(file).endsWith("<!-- edited -->\r\n"));
+        }
+        own.ObjectStores()->Clear();
+    }
+}
