@@ -1,8 +1,9 @@
 // Loading and saving a 100,000-row data packet, and Locate on an indexed
 // field. The XML load is set beside an expat parse of the same packet that
-// makes nothing of it (every element and attribute handed to a callback);
-// the ratio is printed at the end. Run by hand in a Release build; not a
-// test.
+// makes nothing of it (every element and attribute handed to a callback):
+// BM_LoadBesideExpat takes the two in turns, and the medians and the median
+// of the ratios are printed at the end. Run by hand in a Release build; not
+// a test.
 #include "BenchmarkSize.h"
 #include "ClientDataSet.h"
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 #include <expat.h>
+#include <vector>
 
 void RegisterPlatformRtlClasses();
 
@@ -111,30 +113,69 @@ void BM_Load(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * packet.size());
 }
 
-// For scale: the UTF-8 packet parsed by expat, every start tag's
-// attributes counted, nothing kept.
+// For scale: the packet parsed by expat, every start tag's attributes
+// counted, nothing kept; its processor seconds.
+double ExpatParseSeconds(const QByteArray& packet, bool& parsed)
+{
+    const double start = ProcessSeconds();
+    long attributes = 0;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &attributes);
+    XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char** atts) {
+        long& count = *static_cast<long*>(data);
+        for (const XML_Char** a = atts; *a; a += 2)
+            ++count;
+    });
+    parsed = XML_Parse(parser, packet.constData(), int(packet.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    benchmark::DoNotOptimize(attributes);
+    return ProcessSeconds() - start;
+}
+
 void BM_ExpatParse(benchmark::State& state)
 {
     const QByteArray& packet = Packet(TDataPacketFormat::dfXMLUTF8);
     double best = 1e9;
     for (auto _ : state) {
-        const double start = ProcessSeconds();
-        long attributes = 0;
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &attributes);
-        XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char** atts) {
-            long& count = *static_cast<long*>(data);
-            for (const XML_Char** a = atts; *a; a += 2)
-                ++count;
-        });
-        if (XML_Parse(parser, packet.constData(), int(packet.size()), 1) != XML_STATUS_OK)
+        bool parsed = false;
+        best = std::min(best, ExpatParseSeconds(packet, parsed));
+        if (!parsed)
             state.SkipWithError("expat refused the packet");
-        XML_ParserFree(parser);
-        benchmark::DoNotOptimize(attributes);
-        best = std::min(best, ProcessSeconds() - start);
     }
     expatSeconds = best;
     state.SetBytesProcessed(int64_t(state.iterations()) * packet.size());
+}
+
+// The UTF-8 load and the expat parse in turns, so that each pair sees the
+// same machine.
+std::vector<double> pairedLoads, pairedParses, pairedRatios;
+
+void BM_LoadBesideExpat(benchmark::State& state)
+{
+    const QByteArray& packet = Packet(TDataPacketFormat::dfXMLUTF8);
+    for (auto _ : state) {
+        bool parsed = false;
+        const double parse = ExpatParseSeconds(packet, parsed);
+        if (!parsed)
+            state.SkipWithError("expat refused the packet");
+        TClientDataSet ds;
+        const double start = ProcessSeconds();
+        ds.LoadFromBytes(packet);
+        benchmark::DoNotOptimize(ds.RecordCount());
+        const double load = ProcessSeconds() - start;
+        pairedLoads.push_back(load);
+        pairedParses.push_back(parse);
+        pairedRatios.push_back(load / parse);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_LocateIndexed(benchmark::State& state)
@@ -173,6 +214,7 @@ BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(int(TDataPacketFormat::dfXMLUTF8))->Arg(int(TDataPacketFormat::dfXML))->Arg(int(TDataPacketFormat::dfBinary))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(int(TDataPacketFormat::dfXMLUTF8))->Arg(int(TDataPacketFormat::dfXML))->Arg(int(TDataPacketFormat::dfBinary))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBesideExpat)->Iterations(BenchSize(11, 3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeyIndexed)->Unit(benchmark::kMicrosecond);
 
@@ -185,6 +227,12 @@ int main(int argc, char** argv)
         std::printf("XML load of %d rows %.3f s, expat parse %.3f s (processor, best run), ratio %.2f\n", Rows,
                     loadXmlSeconds,
                     expatSeconds, loadXmlSeconds / expatSeconds);
+    if (!pairedRatios.empty())
+        std::printf("XML load beside expat, %zu pairs (processor, medians): load %.3f s, expat %.3f s, ratio %.2f"
+                    " (ratios %.2f to %.2f)\n",
+                    pairedRatios.size(), Median(pairedLoads), Median(pairedParses), Median(pairedRatios),
+                    *std::min_element(pairedRatios.begin(), pairedRatios.end()),
+                    *std::max_element(pairedRatios.begin(), pairedRatios.end()));
     std::fflush(stdout);
     return 0;
 }

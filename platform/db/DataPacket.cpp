@@ -16,13 +16,18 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <expat.h>
 #include <functional>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -123,27 +128,40 @@ QString DecimalOfRaw(int64_t raw)
     return negative ? u'-' + text : text;
 }
 
+// Values are read from the UTF-8 bytes expat hands over.
+using TValueBytes = std::string_view;
+
+QString TextOfBytes(TValueBytes value)
+{
+    return QString::fromUtf8(value.data(), qsizetype(value.size()));
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // "-", 1 to 15 digits, then "." and 1 to 4 decimals when there are any;
 // the digits are ASCII ones.
-bool RawOfDecimal(QStringView text, int64_t& raw)
+bool RawOfDecimal(TValueBytes text, int64_t& raw)
 {
-    qsizetype i = 0;
-    const bool negative = i < text.size() && text[i] == u'-';
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
     if (negative)
         ++i;
-    auto digit = [&](qsizetype at) { return at < text.size() && text[at] >= u'0' && text[at] <= u'9'; };
+    auto digit = [&](std::size_t at) { return at < text.size() && IsDigit(text[at]); };
     int64_t whole = 0;
-    const qsizetype wholeStart = i;
+    const std::size_t wholeStart = i;
     while (digit(i) && i - wholeStart < 15)
-        whole = whole * 10 + (text[i++].unicode() - u'0');
+        whole = whole * 10 + (text[i++] - '0');
     if (i == wholeStart)
         return false;
     int64_t frac = 0;
     int decimals = 0;
-    if (i < text.size() && text[i] == u'.') {
+    if (i < text.size() && text[i] == '.') {
         ++i;
         while (digit(i) && decimals < 4) {
-            frac = frac * 10 + (text[i++].unicode() - u'0');
+            frac = frac * 10 + (text[i++] - '0');
             ++decimals;
         }
         if (decimals == 0)
@@ -159,6 +177,202 @@ bool RawOfDecimal(QStringView text, int64_t& raw)
     return true;
 }
 
+// An exact decimal as the writer makes it: "-" or none, no leading zero,
+// no trailing zero after the point, never "-0".
+bool IsPlainDecimal(TValueBytes text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (i == text.size() || !IsDigit(text[i]))
+        return false;
+    if (text[i++] == '0') {
+        if (i == 2 && text.size() == 2)
+            return false; // "-0"
+    } else {
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+    }
+    if (i == text.size())
+        return true;
+    if (text[i++] != '.')
+        return false;
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    return i == text.size() && i > start && text[i - 1] != '0';
+}
+
+// The numbers the writer makes ("-" or none, ASCII digits) are read from
+// the bytes; any other form goes through the QString conversions, which
+// decide as they always did (blanks around the number, a "+" sign, ".5").
+
+// "-" or none, then 1 to 18 ASCII digits.
+bool PlainSigned(TValueBytes s, qlonglong& x)
+{
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        i = 1;
+    if (i == s.size() || s.size() - i > 18)
+        return false;
+    qlonglong value = 0;
+    for (; i < s.size(); ++i) {
+        if (!IsDigit(s[i]))
+            return false;
+        value = value * 10 + (s[i] - '0');
+    }
+    x = negative ? -value : value;
+    return true;
+}
+
+bool SignedOfBytes(TValueBytes s, qlonglong& x)
+{
+    if (PlainSigned(s, x))
+        return true;
+    bool ok = false;
+    x = TextOfBytes(s).toLongLong(&ok);
+    return ok;
+}
+
+bool UnsignedOfBytes(TValueBytes s, qulonglong& x)
+{
+    qlonglong plain = 0;
+    if (!s.empty() && s[0] != '-' && PlainSigned(s, plain)) {
+        x = qulonglong(plain);
+        return true;
+    }
+    bool ok = false;
+    x = TextOfBytes(s).toULongLong(&ok);
+    return ok;
+}
+
+// "-" or none, digits, a point and digits, an exponent: read by
+// from_chars (correctly rounded, as QString::toDouble is) when that gives
+// a normal number or a zero made of zeros; else false.
+bool PlainDouble(TValueBytes s, double& x)
+{
+    if (s.size() > 64)
+        return false;
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i;
+        return i > start;
+    };
+    if (i < s.size() && s[i] == '-')
+        ++i;
+    if (!digits())
+        return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    if (i != s.size())
+        return false;
+    const std::from_chars_result read = std::from_chars(s.data(), s.data() + s.size(), x);
+    if (read.ec != std::errc() || read.ptr != s.data() + s.size())
+        return false;
+    if (x == 0) {
+        // Not the zero of an underflow.
+        for (char c : s) {
+            if (c == 'e' || c == 'E')
+                break;
+            if (c >= '1' && c <= '9')
+                return false;
+        }
+        return true;
+    }
+    return std::fpclassify(x) == FP_NORMAL;
+}
+
+bool DoubleOfBytes(TValueBytes s, double& x)
+{
+    if (PlainDouble(s, x))
+        return true;
+    bool ok = false;
+    x = TextOfBytes(s).toDouble(&ok);
+    return ok;
+}
+
+// As QString::toFloat: the double rounded to a float.
+bool FloatOfBytes(TValueBytes s, float& x)
+{
+    double d = 0;
+    if (PlainDouble(s, d) && std::fabs(d) <= double(std::numeric_limits<float>::max())) {
+        x = float(d);
+        if (x == 0 ? d == 0 : std::fpclassify(x) == FP_NORMAL)
+            return true;
+    }
+    bool ok = false;
+    x = TextOfBytes(s).toFloat(&ok);
+    return ok;
+}
+
+// UTF-8 into UTF-16: the first `count` of `units` (grown as needed);
+// false when the bytes are not valid UTF-8. Unlike QString::fromUtf8 a
+// leading U+FEFF is kept: it is part of the value.
+bool DecodeUtf8(TValueBytes s, std::vector<char16_t>& units, std::size_t& count)
+{
+    if (units.size() < s.size())
+        units.resize(s.size());
+    char16_t* out = units.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned b = *p;
+        if (b < 0x80) {
+            *out++ = char16_t(b);
+            ++p;
+            continue;
+        }
+        int follow;
+        char32_t cp, min;
+        if (b >= 0xC2 && b <= 0xDF) {
+            follow = 1;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            follow = 2;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            follow = 3;
+            cp = b & 0x07;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= follow)
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += follow + 1;
+        if (cp >= 0x10000) {
+            *out++ = QChar::highSurrogate(cp);
+            *out++ = QChar::lowSurrogate(cp);
+        } else {
+            *out++ = char16_t(cp);
+        }
+    }
+    count = std::size_t(out - units.data());
+    return true;
+}
+
 QString TimeText(int msecs)
 {
     QString text = QStringLiteral("%1:%2:%3")
@@ -170,16 +384,22 @@ QString TimeText(int msecs)
     return text;
 }
 
-bool TimeOfText(const QString& text, int& msecs)
+// "hh:nn:ss" or "hh:nn:ss.zzz", ASCII digits.
+bool TimeOfText(TValueBytes text, int& msecs)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)(?:\\.(\\d\\d\\d))?$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    if (text.size() != 8 && text.size() != 12)
         return false;
-    const int h = m.captured(1).toInt(), n = m.captured(2).toInt(), s = m.captured(3).toInt();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool separator = i == 2 || i == 5 || i == 8;
+        if (separator ? text[i] != (i == 8 ? '.' : ':') : !IsDigit(text[i]))
+            return false;
+    }
+    auto two = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const int h = two(0), n = two(3), s = two(6);
     if (h > 23 || n > 59 || s > 59)
         return false;
-    msecs = ((h * 60 + n) * 60 + s) * 1000 + m.captured(4).toInt();
+    const int z = text.size() == 12 ? (text[9] - '0') * 100 + two(10) : 0;
+    msecs = ((h * 60 + n) * 60 + s) * 1000 + z;
     return true;
 }
 
@@ -195,21 +415,29 @@ QString DayText(int64_t day)
         .arg(date.day(), 2, 10, QChar(u'0'));
 }
 
-bool DayOfText(QStringView text, int64_t& day)
+// "yyyymmdd", ASCII digits, a day of the years 1 to 9999.
+bool DayOfText(TValueBytes text, int64_t& day)
 {
     if (text.size() != 8)
         return false;
     int digits[8];
     for (int i = 0; i < 8; ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
+        if (!IsDigit(text[std::size_t(i)]))
             return false;
-        digits[i] = text[i].unicode() - u'0';
+        digits[i] = text[std::size_t(i)] - '0';
     }
-    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
-                     digits[6] * 10 + digits[7]);
-    if (!date.isValid() || date.year() < 1)
+    const int y = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int m = digits[4] * 10 + digits[5];
+    const int d = digits[6] * 10 + digits[7];
+    static constexpr int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
         return false;
-    day = date.toJulianDay() - JulianOfDayOne + 1;
+    // Days before the year, before the month, then the day: 1 January 0001
+    // is day 1 of the proleptic Gregorian calendar.
+    static constexpr int daysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int64_t before = int64_t(y - 1) * 365 + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400;
+    day = before + daysBefore[m - 1] + (m > 2 && leap ? 1 : 0) + d;
     return true;
 }
 
@@ -294,15 +522,24 @@ bool SameDefinitions(const TFieldDefs& a, const TFieldDefs& b)
 // below asks for the next one where it needs it. Comments and processing
 // instructions give no token; a document type declaration stops the parse
 // where it starts (it is refused, and nothing of it is expanded).
+//
+// Names are numbered: each distinct element or attribute name is kept once,
+// bytes and text, and a tag refers to its names by number. Attribute values
+// stay the UTF-8 bytes expat made of them, kept in one buffer per queued
+// tag that the next tag read into the same entry uses again.
 class TPacketXml
 {
 public:
     enum TToken { StartElement, EndElement, Characters, Doctype, EndDocument, Invalid };
 
+    // The names the reader asks for, numbered first.
+    enum TKnownName : std::uint32_t { nDATAPACKET, nMETADATA, nFIELDS, nFIELD, nINDEXES, nINDEX, nPARAMS, nROWDATA,
+                                      nROW, nRowState, KnownNames };
+
     struct TAttribute
     {
-        QString Name;
-        QString Value;
+        std::uint32_t Name = 0;
+        std::size_t Begin = 0, Size = 0;
     };
 
     // `utf8` is read as UTF-8 whatever its declaration says; it must
@@ -311,6 +548,12 @@ public:
     {
         if (!FParser)
             throw std::bad_alloc();
+        static const char* const known[KnownNames] = {"DATAPACKET", "METADATA", "FIELDS", "FIELD", "INDEXES",
+                                                      "INDEX", "PARAMS", "ROWDATA", "ROW", "RowState"};
+        for (const char* name : known) {
+            std::uint32_t hint = 0;
+            Intern(name, hint);
+        }
         XML_SetUserData(FParser, this);
         XML_SetElementHandler(FParser, &TPacketXml::OnStart, &TPacketXml::OnEnd);
         XML_SetCharacterDataHandler(FParser, &TPacketXml::OnText);
@@ -323,55 +566,67 @@ public:
     // The next token; after EndDocument or Invalid the same again.
     TToken ReadNext()
     {
-        if (FCurrent.Kind == EndDocument || FCurrent.Kind == Invalid)
-            return FCurrent.Kind;
+        if (FCurrent->Kind == EndDocument || FCurrent->Kind == Invalid)
+            return FCurrent->Kind;
+        // The current token is the queue's entry until the queue is filled
+        // again, which is only done here.
         while (FHead == FQueueUsed) {
             FHead = FQueueUsed = 0;
             if (!Feed())
                 break;
         }
         if (FHead < FQueueUsed) {
-            std::swap(FCurrent, FQueue[FHead++]);
+            FCurrent = &FQueue[FHead++];
         } else {
-            FCurrent.Kind = FError.isEmpty() ? EndDocument : Invalid;
-            FCurrent.Offset = FErrorOffset;
+            FEnd.Kind = FError.isEmpty() ? EndDocument : Invalid;
+            FEnd.Offset = FErrorOffset;
+            FCurrent = &FEnd;
         }
-        return FCurrent.Kind;
+        return FCurrent->Kind;
     }
+    // How many names there are so far: every number below this.
+    std::size_t NameCount() const { return FNames.size(); }
+    const QString& NameText(std::uint32_t name) const { return FNames[name].Text; }
     // Of the current start or end tag.
-    const QString& Name() const { return FCurrent.Name; }
+    std::uint32_t NameId() const { return FCurrent->Name; }
+    const QString& Name() const { return NameText(FCurrent->Name); }
     std::span<const TAttribute> Attributes() const
     {
-        return {FCurrent.Attributes.data(), FCurrent.AttributeCount};
+        return {FCurrent->Attributes.data(), FCurrent->AttributeCount};
     }
-    QStringView value(QStringView name) const
+    TValueBytes Value(const TAttribute& attribute) const
+    {
+        return TValueBytes(FCurrent->Values).substr(attribute.Begin, attribute.Size);
+    }
+    // The named attribute's value as text; a null string when absent.
+    QString value(const char* name) const
     {
         for (const TAttribute& a : Attributes())
-            if (a.Name == name)
-                return a.Value;
-        return {};
+            if (FNames[a.Name].Bytes == name)
+                return TextOfBytes(Value(a));
+        return QString();
     }
-    bool hasAttribute(QStringView name) const
+    bool hasAttribute(const char* name) const
     {
         for (const TAttribute& a : Attributes())
-            if (a.Name == name)
+            if (FNames[a.Name].Bytes == name)
                 return true;
         return false;
     }
     // Of the current character data: only blanks.
-    bool IsWhitespace() const { return FCurrent.Blank; }
+    bool IsWhitespace() const { return FCurrent->Blank; }
     bool HasError() const { return !FError.isEmpty(); }
     const QString& ErrorString() const { return FError; }
     // Where the current token begins (line from 1, column from 0, in
     // characters), found in the text when a message asks for it.
     qint64 LineNumber() const
     {
-        const qsizetype end = std::clamp<qsizetype>(FCurrent.Offset, 0, FText.size());
+        const qsizetype end = std::clamp<qsizetype>(FCurrent->Offset, 0, FText.size());
         return 1 + std::count(FText.constData(), FText.constData() + end, '\n');
     }
     qint64 ColumnNumber() const
     {
-        const qsizetype end = std::clamp<qsizetype>(FCurrent.Offset, 0, FText.size());
+        const qsizetype end = std::clamp<qsizetype>(FCurrent->Offset, 0, FText.size());
         qint64 column = 0;
         for (qsizetype i = end - 1; i >= 0 && FText[i] != '\n'; --i)
             column += (uchar(FText[i]) & 0xC0) != 0x80 ? 1 : 0;
@@ -382,13 +637,20 @@ private:
     struct TEvent
     {
         TToken Kind = StartElement;
-        QString Name;
+        std::uint32_t Name = 0;
         // The first AttributeCount are the tag's; the others keep their
-        // room for the next tag read into this entry.
+        // room for the next tag read into this entry, as Values does.
         std::vector<TAttribute> Attributes;
         std::size_t AttributeCount = 0;
+        std::string Values;
         bool Blank = true;
         qsizetype Offset = 0;
+    };
+
+    struct TName
+    {
+        std::string Bytes;
+        QString Text;
     };
 
     static constexpr qsizetype PieceSize = 64 * 1024;
@@ -423,34 +685,38 @@ private:
         TEvent& event = FQueue[FQueueUsed];
         event.Kind = kind;
         event.AttributeCount = 0;
+        event.Values.clear();
         event.Blank = true;
         event.Offset = qsizetype(XML_GetCurrentByteIndex(FParser));
         ++FQueueUsed;
         return event;
     }
 
-    // Element and attribute names come back again and again: one string
-    // each is made and shared. `hint` is where the name was found the last
-    // time at the same place (a row's attributes come in the same order).
-    QString Intern(const XML_Char* name, std::size_t& hint)
+    // The number of a name. `hint` is the number found the last time at
+    // the same place (a row's attributes come in the same order), tried
+    // before the table of all names.
+    std::uint32_t Intern(const XML_Char* name, std::uint32_t& hint)
     {
-        const std::size_t length = std::strlen(name);
-        auto same = [&](const std::string& bytes) {
-            return bytes.size() == length && std::memcmp(bytes.data(), name, length) == 0;
-        };
-        if (hint < FNames.size() && same(FNames[hint].first))
-            return FNames[hint].second;
-        for (std::size_t i = 0; i < FNames.size(); ++i)
-            if (same(FNames[i].first)) {
-                hint = i;
-                return FNames[i].second;
+        if (hint < FNames.size()) {
+            // Names are short: compared here, without a call.
+            const char* known = FNames[hint].Bytes.c_str();
+            const char* other = name;
+            while (*known && *known == *other) {
+                ++known;
+                ++other;
             }
-        QString text = QString::fromUtf8(name, qsizetype(length));
-        if (FNames.size() < 256) {
-            hint = FNames.size();
-            FNames.emplace_back(std::string(name, length), text);
+            if (*known == *other)
+                return hint;
         }
-        return text;
+        const std::size_t length = std::strlen(name);
+        FKey.assign(name, length);
+        const auto found = FNumbers.find(FKey);
+        if (found != FNumbers.end())
+            return hint = found->second;
+        hint = std::uint32_t(FNames.size());
+        FNames.push_back({FKey, QString::fromUtf8(name, qsizetype(length))});
+        FNumbers.emplace(FKey, hint);
+        return hint;
     }
 
     static void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes)
@@ -461,7 +727,7 @@ private:
         std::size_t place = 0;
         for (const XML_Char** a = attributes; *a; a += 2) {
             // Namespace declarations are no attributes of the element.
-            if (std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == 0 || a[0][5] == ':'))
+            if (a[0][0] == 'x' && std::strncmp(a[0], "xmlns", 5) == 0 && (a[0][5] == 0 || a[0][5] == ':'))
                 continue;
             if (self.FAttributeHints.size() <= place)
                 self.FAttributeHints.push_back(0);
@@ -469,7 +735,9 @@ private:
                 event.Attributes.emplace_back();
             TAttribute& attribute = event.Attributes[place];
             attribute.Name = self.Intern(a[0], self.FAttributeHints[place]);
-            attribute.Value = QString::fromUtf8(a[1]);
+            attribute.Begin = event.Values.size();
+            attribute.Size = std::strlen(a[1]);
+            event.Values.append(a[1], attribute.Size);
             event.AttributeCount = ++place;
         }
     }
@@ -509,11 +777,15 @@ private:
     std::vector<TEvent> FQueue;
     std::size_t FQueueUsed = 0;
     std::size_t FHead = 0;
-    TEvent FCurrent{EndElement, {}, {}, true, 0};
-    std::vector<std::pair<std::string, QString>> FNames;
-    std::size_t FStartHint = 0;
-    std::size_t FEndHint = 0;
-    std::vector<std::size_t> FAttributeHints;
+    // Stands for the start and the end of the text.
+    TEvent FEnd{EndElement, 0, {}, 0, {}, true, 0};
+    const TEvent* FCurrent = &FEnd;
+    std::vector<TName> FNames;
+    std::unordered_map<std::string, std::uint32_t> FNumbers;
+    std::string FKey;
+    std::uint32_t FStartHint = 0;
+    std::uint32_t FEndHint = 0;
+    std::vector<std::uint32_t> FAttributeHints;
 };
 
 } // namespace
@@ -1003,7 +1275,11 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
     struct TLayout
     {
         const TFieldDefs* defs = nullptr;
-        std::vector<int> offsets, sizes;
+        std::vector<TFieldType> types;
+        // Of each field: its slot's place and size, and the most characters
+        // a text slot takes (the definition's size, and no more than the
+        // slot holds beside its closing zero).
+        std::vector<int> offsets, sizes, lengths;
         int recordSize = 0;
     };
     auto layoutOf = [](const TFieldDefs& defs) {
@@ -1012,8 +1288,10 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         for (int i = 0; i < defs.Count(); ++i) {
             const TFieldDef* d = defs.Items(i);
             const int size = FieldTypeDataSize(d->DataType(), d->Size());
+            layout.types.push_back(d->DataType());
             layout.offsets.push_back(layout.recordSize);
             layout.sizes.push_back(size);
+            layout.lengths.push_back(std::min(d->Size(), size / 2 - 1));
             layout.recordSize += 1 + size;
         }
         return layout;
@@ -1028,80 +1306,121 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
     std::vector<std::unique_ptr<TRecord>> rows;
     std::vector<int> rowStates;
 
-    auto parseValue = [&](const TLayout& layout, int def, const QString& value, QByteArray& data,
+    // Values are read from their bytes into the row image; text is decoded
+    // into a buffer kept for the whole packet.
+    std::vector<char16_t> units;
+    auto parseValue = [&](const TLayout& layout, int def, TValueBytes value, QByteArray& data,
                           std::vector<QByteArray>& blobs) {
-        const TFieldDef* d = layout.defs->Items(def);
+        const TFieldType type = layout.types[std::size_t(def)];
         char* slot = data.data() + layout.offsets[std::size_t(def)];
         char* v = slot + 1;
         const int size = layout.sizes[std::size_t(def)];
-        bool ok = true;
         auto bad = [&] {
-            fail(QStringLiteral("the value \"%1\" does not fit field '%2'").arg(value.left(40), d->Name()));
+            fail(QStringLiteral("the value \"%1\" does not fit field '%2'")
+                     .arg(TextOfBytes(value).left(40), layout.defs->Items(def)->Name()));
         };
+        // The value as UTF-16 in `units`, `count` of them.
+        std::size_t count = 0;
+        auto decode = [&] {
+            if (DecodeUtf8(value, units, count))
+                return;
+            const QString text = TextOfBytes(value);
+            count = std::size_t(text.size());
+            if (units.size() < count)
+                units.resize(count);
+            std::memcpy(units.data(), text.utf16(), count * 2);
+        };
+        auto base64 = [&] {
+            // Only ASCII letters, digits and "+/=" are Base64: the bytes
+            // decide as the text would.
+            return QByteArray::fromBase64Encoding(QByteArray::fromRawData(value.data(), qsizetype(value.size())),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+        };
+        qlonglong whole = 0;
+        qulonglong natural = 0;
         using enum TFieldType;
-        switch (d->DataType()) {
+        switch (type) {
         case ftString: case ftFixedChar: case ftGuid: case ftOraInterval: case ftWideString:
         case ftFixedWideChar:
-            if (value.size() > d->Size())
+            decode();
+            if (count > std::size_t(layout.lengths[std::size_t(def)]))
                 bad();
-            std::memcpy(v, value.utf16(), std::size_t(value.size()) * 2);
+            std::memcpy(v, units.data(), count * 2);
             break;
-        case ftSmallint: { const int x = value.toInt(&ok); if (!ok || x < INT16_MIN || x > INT16_MAX) bad(); Store<int16_t>(v, int16_t(x)); break; }
-        case ftShortint: { const int x = value.toInt(&ok); if (!ok || x < INT8_MIN || x > INT8_MAX) bad(); Store<int8_t>(v, int8_t(x)); break; }
-        case ftByte: { const uint x = value.toUInt(&ok); if (!ok || x > UINT8_MAX) bad(); Store<uint8_t>(v, uint8_t(x)); break; }
-        case ftWord: { const uint x = value.toUInt(&ok); if (!ok || x > UINT16_MAX) bad(); Store<uint16_t>(v, uint16_t(x)); break; }
-        case ftInteger: case ftAutoInc: { const int x = value.toInt(&ok); if (!ok) bad(); Store<int32_t>(v, x); break; }
-        case ftLongWord: { const uint x = value.toUInt(&ok); if (!ok) bad(); Store<uint32_t>(v, x); break; }
-        case ftLargeint: { const qlonglong x = value.toLongLong(&ok); if (!ok) bad(); Store<int64_t>(v, x); break; }
+        case ftSmallint:
+            if (!SignedOfBytes(value, whole) || whole < INT16_MIN || whole > INT16_MAX) bad();
+            Store<int16_t>(v, int16_t(whole));
+            break;
+        case ftShortint:
+            if (!SignedOfBytes(value, whole) || whole < INT8_MIN || whole > INT8_MAX) bad();
+            Store<int8_t>(v, int8_t(whole));
+            break;
+        case ftByte:
+            if (!UnsignedOfBytes(value, natural) || natural > UINT8_MAX) bad();
+            Store<uint8_t>(v, uint8_t(natural));
+            break;
+        case ftWord:
+            if (!UnsignedOfBytes(value, natural) || natural > UINT16_MAX) bad();
+            Store<uint16_t>(v, uint16_t(natural));
+            break;
+        case ftInteger: case ftAutoInc:
+            if (!SignedOfBytes(value, whole) || whole < INT32_MIN || whole > INT32_MAX) bad();
+            Store<int32_t>(v, int32_t(whole));
+            break;
+        case ftLongWord:
+            if (!UnsignedOfBytes(value, natural) || natural > UINT32_MAX) bad();
+            Store<uint32_t>(v, uint32_t(natural));
+            break;
+        case ftLargeint:
+            if (!SignedOfBytes(value, whole)) bad();
+            Store<int64_t>(v, whole);
+            break;
         case ftBoolean:
-            if (value == u"TRUE") Store<int16_t>(v, -1);
-            else if (value == u"FALSE") Store<int16_t>(v, 0);
+            if (value == "TRUE") Store<int16_t>(v, -1);
+            else if (value == "FALSE") Store<int16_t>(v, 0);
             else bad();
             break;
         case ftTimeStamp: case ftOraTimeStamp: {
             int64_t day = 0; int ms = 0;
-            if (value.size() < 10 || value[8] != u'T' || !DayOfText(value.left(8), day) || !TimeOfText(value.mid(9), ms))
+            if (value.size() < 10 || value[8] != 'T' || !DayOfText(value.substr(0, 8), day) || !TimeOfText(value.substr(9), ms))
                 bad();
             const double date = double(day - DateDelta);
             Store<double>(v, date >= 0 ? date + double(ms) / MSecsPerDay : date - double(ms) / MSecsPerDay);
             break;
         }
         case ftFloat: case ftCurrency: case ftExtended: {
-            const double x = value.toDouble(&ok);
-            if (!ok || !std::isfinite(x)) bad();
+            double x = 0;
+            if (!DoubleOfBytes(value, x) || !std::isfinite(x)) bad();
             Store<double>(v, x);
             break;
         }
         case ftSingle: {
-            const float x = value.toFloat(&ok);
-            if (!ok || !std::isfinite(x)) bad();
+            float x = 0;
+            if (!FloatOfBytes(value, x) || !std::isfinite(x)) bad();
             Store<float>(v, x);
             break;
         }
         case ftBCD: { int64_t raw = 0; if (!RawOfDecimal(value, raw)) bad(); Store<int64_t>(v, raw); break; }
-        case ftFMTBcd: {
-            static const QRegularExpression pattern(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d*[1-9])?$"));
-            if (value.size() > TFMTBCDField::MaxTextLength || !pattern.match(value).hasMatch() || value == u"-0")
+        case ftFMTBcd:
+            if (value.size() > std::size_t(TFMTBCDField::MaxTextLength) || !IsPlainDecimal(value))
                 bad();
-            const QByteArray latin = value.toLatin1();
-            std::memcpy(v, latin.constData(), std::size_t(latin.size()));
+            std::memcpy(v, value.data(), value.size());
             break;
-        }
         case ftDate: { int64_t day = 0; if (!DayOfText(value, day)) bad(); Store<int32_t>(v, int32_t(day)); break; }
         case ftTime: { int ms = 0; if (!TimeOfText(value, ms)) bad(); Store<int32_t>(v, ms); break; }
         case ftDateTime: {
             int64_t day = 0; int ms = 0;
-            if (value.size() < 10 || value[8] != u'T' || !DayOfText(value.left(8), day) || !TimeOfText(value.mid(9), ms))
+            if (value.size() < 10 || value[8] != 'T' || !DayOfText(value.substr(0, 8), day) || !TimeOfText(value.substr(9), ms))
                 bad();
             Store<double>(v, double(day) * MSecsPerDay + ms);
             break;
         }
         case ftBytes: case ftVarBytes: {
-            auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-            const int room = d->DataType() == ftBytes ? size : size - 2;
+            auto decoded = base64();
+            const int room = type == ftBytes ? size : size - 2;
             if (!decoded || decoded.decoded.size() > room)
                 bad();
-            if (d->DataType() == ftBytes) {
+            if (type == ftBytes) {
                 std::memcpy(v, decoded.decoded.constData(), std::size_t(decoded.decoded.size()));
             } else {
                 Store<uint16_t>(v, uint16_t(decoded.decoded.size()));
@@ -1113,10 +1432,11 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
             bad();
             break;
         default:
-            if (IsTextBlob(d->DataType())) {
-                blobs[std::size_t(def)] = QByteArray(reinterpret_cast<const char*>(value.utf16()), value.size() * 2);
+            if (IsTextBlob(type)) {
+                decode();
+                blobs[std::size_t(def)] = QByteArray(reinterpret_cast<const char*>(units.data()), qsizetype(count * 2));
             } else {
-                auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                auto decoded = base64();
                 if (!decoded)
                     bad();
                 blobs[std::size_t(def)] = decoded.decoded;
@@ -1168,10 +1488,10 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
                 record->Data = QByteArray(nested.recordSize, '\0');
                 record->Blobs.resize(std::size_t(nested.defs->Count()));
                 for (const TPacketXml::TAttribute& a : xml.Attributes()) {
-                    const int d = nested.defs->IndexOf(a.Name);
+                    const int d = nested.defs->IndexOf(xml.NameText(a.Name));
                     if (d < 0)
-                        fail(QStringLiteral("a value of the unknown field '%1'").arg(a.Name));
-                    parseValue(nested, d, a.Value, record->Data, record->Blobs);
+                        fail(QStringLiteral("a value of the unknown field '%1'").arg(xml.NameText(a.Name)));
+                    parseValue(nested, d, xml.Value(a), record->Data, record->Blobs);
                 }
                 readRowContent(nested, record->Data, record->Blobs, depth + 1);
                 rows.records.push_back(std::move(record));
@@ -1185,14 +1505,15 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         }
     };
 
-    // The field each attribute of the last row named, by its place in the
-    // row: rows name their fields in the same order.
-    std::vector<std::pair<QString, int>> rowFields;
+    // The field of each name a row's attribute had, by the name's number:
+    // NotLookedUp until the first row that has it, -1 for none.
+    constexpr int NotLookedUp = -2;
+    std::vector<int> fieldOfName;
     for (;;) {
         const auto token = xml.ReadNext();
         if (token == TPacketXml::EndDocument)
             break;
-        if (token == TPacketXml::EndElement && xml.Name() == u"FIELD" && !openFields.empty()) {
+        if (token == TPacketXml::EndElement && xml.NameId() == TPacketXml::nFIELD && !openFields.empty()) {
             if (openFields.back()) {
                 if (defsStack.back()->Count() == 0)
                     fail(QStringLiteral("a nested field defines no fields"));
@@ -1208,43 +1529,71 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
         if (token != TPacketXml::StartElement)
             continue;
         // Both stand for the current tag until the next token is read.
-        const QString& name = xml.Name();
+        const std::uint32_t name = xml.NameId();
         const TPacketXml& attrs = xml;
         if (!seenPacket) {
-            if (name != u"DATAPACKET")
+            if (name != TPacketXml::nDATAPACKET)
                 fail(QStringLiteral("DATAPACKET expected"));
             seenPacket = true;
-        } else if (name == u"FIELD") {
+        } else if (name == TPacketXml::nROW) {
+            if (!seenRows)
+                fail(QStringLiteral("ROW outside ROWDATA"));
+            auto record = std::make_unique<TRecord>();
+            record->Id = int(rows.size()) + 1;
+            record->Data = QByteArray(top.recordSize, '\0');
+            record->Blobs.resize(std::size_t(packet.defs->Count()));
+            int state = 0;
+            if (fieldOfName.size() < xml.NameCount())
+                fieldOfName.resize(xml.NameCount(), NotLookedUp);
+            for (const TPacketXml::TAttribute& a : xml.Attributes()) {
+                if (a.Name == TPacketXml::nRowState) {
+                    qlonglong x = 0;
+                    if (!SignedOfBytes(xml.Value(a), x) || !(x == 0 || x == 1 || x == 2 || x == 4 || x == 6 || x == 8 || x == 10))
+                        fail(QStringLiteral("a bad RowState"));
+                    state = int(x);
+                    continue;
+                }
+                int& def = fieldOfName[a.Name];
+                if (def == NotLookedUp)
+                    def = packet.defs->IndexOf(xml.NameText(a.Name));
+                if (def < 0)
+                    fail(QStringLiteral("a value of the unknown field '%1'").arg(xml.NameText(a.Name)));
+                parseValue(top, def, xml.Value(a), record->Data, record->Blobs);
+            }
+            readRowContent(top, record->Data, record->Blobs, 0);
+            rows.push_back(std::move(record));
+            rowStates.push_back(state);
+        } else if (name == TPacketXml::nFIELD) {
             if (seenFields)
                 fail(QStringLiteral("FIELD after the field list"));
             TFieldDefs& defs = *defsStack.back();
-            const QString fieldName = attrs.value(QStringLiteral("attrname")).toString();
+            const QString fieldName = attrs.value("attrname");
             TFieldType type;
             if (fieldName.isEmpty())
                 fail(QStringLiteral("a FIELD without attrname"));
-            if (!FieldTypeOfPacket(attrs.value(QStringLiteral("fieldtype")).toString(),
-                                   attrs.value(QStringLiteral("SUBTYPE")).toString(), type))
+            if (!FieldTypeOfPacket(attrs.value("fieldtype"),
+                                   attrs.value("SUBTYPE"), type))
                 fail(QStringLiteral("field '%1' has the unknown type \"%2\"")
-                         .arg(fieldName, attrs.value(QStringLiteral("fieldtype")).toString()));
+                         .arg(fieldName, attrs.value("fieldtype")));
             if (defs.IndexOf(fieldName) >= 0 || SameText(fieldName, QStringLiteral("RowState")))
                 fail(QStringLiteral("field '%1' is defined twice").arg(fieldName));
             bool ok = true;
             int width = 0, decimals = 0;
-            if (attrs.hasAttribute(QStringLiteral("WIDTH")))
-                width = attrs.value(QStringLiteral("WIDTH")).toInt(&ok);
-            if (ok && attrs.hasAttribute(QStringLiteral("DECIMALS")))
-                decimals = attrs.value(QStringLiteral("DECIMALS")).toInt(&ok);
+            if (attrs.hasAttribute("WIDTH"))
+                width = attrs.value("WIDTH").toInt(&ok);
+            if (ok && attrs.hasAttribute("DECIMALS"))
+                decimals = attrs.value("DECIMALS").toInt(&ok);
             const bool bcd = type == TFieldType::ftBCD || type == TFieldType::ftFMTBcd;
             const bool sized = IsStringFieldType(type) && !IsBlobFieldType(type);
             const bool bytesType = type == TFieldType::ftBytes || type == TFieldType::ftVarBytes;
             if (!ok || width < 0 || decimals < 0 || (sized && (width < 1 || width > 32767))
                 || (bytesType && (width < 1 || width > 65535)) || (bcd && (decimals > (type == TFieldType::ftBCD ? 4 : 32) || width > 64)))
                 fail(QStringLiteral("field '%1' has a bad size").arg(fieldName));
-            defs.Add(fieldName, type, bcd ? decimals : width, attrs.value(QStringLiteral("required")) == u"true");
+            defs.Add(fieldName, type, bcd ? decimals : width, attrs.value("required") == u"true");
             TFieldDef* def = defs.Items(defs.Count() - 1);
             if (bcd)
                 def->SetPrecision(width);
-            if (attrs.value(QStringLiteral("readonly")) == u"true")
+            if (attrs.value("readonly") == u"true")
                 def->SetAttributes(def->Attributes().Include(TFieldAttribute::faReadonly));
             openFields.push_back(type == TFieldType::ftDataSet);
             if (type == TFieldType::ftDataSet) {
@@ -1252,31 +1601,31 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
                     fail(QStringLiteral("field '%1' has a bad size").arg(fieldName));
                 defsStack.push_back(&def->ChildDefs());
             }
-        } else if (name == u"INDEX") {
+        } else if (name == TPacketXml::nINDEX) {
             if (!seenIndexes || seenRows)
                 fail(QStringLiteral("INDEX outside INDEXES"));
             TPacketIndex index;
-            index.name = attrs.value(QStringLiteral("name")).toString();
-            index.fields = attrs.value(QStringLiteral("fields")).toString();
-            index.descFields = attrs.value(QStringLiteral("descfields")).toString();
-            index.caseInsFields = attrs.value(QStringLiteral("caseinsfields")).toString();
-            index.expression = attrs.value(QStringLiteral("expression")).toString();
-            for (const QString& option : attrs.value(QStringLiteral("options")).toString().split(u',', Qt::SkipEmptyParts)) {
+            index.name = attrs.value("name");
+            index.fields = attrs.value("fields");
+            index.descFields = attrs.value("descfields");
+            index.caseInsFields = attrs.value("caseinsfields");
+            index.expression = attrs.value("expression");
+            for (const QString& option : attrs.value("options").split(u',', Qt::SkipEmptyParts)) {
                 TIndexOption value;
                 if (!EnumFromName(option.trimmed(), value))
                     fail(QStringLiteral("index '%1' has the unknown option \"%2\"").arg(index.name, option));
                 index.options.Include(value);
             }
             packet.indexes.push_back(index);
-        } else if (name == u"INDEXES") {
+        } else if (name == TPacketXml::nINDEXES) {
             if (defsStack.size() > 1 || seenRows || seenIndexes)
                 fail(QStringLiteral("INDEXES out of place"));
             seenIndexes = true;
-        } else if (name == u"PARAMS") {
+        } else if (name == TPacketXml::nPARAMS) {
             if (defsStack.size() > 1)
                 fail(QStringLiteral("PARAMS inside a nested field"));
-            if (attrs.hasAttribute(QStringLiteral("CHANGE_LOG"))) {
-                for (const QString& part : attrs.value(QStringLiteral("CHANGE_LOG")).toString().split(u' ', Qt::SkipEmptyParts)) {
+            if (attrs.hasAttribute("CHANGE_LOG")) {
+                for (const QString& part : attrs.value("CHANGE_LOG").split(u' ', Qt::SkipEmptyParts)) {
                     bool ok;
                     const int n = part.toInt(&ok);
                     if (!ok || n < 0)
@@ -1286,47 +1635,14 @@ void TClientDataSet::ReadXmlPacket(const QByteArray& bytes, const QString& sourc
                 if (changeLog.size() % 4 != 0)
                     fail(QStringLiteral("a bad CHANGE_LOG"));
             }
-        } else if (name == u"ROWDATA") {
+        } else if (name == TPacketXml::nROWDATA) {
             if (defsStack.size() > 1)
                 fail(QStringLiteral("ROWDATA inside a nested field"));
             seenFields = true;
             seenRows = true;
             top = layoutOf(*packet.defs);
-        } else if (name == u"ROW") {
-            if (!seenRows)
-                fail(QStringLiteral("ROW outside ROWDATA"));
-            auto record = std::make_unique<TRecord>();
-            record->Id = int(rows.size()) + 1;
-            record->Data = QByteArray(top.recordSize, '\0');
-            record->Blobs.resize(std::size_t(packet.defs->Count()));
-            int state = 0;
-            const std::span<const TPacketXml::TAttribute> values = xml.Attributes();
-            if (rowFields.size() < values.size())
-                rowFields.resize(values.size(), {QString(), -1});
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                const TPacketXml::TAttribute& a = values[i];
-                if (a.Name == u"RowState") {
-                    bool ok;
-                    state = a.Value.toInt(&ok);
-                    if (!ok || !(state == 0 || state == 1 || state == 2 || state == 4 || state == 6 || state == 8 || state == 10))
-                        fail(QStringLiteral("a bad RowState"));
-                    continue;
-                }
-                // Names are shared strings: the same one is the same field.
-                auto& [known, def] = rowFields[i];
-                if (known.isEmpty() || known.constData() != a.Name.constData()) {
-                    known = a.Name;
-                    def = packet.defs->IndexOf(a.Name);
-                }
-                if (def < 0)
-                    fail(QStringLiteral("a value of the unknown field '%1'").arg(a.Name));
-                parseValue(top, def, a.Value, record->Data, record->Blobs);
-            }
-            readRowContent(top, record->Data, record->Blobs, 0);
-            rows.push_back(std::move(record));
-            rowStates.push_back(state);
-        } else if (name != u"METADATA" && name != u"FIELDS") {
-            fail(QStringLiteral("the unknown element %1").arg(name));
+        } else if (name != TPacketXml::nMETADATA && name != TPacketXml::nFIELDS) {
+            fail(QStringLiteral("the unknown element %1").arg(xml.Name()));
         }
     }
     if (xml.HasError())

@@ -114,6 +114,8 @@ const TClassInfo& TControl::ClassInfo()
                                      .Property("Align", &TControl::Align, &TControl::SetAlign)
                                      .Default(TAlign::alNone)
                                      .Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
+                                     .Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode)
+                                     .Default(TBiDiMode::bdLeftToRight)
                                      .Property("Cursor", &TControl::Cursor, &TControl::SetCursor)
                                      .Default(crDefault)
                                      .Property("Enabled", &TControl::Enabled, &TControl::SetEnabled)
@@ -125,6 +127,9 @@ const TClassInfo& TControl::ClassInfo()
                                      .Property("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword)
                                      .Property("Hint", &TControl::Hint, &TControl::SetHint)
                                      .Property("Left", &TControl::Left, &TControl::SetLeft)
+                                     .Property("ParentBiDiMode", &TControl::ParentBiDiMode,
+                                               &TControl::SetParentBiDiMode)
+                                     .Default(true)
                                      .Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
                                      .Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont)
                                      .Property("ParentShowHint", &TControl::ParentShowHint,
@@ -207,6 +212,7 @@ void TControl::SetParent(TWinControl* parent)
         ApplyColor();
     if (auto* self = dynamic_cast<TWinControl*>(this))
         self->TakeParentCtl3D();
+    TakeParentBiDiMode();
 }
 
 bool TControl::Showing() const
@@ -394,6 +400,114 @@ void TControl::ParentFontChanged()
 {
     if (FParentFont)
         ApplyFont();
+}
+
+// --- bidirectional mode ---------------------------------------------------
+
+void ChangeBiDiModeAlignment(TAlignment& alignment)
+{
+    if (alignment == TAlignment::taLeftJustify)
+        alignment = TAlignment::taRightJustify;
+    else if (alignment == TAlignment::taRightJustify)
+        alignment = TAlignment::taLeftJustify;
+}
+
+void TControl::SetBiDiMode(TBiDiMode value)
+{
+    FParentBiDiMode = false;
+    if (value == FBiDiMode) {
+        ApplyBiDiMode();
+        return;
+    }
+    FBiDiMode = value;
+    BiDiModeChanged();
+}
+
+void TControl::SetParentBiDiMode(bool value)
+{
+    FParentBiDiMode = value;
+    TakeParentBiDiMode();
+}
+
+void TControl::TakeParentBiDiMode()
+{
+    TBiDiMode mode = FBiDiMode;
+    if (FParentBiDiMode && InheritedBiDiMode(mode) && mode != FBiDiMode) {
+        FBiDiMode = mode;
+        BiDiModeChanged();
+        return;
+    }
+    ApplyBiDiMode();
+}
+
+void TControl::ParentBiDiModeChanged()
+{
+    TakeParentBiDiMode();
+}
+
+bool TControl::InheritedBiDiMode(TBiDiMode& mode) const
+{
+    if (!FParent)
+        return false;
+    mode = FParent->BiDiMode();
+    return true;
+}
+
+void TControl::BiDiModeChanged()
+{
+    ApplyBiDiMode();
+    if (auto* win = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : QList<TControl*>(win->FControls))
+            child->ParentBiDiModeChanged();
+    Invalidate();
+}
+
+bool TControl::UseRightToLeftAlignment() const
+{
+    return FBiDiMode == TBiDiMode::bdRightToLeft;
+}
+
+bool TControl::UseRightToLeftReading() const
+{
+    return FBiDiMode != TBiDiMode::bdLeftToRight;
+}
+
+bool TControl::UseRightToLeftScrollBar() const
+{
+    return FBiDiMode == TBiDiMode::bdRightToLeft || FBiDiMode == TBiDiMode::bdRightToLeftNoAlign;
+}
+
+int TControl::DrawTextBiDiModeFlags(int flags) const
+{
+    if (UseRightToLeftAlignment()) {
+        const int horizontal = flags & (Qt::AlignLeft | Qt::AlignRight);
+        if (horizontal == Qt::AlignLeft)
+            flags = (flags & ~Qt::AlignLeft) | Qt::AlignRight;
+        else if (horizontal == Qt::AlignRight)
+            flags = (flags & ~Qt::AlignRight) | Qt::AlignLeft;
+    }
+    if (flags & (Qt::AlignLeft | Qt::AlignRight))
+        flags |= Qt::AlignAbsolute;
+    return flags | DrawTextBiDiModeFlagsReadingOnly();
+}
+
+int TControl::DrawTextBiDiModeFlagsReadingOnly() const
+{
+    return UseRightToLeftReading() ? int(Qt::TextForceRightToLeft) : 0;
+}
+
+Qt::LayoutDirection TControl::BiDiLayoutDirection() const
+{
+    return UseRightToLeftAlignment() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+void TControl::ApplyBiDiMode()
+{
+    if (!FWidget)
+        return;
+    const Qt::LayoutDirection direction = BiDiLayoutDirection();
+    if (FWidget->layoutDirection() != direction)
+        FWidget->setLayoutDirection(direction);
 }
 
 void TControl::SetCursor(TCursor value)

@@ -58,6 +58,18 @@ enum class TStyleElement { seFont, seClient, seBorder };
 TAVORIN_ENUM_NAMES(TStyleElement, "seFont", "seClient", "seBorder");
 using TStyleElements = TSet<TStyleElement>;
 
+// The bidirectional mode of a control. bdRightToLeft reads text from the
+// right and mirrors the control (Qt's right-to-left layout direction: left
+// alignment stands at the right, the scroll bar at the left);
+// bdRightToLeftNoAlign reads from the right and puts the scroll bar at the
+// left but keeps the alignment; bdRightToLeftReadingOnly only reads from
+// the right. The last two keep the left-to-right layout direction.
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+TAVORIN_ENUM_NAMES(TBiDiMode, "bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly");
+
+// Left alignment becomes right alignment and back; centred text stays.
+void ChangeBiDiModeAlignment(TAlignment& alignment);
+
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 TAVORIN_ENUM_NAMES(TTextLayout, "tlTop", "tlCenter", "tlBottom");
 
@@ -222,6 +234,34 @@ public:
     const TStyleElements& StyleElements() const { return FStyleElements; }
     void SetStyleElements(const TStyleElements& value) { FStyleElements = value; }
 
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    // Setting a mode stops taking the parent's.
+    void SetBiDiMode(TBiDiMode value);
+    // True (the default) takes the parent's mode at once and on every later
+    // change, also when the control is parented; a form without a parent
+    // takes the application's.
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool value);
+    bool IsRightToLeft() const { return FBiDiMode != TBiDiMode::bdLeftToRight; }
+    // Left alignment stands at the right (bdRightToLeft).
+    virtual bool UseRightToLeftAlignment() const;
+    // Text reads from the right (every mode but bdLeftToRight).
+    virtual bool UseRightToLeftReading() const;
+    // The vertical scroll bar stands at the left (bdRightToLeft,
+    // bdRightToLeftNoAlign).
+    virtual bool UseRightToLeftScrollBar() const;
+    // The Qt text flags (alignment and text flags) to draw the control's
+    // text with: under right-to-left alignment left and right alignment
+    // change places, under right-to-left reading the text is forced to read
+    // from the right. The alignment comes back absolute, so that a painter
+    // on a mirrored widget does not change it again.
+    int DrawTextBiDiModeFlags(int flags) const;
+    // Only the reading flag (0 when the text reads from the left).
+    int DrawTextBiDiModeFlagsReadingOnly() const;
+    // The parent's mode (or a form's application's) changed: a control that
+    // takes it follows, every other one keeps its widget's direction.
+    void ParentBiDiModeChanged();
+
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int value) { FHelpContext = value; }
     const QString& HelpKeyword() const { return FHelpKeyword; }
@@ -290,6 +330,17 @@ protected:
     virtual void FontChanged();
     // The parent's font changed: a control with ParentFont takes it.
     virtual void ParentFontChanged();
+    // The bidirectional mode changed: the widget takes its layout direction
+    // and the children that take their parent's mode follow.
+    virtual void BiDiModeChanged();
+    // The mode a control with ParentBiDiMode takes; false when there is
+    // none to take (no parent).
+    virtual bool InheritedBiDiMode(TBiDiMode& mode) const;
+    // The layout direction the control's widget takes for its mode.
+    virtual Qt::LayoutDirection BiDiLayoutDirection() const;
+    // Gives the widget that direction where it has another (Qt hands a
+    // parent's direction on to children that were not given one).
+    void ApplyBiDiMode();
     virtual void ColorChanged();
     virtual void Resize();
     virtual void DoEnter();
@@ -331,6 +382,7 @@ private:
     friend class TCustomForm;
     bool HandleKeyPress(QKeyEvent* e, const std::function<bool(QEvent*)>& base);
     void DestroyWidget();
+    void TakeParentBiDiMode();
 
     QPointer<QWidget> FWidget;
     TWinControl* FParent = nullptr;
@@ -353,6 +405,8 @@ private:
     bool FParentFont = true;
     TCursor FCursor = crDefault;
     TStyleElements FStyleElements{TStyleElement::seFont, TStyleElement::seClient, TStyleElement::seBorder};
+    TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
+    bool FParentBiDiMode = true;
     int FHelpContext = 0;
     QString FHelpKeyword;
     TPopupMenu* FPopupMenu = nullptr;

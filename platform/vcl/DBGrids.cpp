@@ -448,9 +448,12 @@ void TDBGrid::DetachWidget()
 {
     if (auto* w = dynamic_cast<IControlWidget*>(Widget()))
         w->DetachControl();
+    // The filter has no meta-object of its own: findChildren<> would take
+    // every child for one, so each child is asked by its C++ type.
     if (Widget())
-        for (TGridEditorFilter* filter : Widget()->findChildren<TGridEditorFilter*>())
-            filter->Detach();
+        for (QObject* child : Widget()->children())
+            if (auto* filter = dynamic_cast<TGridEditorFilter*>(child))
+                filter->Detach();
     if (FVertScrollBar)
         QObject::disconnect(FVertScrollBar, nullptr, Widget(), nullptr);
     if (FHorzScrollBar)
@@ -525,7 +528,7 @@ void TDBGrid::MoveCol(int dataCol)
         SetLeftCol(dataCol);
     else {
         const QRect area = CellArea();
-        while (FLeftCol < dataCol && ColumnLeft(dataCol) + FColumns->Items(dataCol)->Width() > area.right() + 1)
+        while (FLeftCol < dataCol && ColumnLeft(dataCol) + FColumns->Items(dataCol)->Width() > area.width())
             SetLeftCol(FLeftCol + 1);
     }
     ColEnter();
@@ -572,7 +575,22 @@ QRect TDBGrid::CellArea() const
         w -= FVertScrollBar->sizeHint().width();
     if (FHorzScrollBar && FHorzScrollBar->isVisibleTo(Widget()))
         h -= FHorzScrollBar->sizeHint().height();
-    return QRect(0, 0, std::max(w, 0), std::max(h, 0));
+    const int left = UseRightToLeftScrollBar() ? Width() - std::max(w, 0) : 0;
+    return QRect(left, 0, std::max(w, 0), std::max(h, 0));
+}
+
+QRect TDBGrid::PlaceFromLeadingEdge(const QRect& rect) const
+{
+    const QRect area = CellArea();
+    if (UseRightToLeftAlignment())
+        return QRect(area.left() + area.width() - rect.left() - rect.width(), rect.top(), rect.width(), rect.height());
+    return rect.translated(area.left(), 0);
+}
+
+int TDBGrid::FromLeadingEdge(int x) const
+{
+    const QRect area = CellArea();
+    return UseRightToLeftAlignment() ? area.left() + area.width() - 1 - x : x - area.left();
 }
 
 int TDBGrid::VisibleRowCount() const
@@ -627,11 +645,11 @@ QRect TDBGrid::CellRect(int col, int row) const
         height = FDefaultRowHeight;
     }
     if (col < IndicatorOffset())
-        return col < 0 ? QRect() : QRect(0, top, IndicatorWidth(), height);
+        return col < 0 ? QRect() : PlaceFromLeadingEdge(QRect(0, top, IndicatorWidth(), height));
     const int dataCol = RawToDataColumn(col);
     if (dataCol >= FColumns->Count() || dataCol < FLeftCol || !FColumns->Items(dataCol)->Showing())
         return QRect();
-    return QRect(ColumnLeft(dataCol), top, FColumns->Items(dataCol)->Width(), height);
+    return PlaceFromLeadingEdge(QRect(ColumnLeft(dataCol), top, FColumns->Items(dataCol)->Width(), height));
 }
 
 QPoint TDBGrid::MouseCoord(int x, int y) const
@@ -653,6 +671,7 @@ QPoint TDBGrid::MouseCoord(int x, int y) const
     }
     if (row < 0)
         return QPoint(-1, -1);
+    x = FromLeadingEdge(x);
     if (IndicatorOffset() && x < IndicatorWidth())
         return QPoint(0, row);
     const int colLine = LineWidth(FOptions.Contains(TDBGridOption::dgColLines));
@@ -773,8 +792,11 @@ void TDBGrid::UpdateRowCount()
     const int barHeight = FHorzScrollBar->sizeHint().height();
     const bool horz = total > Width() - barWidth && FColumns->Count() > 1;
     FHorzScrollBar->setVisible(horz);
-    FVertScrollBar->setGeometry(Width() - barWidth, 0, barWidth, std::max(0, Height() - (horz ? barHeight : 0)));
-    FHorzScrollBar->setGeometry(0, Height() - barHeight, std::max(0, Width() - barWidth), barHeight);
+    const bool barAtLeft = UseRightToLeftScrollBar();
+    FVertScrollBar->setGeometry(barAtLeft ? 0 : Width() - barWidth, 0, barWidth,
+                                std::max(0, Height() - (horz ? barHeight : 0)));
+    FHorzScrollBar->setGeometry(barAtLeft ? barWidth : 0, Height() - barHeight, std::max(0, Width() - barWidth),
+                                barHeight);
     if (FDataLink->Active())
         FDataLink->SetBufferCount(VisibleRowCount());
     UpdateScrollBars();
@@ -891,6 +913,12 @@ void TDBGrid::FontChanged()
     LayoutChanged();
 }
 
+void TDBGrid::BiDiModeChanged()
+{
+    TCustomControl::BiDiModeChanged();
+    UpdateRowCount();
+}
+
 // --- painting -------------------------------------------------------------
 
 void TDBGrid::Paint(TCanvas* canvas)
@@ -910,6 +938,8 @@ void TDBGrid::PaintGrid(TCanvas* canvas)
     const QRect area = CellArea();
     canvas->Painter()->save();
     canvas->Painter()->setClipRect(area);
+    canvas->Painter()->setLayoutDirection(UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight);
+    const bool mirrored = UseRightToLeftAlignment();
     canvas->Brush().Style = TBrushStyle::bsSolid;
     canvas->Brush().Color = Color();
     canvas->FillRect(area);
@@ -923,7 +953,7 @@ void TDBGrid::PaintGrid(TCanvas* canvas)
             if (col >= IndicatorOffset() && RawToDataColumn(col) < FLeftCol)
                 continue;
             const QRect rect = CellRect(col, row);
-            if (rect.isEmpty() || rect.left() > area.right())
+            if (rect.isEmpty() || !rect.intersects(area))
                 continue;
             TGridDrawState state;
             if (row < TitleOffset() || col < IndicatorOffset()) {
@@ -947,12 +977,15 @@ void TDBGrid::PaintGrid(TCanvas* canvas)
                 canvas->Pen().Color = state.Contains(TGridDrawStateItem::gdFixed) ? clBtnShadow : clSilver;
                 canvas->Pen().Style = TPenStyle::psSolid;
                 canvas->Pen().Width = 1;
+                // The line after a cell: at its right, or at its left in a
+                // mirrored grid.
+                const int lineX = mirrored ? rect.left() - 1 : rect.right() + 1;
                 if (colLines) {
-                    canvas->MoveTo(rect.right() + 1, rect.top());
-                    canvas->LineTo(rect.right() + 1, rect.bottom() + 1);
+                    canvas->MoveTo(lineX, rect.top());
+                    canvas->LineTo(lineX, rect.bottom() + 1);
                 }
                 if (rowLines) {
-                    canvas->MoveTo(rect.left(), rect.bottom() + 1);
+                    canvas->MoveTo(mirrored ? rect.left() - 1 : rect.left(), rect.bottom() + 1);
                     canvas->LineTo(rect.right() + 1, rect.bottom() + 1);
                 }
             }
@@ -967,6 +1000,8 @@ void TDBGrid::WriteCellText(const QRect& rect, int dx, int dy, const QString& te
     if (!canvas)
         return;
     canvas->FillRect(rect);
+    if (UseRightToLeftAlignment())
+        ChangeBiDiModeAlignment(alignment);
     const int width = canvas->TextWidth(text);
     int x = rect.left() + dx;
     if (alignment == TAlignment::taRightJustify)
@@ -1013,7 +1048,11 @@ void TDBGrid::DrawCell(int col, int row, const QRect& rect, const TGridDrawState
             else if (st == TDataSetState::dsInsert)
                 p->drawText(rect, Qt::AlignCenter, QStringLiteral("*"));
             else {
-                const QPoint pts[3] = {QPoint(c.x() - 2, c.y() - 4), QPoint(c.x() + 2, c.y()), QPoint(c.x() - 2, c.y() + 4)};
+                // The arrow points at the record's cells: to the left in a
+                // mirrored grid.
+                const int s = UseRightToLeftAlignment() ? -1 : 1;
+                const QPoint pts[3] = {QPoint(c.x() - 2 * s, c.y() - 4), QPoint(c.x() + 2 * s, c.y()),
+                                       QPoint(c.x() - 2 * s, c.y() + 4)};
                 p->drawPolygon(pts, 3);
             }
             p->restore();
@@ -1433,7 +1472,9 @@ void TDBGrid::HandleMouseMove(const TShiftState& shift, int x, int y)
 {
     if (FSizingColumn >= 0 && shift.Contains(TShiftStateFlag::ssLeft)) {
         TColumn* column = FColumns->Items(FSizingColumn);
-        column->FWidth = std::max(4, FSizingStartWidth + x - FSizingStartX);
+        // A mirrored column grows to the left.
+        const int moved = UseRightToLeftAlignment() ? FSizingStartX - x : x - FSizingStartX;
+        column->FWidth = std::max(4, FSizingStartWidth + moved);
         column->FWidthSet = true;
         UpdateRowCount();
         return;
@@ -1461,10 +1502,11 @@ void TDBGrid::MouseDown(TMouseButton button, const TShiftState& shift, int x, in
                                && cell.y() >= TitleOffset();
     if (button == TMouseButton::mbLeft && cell.y() >= 0 && cell.y() < TitleOffset()
         && FOptions.Contains(TDBGridOption::dgColumnResize) && cell.x() >= IndicatorOffset()) {
-        // A press at the right edge of a title starts resizing that column.
+        // A press at the trailing edge of a title (its right, or its left in
+        // a mirrored grid) starts resizing that column.
         const int dataCol = RawToDataColumn(cell.x());
         const QRect rect = CellRect(cell.x(), cell.y());
-        if (x >= rect.right() - 2) {
+        if (UseRightToLeftAlignment() ? x <= rect.left() + 2 : x >= rect.right() - 2) {
             FSizingColumn = dataCol;
             FSizingStartX = x;
             FSizingStartWidth = FColumns->Items(dataCol)->Width();

@@ -361,12 +361,17 @@ protected:
     void MouseUp(TMouseButton button, const TShiftState& shift, int x, int y) override;
     void Resize() override;
     void FontChanged() override;
+    // A mirrored grid (right-to-left alignment) has its first column at the
+    // right and writes left-aligned text at the right of its cells; the
+    // vertical scroll bar stands at the left with right-to-left scroll bars.
+    void BiDiModeChanged() override;
     void DoEnter() override;
     void DoExit() override;
     void Notification(TComponent* component, TOperation operation) override;
     // Stops the widget from handing events to this grid (destructors call it first).
     void DetachWidget();
-    // Writes `text` clipped in `rect`, aligned, inset by dx/dy, on the brush.
+    // Writes `text` clipped in `rect`, aligned, inset by dx/dy, on the brush;
+    // a mirrored grid changes left and right alignment.
     void WriteCellText(const QRect& rect, int dx, int dy, const QString& text, TAlignment alignment);
 
 private:
@@ -380,8 +385,14 @@ private:
     void ScrollBarAction(int action);
     void MoveCol(int dataCol);
     int FirstShownColumn() const;
+    // Where a column starts, counted from the leading edge of the cell area
+    // (its left, or its right in a mirrored grid).
     int ColumnLeft(int dataCol) const;
     QRect CellArea() const;
+    // A rectangle counted from the leading edge, in client coordinates; and
+    // a client x counted from the leading edge.
+    QRect PlaceFromLeadingEdge(const QRect& rect) const;
+    int FromLeadingEdge(int x) const;
     // The editor follows the selected cell: placed, shown or hidden, its
     // text reloaded from the field unless the user changed it.
     void UpdateEdit();

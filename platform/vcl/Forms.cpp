@@ -124,6 +124,17 @@ TCustomForm::TCustomForm(TComponent* owner, QWidget* widget) : TWinControl(owner
         Screen->FForms.append(this);
     if (Screen)
         FPixelsPerInch = Screen->PixelsPerInch();
+    ParentBiDiModeChanged();
+}
+
+bool TCustomForm::InheritedBiDiMode(TBiDiMode& mode) const
+{
+    if (Parent())
+        return TWinControl::InheritedBiDiMode(mode);
+    if (!Application)
+        return false;
+    mode = Application->BiDiMode();
+    return true;
 }
 
 TCustomForm::~TCustomForm()
@@ -675,6 +686,17 @@ TApplication::~TApplication()
     if (FPreviousErrorHook)
         SetErrorHook(*FPreviousErrorHook);
     FHelper.reset();
+}
+
+void TApplication::SetBiDiMode(TBiDiMode value)
+{
+    if (value == FBiDiMode)
+        return;
+    FBiDiMode = value;
+    QGuiApplication::setLayoutDirection(value == TBiDiMode::bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    if (Screen)
+        for (TCustomForm* form : QList<TCustomForm*>(Screen->FForms))
+            form->ParentBiDiModeChanged();
 }
 
 void TApplication::SetTitle(const QString& value)

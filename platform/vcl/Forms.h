@@ -137,6 +137,8 @@ protected:
     // monitors of different pixel ratios.
     virtual void MonitorChanged(int oldPPI, int newPPI);
     void Notification(TComponent* component, TOperation operation) override;
+    // A form without a parent takes the application's mode.
+    bool InheritedBiDiMode(TBiDiMode& mode) const override;
 
 private:
     friend class TControl;
@@ -275,6 +277,11 @@ public:
 
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool value) { FShowHint = value; }
+    // The bidirectional mode of the forms that take their parent's mode and
+    // have no parent (left-to-right by default); bdRightToLeft also turns
+    // Qt's own windows (its dialogs) right-to-left.
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode value);
     const QString& HintWindowClass() const { return FHintWindowClass; }
     void SetHintWindowClass(const QString& className) { FHintWindowClass = className; }
     TShowHintEvent OnShowHint;
@@ -298,6 +305,7 @@ private:
     bool FMainFormOnTaskBar = false;
     bool FTerminated = false;
     bool FShowHint = true;
+    TBiDiMode FBiDiMode = TBiDiMode::bdLeftToRight;
     QString FHintWindowClass;
     int FActionUpdateDelay = 0;
     int FVersion[4] = {0, 0, 0, 0};

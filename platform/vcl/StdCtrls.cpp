@@ -118,7 +118,12 @@ void TCustomLabel::AdjustBounds()
         return;
     const QSize hint = LabelWidget()->sizeHint();
     int left = Left();
-    if (FAlignment == TAlignment::taRightJustify)
+    // The side the text stands at keeps its place: the right one for right
+    // alignment, or for left alignment when mirrored.
+    TAlignment alignment = FAlignment;
+    if (UseRightToLeftAlignment())
+        ChangeBiDiModeAlignment(alignment);
+    if (alignment == TAlignment::taRightJustify)
         left = Left() + Width() - hint.width();
     SetBounds(left, Top(), hint.width(), hint.height());
 }
@@ -142,13 +147,24 @@ void TCustomLabel::ApplyAlignment()
     case TTextLayout::tlBottom: a |= Qt::AlignBottom; break;
     default: a |= Qt::AlignTop; break;
     }
+    // A mirrored label writes left-aligned text at its right, whatever the
+    // text's own direction (which is what Qt's label would follow).
+    if (UseRightToLeftAlignment())
+        a = Qt::Alignment(DrawTextBiDiModeFlags(int(a)) & ~int(Qt::TextForceRightToLeft));
     LabelWidget()->setAlignment(a);
+}
+
+void TCustomLabel::BiDiModeChanged()
+{
+    TGraphicControl::BiDiModeChanged();
+    ApplyAlignment();
 }
 
 void TCustomLabel::SetAlignment(TAlignment value)
 {
     FAlignment = value;
     ApplyAlignment();
+    AlignmentChanged();
 }
 
 void TCustomLabel::SetLayout(TTextLayout value)
@@ -351,7 +367,12 @@ void TCheckBox::SetAllowGrayed(bool value)
 void TCheckBox::SetAlignment(TAlignment value)
 {
     FAlignment = value;
-    CheckWidget()->setLayoutDirection(value == TAlignment::taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+    ApplyBiDiMode();
+}
+
+Qt::LayoutDirection TCheckBox::BiDiLayoutDirection() const
+{
+    return (FAlignment == TAlignment::taLeftJustify) != UseRightToLeftAlignment() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 QString TCheckBox::GetText() const
@@ -1245,6 +1266,16 @@ int TCheckListBox::ItemAtPos(int x, int y) const
     return item ? ListWidget()->row(item) : -1;
 }
 
+bool TCheckListBox::OnCheckBox(int index, int x) const
+{
+    const QRect item = ItemRect(index);
+    if (item.isEmpty())
+        return false;
+    if (UseRightToLeftAlignment())
+        return x >= item.left() + item.width() - CheckWidth() && x < item.left() + item.width();
+    return x >= item.left() && x - item.left() < CheckWidth();
+}
+
 void TCheckListBox::KeyPress(QChar& key)
 {
     TCustomListBox::KeyPress(key);
@@ -1259,7 +1290,7 @@ void TCheckListBox::KeyPress(QChar& key)
 bool TCheckListBox::ItemMouseDown(TMouseButton button, const TShiftState&, int x, int y)
 {
     const int index = ItemAtPos(x, y);
-    if (button == TMouseButton::mbLeft && ItemEnabled(index) && x - ItemRect(index).left() < CheckWidth())
+    if (button == TMouseButton::mbLeft && ItemEnabled(index) && OnCheckBox(index, x))
         Toggle(index);
     return true;
 }

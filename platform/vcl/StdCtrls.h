@@ -49,6 +49,10 @@ protected:
     bool HasPaint() const override { return bool(OnPaintCanvas); }
     // Fits the bounds to the caption when AutoSize.
     void AdjustBounds();
+    // After a change of Alignment.
+    virtual void AlignmentChanged() {}
+    // A mirrored label writes left-aligned text at its right.
+    void BiDiModeChanged() override;
 
 private:
     void ApplyAlignment();
@@ -139,6 +143,9 @@ public:
     void SetText(const QString& value) override;
 protected:
     void ActionChange(TCustomAction* action) override;
+    // The box stands at the left of the caption for right alignment, at
+    // its right for left alignment; a mirrored check box changes the sides.
+    Qt::LayoutDirection BiDiLayoutDirection() const override;
 
 private:
     TAlignment FAlignment = TAlignment::taRightJustify;
@@ -444,8 +451,9 @@ public:
     explicit TListBox(TComponent* owner);
 };
 
-// A list box whose items carry a check mark. A left press on an enabled
-// item's check box and the Space key on the current item toggle it.
+// A list box whose items carry a check mark (at their right when mirrored).
+// A left press on an enabled item's check box and the Space key on the
+// current item toggle it.
 class TCheckListBox : public TCustomListBox
 {
     TAVORIN_CLASS_INFO
@@ -465,6 +473,9 @@ public:
     QRect ItemRect(int index) const;
     // The item at a client point; -1 for none.
     int ItemAtPos(int x, int y) const;
+    // Whether a client x lies on the item's check box: its first CheckWidth
+    // pixels, or its last ones under right-to-left alignment.
+    bool OnCheckBox(int index, int x) const;
 
     // After the user toggled a check mark.
     TNotifyEvent OnClickCheck;

@@ -276,6 +276,12 @@ void TStyledButton::SetImageAlignment(TImageAlignment value)
     UpdateImage();
 }
 
+Qt::LayoutDirection TStyledButton::BiDiLayoutDirection() const
+{
+    return (FImageAlignment == TImageAlignment::iaRight) != UseRightToLeftAlignment() ? Qt::RightToLeft
+                                                                                       : Qt::LeftToRight;
+}
+
 void TStyledButton::UpdateImage()
 {
     QPushButton* button = ButtonWidget();
@@ -287,7 +293,7 @@ void TStyledButton::UpdateImage()
     } else {
         button->setIcon(QIcon());
     }
-    button->setLayoutDirection(FImageAlignment == TImageAlignment::iaRight ? Qt::RightToLeft : Qt::LeftToRight);
+    ApplyBiDiMode();
     // An image above or below the caption is painted by a painter of its own.
     const bool stacked =
         FImageAlignment == TImageAlignment::iaTop || FImageAlignment == TImageAlignment::iaBottom;

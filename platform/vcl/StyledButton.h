@@ -68,6 +68,9 @@ protected:
     // Draws the face again after a change of rendering.
     void UpdateRendering();
     void UpdateImage();
+    // An image at the right lays the face out right-to-left; a mirrored
+    // button changes the sides.
+    Qt::LayoutDirection BiDiLayoutDirection() const override;
 
 private:
     QString FFamily;

@@ -17,6 +17,7 @@
 #include "PersaPersistence.h"
 #include "PersaQuery.h"
 #include "PersaRtti.h"
+#include "PzFields.h"
 #include "Reflection.h"
 #include "Format.h"
 #include "PzMultiLanguage.h"
@@ -1611,6 +1612,14 @@ void TPersaCustomExposer::InternalOpen()
     if (IsDefaultFields())
         CreateFields();
     BindFields(true);
+    // A text longer than a field's slot is refused at the field, never cut
+    // on its way into the object.
+    for (TField* field : Fields()) {
+        if (auto* text = dynamic_cast<TPzStringField*>(field))
+            text->SetRefusesLongerText(true);
+        else if (auto* wide = dynamic_cast<TPzWideStringField*>(field))
+            wide->SetRefusesLongerText(true);
+    }
     CalcBufferLayout();
     FIsOpen = true;
 }

@@ -302,11 +302,7 @@ void TPzPersaString::SetShowTrx(bool value)
 
 void TPzPersaString::SetValue(const QString& value)
 {
-    QString text = applyCharCase(value, FCharCase);
-    if (TPersaAttributeMetadata* metadata = Metadata())
-        if (metadata->Size() > 0 && value.size() > metadata->Size())
-            text.truncate(metadata->Size());
-    TPersaString::SetValue(text);
+    TPersaString::SetValue(applyCharCase(value, FCharCase));
 }
 
 void TPzPersaString::Assign(const TPersistent* source)

@@ -125,7 +125,10 @@ public:
     QString DefaultValue() const { return FDefaultValue; }
     void SetDefaultValue(const QString& value) { FDefaultValue = value; }
 
-    // Case conversion, then the metadata's size limit.
+    // Case conversion; the text is kept whole, also past the metadata's
+    // size: the size bounds what a data set's field shows and takes (a
+    // longer text posted there is refused), and a stored file holding a
+    // longer text keeps it at the next store.
     void SetValue(const QString& value) override;
     void Assign(const TPersistent* source) override;
     bool GetIsEmpty() const override;

@@ -219,6 +219,11 @@ void RemoveObjectFromModule(TPersaConnector* connector, const QString& className
 // folder named like an object file, a link that leads nowhere, a folder of
 // objects that no module registers, an object whose module is missing.
 QStringList CheckDictionaryFolder(TPersaConnector* connector);
+// For a member of a module whose Id cannot name a file of the store ("../X"
+// climbs out of its folder): the warning naming the module, its file and the
+// member, said when nothing is read for the member. Empty for any other
+// member, and on a connector that is no folder of files.
+QString MemberIdNoFileWarning(TPersaConnector* connector, TDictModule* module, TDictObjectIdentifier* member);
 // Puts back a member whose move from `fromModule` to `toModule` failed: the
 // old module lists it again, then the new one lets it go, then the copy the
 // move wrote into the new module's folder goes (while the old file is there).

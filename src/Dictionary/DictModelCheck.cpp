@@ -78,6 +78,23 @@ struct TModuleFolder
 
 } // namespace
 
+QString MemberIdNoFileWarning(TPersaConnector* connector, TDictModule* module, TDictObjectIdentifier* member)
+{
+    auto* xml = dynamic_cast<TPersaXMLConnector*>(connector);
+    if (!module || !member || !xml || !xml->HasConnection() || namesAFile(member->Id()))
+        return QString();
+    auto* accessor = dynamic_cast<TXMLFilesAccessor*>(xml->Connection());
+    if (!accessor)
+        return QString();
+    return Format(message("WRN_MEMBER_ID_NO_FILE",
+                          "Il modulo %s (file \"%s\") elenca l'oggetto %s('%s'), il cui codice non può "
+                          "nominare un file: non è letto",
+                          "The module %s (file \"%s\") lists the object %s('%s'), whose Id cannot name a "
+                          "file: it is not read"),
+                  {module->Id(), accessor->GetObjectFileName(storageOf("TDictModule"), module->ClassName(), module->Id()),
+                   member->Description(), printable(member->Id())});
+}
+
 QStringList CheckDictionaryFolder(TPersaConnector* connector)
 {
     QStringList warnings;
@@ -108,16 +125,9 @@ QStringList CheckDictionaryFolder(TPersaConnector* connector)
                 // An Id that could lead out of its folder ("../X") names no
                 // file of the store: nothing is read for it, and the module
                 // keeps the entry as it is.
-                if (!namesAFile(member->Id()))
-                    warnings << Format(
-                        message("WRN_MEMBER_ID_NO_FILE",
-                                "Il modulo %s (file \"%s\") elenca l'oggetto %s('%s'), il cui codice non può "
-                                "nominare un file: non è letto",
-                                "The module %s (file \"%s\") lists the object %s('%s'), whose Id cannot name a "
-                                "file: it is not read"),
-                        {module->Id(), accessor->GetObjectFileName(storageOf("TDictModule"), module->ClassName(),
-                                                                   module->Id()),
-                         member->Description(), printable(member->Id())});
+                const QString unreadable = MemberIdNoFileWarning(connector, module, member);
+                if (!unreadable.isEmpty())
+                    warnings << unreadable;
             }
         moduleFolders << entry;
         return true;

@@ -1047,6 +1047,14 @@ std::unique_ptr<TModelUpdateList> TModelCreator::CreateModelUpdateList(TPersaCon
         TDictObjectIdentifier* entry = ADictModule->GetDictClassList(i);
         if (!entry)
             continue;
+        // An Id that names no file of the store ("../X") has no table: the
+        // entry is passed over with a line naming the module's file, as the
+        // open names it, and the module's other tables get their models.
+        if (const QString unreadable = MemberIdNoFileWarning(FConnector, ADictModule, entry); !unreadable.isEmpty()) {
+            if (FOptions.FOnSkipped)
+                FOptions.FOnSkipped(unreadable);
+            continue;
+        }
         TPersaObjectPtr<TDictTable> table(TDictTable::Retrieve(entry->Id(), false, false, FConnector));
         if (table)
             ProcessTable(list.get(), table.get());

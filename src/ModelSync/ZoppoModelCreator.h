@@ -31,8 +31,9 @@ using TModelLogEvent = std::function<void(const QString& AText)>;
 struct TModelUpdateOptions
 {
     TAllowModelEvent FOnAllowedModel;
-    // A column left out of its model (no data type, no model to refer to):
-    // the line that says so, for the user's log.
+    // A column left out of its model (no data type, no model to refer to),
+    // or a module's entry whose Id names no file: the line that says so, for
+    // the user's log.
     std::function<void(const QString&)> FOnSkipped;
     TPersaConnector* FConnector = nullptr;
     bool AddModels = false;

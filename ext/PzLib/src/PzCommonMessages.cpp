@@ -55,6 +55,9 @@ PZ_MESSAGE(STRINGA_X_NON_NEL_FORMATO_Y,
 PZ_MESSAGE(VALORE_CAMPO_ERRATO,
            "Valore \"%s\" del campo \"%s\" errato!",
            "Value \"%s\" of field \"%s\" is wrong!")
+PZ_MESSAGE(ERR_TESTO_OLTRE_DIMENSIONE,
+           "Il campo \"%s\" accetta al massimo %d caratteri: il testo ne ha %d",
+           "The field \"%s\" takes at most %d characters: the text has %d")
 PZ_MESSAGE(ERR_TOPIC, "Errore: Pagina di Help %d non trovata", "Error: help page %d not found")
 PZ_MESSAGE(ERR_CREATE_TABLE,
            "Errore in creazione tabella %s: %s\r\nInstruzione SQL:\r\n%s",

@@ -108,6 +108,9 @@ void TPzStringFieldBase<Base>::SetAsString(const QString& value)
          || FExtFieldType == TExtFieldType::xftRadioGroup)
         && !value.isEmpty())
         ValidateAllowedValue(value);
+    if (FRefusesLongerText && this->Size() > 0 && value.size() > this->Size())
+        throw EDatabaseError(Format(PzCommonMessages::ERR_TESTO_OLTRE_DIMENSIONE(),
+                                    {this->FieldName(), this->Size(), int(value.size())}));
     Base::SetAsString(FCharCase == TPzCharCase::ccUpperCase ? AsciiUpper(value) : value);
 }
 

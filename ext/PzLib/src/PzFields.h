@@ -129,6 +129,12 @@ public:
     TMultiValueContentType MultiValueContentType() const { return FMultiValueContentType; }
     void SetMultiValueContentType(TMultiValueContentType value) { FMultiValueContentType = value; }
 
+    // Off by default. On (the object data sets switch it on for their string
+    // fields), a text longer than the field's size raises EDatabaseError
+    // naming the field and the size, where the field would cut it.
+    bool RefusesLongerText() const { return FRefusesLongerText; }
+    void SetRefusesLongerText(bool value) { FRefusesLongerText = value; }
+
     void SetAsString(const QString& value) override;
     void SetAsBoolean(bool value) override;
     // EDatabaseError when `value` is not allowed for a combo-box or radio-group field.
@@ -147,6 +153,7 @@ private:
     QString FReferenceClassName;
     QString FDialogFilter;
     TPzCharCase FCharCase = TPzCharCase::ccNormal;
+    bool FRefusesLongerText = false;
 };
 
 class TPzStringField : public TPzStringFieldBase<TStringField>

@@ -425,3 +425,145 @@ TEST(DataPacket, IndexDefinitionsTravelWithThePacket)
         EXPECT_EQ(target.XMLData(), xml);
     }
 }
+
+// Each value form a packet may hold, read and written back: the writer's
+// forms, the other forms the number conversions take (a sign, blanks, ".5")
+// and what does not fit. The written forms follow the packet rules by hand
+// (integers in decimal, floats shortest with ".", decimals exact, dates
+// "yyyymmdd", times "hh:nn:ss[.zzz]"); a null `written` means refused.
+TEST(DataPacket, EachValueFormReadsAsItsWrittenForm)
+{
+    struct Case { const char* field; const char* value; const char* written; };
+    const Case cases[] = {
+        {"fieldtype=\"i2\"", "-32768", "-32768"},
+        {"fieldtype=\"i2\"", "32768", nullptr},
+        {"fieldtype=\"i2\"", "+12", "12"},
+        {"fieldtype=\"i2\"", " 0012 ", "12"},
+        {"fieldtype=\"i2\"", "1 2", nullptr},
+        {"fieldtype=\"i2\"", "", nullptr},
+        {"fieldtype=\"i2\"", "-", nullptr},
+        {"fieldtype=\"i4\"", "-2147483648", "-2147483648"},
+        {"fieldtype=\"i4\"", "2147483648", nullptr},
+        {"fieldtype=\"i4\"", "1,000", nullptr},
+        {"fieldtype=\"i4\"", "\xD9\xA5", nullptr}, // an Arabic-Indic five
+        {"fieldtype=\"i1\"", "-129", nullptr},
+        {"fieldtype=\"ui1\"", "255", "255"},
+        {"fieldtype=\"ui1\"", "256", nullptr},
+        {"fieldtype=\"ui1\"", "+7", "7"},
+        {"fieldtype=\"ui1\"", "-0", nullptr},
+        {"fieldtype=\"ui2\"", "65536", nullptr},
+        {"fieldtype=\"ui4\"", "4294967295", "4294967295"},
+        {"fieldtype=\"ui4\"", "4294967296", nullptr},
+        {"fieldtype=\"i8\"", "123456789012345678", "123456789012345678"},
+        {"fieldtype=\"i8\"", "-9223372036854775808", "-9223372036854775808"},
+        {"fieldtype=\"i8\"", "9223372036854775808", nullptr},
+        {"fieldtype=\"boolean\"", "TRUE", "TRUE"},
+        {"fieldtype=\"boolean\"", "FALSE", "FALSE"},
+        {"fieldtype=\"boolean\"", "true", nullptr},
+        {"fieldtype=\"r8\"", "0.1", "0.1"},
+        {"fieldtype=\"r8\"", "-2.50", "-2.5"},
+        {"fieldtype=\"r8\"", ".5", "0.5"},
+        {"fieldtype=\"r8\"", "1.5E3", "1500"},
+        {"fieldtype=\"r8\"", "1e400", nullptr},
+        {"fieldtype=\"r8\"", "1e-400", nullptr},
+        {"fieldtype=\"r8\"", "inf", nullptr},
+        {"fieldtype=\"r8\"", "nan", nullptr},
+        {"fieldtype=\"r8\"", "0x10", nullptr},
+        {"fieldtype=\"r4\"", "0.25", "0.25"},
+        {"fieldtype=\"r4\"", "1e39", nullptr},
+        {"fieldtype=\"r4\"", "1e-50", nullptr},
+        {"fieldtype=\"fixed\" WIDTH=\"18\" DECIMALS=\"4\"", "-12.5", "-12.5"},
+        {"fieldtype=\"fixed\" WIDTH=\"18\" DECIMALS=\"4\"", "1.23456", nullptr},
+        {"fieldtype=\"fixed\" WIDTH=\"18\" DECIMALS=\"4\"", "1.", nullptr},
+        {"fieldtype=\"fixed\" WIDTH=\"18\" DECIMALS=\"4\"", "+1", nullptr},
+        {"fieldtype=\"fixedFMT\" WIDTH=\"30\" DECIMALS=\"6\"", "10.05", "10.05"},
+        {"fieldtype=\"fixedFMT\" WIDTH=\"30\" DECIMALS=\"6\"", "-0", nullptr},
+        {"fieldtype=\"fixedFMT\" WIDTH=\"30\" DECIMALS=\"6\"", "0.50", nullptr},
+        {"fieldtype=\"fixedFMT\" WIDTH=\"30\" DECIMALS=\"6\"", "012", nullptr},
+        {"fieldtype=\"fixedFMT\" WIDTH=\"30\" DECIMALS=\"6\"", "12&#10;", nullptr},
+        {"fieldtype=\"date\"", "20240229", "20240229"},
+        {"fieldtype=\"date\"", "20230229", nullptr},
+        {"fieldtype=\"date\"", "2024022", nullptr},
+        {"fieldtype=\"time\"", "23:59:59.999", "23:59:59.999"},
+        {"fieldtype=\"time\"", "07:05:00", "07:05:00"},
+        {"fieldtype=\"time\"", "24:00:00", nullptr},
+        {"fieldtype=\"time\"", "12:00:00.5", nullptr},
+        {"fieldtype=\"time\"", "12:00:00&#10;", nullptr},
+        {"fieldtype=\"dateTime\"", "20240229T12:30:00", "20240229T12:30:00"},
+        {"fieldtype=\"dateTime\"", "20240229 12:30:00", nullptr},
+        {"fieldtype=\"string\" WIDTH=\"3\"", "abc", "abc"},
+        {"fieldtype=\"string\" WIDTH=\"3\"", "abcd", nullptr},
+        {"fieldtype=\"string\" WIDTH=\"3\"", "\xF0\x9F\x98\x80" "a", "\xF0\x9F\x98\x80" "a"}, // two UTF-16 units and one
+        {"fieldtype=\"string\" WIDTH=\"3\"", "\xF0\x9F\x98\x80" "ab", nullptr},
+        // A leading U+FEFF is a character of the value like any other.
+        {"fieldtype=\"string\" WIDTH=\"3\"", "&#xFEFF;ab", "\xEF\xBB\xBF" "ab"},
+        {"fieldtype=\"bin.hex\" SUBTYPE=\"Text\"", "&#xFEFF;x", "\xEF\xBB\xBF" "x"},
+        {"fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"", "AAE=", "AAE="},
+        {"fieldtype=\"bin.hex\" SUBTYPE=\"Binary\"", "AA\xC3\xA9", nullptr},
+        {"fieldtype=\"bytes\" WIDTH=\"2\"", "AAE=", "AAE="},
+        {"fieldtype=\"bytes\" WIDTH=\"2\"", "AAEC", nullptr},
+        // A GUID's room is 38 characters whatever WIDTH says.
+        {"fieldtype=\"string\" SUBTYPE=\"Guid\" WIDTH=\"100\"",
+         "{6F9619FF-8B86-D011-B42D-00C04FC964FF}{6F9619FF-8B86-D011-B42D-00C04FC964FF}", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QByteArray packet = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+                                             "<METADATA><FIELDS><FIELD attrname=\"V\" ")
+            + c.field + "/></FIELDS></METADATA><ROWDATA><ROW V=\"" + c.value + "\"/></ROWDATA></DATAPACKET>";
+        const std::string what = std::string(c.field) + " " + c.value;
+        TClientDataSet ds;
+        if (!c.written) {
+            try {
+                ds.LoadFromBytes(packet, QStringLiteral("value.xml"));
+                ADD_FAILURE() << what << " was read";
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("does not fit field 'V'"))) << what << ": " << e.Message().toStdString();
+            }
+            continue;
+        }
+        try {
+            ds.LoadFromBytes(packet, QStringLiteral("value.xml"));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << what << ": " << e.Message().toStdString();
+            continue;
+        }
+        const QByteArray written = ds.SaveToBytes(TDataPacketFormat::dfXMLUTF8);
+        EXPECT_TRUE(written.contains(QByteArray("<ROW V=\"") + c.written + "\"/>")) << what << ": " << written.toStdString();
+    }
+}
+
+// Rows may name their fields in any order, and a packet may have many
+// more fields than a row has attributes in common with the one before.
+TEST(DataPacket, RowsNameTheirFieldsInAnyOrder)
+{
+    const int fields = 300;
+    QByteArray packet = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    for (int i = 1; i <= fields; ++i)
+        packet += "<FIELD attrname=\"F" + QByteArray::number(i) + "\" fieldtype=\"i4\"/>";
+    packet += "</FIELDS></METADATA><ROWDATA>";
+    // Row 1 every field in order, row 2 in reverse, row 3 only the odd ones
+    // and in lower case (names are matched as field names are).
+    for (int row = 1; row <= 3; ++row) {
+        packet += "<ROW";
+        for (int k = 1; k <= fields; ++k) {
+            const int i = row == 2 ? fields + 1 - k : k;
+            if (row == 3 && i % 2 == 0)
+                continue;
+            packet += (row == 3 ? " f" : " F") + QByteArray::number(i) + "=\"" + QByteArray::number(i * 10 + row) + "\"";
+        }
+        packet += "/>";
+    }
+    packet += "</ROWDATA></DATAPACKET>";
+    TClientDataSet ds;
+    ds.LoadFromBytes(packet, QStringLiteral("wide.xml"));
+    ASSERT_EQ(ds.RecordCount(), 3);
+    ds.First();
+    for (int row = 1; row <= 3; ++row, ds.Next())
+        for (int i = 1; i <= fields; ++i) {
+            TField* field = ds.FieldByName(QStringLiteral("F%1").arg(i));
+            if (row == 3 && i % 2 == 0)
+                EXPECT_TRUE(field->IsNull()) << row << " " << i;
+            else
+                EXPECT_EQ(field->AsInteger(), i * 10 + row) << row << " " << i;
+        }
+}

@@ -30,14 +30,17 @@ private:
     TPersaAttributeMetadata* FAttribute;
 };
 
-TEST(PzPersaString, CaseConversionThenTheSizeOfTheMetadata)
+// The metadata's size bounds the data sets' fields, not the value: a text
+// past it is kept whole (a stored file holding one keeps it at the next
+// store), never cut.
+TEST(PzPersaString, CaseConversionKeepsATextPastTheSizeOfTheMetadataWhole)
 {
     Metadata metadata(TPersaAttributeType::atString);
     metadata->SetSize(10);
     TPzPersaString text(nullptr, metadata.get());
     text.SetCharCase(TPzCharCase::ccUpperCase);
     text.SetValue(QStringLiteral("abcdefghijkl"));
-    EXPECT_EQ(text.GetValue(), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(text.GetValue(), QStringLiteral("ABCDEFGHIJKL"));
     text.SetCharCase(TPzCharCase::ccLowerCase);
     text.SetAsString(QStringLiteral("XY"));
     EXPECT_EQ(text.GetValue(), QStringLiteral("xy"));

@@ -6,7 +6,12 @@
 #include "FileSizeLimit.h"
 #include "IndexDefs.h"
 #include "FileUtils.h"
+#include "MessageText.h"
 #include "PersaXML.h"
+#include "ZoppoConfig.h"
+
+#include <QDirIterator>
+#include <QMap>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +57,19 @@ protected:
         QFile file(root + InvoiceInRoot);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
+    }
+    // The data set at the record the cases change: the module MBilling, the
+    // table TCountry, its field Id.
+    TDataSet* atRecord(const std::string& name)
+    {
+        if (!locateModule(QStringLiteral("MBilling")) || !locateTable(QStringLiteral("TCountry")))
+            return nullptr;
+        if (name == "tbModels")
+            return dm->tbModels;
+        if (name == "tbTables")
+            return dm->tbTables;
+        return dm->tbFields->Locate(QStringLiteral("FldLgName"), Variant(QStringLiteral("Id")), {}) ? dm->tbFields
+                                                                                                   : nullptr;
     }
 };
 
@@ -574,6 +592,237 @@ TEST_F(NoSilentLossWorkspace, AFullDeviceDuringATableImportLosesNothingAndNamesE
         for (const Table& t : c.Tables)
             EXPECT_EQ(rowsShowing(QString::fromLatin1(t.ClassName)), t.Fits ? 1 : 0) << t.ClassName;
         EXPECT_TRUE(dm->OpenWarnings().isEmpty()) << dm->OpenWarnings().join(u'\n').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+void ReplaceInFile(const QString& fileName, const QByteArray& from, const QByteArray& to)
+{
+    QByteArray bytes = FileBytes(fileName);
+    ASSERT_EQ(bytes.count(from), 1) << fileName.toStdString() << " lacks " << from.toStdString();
+    bytes.replace(from, to);
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Stored files (they come from version control, or from a hand's edit)
+// holding texts longer than their attributes' sizes: 200 characters for a
+// description, 30 for a caption (the class model), while the main window's
+// fields show 100 and 30 (the workspace's field table). The file opens,
+// another value of the same object is changed and posted, and the stored
+// file still holds the whole text.
+TEST_F(NoSilentLossWorkspace, ATextLongerThanItsAttributeIsKeptAtTheNextStore)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* File;     // relative to the root
+        const char* Element;  // the stored element and its text in the sample
+        const char* Text;
+        int Length;           // of the longer text written in its place
+        const char* DataSet;  // where another value is changed
+        const char* Other;
+    };
+    const Case cases[] = {
+        {"module description", "XMLModules/TDictModule.MBILLING.1.xml", "Description", "Fatturazione", 300,
+         "tbModels", "Company"},
+        {"table description", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "Description", "Nazione", 250, "tbTables",
+         "Description2"},
+        {"table second description", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "Description2", "Country", 210,
+         "tbTables", "RecordType"},
+        {"field caption", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "FldEditCap", "Codice", 40, "tbFields",
+         "FldColTit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        const QString fileName = root + QString::fromLatin1(c.File);
+        const QByteArray element(c.Element);
+        QByteArray text;
+        for (int i = 0; i < c.Length; ++i)
+            text += char('a' + i % 26);
+        ReplaceInFile(fileName, "<" + element + ">" + c.Text + "</" + element + ">",
+                      "<" + element + ">" + text + "</" + element + ">");
+        ASSERT_NO_THROW(openSample());
+        TDataSet* dataSet = atRecord(c.DataSet);
+        ASSERT_TRUE(dataSet);
+        dataSet->Edit();
+        dataSet->FieldByName(QString::fromLatin1(c.Other))->SetAsString(QStringLiteral("Changed"));
+        ASSERT_NO_THROW(dataSet->Post());
+        const QByteArray stored = FileBytes(fileName);
+        EXPECT_TRUE(stored.contains(QByteArray(">Changed</")));
+        EXPECT_TRUE(stored.contains("<" + element + ">" + text + "</" + element + ">")) << stored.toStdString();
+    }
+}
+
+// A text longer than the field it is posted through: the field refuses it,
+// naming itself and its size (100 characters for a module's description,
+// 30 for a field's caption, from the workspace's field table), where it
+// would have cut it; the record stays in edit with its value unchanged and
+// the stored file keeps its text.
+TEST_F(NoSilentLossWorkspace, ATextLongerThanItsFieldIsRefusedNamingTheFieldAndItsSize)
+{
+    struct Case
+    {
+        const char* DataSet;
+        const char* Field;
+        int Size;
+        const char* File;
+        const char* Stored;
+    };
+    const Case cases[] = {
+        {"tbModels", "Description", 100, "XMLModules/TDictModule.MBILLING.1.xml", "<Description>Fatturazione<"},
+        {"tbTables", "Description2", 200, "XMLClasses/TDictTable.TCOUNTRY.1.xml", "<Description2>Country<"},
+        {"tbFields", "FldEditCap", 30, "XMLClasses/TDictTable.TCOUNTRY.1.xml", "<FldEditCap>Codice<"},
+    };
+    ASSERT_NO_THROW(openSample());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Field);
+        TDataSet* dataSet = atRecord(c.DataSet);
+        ASSERT_TRUE(dataSet);
+        TField* field = dataSet->FieldByName(QString::fromLatin1(c.Field));
+        const QString before = field->AsString();
+        dataSet->Edit();
+        // Exactly the size passes; one character more is refused.
+        ASSERT_NO_THROW(field->SetAsString(QString(c.Size, u'x')));
+        ExpectRaisesWith<EDatabaseError>([&] { field->SetAsString(QString(c.Size + 1, u'y')); },
+                                         {QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.Field)),
+                                          QStringLiteral(" %1 ").arg(c.Size),
+                                          QStringLiteral(" %1").arg(c.Size + 1)});
+        EXPECT_EQ(dataSet->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(field->AsString(), QString(c.Size, u'x'));
+        dataSet->Cancel();
+        EXPECT_EQ(field->AsString(), before);
+        EXPECT_TRUE(FileBytes(root + QString::fromLatin1(c.File)).contains(c.Stored));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every file below `folder`, relative, sorted, with its bytes.
+QMap<QString, QByteArray> TreeBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), FileBytes(path));
+    }
+    return files;
+}
+
+// The Zoppo models of the dictionary, written below `home` as the main
+// window's command writes them; the log lines of the run.
+QString GenerateModels(TdmTavorin* dm, const QString& home)
+{
+    TZConfig::DestroyInstance();
+    TZConfig::SetAppHomePath(home);
+    QDir().mkpath(TZConfig::GetMetadataPath() + QStringLiteral("Models/"));
+    dm->ClearLogMessages();
+    const bool done = dm->GeneraModelsZoppo([](const QString&, int) { return true; }, home);
+    const QString log = dm->LogMessages()->Text();
+    TZConfig::DestroyInstance();
+    TZConfig::SetAppHomePath(QString());
+    return done ? log : QStringLiteral("not done: ") + log;
+}
+
+// A module file (from version control) listing, before its table, members
+// whose Ids name no file of the store. Model generation passes over them
+// with a line naming the module's file and the Id, as the open does, and
+// goes on: every model is the one that the same run writes from an
+// untouched copy of the sample (the reference, made in this test).
+TEST_F(NoSilentLossWorkspace, ModelGenerationPassesOverAMemberWhoseIdNamesNoFileNamingTheModuleFile)
+{
+    ASSERT_NO_THROW(openSample());
+    const QString reference = temp.path() + QStringLiteral("/Reference/");
+    ASSERT_FALSE(GenerateModels(dm, reference).startsWith(QStringLiteral("not done")));
+    const QMap<QString, QByteArray> expected = TreeBelow(reference + QStringLiteral("Metadata"));
+    ASSERT_TRUE(expected.contains(QStringLiteral("Models/Invoice.yaml"))) << expected.keys().join(u' ').toStdString();
+
+    dm->CloseXMLRepository();
+    const QString moduleFile = root + QStringLiteral("XMLModules/TDictModule.MBILLING.1.xml");
+    // Ids are kept in upper case.
+    const QStringList ids = {QStringLiteral("../X"), QStringLiteral("..\\..\\BILLING\\X")};
+    QByteArray entries;
+    for (const QString& id : ids)
+        entries += "<TDictObjectIdentifier><Id>" + id.toUtf8() +
+                   "</Id><Description>TDictTable</Description></TDictObjectIdentifier>";
+    ReplaceInFile(moduleFile, "<DictClassList>", "<DictClassList>" + entries);
+    const QByteArray module = FileBytes(moduleFile);
+    ASSERT_NO_THROW(openSample());
+    EXPECT_EQ(dm->OpenWarnings().size(), ids.size());
+    const QString generated = temp.path() + QStringLiteral("/Generated/");
+    QString log;
+    ASSERT_NO_THROW(log = GenerateModels(dm, generated));
+    EXPECT_FALSE(log.startsWith(QStringLiteral("not done"))) << log.toStdString();
+    for (const QString& id : ids)
+        EXPECT_TRUE(log.contains(QStringLiteral("\"%1\") lists the object TDictTable('%2')").arg(moduleFile, id)))
+            << log.toStdString();
+    const QMap<QString, QByteArray> written = TreeBelow(generated + QStringLiteral("Metadata"));
+    EXPECT_EQ(written.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(written.value(it.key()), it.value()) << it.key().toStdString();
+    // The module's file is only read.
+    EXPECT_EQ(FileBytes(moduleFile), module);
+}
+
+} // namespace
+
+namespace {
+
+// A table whose file cannot be written (a folder stands where its file goes)
+// imported in each language of the program: the import's log line carries
+// the store's error in the session's language, the persistence layer's
+// wrapper included (its texts: the store's message table).
+TEST_F(NoSilentLossWorkspace, AStoreErrorInTheImportLogSpeaksTheSessionsLanguage)
+{
+    struct Case
+    {
+        TAppLanguage Language;
+        const char* Wrapper;
+        const char* Other;
+    };
+    const Case cases[] = {
+        {TAppLanguage::mlEnglish, "Error while storing the object TDictTable('TBLOCKED')", "Errore durante"},
+        {TAppLanguage::mlItalian, "Errore durante la memorizzazione dell'oggetto TDictTable('TBLOCKED')",
+         "Error while storing"},
+    };
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("XMLClasses/TDictTable.TBLOCKED.1.xml")));
+    ASSERT_NO_THROW(openSample());
+    // The libraries below the translation engine take their texts through
+    // the hook that the program's start connects to it.
+    struct TEngineHook
+    {
+        TMessageTextHook Saved = SetMessageTextHook(&GetMsgMultiLanguage);
+        ~TEngineHook() { SetMessageTextHook(Saved); }
+    } hook;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Wrapper);
+        SetCurrentLanguage(c.Language);
+        TFieldDefs fieldDefs(nullptr);
+        TIndexDefs indexDefs(nullptr);
+        TFieldDef* id = fieldDefs.AddFieldDef();
+        id->SetName(QStringLiteral("ID"));
+        id->SetDataType(TFieldType::ftString);
+        id->SetSize(32);
+        int last = dm->LastTableNumber();
+        dm->ClearLogMessages();
+        dm->BeginTableImport();
+        dm->AddNewTableDefinition(QStringLiteral("TBlocked"), QStringLiteral("BLOCKED"), QStringLiteral("MPRODUCTS"),
+                                  &fieldDefs, &indexDefs, last, true, QStringLiteral("TPzPersaObject"), nullptr);
+        dm->EndTableImport();
+        const QString log = dm->LogMessages()->Text();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.Wrapper))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QString::fromUtf8(c.Other))) << log.toStdString();
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("XMLClasses/TDictTable.TBLOCKED.1.xml")).isDir());
     }
 }
 

@@ -107,8 +107,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton) {
-            const bool inside = rect().contains(e->position().toPoint());
-            GuardedCall([this, inside] { FParts->ButtonReleased(inside); });
+            const QPoint at = e->position().toPoint() + pos();
+            GuardedCall([this, at] { FParts->ButtonReleased(at); });
         }
         e->accept();
     }
@@ -201,9 +201,14 @@ void TPzXButtonEditParts::PlaceButton()
         --d;
     const QRect window(0, 0, FEdit->Width(), FEdit->Height());
     const QRect inner = window.adjusted(d, d, -d, -d);
-    FButtonRect = QRect(inner.right() - FButtonWidth + 1, inner.top(), FButtonWidth, inner.height());
+    if (FEdit->UseRightToLeftAlignment()) {
+        FButtonRect = QRect(inner.left(), inner.top(), FButtonWidth, inner.height());
+        FEdit->EditWidget()->setTextMargins(FButtonWidth, 0, 0, 0);
+    } else {
+        FButtonRect = QRect(inner.right() - FButtonWidth + 1, inner.top(), FButtonWidth, inner.height());
+        FEdit->EditWidget()->setTextMargins(0, 0, FButtonWidth, 0);
+    }
     FButton->setGeometry(FButtonRect);
-    FEdit->EditWidget()->setTextMargins(0, 0, FButtonWidth, 0);
     FButton->update();
 }
 
@@ -223,12 +228,22 @@ void TPzXButtonEditParts::ButtonPressed()
     FButton->update();
 }
 
-void TPzXButtonEditParts::ButtonReleased(bool inside)
+void TPzXButtonEditParts::ButtonReleased(const QPoint& at)
 {
     const bool wasDown = FButtonDown;
     ReleaseButton();
-    if (inside && wasDown)
+    if (wasDown && ButtonHit(at))
         ButtonEditClick();
+}
+
+bool TPzXButtonEditParts::ButtonHit(const QPoint& at) const
+{
+    if (!FEdit->UseRightToLeftAlignment())
+        return FButtonRect.contains(at);
+    const int right = FButtonRect.left() + FButtonRect.width();
+    const QPoint client(at.x() - right, at.y());
+    const QRect rect(0, FButtonRect.top(), right, FButtonRect.height());
+    return rect.contains(client.x() + right, client.y());
 }
 
 void TPzXButtonEditParts::SetMouseOverButton(bool value)
@@ -399,6 +414,12 @@ void TPzXButtonEdit::SetBounds(int left, int top, int width, int height)
 void TPzXButtonEdit::Resize()
 {
     TPzXMaskEdit::Resize();
+    PlaceButton();
+}
+
+void TPzXButtonEdit::BiDiModeChanged()
+{
+    TPzXMaskEdit::BiDiModeChanged();
     PlaceButton();
 }
 
@@ -612,6 +633,12 @@ void TPzXDBButtonEdit::SetBounds(int left, int top, int width, int height)
 void TPzXDBButtonEdit::Resize()
 {
     TPzXDBEdit::Resize();
+    PlaceButton();
+}
+
+void TPzXDBButtonEdit::BiDiModeChanged()
+{
+    TPzXDBEdit::BiDiModeChanged();
     PlaceButton();
 }
 

@@ -31,7 +31,8 @@ bool IsOpenableDocument(const QString& path);
 class TPzXButtonEditButton;
 
 // What the plain and the data-aware button edit share: the button inside
-// the right edge of the edit, its glyphs and states, its keys and mouse.
+// the right edge of the edit (the left one when mirrored), its glyphs and
+// states, its keys and mouse.
 class TPzXButtonEditParts
 {
 public:
@@ -63,14 +64,20 @@ public:
     // A change of screen scale: the button width and the glyphs follow.
     void ChangeScale(int numerator, int denominator);
 
-    // Called by the button widget.
+    // Called by the button widget; a release at a point of the edit.
     void ButtonPressed();
-    void ButtonReleased(bool inside);
+    void ButtonReleased(const QPoint& at);
+    // Whether a release at a point of the edit clicks the button: a point
+    // in ButtonRect. A mirrored edit counts from its client area, which
+    // begins at the button's right edge: the point is shifted right by that
+    // edge and the rectangle's left is taken as 0.
+    bool ButtonHit(const QPoint& at) const;
     void SetMouseOverButton(bool value);
 
 protected:
     explicit TPzXButtonEditParts(TCustomEdit* edit);
-    // The rectangle of the button and the room it takes from the text.
+    // The rectangle of the button and the room it takes from the text: at
+    // the right edge, or at the left one under right-to-left alignment.
     void PlaceButton();
     void ReleaseButton();
     int CollapsedWidth() const;
@@ -127,6 +134,7 @@ protected:
     void KeyDown(TWord& key, const TShiftState& shift) override;
     void KeyPress(QChar& key) override;
     void Resize() override;
+    void BiDiModeChanged() override;
     void ClearValue() override;
 };
 
@@ -162,6 +170,7 @@ protected:
     void KeyDown(TWord& key, const TShiftState& shift) override;
     void KeyPress(QChar& key) override;
     void Resize() override;
+    void BiDiModeChanged() override;
     void ClearValue() override;
 };
 

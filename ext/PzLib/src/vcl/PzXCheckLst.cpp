@@ -44,7 +44,7 @@ bool TPzXCheckListBox::ItemMouseDown(TMouseButton button, const TShiftState& shi
 {
     if (FReadOnly && button == TMouseButton::mbLeft) {
         const int index = ItemAtPos(x, y);
-        if (ItemEnabled(index) && x - ItemRect(index).left() < CheckWidth())
+        if (ItemEnabled(index) && OnCheckBox(index, x))
             return false;
     }
     return TPzXBoundWinHost::ItemMouseDown(button, shift, x, y);

@@ -606,15 +606,34 @@ void TPzXDBLabel::FontChanged()
     AdjustHeight();
 }
 
+void TPzXDBLabel::AlignmentChanged()
+{
+    TPzXBoundHost::AlignmentChanged();
+    PlaceText();
+}
+
+void TPzXDBLabel::BiDiModeChanged()
+{
+    TPzXBoundHost::BiDiModeChanged();
+    PlaceText();
+}
+
 void TPzXDBLabel::PlaceText()
 {
     // Inside the 1-pixel frame, 2 pixels lower, and 2 pixels away from the
-    // side the text is aligned to (centred text is not shifted).
+    // side the text stands at: the left for left alignment, the right for
+    // right alignment, and the other way round when the label is mirrored.
+    // Centred text, and text that only reads from the right, is not shifted.
     int left = 1;
     int right = 1;
-    if (Alignment() == TAlignment::taLeftJustify)
+    const TAlignment alignment = Alignment();
+    const bool leftToRight = BiDiMode() == TBiDiMode::bdLeftToRight;
+    const bool mirrored = BiDiMode() == TBiDiMode::bdRightToLeft;
+    if ((leftToRight && alignment == TAlignment::taLeftJustify)
+        || (mirrored && alignment == TAlignment::taRightJustify))
         left += 2;
-    else if (Alignment() == TAlignment::taRightJustify)
+    else if ((leftToRight && alignment == TAlignment::taRightJustify)
+             || (mirrored && alignment == TAlignment::taLeftJustify))
         right += 2;
     if (LabelWidget())
         LabelWidget()->setContentsMargins(left, 3, right, 1);

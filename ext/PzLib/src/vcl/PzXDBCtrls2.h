@@ -226,6 +226,8 @@ protected:
     void FontChanged() override;
     bool HasPaint() const override { return true; }
     void Paint(TCanvas* canvas) override;
+    void AlignmentChanged() override;
+    void BiDiModeChanged() override;
 
 private:
     void AdjustHeight();

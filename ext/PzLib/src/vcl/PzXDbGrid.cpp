@@ -647,7 +647,11 @@ void TPzXDbGrid::DefaultDrawColumnCell(const QRect& rect, int, TColumn* column, 
     } else if (field && !(FDrawCheckBoxImages && IsCheckBoxField(field))) {
         text = field->DisplayText();
     }
-    const TAlignment alignment = column->Alignment();
+    // A mirrored grid writes left-aligned text at the right of the cell and
+    // right-aligned text at its left.
+    TAlignment alignment = column->Alignment();
+    if (UseRightToLeftAlignment())
+        ChangeBiDiModeAlignment(alignment);
     const int width = canvas->TextWidth(text);
     int left = rect.left() + dx;
     if (alignment == TAlignment::taRightJustify)
@@ -664,7 +668,11 @@ void TPzXDbGrid::DefaultDrawColumnCell(const QRect& rect, int, TColumn* column, 
         const int align = alignment == TAlignment::taRightJustify ? Qt::AlignRight
                           : alignment == TAlignment::taCenter     ? Qt::AlignHCenter
                                                                   : Qt::AlignLeft;
-        p->drawText(box, align | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs, text);
+        // The alignment is already the mirrored one: only the reading flag.
+        p->drawText(box,
+                    align | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs
+                        | DrawTextBiDiModeFlagsReadingOnly(),
+                    text);
         p->restore();
         return;
     }
