@@ -1,8 +1,9 @@
 // Storing 20,000 small objects in 20 storage folders of the XML-file store,
 // then reading each of them back once. The reference for the store is a
 // plain durable write of the same files (write a temporary file, sync it,
-// rename it over the name), measured beside it; the ratio is printed at the
-// end. Run by hand in a Release build; not a test.
+// rename it over the name), measured right after each store; the medians
+// (elapsed and processor time) and their ratios are printed at the end. Run
+// by hand in a Release build; not a test.
 #include "BenchmarkSize.h"
 #include "PersaObject.h"
 #include "PersaObjectReference.h"
@@ -17,8 +18,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <vector>
 #include <unistd.h>
 
 void RegisterPlatformRtlClasses();
@@ -61,31 +65,36 @@ struct Store {
     }
 };
 
-double storeSeconds = 0;
-double durableSeconds = 0;
-
-void StoreAll(benchmark::State& state)
+double ProcessorNow()
 {
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Store store;
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        store.WriteAll();
-        total += timer.nsecsElapsed() / 1e9;
-    }
-    storeSeconds = total / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * Objects);
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The files the store writes, as relative names and bytes.
-QList<QPair<QString, QByteArray>> storedFiles()
+// Elapsed and processor seconds (this process, system time included).
+struct TSpent
 {
-    Store store;
-    store.WriteAll();
-    const QString root = store.Temp.path() + QStringLiteral("/Root/");
+    double Elapsed = 0;
+    double Processor = 0;
+};
+
+template <class F>
+TSpent Measure(F&& work)
+{
+    QElapsedTimer timer;
+    const double processor = ProcessorNow();
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, ProcessorNow() - processor};
+}
+
+std::vector<TSpent> storeRuns, durableRuns;
+qsizetype storedFileCount = 0;
+
+// The files below `root`, as relative names and bytes.
+QList<QPair<QString, QByteArray>> filesBelow(const QString& root)
+{
     QList<QPair<QString, QByteArray>> files;
     for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         QFile file(it.next());
@@ -95,39 +104,83 @@ QList<QPair<QString, QByteArray>> storedFiles()
     return files;
 }
 
-void writeDurably(const QString& fileName, const QByteArray& bytes)
+bool writeDurably(const QString& fileName, const QByteArray& bytes)
 {
     const QByteArray target = QFile::encodeName(fileName);
     const QByteArray temporary = target + ".tmp";
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0 ||
-        ::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0)
-        std::fprintf(stderr, "durable write of %s failed\n", target.constData());
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written && ::rename(temporary.constData(), target.constData()) == 0;
 }
 
-void DurableWriteOfTheSameFiles(benchmark::State& state)
+// Each round stores the objects into a fresh folder and then, beside it on
+// the same disk in the same minute, writes the files it left durably
+// (write a temporary file, sync it, rename it over the name, folders made
+// as met) into another fresh folder: a loaded machine moves both alike.
+void StoreAll(benchmark::State& state)
 {
-    const QList<QPair<QString, QByteArray>> files = storedFiles();
-    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        QList<QPair<QString, QByteArray>> files;
+        {
+            Store store;
+            state.ResumeTiming();
+            storeRuns.push_back(Measure([&] { store.WriteAll(); }));
+            state.PauseTiming();
+            files = filesBelow(store.Temp.path() + QStringLiteral("/Root/"));
+        }
+        storedFileCount = files.size();
         QTemporaryDir temp;
         const QString root = temp.path() + QStringLiteral("/Root/");
+        bool written = true;
+        durableRuns.push_back(Measure([&] {
+            QDir().mkpath(root);
+            for (const auto& [name, bytes] : files) {
+                const QString fileName = root + name;
+                const QString folder = fileName.left(fileName.lastIndexOf(QLatin1Char('/')));
+                if (!QFileInfo::exists(folder))
+                    QDir().mkdir(folder);
+                written = writeDurably(fileName, bytes) && written;
+            }
+        }));
+        if (!written)
+            state.SkipWithError("the durable write failed");
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        QDir().mkpath(root);
-        for (const auto& [name, bytes] : files) {
-            const QString fileName = root + name;
-            const QString folder = fileName.left(fileName.lastIndexOf(QLatin1Char('/')));
-            if (!QFileInfo::exists(folder))
-                QDir().mkdir(folder);
-            writeDurably(fileName, bytes);
-        }
-        total += timer.nsecsElapsed() / 1e9;
     }
-    durableSeconds = total / double(state.iterations());
-    state.SetItemsProcessed(state.iterations() * files.size());
+    state.SetItemsProcessed(state.iterations() * Objects);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void Report()
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < storeRuns.size() && i < durableRuns.size(); ++i)
+        if (durableRuns[i].Elapsed > 0)
+            ratios.push_back(storeRuns[i].Elapsed / durableRuns[i].Elapsed);
+    if (ratios.empty())
+        return;
+    std::printf("medians of %zu rounds, %lld files\n", ratios.size(), static_cast<long long>(storedFileCount));
+    for (auto [name, part] : {std::pair{"elapsed", &TSpent::Elapsed}, std::pair{"processor", &TSpent::Processor}}) {
+        std::vector<double> store, durable;
+        for (const TSpent& run : storeRuns)
+            store.push_back(run.*part);
+        for (const TSpent& run : durableRuns)
+            durable.push_back(run.*part);
+        const double s = Median(store), d = Median(durable);
+        std::printf("%-9s: store %.3f s, durable write of the same files %.3f s, ratio %.2f\n", name, s, d,
+                    d > 0 ? s / d : 0.0);
+    }
+    std::printf("median of the rounds' elapsed ratios %.2f\n", Median(ratios));
 }
 
 void RetrieveEachOnce(benchmark::State& state)
@@ -141,8 +194,7 @@ void RetrieveEachOnce(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Objects);
 }
 
-BENCHMARK(StoreAll)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DurableWriteOfTheSameFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StoreAll)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(3, 1));
 BENCHMARK(RetrieveEachOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
@@ -157,9 +209,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (storeSeconds > 0 && durableSeconds > 0)
-        std::printf("store %.3f s, durable write of the same files %.3f s, ratio %.2f\n", storeSeconds, durableSeconds,
-                    storeSeconds / durableSeconds);
+    Report();
     std::fflush(stdout);
     PersaFreeObjectNotifiers();
     return 0;

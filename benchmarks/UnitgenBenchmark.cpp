@@ -1,10 +1,14 @@
 // Generating the persistent-class units of a 1,000-table dictionary: 10
 // modules of 100 tables with 20 attributes each, every module a master with
 // child prefix, so each run writes 10 model units, 10 resources units and
-// 1,000 child units into a fresh temporary folder. Beside it, the same
-// texts checked and built in memory only (CheckUnit), and the reference: a
-// plain durable write (write, sync, rename) of the same bytes into a fresh
-// folder. Prints the three and the ratio of the run to the plain write.
+// 1,000 child units into a fresh temporary folder. After each run, the
+// reference: a plain durable write (write, sync, rename) of the same bytes
+// into a fresh folder. Beside them, the same texts checked and built in
+// memory only (CheckUnit). Prints the medians (elapsed and processor time)
+// of the three, the ratio of the run to the plain write and the median of
+// the rounds' ratios.
+// With --write-units=<folder> it only writes the units of the dictionary
+// into that folder (to compare the bytes of two builds) and measures nothing.
 #include "BenchmarkSize.h"
 #include "PzUnitMaker.h"
 
@@ -16,7 +20,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -59,15 +65,68 @@ std::unique_ptr<TPzUnitMaker> Module(int module, const QString& folder)
     return maker;
 }
 
-double diskSeconds = 0;
-double memorySeconds = 0;
-double plainSeconds = 0;
-// Relative names and contents of the files of the last run on the disk.
-std::vector<std::pair<QString, QByteArray>> writtenFiles;
+// Seconds of the clock and of the processor (this process, system time
+// included) since `since`.
+struct TSpent
+{
+    double Elapsed = 0;
+    double Processor = 0;
+};
 
+double ProcessorNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+template <class F>
+TSpent Measure(F&& work)
+{
+    QElapsedTimer timer;
+    const double processor = ProcessorNow();
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, ProcessorNow() - processor};
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::vector<TSpent> diskRuns, plainRuns, memoryRuns;
+size_t writtenFileCount = 0;
+
+// The reference: each file written to a temporary name, synced and renamed,
+// with nothing else done. False when the disk refused.
+bool WriteDurably(const QString& folderName, const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    const QByteArray folder = QFile::encodeName(folderName) + '/';
+    for (const auto& [name, bytes] : files) {
+        const QByteArray target = folder + QFile::encodeName(name);
+        const QByteArray temporary = target + ".tmp";
+        const int handle = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (handle < 0)
+            return false;
+        const bool written = ::write(handle, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        const bool synced = ::fsync(handle) == 0;
+        ::close(handle);
+        if (!written || !synced || ::rename(temporary.constData(), target.constData()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Each round writes the units into a fresh folder, then, beside it on the
+// same disk in the same minute, the plain durable write of the same bytes
+// into another fresh folder: a loaded machine moves both alike.
 void GenerateDictionary(benchmark::State& state)
 {
-    qint64 nanoseconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = std::make_unique<QTemporaryDir>();
@@ -75,30 +134,34 @@ void GenerateDictionary(benchmark::State& state)
         for (int m = 0; m < BenchSize(10, 1); ++m)
             modules.push_back(Module(m, dir->path()));
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        for (const auto& maker : modules)
-            maker->CreateUnit(true, false);
-        nanoseconds += timer.nsecsElapsed();
+        diskRuns.push_back(Measure([&] {
+            for (const auto& maker : modules)
+                maker->CreateUnit(true, false);
+        }));
         state.PauseTiming();
-        writtenFiles.clear();
+        std::vector<std::pair<QString, QByteArray>> files;
         QDirIterator it(dir->path(), QDir::Files);
         while (it.hasNext()) {
             QFile file(it.next());
             if (file.open(QIODevice::ReadOnly))
-                writtenFiles.emplace_back(it.fileName(), file.readAll());
+                files.emplace_back(it.fileName(), file.readAll());
         }
+        writtenFileCount = files.size();
         modules.clear();
         dir.reset();
+        auto plainDir = std::make_unique<QTemporaryDir>();
+        bool written = true;
+        plainRuns.push_back(Measure([&] { written = WriteDurably(plainDir->path(), files); }));
+        if (!written)
+            state.SkipWithError("the durable write failed");
+        plainDir.reset();
         state.ResumeTiming();
     }
-    diskSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
-    state.counters["files"] = double(writtenFiles.size());
+    state.counters["files"] = double(writtenFileCount);
 }
 
 void GenerateInMemory(benchmark::State& state)
 {
-    qint64 nanoseconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto dir = std::make_unique<QTemporaryDir>();
@@ -106,60 +169,46 @@ void GenerateInMemory(benchmark::State& state)
         for (int m = 0; m < BenchSize(10, 1); ++m)
             modules.push_back(Module(m, dir->path()));
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        for (const auto& maker : modules)
-            maker->CheckUnit();
-        nanoseconds += timer.nsecsElapsed();
+        memoryRuns.push_back(Measure([&] {
+            for (const auto& maker : modules)
+                maker->CheckUnit();
+        }));
         state.PauseTiming();
         modules.clear();
         dir.reset();
         state.ResumeTiming();
     }
-    memorySeconds = double(nanoseconds) / 1e9 / double(state.iterations());
 }
 
-// The reference: each file of the run written to a temporary name, synced
-// and renamed, with nothing else done.
-void WriteSameBytesDurably(benchmark::State& state)
+void Report()
 {
-    qint64 nanoseconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto dir = std::make_unique<QTemporaryDir>();
-        const QByteArray folder = QFile::encodeName(dir->path()) + '/';
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        for (const auto& [name, bytes] : writtenFiles) {
-            const QByteArray target = folder + QFile::encodeName(name);
-            const QByteArray temporary = target + ".tmp";
-            const int handle = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (handle < 0) {
-                state.SkipWithError("cannot create a file");
-                break;
-            }
-            const bool written = ::write(handle, bytes.constData(), size_t(bytes.size())) == bytes.size();
-            const bool synced = ::fsync(handle) == 0;
-            ::close(handle);
-            if (!written || !synced || ::rename(temporary.constData(), target.constData()) != 0) {
-                state.SkipWithError("cannot write a file");
-                break;
-            }
-        }
-        nanoseconds += timer.nsecsElapsed();
-        state.PauseTiming();
-        dir.reset();
-        state.ResumeTiming();
+    auto medianOf = [](const std::vector<TSpent>& runs, double TSpent::*part) {
+        std::vector<double> values;
+        for (const TSpent& run : runs)
+            values.push_back(run.*part);
+        return Median(values);
+    };
+    std::vector<double> ratios;
+    for (size_t i = 0; i < diskRuns.size() && i < plainRuns.size(); ++i)
+        if (plainRuns[i].Elapsed > 0)
+            ratios.push_back(diskRuns[i].Elapsed / plainRuns[i].Elapsed);
+    if (ratios.empty())
+        return;
+    std::printf("medians of %zu rounds, %zu files\n", ratios.size(), writtenFileCount);
+    for (auto [name, part] : {std::pair{"elapsed", &TSpent::Elapsed}, std::pair{"processor", &TSpent::Processor}}) {
+        const double disk = medianOf(diskRuns, part);
+        const double plain = medianOf(plainRuns, part);
+        std::printf("%-9s: units on the disk %.3f s, in memory %.3f s, durable write of the same bytes %.3f s, "
+                    "ratio %.2f\n",
+                    name, disk, medianOf(memoryRuns, part), plain, plain > 0 ? disk / plain : 0.0);
     }
-    plainSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    std::printf("median of the rounds' elapsed ratios %.2f\n", Median(ratios));
 }
 
 } // namespace
 
-BENCHMARK(GenerateDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GenerateInMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WriteSameBytesDurably)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GenerateDictionary)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(5, 1));
+BENCHMARK(GenerateInMemory)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(5, 1));
 
 int main(int argc, char** argv)
 {
@@ -167,13 +216,24 @@ int main(int argc, char** argv)
     RegisterPlatformRtlClasses();
     RegisterPzLibClasses();
     RegisterUnitgenClasses();
+    const QString writeOption = QStringLiteral("--write-units=");
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (!argument.startsWith(writeOption))
+            continue;
+        const QString folder = argument.mid(writeOption.size());
+        if (!QDir().mkpath(folder)) {
+            std::fprintf(stderr, "cannot make %s\n", argv[i] + writeOption.size());
+            return 1;
+        }
+        for (int m = 0; m < BenchSize(10, 1); ++m)
+            Module(m, folder)->CreateUnit(true, false);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (plainSeconds > 0)
-        std::printf("units on the disk %.3f s (%zu files), in memory %.3f s, durable write of the same bytes %.3f s, "
-                    "ratio %.2f\n",
-                    diskSeconds, writtenFiles.size(), memorySeconds, plainSeconds, diskSeconds / plainSeconds);
+    Report();
     std::fflush(stdout);
     return 0;
 }

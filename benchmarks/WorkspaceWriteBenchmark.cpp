@@ -4,11 +4,17 @@
 //   `AddNewTableDefinition` per table, `EndTableImport`) into an open
 //   dictionary, beside the store writing tables of the same shape with their
 //   names set directly (no checks, no workspace);
+// - the class import: the same import with an external dictionary of the
+//   older product connected that describes every imported table (its
+//   descriptions, lengths and types are taken over), at the same sizes,
+//   beside the store writing tables of that shape with descriptions, names
+//   set directly;
 // - posting one changed field description of a table of 1,000 fields through
 //   the fields' data set, beside storing that table once through the store.
 // Prints each figure, its reference and the ratio. Run by hand in a Release
 // build; not a test.
 #include "BenchmarkDictionary.h"
+#include "BenchmarkExternalDictionary.h"
 #include "DTavorin.h"
 #include "DictModel.h"
 #include "FieldDefs.h"
@@ -31,6 +37,7 @@
 void RegisterCDSTranslatorClasses();
 void RegisterPlatformVclClasses();
 void RegisterPzLibVclClasses();
+void RegisterSrcExtDictClasses();
 
 namespace {
 
@@ -55,6 +62,8 @@ QString makeDictionary(QTemporaryDir& temp, int tables, int fields)
 
 std::map<int, double> importSeconds;
 std::map<int, double> directSeconds;
+std::map<int, double> classImportSeconds;
+std::map<int, double> describedDirectSeconds;
 
 // The column and index definitions a database catalog read gives for one
 // table of the import: 20 columns, text and integer in turn, and a unique
@@ -137,6 +146,102 @@ void WriteTablesDirectly(benchmark::State& state)
     state.counters["ms_per_table"] = directSeconds[tables] * 1000;
 }
 
+// The columns of one table of the external dictionary as the catalog read
+// gives them: its field names, a type per field as the external dictionary
+// has it, and its primary key on the first.
+void defineExternalTable(TFieldDefs& fieldDefs, TIndexDefs& indexDefs)
+{
+    static const TFieldType types[] = {TFieldType::ftString, TFieldType::ftInteger, TFieldType::ftBCD,
+                                       TFieldType::ftDate, TFieldType::ftSmallint};
+    fieldDefs.Clear();
+    indexDefs.Clear();
+    for (int f = 0; f < ExternalDictionary::Fields; ++f) {
+        TFieldDef* def = fieldDefs.AddFieldDef();
+        def->SetName(ExternalDictionary::FieldName(f));
+        def->SetDataType(types[f % 5]);
+        def->SetSize(f % 5 == 0 ? 30 : f % 5 == 2 ? 2 : 0);
+        if (f % 5 == 2)
+            def->SetPrecision(15);
+    }
+    TIndexDef* index = indexDefs.AddIndexDef();
+    index->SetName(QStringLiteral("PK_KEY"));
+    index->SetFields(ExternalDictionary::FieldName(0));
+    index->SetOptions({TIndexOption::ixPrimary, TIndexOption::ixUnique});
+}
+
+void ClassImportTables(benchmark::State& state)
+{
+    const int tables = int(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir temp;
+        const QString folder = makeDictionary(temp, 0, 0);
+        ExternalDictionary::TExternalDictionary external(tables);
+        external.Open();
+        external.Connector->SetConnected(true);
+        TdmTavorin* workspace = CreateDataModule<TdmTavorin>(nullptr);
+        workspace->OpenXMLRepository(folder);
+        TFieldDefs fieldDefs(nullptr);
+        TIndexDefs indexDefs(nullptr);
+        int last = workspace->LastTableNumber();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        workspace->BeginTableImport();
+        for (int t = 0; t < tables; ++t) {
+            defineExternalTable(fieldDefs, indexDefs);
+            workspace->AddNewTableDefinition(QStringLiteral("TTab%1").arg(t, 4, 10, QChar(u'0')),
+                                             ExternalDictionary::TableName(t), QStringLiteral("MMODULE%1").arg(t % 10),
+                                             &fieldDefs, &indexDefs, last, true, QStringLiteral("TPersaObject"),
+                                             external.Connector.get());
+        }
+        workspace->EndTableImport();
+        total += timer.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        if (workspace->tbTables->RecordCount() != tables)
+            state.SkipWithError("not every table was imported");
+        else {
+            TPersaObjectPtr<TDictTable> first(
+                TDictTable::GetTableByPhName(workspace->icDictXML, ExternalDictionary::TableName(0)));
+            if (!first || first->Description() != QStringLiteral("Tabella ") + ExternalDictionary::TableName(0))
+                state.SkipWithError("the external descriptions were not taken over");
+        }
+        workspace->CloseXMLRepository();
+        delete workspace;
+        external.Connector.reset();
+        state.ResumeTiming();
+    }
+    classImportSeconds[tables] = total / double(state.iterations()) / tables;
+    state.counters["ms_per_table"] = classImportSeconds[tables] * 1000;
+}
+
+// The class import's reference: tables of its shape with descriptions,
+// names set directly.
+void WriteDescribedTablesDirectly(benchmark::State& state)
+{
+    const int tables = int(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir temp;
+        const QString folder = temp.path() + QStringLiteral("/Dict/");
+        DictionaryDir = folder;
+        TBenchmarkStore store(folder);
+        TBenchmarkDictionaryShape shape;
+        shape.Tables = tables;
+        shape.RelationAndTrigger = false;
+        shape.Descriptions = true;
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        WriteBenchmarkDictionary(store.Connector.get(), shape);
+        total += timer.nsecsElapsed() / 1e9;
+    }
+    describedDirectSeconds[tables] = total / double(state.iterations()) / tables;
+    state.counters["ms_per_table"] = describedDirectSeconds[tables] * 1000;
+}
+
 double postSeconds = 0;
 double storeSeconds = 0;
 const int postFields = BenchSize(1000, 50);
@@ -216,6 +321,18 @@ BENCHMARK(WriteTablesDirectly)
     ->Arg(BenchSize(5000, 20))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(ClassImportTables)
+    ->Arg(BenchSize(100, 5))
+    ->Arg(BenchSize(1000, 10))
+    ->Arg(BenchSize(5000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(WriteDescribedTablesDirectly)
+    ->Arg(BenchSize(100, 5))
+    ->Arg(BenchSize(1000, 10))
+    ->Arg(BenchSize(5000, 20))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(PostOneDescription)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(20, 2));
 BENCHMARK(StoreTableOnce)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(20, 2));
 
@@ -231,21 +348,27 @@ int main(int argc, char** argv)
     RegisterPzLibVclClasses();
     RegisterWorkspaceClasses();
     StartDictionaryBenchmark();
+    RegisterSrcExtDictClasses();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    double lowest = 0, highest = 0;
-    for (const auto& [tables, imported] : importSeconds) {
-        const auto direct = directSeconds.find(tables);
-        if (direct == directSeconds.end())
-            continue;
-        std::printf("import, %5d tables: %.3f ms/table, store direct %.3f ms/table, ratio %.2f\n", tables,
-                    imported * 1000, direct->second * 1000, imported / direct->second);
-        lowest = lowest == 0 ? imported : std::min(lowest, imported);
-        highest = std::max(highest, imported);
-    }
-    if (lowest > 0)
-        std::printf("import, time per table, largest over smallest: %.2f\n", highest / lowest);
+    const auto report = [](const char* what, const std::map<int, double>& imports,
+                           const std::map<int, double>& references) {
+        double lowest = 0, highest = 0;
+        for (const auto& [tables, imported] : imports) {
+            const auto direct = references.find(tables);
+            if (direct == references.end())
+                continue;
+            std::printf("%s, %5d tables: %.3f ms/table, store direct %.3f ms/table, ratio %.2f\n", what, tables,
+                        imported * 1000, direct->second * 1000, imported / direct->second);
+            lowest = lowest == 0 ? imported : std::min(lowest, imported);
+            highest = std::max(highest, imported);
+        }
+        if (lowest > 0)
+            std::printf("%s, time per table, largest over smallest: %.2f\n", what, highest / lowest);
+    };
+    report("import", importSeconds, directSeconds);
+    report("class import", classImportSeconds, describedDirectSeconds);
     if (storeSeconds > 0)
         std::printf("post of one description, %d fields: %.3f ms, the table stored once %.3f ms, ratio %.2f\n",
                     postFields, postSeconds * 1000, storeSeconds * 1000, postSeconds / storeSeconds);

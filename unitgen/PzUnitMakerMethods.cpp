@@ -163,11 +163,15 @@ QString AttributeClassPrefix(const TPzPOClass& c)
 
 QString Apostrophes(const QString& s)
 {
+    if (!s.contains(u'\''))
+        return u'\'' + s + u'\'';
     return u'\'' + ReplaceAllOccurrences(s, QStringLiteral("'"), QStringLiteral("''")) + u'\'';
 }
 
 QString PascalLiteral(const QString& text)
 {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return Apostrophes(text);
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = text.split(lineBreak);
     QString s;

@@ -66,9 +66,24 @@ QByteArray EncodeCp1252(const QString& text)
 
 bool IsCp1252Encodable(const QString& text)
 {
-    for (const QChar c : text)
-        if (cp1252Code(c.unicode()) < 0)
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    // Four ASCII code units at a time; a group with another character is
+    // looked at one by one up to that character.
+    qsizetype i = 0;
+    while (i < size) {
+        if (i + 4 <= size) {
+            quint64 units;
+            std::memcpy(&units, in + i, sizeof units);
+            if (!(units & 0xFF80FF80FF80FF80ULL)) {
+                i += 4;
+                continue;
+            }
+        }
+        if (cp1252Code(in[i]) < 0)
             return false;
+        ++i;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Exceptions.h"
@@ -13,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -318,6 +319,163 @@ QByteArray LoadBytesFromFile(const QString& fileName)
     return data;
 }
 
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The file that replaces another as a whole: made beside it (without a name
+// where the file system can, else as "<name>.XXXXXX"), given the name only
+// by Commit, and gone without a trace when abandoned. Links are followed:
+// the file they lead to is replaced and they stay.
+class TReplacement
+{
+public:
+    explicit TReplacement(const QString& fileName) : FFileName(fileName)
+    {
+        QString target = fileName;
+        struct stat info;
+        FTarget = QFile::encodeName(fileName);
+        bool exists = ::lstat(FTarget.constData(), &info) == 0;
+        if (exists && S_ISLNK(info.st_mode)) {
+            QFileInfo link(fileName);
+            int depth = 128;
+            while (--depth > 0 && link.isSymLink())
+                link.setFile(link.symLinkTarget());
+            if (depth > 0)
+                target = link.filePath();
+            FTarget = QFile::encodeName(target);
+            exists = ::stat(FTarget.constData(), &info) == 0;
+        }
+        if (exists && S_ISDIR(info.st_mode))
+            Refuse(QStringLiteral("Filename refers to a directory"));
+        if (exists && ::access(FTarget.constData(), W_OK) != 0)
+            Refuse(QStringLiteral("Existing file %1 is not writable").arg(fileName));
+        // Until the old file's permissions are copied, nobody else may open
+        // the new one.
+        const mode_t mode = exists ? 0600 : 0666;
+        const int slash = int(FTarget.lastIndexOf('/'));
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : FTarget.left(slash);
+        FHandle = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        // A file system (or a kernel) without unnamed files.
+        if (FHandle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+            FHandle = OpenNamed(FTemporary, mode);
+        if (FHandle < 0)
+            Refuse(systemReason(errno));
+        if (exists && ::fchmod(FHandle, info.st_mode & 07777) != 0) {
+            const int error = errno;
+            Cancel();
+            Refuse(systemReason(error));
+        }
+    }
+    ~TReplacement() { Cancel(); }
+    TReplacement(const TReplacement&) = delete;
+    TReplacement& operator=(const TReplacement&) = delete;
+
+    int Handle() const { return FHandle; }
+
+    // The file takes the name; the old file, if any, is replaced in one step.
+    void Commit()
+    {
+        if (!FTemporary.isEmpty()) {
+            const int closed = ::close(FHandle);
+            FHandle = -1;
+            if (closed != 0)
+                Fail(errno);
+            if (::rename(FTemporary.constData(), FTarget.constData()) != 0)
+                Fail(errno);
+            FTemporary.clear();
+            return;
+        }
+        if (!Link(FTarget)) {
+            if (errno != EEXIST)
+                Fail(errno);
+            // An old file is there: the new one gets a name of its own first
+            // and then replaces it.
+            QByteArray named;
+            for (int attempt = 0; attempt < 100 && named.isEmpty(); ++attempt) {
+                const QByteArray candidate = FTarget + '.' + RandomSuffix();
+                if (Link(candidate))
+                    named = candidate;
+                else if (errno != EEXIST)
+                    Fail(errno);
+            }
+            if (named.isEmpty())
+                Fail(EEXIST);
+            if (::rename(named.constData(), FTarget.constData()) != 0) {
+                const int error = errno;
+                ::unlink(named.constData());
+                Fail(error);
+            }
+        }
+        ::close(FHandle);
+        FHandle = -1;
+    }
+
+    void Cancel()
+    {
+        if (FHandle >= 0)
+            ::close(FHandle);
+        FHandle = -1;
+        if (!FTemporary.isEmpty())
+            ::unlink(FTemporary.constData());
+        FTemporary.clear();
+    }
+
+    [[noreturn]] void Fail(int error)
+    {
+        Cancel();
+        throw EInOutError(QStringLiteral("Cannot write file %1. %2").arg(quoted(FFileName), systemReason(error)));
+    }
+
+private:
+    [[noreturn]] void Refuse(const QString& reason)
+    {
+        throw EFCreateError(QStringLiteral("Cannot create file %1. %2").arg(quoted(FFileName), reason));
+    }
+    static QByteArray RandomSuffix()
+    {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        QByteArray suffix(6, Qt::Uninitialized);
+        for (char& c : suffix)
+            c = letters[QRandomGenerator::global()->bounded(62)];
+        return suffix;
+    }
+    int OpenNamed(QByteArray& name, mode_t mode) const
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate = FTarget + '.' + RandomSuffix();
+            const int handle = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (handle >= 0) {
+                name = candidate;
+                return handle;
+            }
+            if (errno != EEXIST)
+                return -1;
+        }
+        return -1;
+    }
+    bool Link(const QByteArray& name) const
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(FHandle);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        // Without /proc the descriptor itself is linked.
+        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+            return ::linkat(FHandle, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0;
+        return false;
+    }
+
+    QString FFileName;
+    QByteArray FTarget;
+    QByteArray FTemporary;
+    int FHandle = -1;
+};
+
+} // namespace
+
 void SaveFileAtomically(const QString& fileName, const std::function<void(QIODevice&)>& writer,
                         const std::function<void()>& beforeCommit)
 {
@@ -330,18 +488,8 @@ void SaveFileAtomically(const QString& fileName, const std::function<void(QIODev
         buffer.open(QIODevice::WriteOnly);
         writer(buffer);
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("Cannot create file %1. %2")
-                                .arg(quoted(fileName), file.errorString()));
-    const auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot write file %1. %2").arg(quoted(fileName), reason));
-    };
-    // QSaveFile::commit() renames the file over the old one even when its
-    // own last write fails (a full device, a file-size limit): the bytes are
-    // written and synced here, and any refusal abandons the temporary file.
-    const int handle = file.handle();
+    TReplacement file(fileName);
+    const int handle = file.Handle();
     const char* data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -349,24 +497,24 @@ void SaveFileAtomically(const QString& fileName, const std::function<void(QIODev
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            fail(QString::fromLocal8Bit(std::strerror(written < 0 ? errno : ENOSPC)));
+            file.Fail(written < 0 ? errno : ENOSPC);
         data += written;
         left -= written;
     }
     // Some file systems report a full device only when the data reach it.
+    // One sync: the file's data and size are on the disk before it takes
+    // the name.
     if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+        file.Fail(errno);
     if (beforeCommit) {
         try {
             beforeCommit();
         } catch (...) {
-            file.cancelWriting();
+            file.Cancel();
             throw;
         }
     }
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("Cannot write file %1. %2")
-                              .arg(quoted(fileName), file.errorString()));
+    file.Commit();
 }
 
 void SaveBytesToFile(const QString& fileName, const QByteArray& bytes)

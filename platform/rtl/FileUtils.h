@@ -102,9 +102,11 @@ bool FindCmdLineSwitch(const QString& switchName, bool ignoreCase = true);
 // be opened, EReadError when it cannot be read.
 QByteArray LoadBytesFromFile(const QString& fileName);
 
-// Writes a file as a whole through QSaveFile: the content goes to a
-// temporary file beside it, which replaces the old file only when all of it
-// was written, so a failed write never loses the old content. `writer`
+// Writes a file as a whole: the content goes to a temporary file beside it
+// (without a name where the file system allows, else "<name>.XXXXXX"),
+// which replaces the old file only when all of it was written, so a failed
+// write never loses the old content. A link is followed (the file it leads
+// to is replaced, the link stays); an old file's permissions are kept. `writer`
 // fills the device (a buffer in memory); an exception from it abandons the
 // write and passes on. Every byte is written and synced before the rename;
 // a device that refuses any of them (full, over a size limit) abandons the

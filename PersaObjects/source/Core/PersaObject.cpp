@@ -18,6 +18,8 @@
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <QHash>
+
 namespace {
 
 // Runs `body` with the object's changes disabled, enabled again in every case.
@@ -649,7 +651,21 @@ void TPersaObject::RemoveRefBy(TPersaComplex* attribute)
 
 const TFieldInfo* TPersaObject::AttributeAddress(const QString& name) const
 {
-    return ClassType().FindField(PersaAttributeFieldPrefix() + name);
+    // Each class's slots by the attribute names asked for, so that the slot
+    // name (prefix, upper case) is worked out once per class and name, not
+    // for every attribute of every object made or read. Only slots found are
+    // kept, and only as many spellings as a class can reasonably be asked
+    // for: a name that matches nothing costs the search each time.
+    thread_local QHash<const TClassInfo*, QHash<QString, const TFieldInfo*>> slotsOfClasses;
+    const TClassInfo& cls = ClassType();
+    QHash<QString, const TFieldInfo*>& known = slotsOfClasses[&cls];
+    if (const auto it = known.constFind(name); it != known.cend())
+        return *it;
+    const TFieldInfo* field = cls.FindField(PersaAttributeFieldPrefix() + name);
+    constexpr qsizetype maxSpellings = 4096;
+    if (field && known.size() < maxSpellings)
+        known.insert(name, field);
+    return field;
 }
 
 // ---- Saved state -----------------------------------------------------------------------------------

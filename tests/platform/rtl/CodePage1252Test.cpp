@@ -33,6 +33,27 @@ TEST(CodePage1252, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_FALSE(IsCp1252Encodable(text));
 }
 
+// Plain ASCII is checked several code units at a time: a character at any
+// place of a text of any length is seen, whatever its neighbours.
+TEST(CodePage1252, EveryPlaceOfTheTextIsChecked)
+{
+    struct Case
+    {
+        char16_t ch;
+        bool encodable;
+    };
+    for (const Case c : {Case{u'\u0100', false}, Case{u'\u4E2D', false}, Case{u'\u00E9', true}, Case{u'\u20AC', true},
+                         Case{u'\u0080', false}, Case{u'\u007F', true}}) {
+        for (int size = 1; size <= 13; ++size)
+            for (int at = 0; at < size; ++at) {
+                QString text(size, u'a');
+                text[at] = QChar(c.ch);
+                EXPECT_EQ(IsCp1252Encodable(text), c.encodable) << int(c.ch) << " at " << at << " of " << size;
+            }
+    }
+    EXPECT_TRUE(IsCp1252Encodable(QString()));
+}
+
 TEST(Utf8Validation, RejectsMalformedSequences)
 {
     struct Case { QByteArray bytes; bool valid; };

@@ -7,12 +7,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -304,6 +306,60 @@ TEST_F(AtomicWrite, ADeviceRefusingTheDataHalfWayLeavesTheOldFile)
             << message.toStdString();
         expectOldFileIntact();
     }
+}
+
+// What replacing a file keeps of the old one: its permissions, a link that
+// led to it (the file it names is replaced), and nothing left beside it.
+TEST_F(AtomicWrite, AReplacedFileKeepsItsPermissionsAndItsLinks)
+{
+    const QByteArray name = QFile::encodeName(FName);
+    struct stat info{};
+    struct Case
+    {
+        mode_t mode;
+    };
+    for (const Case& c : {Case{0640}, Case{0604}, Case{0755}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(chmod(name.constData(), c.mode), 0);
+        SaveBytesToFile(FName, "new");
+        EXPECT_EQ(contentOf(FName), "new");
+        ASSERT_EQ(stat(name.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tavorin.ini"});
+    }
+    // A new file: read and write for all, less the process's mask.
+    const mode_t mask = umask(022);
+    umask(mask);
+    const QString fresh = FDir.filePath("fresh.ini");
+    SaveBytesToFile(fresh, "fresh");
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    // Through a chain of two links the file at its end is replaced.
+    const QString link = FDir.filePath("link.ini");
+    const QString second = FDir.filePath("second.ini");
+    ASSERT_TRUE(QFile::link(FName, second));
+    ASSERT_TRUE(QFile::link(second, link));
+    SaveBytesToFile(link, "through the link");
+    EXPECT_EQ(contentOf(FName), "through the link");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(second).isSymLink());
+    QStringList entries = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden);
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({"Tavorin.ini", "fresh.ini", "link.ini", "second.ini"}));
+}
+
+TEST_F(AtomicWrite, AFolderInPlaceOfTheFileIsRefused)
+{
+    const QString folder = FDir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    try {
+        SaveBytesToFile(folder, "x");
+        ADD_FAILURE() << "written";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message(), QString("Cannot create file \"%1\". Filename refers to a directory").arg(folder));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST_F(AtomicWrite, AFolderThatCannotHoldTheFileNamesIt)

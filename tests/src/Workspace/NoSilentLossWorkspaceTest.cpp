@@ -631,33 +631,38 @@ TEST_F(NoSilentLossWorkspace, ATextLongerThanItsAttributeIsKeptAtTheNextStore)
         {"module description", "XMLModules/TDictModule.MBILLING.1.xml", "Description", "Fatturazione", 300,
          "tbModels", "Company"},
         {"table description", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "Description", "Nazione", 250, "tbTables",
-         "Description2"},
+         "RecordType"},
         {"table second description", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "Description2", "Country", 210,
          "tbTables", "RecordType"},
         {"field caption", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "FldEditCap", "Codice", 40, "tbFields",
          "FldColTit"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        dm->CloseXMLRepository();
-        QDir(root).removeRecursively();
-        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
-        const QString fileName = root + QString::fromLatin1(c.File);
-        const QByteArray element(c.Element);
+    const auto longText = [](const Case& c) {
         QByteArray text;
         for (int i = 0; i < c.Length; ++i)
             text += char('a' + i % 26);
-        ReplaceInFile(fileName, "<" + element + ">" + c.Text + "</" + element + ">",
-                      "<" + element + ">" + text + "</" + element + ">");
-        ASSERT_NO_THROW(openSample());
+        return "<" + QByteArray(c.Element) + ">" + text + "</" + QByteArray(c.Element) + ">";
+    };
+    for (const Case& c : cases)
+        ReplaceInFile(root + QString::fromLatin1(c.File),
+                      "<" + QByteArray(c.Element) + ">" + c.Text + "</" + QByteArray(c.Element) + ">", longText(c));
+    ASSERT_NO_THROW(openSample());
+    int changes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         TDataSet* dataSet = atRecord(c.DataSet);
         ASSERT_TRUE(dataSet);
+        const QString changed = QStringLiteral("Changed %1").arg(++changes);
         dataSet->Edit();
-        dataSet->FieldByName(QString::fromLatin1(c.Other))->SetAsString(QStringLiteral("Changed"));
+        dataSet->FieldByName(QString::fromLatin1(c.Other))->SetAsString(changed);
         ASSERT_NO_THROW(dataSet->Post());
-        const QByteArray stored = FileBytes(fileName);
-        EXPECT_TRUE(stored.contains(QByteArray(">Changed</")));
-        EXPECT_TRUE(stored.contains("<" + element + ">" + text + "</" + element + ">")) << stored.toStdString();
+        const QByteArray stored = FileBytes(root + QString::fromLatin1(c.File));
+        EXPECT_TRUE(stored.contains(">" + changed.toUtf8() + "</"));
+        for (const Case& other : cases) {
+            if (std::string(other.File) == c.File) {
+                EXPECT_TRUE(stored.contains(longText(other))) << other.Name << "\n" << stored.toStdString();
+            }
+        }
     }
 }
 
