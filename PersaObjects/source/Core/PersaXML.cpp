@@ -10,6 +10,7 @@
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <limits>
 
@@ -583,8 +584,9 @@ QString TPersaXMLProcessor::ReadTag()
         SetPosition(position);
         RaiseInvalidToken(token);
     }
-    QString tag;
-    tag.reserve(32);
+    // The units of the tag, made into a string once.
+    QVarLengthArray<char16_t, 64> tag;
+    const auto text = [&tag] { return QString(reinterpret_cast<const QChar*>(tag.constData()), tag.size()); };
     char16_t unit;
     bool selfClosing = false;
     for (;;) {
@@ -598,7 +600,7 @@ QString TPersaXMLProcessor::ReadTag()
             RaiseMarkup(position);
         if (tag.size() == 1 && unit == u'?') {
             // A processing instruction ends at "?>", whatever it holds.
-            tag += QChar(unit);
+            tag.append(unit);
             bool named = true;
             char16_t last = 0;
             for (;;) {
@@ -612,16 +614,16 @@ QString TPersaXMLProcessor::ReadTag()
                 if (isBlank(unit))
                     named = false;
                 if (named && unit != u'?')
-                    tag += QChar(unit);
+                    tag.append(unit);
                 last = unit;
             }
-            tag += QLatin1Char('>');
-            return tag;
+            tag.append(u'>');
+            return text();
         }
         if (isBlank(unit) && tag.size() > 1) {
             // The name ends here: attributes are dropped, quoted values
             // (which may hold ">") included.
-            tag += QLatin1Char('>');
+            tag.append(u'>');
             char16_t quote = 0;
             char16_t last = 0;
             for (;;) {
@@ -647,7 +649,7 @@ QString TPersaXMLProcessor::ReadTag()
             selfClosing = last == u'/' && tag.at(1) != u'/';
             break;
         }
-        tag += QChar(unit);
+        tag.append(unit);
         if (unit == u'>')
             break;
         if (unit == u'<' && tag.size() > 1) {
@@ -657,14 +659,16 @@ QString TPersaXMLProcessor::ReadTag()
         }
     }
     // An empty-element tag "<X/>" reads as "<X>" followed by "</X>".
-    if (!selfClosing && tag.size() > 3 && tag.endsWith(QLatin1String("/>")) && tag.at(1) != u'/') {
-        tag.chop(2);
-        tag += QLatin1Char('>');
+    if (!selfClosing && tag.size() > 3 && tag[tag.size() - 2] == u'/' && tag[tag.size() - 1] == u'>' &&
+        tag.at(1) != u'/') {
+        tag.resize(tag.size() - 2);
+        tag.append(u'>');
         selfClosing = true;
     }
+    QString result = text();
     if (selfClosing)
-        SetPendingEnd(tag);
-    return tag;
+        SetPendingEnd(result);
+    return result;
 }
 
 bool TPersaXMLProcessor::PendingEndAt(int64_t position) const
@@ -678,6 +682,7 @@ void TPersaXMLProcessor::SetPendingEnd(const QString& startTag)
     FPendingEndPosition = Position();
     FPendingEndTokenStart = FTokenStart;
     FPendingEndTag = QStringLiteral("</") + startTag.mid(1);
+    FPendingEndName = FPendingEndTag.mid(1, FPendingEndTag.size() - 2);
 }
 
 void TPersaXMLProcessor::RaiseMarkup(int64_t position)
@@ -700,6 +705,13 @@ void TPersaXMLProcessor::RaiseMarkup(int64_t position)
 
 QString TPersaXMLProcessor::ReadTagName()
 {
+    // A tag looked at before has its name already.
+    const int64_t position = Position();
+    if (PendingEndAt(position) || (FPeekValid && FPeekPosition == position)) {
+        const QString name = PendingEndAt(position) ? FPendingEndName : FPeekName;
+        ReadTag();
+        return name;
+    }
     const QString tag = ReadTag();
     return tag.mid(1, tag.size() - 2);
 }
@@ -719,6 +731,7 @@ QString TPersaXMLProcessor::PeekTag()
     FPeekEnd = Position();
     FPeekTokenStart = FTokenStart;
     FPeekTag = tag;
+    FPeekName = tag.mid(1, tag.size() - 2);
     FPeekSelfClosing = PendingEndAt(FPeekEnd);
     FPeekPosition = position;
     FPeekValid = true;
@@ -729,8 +742,9 @@ QString TPersaXMLProcessor::PeekTag()
 
 QString TPersaXMLProcessor::PeekTagName()
 {
-    const QString tag = PeekTag();
-    return tag.mid(1, tag.size() - 2);
+    const int64_t position = Position();
+    PeekTag();
+    return PendingEndAt(position) ? FPendingEndName : FPeekName;
 }
 
 QString TPersaXMLProcessor::ReadData()
@@ -740,14 +754,21 @@ QString TPersaXMLProcessor::ReadData()
     // The content of an empty-element tag.
     if (PendingEndAt(FTokenStart))
         return data;
+    // Plain units gather here and join the text in runs.
+    QVarLengthArray<char16_t, 256> units;
+    const auto flush = [&] {
+        data.append(reinterpret_cast<const QChar*>(units.constData()), units.size());
+        units.clear();
+    };
     char16_t unit;
     while (PeekUnit(unit) && unit != u'<') {
         const int64_t referenceStart = Position();
         ReadUnit();
         if (unit != u'&') {
-            data += QChar(unit);
+            units.append(unit);
             continue;
         }
+        flush();
         // A reference: its name up to ";", never past the next tag.
         QString name;
         bool closed = false;
@@ -770,6 +791,11 @@ QString TPersaXMLProcessor::ReadData()
             throw EPersaError(QStringLiteral("Riferimento a carattere sconosciuto o non valido '&%s;'"), {name});
         }
     }
+    if (data.isEmpty()) {
+        // Most data holds no reference: one string of the units.
+        return QString(reinterpret_cast<const QChar*>(units.constData()), units.size());
+    }
+    flush();
     return data;
 }
 
