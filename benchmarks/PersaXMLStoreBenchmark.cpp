@@ -126,6 +126,10 @@ void StoreAll(benchmark::State& state)
         QList<QPair<QString, QByteArray>> files;
         {
             Store store;
+            // What removing the last round's files left for the disk to do
+            // (a mount with "discard" trims at the next commits) is done
+            // before the clock starts, for both writes alike.
+            ::sync();
             state.ResumeTiming();
             storeRuns.push_back(Measure([&] { store.WriteAll(); }));
             state.PauseTiming();
@@ -133,6 +137,7 @@ void StoreAll(benchmark::State& state)
         }
         storedFileCount = files.size();
         QTemporaryDir temp;
+        ::sync();
         const QString root = temp.path() + QStringLiteral("/Root/");
         bool written = true;
         durableRuns.push_back(Measure([&] {

@@ -133,6 +133,10 @@ void GenerateDictionary(benchmark::State& state)
         std::vector<std::unique_ptr<TPzUnitMaker>> modules;
         for (int m = 0; m < BenchSize(10, 1); ++m)
             modules.push_back(Module(m, dir->path()));
+        // What removing the last round's files left for the disk to do (a
+        // mount with "discard" trims at the next commits) is done before the
+        // clock starts, for both writes alike.
+        ::sync();
         state.ResumeTiming();
         diskRuns.push_back(Measure([&] {
             for (const auto& maker : modules)
@@ -150,6 +154,7 @@ void GenerateDictionary(benchmark::State& state)
         modules.clear();
         dir.reset();
         auto plainDir = std::make_unique<QTemporaryDir>();
+        ::sync();
         bool written = true;
         plainRuns.push_back(Measure([&] { written = WriteDurably(plainDir->path(), files); }));
         if (!written)

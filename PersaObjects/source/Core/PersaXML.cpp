@@ -10,6 +10,7 @@
 #include "Reflection.h"
 #include "Strings.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <limits>
 
@@ -583,8 +584,9 @@ QString TPersaXMLProcessor::ReadTag()
         SetPosition(position);
         RaiseInvalidToken(token);
     }
-    QString tag;
-    tag.reserve(32);
+    // The units of the tag, made into a string once.
+    QVarLengthArray<char16_t, 64> tag;
+    const auto text = [&tag] { return QString(reinterpret_cast<const QChar*>(tag.constData()), tag.size()); };
     char16_t unit;
     bool selfClosing = false;
     for (;;) {
@@ -598,7 +600,7 @@ QString TPersaXMLProcessor::ReadTag()
             RaiseMarkup(position);
         if (tag.size() == 1 && unit == u'?') {
             // A processing instruction ends at "?>", whatever it holds.
-            tag += QChar(unit);
+            tag.append(unit);
             bool named = true;
             char16_t last = 0;
             for (;;) {
@@ -612,16 +614,16 @@ QString TPersaXMLProcessor::ReadTag()
                 if (isBlank(unit))
                     named = false;
                 if (named && unit != u'?')
-                    tag += QChar(unit);
+                    tag.append(unit);
                 last = unit;
             }
-            tag += QLatin1Char('>');
-            return tag;
+            tag.append(u'>');
+            return text();
         }
         if (isBlank(unit) && tag.size() > 1) {
             // The name ends here: attributes are dropped, quoted values
             // (which may hold ">") included.
-            tag += QLatin1Char('>');
+            tag.append(u'>');
             char16_t quote = 0;
             char16_t last = 0;
             for (;;) {
@@ -647,7 +649,7 @@ QString TPersaXMLProcessor::ReadTag()
             selfClosing = last == u'/' && tag.at(1) != u'/';
             break;
         }
-        tag += QChar(unit);
+        tag.append(unit);
         if (unit == u'>')
             break;
         if (unit == u'<' && tag.size() > 1) {
@@ -657,14 +659,16 @@ QString TPersaXMLProcessor::ReadTag()
         }
     }
     // An empty-element tag "<X/>" reads as "<X>" followed by "</X>".
-    if (!selfClosing && tag.size() > 3 && tag.endsWith(QLatin1String("/>")) && tag.at(1) != u'/') {
-        tag.chop(2);
-        tag += QLatin1Char('>');
+    if (!selfClosing && tag.size() > 3 && tag[tag.size() - 2] == u'/' && tag[tag.size() - 1] == u'>' &&
+        tag.at(1) != u'/') {
+        tag.resize(tag.size() - 2);
+        tag.append(u'>');
         selfClosing = true;
     }
+    QString result = text();
     if (selfClosing)
-        SetPendingEnd(tag);
-    return tag;
+        SetPendingEnd(result);
+    return result;
 }
 
 bool TPersaXMLProcessor::PendingEndAt(int64_t position) const
@@ -678,6 +682,7 @@ void TPersaXMLProcessor::SetPendingEnd(const QString& startTag)
     FPendingEndPosition = Position();
     FPendingEndTokenStart = FTokenStart;
     FPendingEndTag = QStringLiteral("</") + startTag.mid(1);
+    FPendingEndName = FPendingEndTag.mid(1, FPendingEndTag.size() - 2);
 }
 
 void TPersaXMLProcessor::RaiseMarkup(int64_t position)
@@ -700,6 +705,13 @@ void TPersaXMLProcessor::RaiseMarkup(int64_t position)
 
 QString TPersaXMLProcessor::ReadTagName()
 {
+    // A tag looked at before has its name already.
+    const int64_t position = Position();
+    if (PendingEndAt(position) || (FPeekValid && FPeekPosition == position)) {
+        const QString name = PendingEndAt(position) ? FPendingEndName : FPeekName;
+        ReadTag();
+        return name;
+    }
     const QString tag = ReadTag();
     return tag.mid(1, tag.size() - 2);
 }
@@ -719,6 +731,7 @@ QString TPersaXMLProcessor::PeekTag()
     FPeekEnd = Position();
     FPeekTokenStart = FTokenStart;
     FPeekTag = tag;
+    FPeekName = tag.mid(1, tag.size() - 2);
     FPeekSelfClosing = PendingEndAt(FPeekEnd);
     FPeekPosition = position;
     FPeekValid = true;
@@ -729,8 +742,9 @@ QString TPersaXMLProcessor::PeekTag()
 
 QString TPersaXMLProcessor::PeekTagName()
 {
-    const QString tag = PeekTag();
-    return tag.mid(1, tag.size() - 2);
+    const int64_t position = Position();
+    PeekTag();
+    return PendingEndAt(position) ? FPendingEndName : FPeekName;
 }
 
 QString TPersaXMLProcessor::ReadData()
@@ -740,14 +754,21 @@ QString TPersaXMLProcessor::ReadData()
     // The content of an empty-element tag.
     if (PendingEndAt(FTokenStart))
         return data;
+    // Plain units gather here and join the text in runs.
+    QVarLengthArray<char16_t, 256> units;
+    const auto flush = [&] {
+        data.append(reinterpret_cast<const QChar*>(units.constData()), units.size());
+        units.clear();
+    };
     char16_t unit;
     while (PeekUnit(unit) && unit != u'<') {
         const int64_t referenceStart = Position();
         ReadUnit();
         if (unit != u'&') {
-            data += QChar(unit);
+            units.append(unit);
             continue;
         }
+        flush();
         // A reference: its name up to ";", never past the next tag.
         QString name;
         bool closed = false;
@@ -770,6 +791,11 @@ QString TPersaXMLProcessor::ReadData()
             throw EPersaError(QStringLiteral("Riferimento a carattere sconosciuto o non valido '&%s;'"), {name});
         }
     }
+    if (data.isEmpty()) {
+        // Most data holds no reference: one string of the units.
+        return QString(reinterpret_cast<const QChar*>(units.constData()), units.size());
+    }
+    flush();
     return data;
 }
 
@@ -1169,12 +1195,12 @@ struct TNoBytes
     TMemoryStream NoBytes;
 };
 
-class TPersaTextReader final : private TNoBytes, public TPersaReader
+class TPersaXMLObjectReader final : private TNoBytes, public TPersaReader
 {
 public:
-    explicit TPersaTextReader(TStream& text) : TPersaReader(NoBytes, 1), FText(text), FProcessor(text) {}
+    explicit TPersaXMLObjectReader(TStream& text) : TPersaReader(NoBytes, 1), FText(text), FProcessor(text) {}
     // The values of `values`, read before from a text.
-    explicit TPersaTextReader(const std::vector<TTextItem>& values)
+    explicit TPersaXMLObjectReader(const std::vector<TTextItem>& values)
         : TPersaReader(NoBytes, 1), FText(NoBytes), FProcessor(NoBytes), FStarted(true), FValues(&values)
     {
     }
@@ -1279,7 +1305,7 @@ private:
     bool FKeepAll = false;
 };
 
-TTextItem& TPersaTextReader::Add(TTextItem::TKind kind, TValueType type)
+TTextItem& TPersaXMLObjectReader::Add(TTextItem::TKind kind, TValueType type)
 {
     TTextItem& item = FItems.emplace_back();
     item.Kind = kind;
@@ -1329,7 +1355,7 @@ int64_t encodedSize(const TTextItem& item)
 
 } // namespace
 
-void TPersaTextReader::AddIdent(const QString& ident)
+void TPersaXMLObjectReader::AddIdent(const QString& ident)
 {
     if (SameText(ident, QStringLiteral("False")))
         Add(TTextItem::TKind::Value, TValueType::vaFalse);
@@ -1343,7 +1369,7 @@ void TPersaTextReader::AddIdent(const QString& ident)
         Add(TTextItem::TKind::Value, TValueType::vaIdent).Text = streamName(ident);
 }
 
-const TTextItem* TPersaTextReader::Fetch()
+const TTextItem* TPersaXMLObjectReader::Fetch()
 {
     if (FValues)
         return FHead < FValues->size() ? &(*FValues)[FHead] : nullptr;
@@ -1380,7 +1406,7 @@ const TTextItem* TPersaTextReader::Fetch()
     return &FItems[FHead];
 }
 
-void TPersaTextReader::FetchAll()
+void TPersaXMLObjectReader::FetchAll()
 {
     FKeepAll = true;
     while (Fetch())
@@ -1388,7 +1414,7 @@ void TPersaTextReader::FetchAll()
     FHead = 0;
 }
 
-int64_t TPersaTextReader::Position()
+int64_t TPersaXMLObjectReader::Position()
 {
     const std::vector<TTextItem>& items = FValues ? *FValues : FItems;
     if (FHead < items.size())
@@ -1396,7 +1422,7 @@ int64_t TPersaTextReader::Position()
     return FValues ? (items.empty() ? 0 : items.back().Next) : FEnd;
 }
 
-void TPersaTextReader::Read(void* buffer, int64_t count)
+void TPersaXMLObjectReader::Read(void* buffer, int64_t count)
 {
     // The values from here on, written as the binary stream writes them,
     // up to the end of the last one the bytes reach.
@@ -1420,7 +1446,7 @@ void TPersaTextReader::Read(void* buffer, int64_t count)
     std::memcpy(buffer, bytes.Memory(), size_t(count));
 }
 
-const TTextItem& TPersaTextReader::Next()
+const TTextItem& TPersaXMLObjectReader::Next()
 {
     const TTextItem* item = Fetch();
     if (!item)
@@ -1429,7 +1455,7 @@ const TTextItem& TPersaTextReader::Next()
     return *item;
 }
 
-void TPersaTextReader::SetPosition(int64_t position)
+void TPersaXMLObjectReader::SetPosition(int64_t position)
 {
     // Only the start of a value read and not yet dropped, or the end.
     const std::vector<TTextItem>& items = FValues ? *FValues : FItems;
@@ -1445,7 +1471,7 @@ void TPersaTextReader::SetPosition(int64_t position)
     FHead = items.size();
 }
 
-void TPersaTextReader::PushClass(const TClassInfo& cls)
+void TPersaXMLObjectReader::PushClass(const TClassInfo& cls)
 {
     if (FClasses.size() >= MaxNesting)
         throw EPersaStreamError(QStringLiteral("Annidamento degli oggetti oltre %d livelli (%s)"),
@@ -1453,14 +1479,14 @@ void TPersaTextReader::PushClass(const TClassInfo& cls)
     FClasses.append(&cls);
 }
 
-void TPersaTextReader::ExpectEnd(const QString& name)
+void TPersaXMLObjectReader::ExpectEnd(const QString& name)
 {
     const QString end = FProcessor.ReadTagName();
     if (!SameText(end, endTagName(name)))
         throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(name)});
 }
 
-void TPersaTextReader::Step()
+void TPersaXMLObjectReader::Step()
 {
     TFrame& frame = FFrames.back();
     switch (frame.Kind) {
@@ -1487,7 +1513,7 @@ void TPersaTextReader::Step()
 
 // An object: its class element, the body by the kind of the class, the end
 // tag; the class name first and the end marker last.
-void TPersaTextReader::StepElement(TFrame& frame)
+void TPersaXMLObjectReader::StepElement(TFrame& frame)
 {
     if (frame.Phase == 0) {
         frame.Phase = 1;
@@ -1526,7 +1552,7 @@ void TPersaTextReader::StepElement(TFrame& frame)
 
 // The body of a persistent object: its Id, then its attributes by the member
 // map of its class metadata.
-void TPersaTextReader::StepObjectBody(TFrame& frame)
+void TPersaXMLObjectReader::StepObjectBody(TFrame& frame)
 {
     const TClassInfo& cls = ObjectClass();
     if (frame.Phase == 0) {
@@ -1570,7 +1596,7 @@ void TPersaTextReader::StepObjectBody(TFrame& frame)
 }
 
 // One attribute element: its name, then its value by the attribute's type.
-void TPersaTextReader::StepAttribute(TFrame& frame)
+void TPersaXMLObjectReader::StepAttribute(TFrame& frame)
 {
     switch (frame.Phase) {
     case 0: {
@@ -1615,7 +1641,7 @@ void TPersaTextReader::StepAttribute(TFrame& frame)
     }
 }
 
-void TPersaTextReader::ReadAttributeValue(const QString& name, TPersaAttributeType type)
+void TPersaXMLObjectReader::ReadAttributeValue(const QString& name, TPersaAttributeType type)
 {
     AddName(name);
     const QString data = FProcessor.ReadData();
@@ -1663,7 +1689,7 @@ void TPersaTextReader::ReadAttributeValue(const QString& name, TPersaAttributeTy
     });
 }
 
-void TPersaTextReader::StepCollection()
+void TPersaXMLObjectReader::StepCollection()
 {
     if (NextTagIs(endTagName(ObjectClass().Name()))) {
         AddEnd();
@@ -1674,7 +1700,7 @@ void TPersaTextReader::StepCollection()
 }
 
 // Published properties up to the tag in the frame's name.
-void TPersaTextReader::StepProperties(TFrame& frame)
+void TPersaXMLObjectReader::StepProperties(TFrame& frame)
 {
     const TClassInfo& cls = ObjectClass();
     for (;;) {
@@ -1697,7 +1723,7 @@ void TPersaTextReader::StepProperties(TFrame& frame)
     }
 }
 
-void TPersaTextReader::ReadProperty()
+void TPersaXMLObjectReader::ReadProperty()
 {
     const TClassInfo& cls = ObjectClass();
     const QString name = FProcessor.ReadTagName();
@@ -1754,7 +1780,7 @@ void TPersaTextReader::ReadProperty()
 
 // The properties of a class metadata, then its attribute metadata collection
 // inside <AttributeMetadatas>.
-void TPersaTextReader::StepClassMetadata(TFrame& frame)
+void TPersaXMLObjectReader::StepClassMetadata(TFrame& frame)
 {
     const QString element = QStringLiteral("AttributeMetadatas");
     switch (frame.Phase) {
@@ -1783,14 +1809,14 @@ void TPersaTextReader::StepClassMetadata(TFrame& frame)
 // ---- The reads: each takes what the binary stream's read of the same
 // values takes, and refuses what it refuses.
 
-TValueType TPersaTextReader::ReadValue()
+TValueType TPersaXMLObjectReader::ReadValue()
 {
     const TValueType type = NextValue();
     Consume();
     return type;
 }
 
-TValueType TPersaTextReader::NextValue()
+TValueType TPersaXMLObjectReader::NextValue()
 {
     const TTextItem& item = Next();
     if (item.IsZero())
@@ -1800,19 +1826,19 @@ TValueType TPersaTextReader::NextValue()
     return item.Type;
 }
 
-bool TPersaTextReader::EndOfList()
+bool TPersaXMLObjectReader::EndOfList()
 {
     return Next().IsZero();
 }
 
-void TPersaTextReader::CheckValue(TValueType value)
+void TPersaXMLObjectReader::CheckValue(TValueType value)
 {
     if (NextValue() != value)
         Invalid();
     Consume();
 }
 
-int32_t TPersaTextReader::ReadInteger()
+int32_t TPersaXMLObjectReader::ReadInteger()
 {
     const TTextItem& item = Next();
     if (!IsInteger(item))
@@ -1821,7 +1847,7 @@ int32_t TPersaTextReader::ReadInteger()
     return int32_t(item.Integer);
 }
 
-double TPersaTextReader::ReadFloat()
+double TPersaXMLObjectReader::ReadFloat()
 {
     const TTextItem& item = Next();
     if (item.Kind == TTextItem::TKind::Value && item.Type == TValueType::vaExtended) {
@@ -1831,7 +1857,7 @@ double TPersaTextReader::ReadFloat()
     return double(ReadInteger());
 }
 
-Currency TPersaTextReader::ReadCurrency()
+Currency TPersaXMLObjectReader::ReadCurrency()
 {
     const TTextItem& item = Next();
     if (item.Kind == TTextItem::TKind::Value && item.Type == TValueType::vaCurrency) {
@@ -1841,7 +1867,7 @@ Currency TPersaTextReader::ReadCurrency()
     return Currency::FromInt64(ReadInteger());
 }
 
-TDateTime TPersaTextReader::ReadDate()
+TDateTime TPersaXMLObjectReader::ReadDate()
 {
     const TTextItem& item = Next();
     if (item.Kind == TTextItem::TKind::Value && item.Type == TValueType::vaDate) {
@@ -1851,7 +1877,7 @@ TDateTime TPersaTextReader::ReadDate()
     return double(ReadInteger());
 }
 
-bool TPersaTextReader::ReadBoolean()
+bool TPersaXMLObjectReader::ReadBoolean()
 {
     const TValueType type = NextValue();
     if (type != TValueType::vaFalse && type != TValueType::vaTrue)
@@ -1860,7 +1886,7 @@ bool TPersaTextReader::ReadBoolean()
     return type == TValueType::vaTrue;
 }
 
-QString TPersaTextReader::ReadString()
+QString TPersaXMLObjectReader::ReadString()
 {
     const TTextItem& item = Next();
     if (item.Kind != TTextItem::TKind::Value || item.Type != TValueType::vaString)
@@ -1869,7 +1895,7 @@ QString TPersaTextReader::ReadString()
     return item.Text;
 }
 
-QString TPersaTextReader::ReadIdent()
+QString TPersaXMLObjectReader::ReadIdent()
 {
     const TTextItem& item = Next();
     QString ident;
@@ -1896,7 +1922,7 @@ QString TPersaTextReader::ReadIdent()
     return ident;
 }
 
-QString TPersaTextReader::ReadStr()
+QString TPersaXMLObjectReader::ReadStr()
 {
     const TTextItem& item = Next();
     if (item.IsZero()) {
@@ -1909,7 +1935,7 @@ QString TPersaTextReader::ReadStr()
     return item.Text;
 }
 
-QByteArray TPersaTextReader::ReadBinary()
+QByteArray TPersaXMLObjectReader::ReadBinary()
 {
     const int64_t position = Position();
     const TTextItem& item = Next();
@@ -1921,7 +1947,7 @@ QByteArray TPersaTextReader::ReadBinary()
     return item.Bytes;
 }
 
-QStringList TPersaTextReader::ReadSet()
+QStringList TPersaXMLObjectReader::ReadSet()
 {
     const TTextItem& item = Next();
     if (item.Kind != TTextItem::TKind::Value || item.Type != TValueType::vaSet)
@@ -1930,7 +1956,7 @@ QStringList TPersaTextReader::ReadSet()
     return item.Set;
 }
 
-void TPersaTextReader::SkipValue()
+void TPersaXMLObjectReader::SkipValue()
 {
     // The walk of the binary stream's SkipValue over the same values.
     enum class Frame { Collection, Entries, ObjectEnd };
@@ -2034,7 +2060,7 @@ void writeItem(TPersaWriter& writer, const TTextItem& item)
 
 TPersistent* PersaReadObjectFromText(TStream& text, TPersistent* object, TObject* arg)
 {
-    TPersaTextReader reader(text);
+    TPersaXMLObjectReader reader(text);
     reader.FetchAll();
     return reader.ReadObject(object, arg);
 }
@@ -2046,7 +2072,7 @@ struct TPersaTextValues::TData
 
 TPersaTextValues::TPersaTextValues(TStream& text) : FData(std::make_unique<TData>())
 {
-    TPersaTextReader reader(text);
+    TPersaXMLObjectReader reader(text);
     FData->Values = reader.TakeAll();
 }
 
@@ -2054,13 +2080,13 @@ TPersaTextValues::~TPersaTextValues() = default;
 
 TPersistent* TPersaTextValues::ReadObject(TPersistent* object, TObject* arg) const
 {
-    TPersaTextReader reader(FData->Values);
+    TPersaXMLObjectReader reader(FData->Values);
     return reader.ReadObject(object, arg);
 }
 
 void PersaObjectTextToBinary(TStream& input, TStream& output)
 {
-    TPersaTextReader reader(input);
+    TPersaXMLObjectReader reader(input);
     TPersaWriter writer(output, BufferSize);
     while (const TTextItem* item = reader.Fetch()) {
         writeItem(writer, *item);

@@ -144,12 +144,14 @@ private:
     int64_t FPeekEnd = 0;
     int64_t FPeekTokenStart = 0;
     QString FPeekTag;
+    QString FPeekName;
     bool FPeekSelfClosing = false;
     // The end tag an empty-element tag stands for, read next at its position.
     bool FPendingEnd = false;
     int64_t FPendingEndPosition = 0;
     int64_t FPendingEndTokenStart = 0;
     QString FPendingEndTag;
+    QString FPendingEndName;
 };
 
 // Base of both converters: the stack of the classes being converted.
