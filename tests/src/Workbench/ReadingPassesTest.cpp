@@ -13,18 +13,6 @@
 
 namespace {
 
-// Every file of the folder tree with its content, by relative path.
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), FileBytes(path));
-    }
-    return files;
-}
-
 // The files of `before` whose bytes changed or that are gone.
 QStringList Rewritten(const QMap<QString, QByteArray>& before, const QString& folder)
 {
@@ -59,7 +47,7 @@ TEST_F(ReadingPasses, HelpAndUnitGenerationWriteNoDictionaryFile)
 {
     // Opening seeds the lookups in the session's language: that is the
     // state every reading pass starts from.
-    const QMap<QString, QByteArray> before = Snapshot(root);
+    const QMap<QString, QByteArray> before = FolderSnapshot(root);
     ASSERT_GT(before.size(), 20);
     struct Pass
     {

@@ -195,18 +195,6 @@ TEST_F(SafeEditing, OneDescriptionEditChangesOnlyThatDescriptionAndItsCaptions)
     EXPECT_EQ(FileBytes(file).toStdString(), expected.toStdString());
 }
 
-// Every file below the dictionary folder with its bytes.
-QMap<QString, QByteArray> Snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), FileBytes(path));
-    }
-    return files;
-}
-
 // The files that differ between two snapshots, joined with ", ".
 std::string Differences(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
 {
@@ -227,7 +215,7 @@ TEST_F(SafeEditing, NewEditDeleteActOnTheFieldRowClicked)
 {
     openFieldsOf(QStringLiteral("TOrder"));
     const QString file = tableFile("TORDER");
-    const QMap<QString, QByteArray> before = Snapshot(root);
+    const QMap<QString, QByteArray> before = FolderSnapshot(root);
     const int tables = dm->tbTables->RecordCount();
 
     clickRecord(form->dgFields, "FldLgName", QStringLiteral("Id"));
@@ -253,7 +241,7 @@ TEST_F(SafeEditing, NewEditDeleteActOnTheFieldRowClicked)
     ASSERT_EQ(TDialogTestHook::Recorded().size(), 1);
     EXPECT_TRUE(TDialogTestHook::Recorded()[0].Text.contains(GryGlobal::ERR_DELETE_INHERITED_FIELD()))
         << TDialogTestHook::Recorded()[0].Text.toStdString();
-    EXPECT_EQ(Differences(before, Snapshot(root)), "");
+    EXPECT_EQ(Differences(before, FolderSnapshot(root)), "");
 
     // An own field: the question names it (the window's English text, as
     // written in its catalogue); No keeps it, Yes deletes it.
@@ -264,7 +252,7 @@ TEST_F(SafeEditing, NewEditDeleteActOnTheFieldRowClicked)
     key(Qt::Key_F6);
     ASSERT_EQ(TDialogTestHook::Recorded().size(), 1);
     EXPECT_EQ(TDialogTestHook::Recorded()[0].Text, question);
-    EXPECT_EQ(Differences(before, Snapshot(root)), "");
+    EXPECT_EQ(Differences(before, FolderSnapshot(root)), "");
 
     TDialogTestHook::Reset();
     TDialogTestHook::QueueAnswers({mrYes});
@@ -276,7 +264,7 @@ TEST_F(SafeEditing, NewEditDeleteActOnTheFieldRowClicked)
     EXPECT_EQ(after.count("<TDictField>"), before.value(QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml")).count("<TDictField>") - 1);
     EXPECT_FALSE(after.contains("<FldLgName>DeliveryTime</FldLgName>"));
     EXPECT_TRUE(after.contains("<FldLgName>OrderDate</FldLgName>"));
-    QMap<QString, QByteArray> now = Snapshot(root);
+    QMap<QString, QByteArray> now = FolderSnapshot(root);
     now.remove(QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml"));
     QMap<QString, QByteArray> others = before;
     others.remove(QStringLiteral("XMLClasses/TDictTable.TORDER.1.xml"));
@@ -293,7 +281,7 @@ TEST_F(SafeEditing, AClassIsDeletedWithItsModuleEntry)
     const QString moduleFile = root + QStringLiteral("XMLModules/TDictModule.MCREDITS.1.xml");
     ASSERT_TRUE(QFile::exists(file));
     ASSERT_TRUE(FileBytes(moduleFile).contains("<Id>TCREDITNOTE</Id>"));
-    const QMap<QString, QByteArray> before = Snapshot(root);
+    const QMap<QString, QByteArray> before = FolderSnapshot(root);
     clickRecord(form->dgTables, "TabLgName", QStringLiteral("TCreditNote"));
     TDialogTestHook::Reset();
     TDialogTestHook::QueueAnswers({mrYes});
@@ -305,7 +293,7 @@ TEST_F(SafeEditing, AClassIsDeletedWithItsModuleEntry)
     EXPECT_FALSE(module.contains("<Id>TCREDITNOTE</Id>"));
     EXPECT_TRUE(module.contains("<ModName>MCredits</ModName>"));
     EXPECT_FALSE(dm->tbTables->Locate(QStringLiteral("TabLgName"), Variant(QStringLiteral("TCreditNote")), {}));
-    QMap<QString, QByteArray> now = Snapshot(root);
+    QMap<QString, QByteArray> now = FolderSnapshot(root);
     QMap<QString, QByteArray> others = before;
     for (const QString& name : {QStringLiteral("Billing/XMLClasses/TDictTable.TCREDITNOTE.1.xml"),
                                 QStringLiteral("XMLModules/TDictModule.MCREDITS.1.xml")}) {

@@ -712,18 +712,6 @@ TEST_F(NoSilentLossWorkspace, ATextLongerThanItsFieldIsRefusedNamingTheFieldAndI
 
 namespace {
 
-// Every file below `folder`, relative, sorted, with its bytes.
-QMap<QString, QByteArray> TreeBelow(const QString& folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), FileBytes(path));
-    }
-    return files;
-}
-
 // The Zoppo models of the dictionary, written below `home` as the main
 // window's command writes them; the log lines of the run.
 QString GenerateModels(TdmTavorin* dm, const QString& home)
@@ -749,7 +737,7 @@ TEST_F(NoSilentLossWorkspace, ModelGenerationPassesOverAMemberWhoseIdNamesNoFile
     ASSERT_NO_THROW(openSample());
     const QString reference = temp.path() + QStringLiteral("/Reference/");
     ASSERT_FALSE(GenerateModels(dm, reference).startsWith(QStringLiteral("not done")));
-    const QMap<QString, QByteArray> expected = TreeBelow(reference + QStringLiteral("Metadata"));
+    const QMap<QString, QByteArray> expected = FolderSnapshot(reference + QStringLiteral("Metadata"));
     ASSERT_TRUE(expected.contains(QStringLiteral("Models/Invoice.yaml"))) << expected.keys().join(u' ').toStdString();
 
     dm->CloseXMLRepository();
@@ -771,7 +759,7 @@ TEST_F(NoSilentLossWorkspace, ModelGenerationPassesOverAMemberWhoseIdNamesNoFile
     for (const QString& id : ids)
         EXPECT_TRUE(log.contains(QStringLiteral("\"%1\") lists the object TDictTable('%2')").arg(moduleFile, id)))
             << log.toStdString();
-    const QMap<QString, QByteArray> written = TreeBelow(generated + QStringLiteral("Metadata"));
+    const QMap<QString, QByteArray> written = FolderSnapshot(generated + QStringLiteral("Metadata"));
     EXPECT_EQ(written.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(written.value(it.key()), it.value()) << it.key().toStdString();
