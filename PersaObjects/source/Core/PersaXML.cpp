@@ -762,12 +762,13 @@ QString TPersaXMLProcessor::ReadData()
     };
     char16_t unit;
     while (PeekUnit(unit) && unit != u'<') {
-        const int64_t referenceStart = Position();
         ReadUnit();
         if (unit != u'&') {
             units.append(unit);
             continue;
         }
+        // Where the reference starts: its "&", one code unit back.
+        const int64_t referenceStart = Position() - 2;
         flush();
         // A reference: its name up to ";", never past the next tag.
         QString name;
