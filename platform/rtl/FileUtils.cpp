@@ -354,7 +354,8 @@ public:
         if (exists && ::access(FTarget.constData(), W_OK) != 0)
             Refuse(QStringLiteral("Existing file %1 is not writable").arg(fileName));
         // Until the old file's permissions are copied, nobody else may open
-        // the new one.
+        // the new one. Only the permissions: no set-user or set-group bit
+        // passes to the new content.
         const mode_t mode = exists ? 0600 : 0666;
         const int slash = int(FTarget.lastIndexOf('/'));
         const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : FTarget.left(slash);
@@ -364,7 +365,7 @@ public:
             FHandle = OpenNamed(FTemporary, mode);
         if (FHandle < 0)
             Refuse(systemReason(errno));
-        if (exists && ::fchmod(FHandle, info.st_mode & 07777) != 0) {
+        if (exists && ::fchmod(FHandle, info.st_mode & 0777) != 0) {
             const int error = errno;
             Cancel();
             Refuse(systemReason(error));

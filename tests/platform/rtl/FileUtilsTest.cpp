@@ -317,14 +317,16 @@ TEST_F(AtomicWrite, AReplacedFileKeepsItsPermissionsAndItsLinks)
     struct Case
     {
         mode_t mode;
+        mode_t kept;
     };
-    for (const Case& c : {Case{0640}, Case{0604}, Case{0755}}) {
+    // A set-user or set-group bit does not pass to the new content.
+    for (const Case& c : {Case{0640, 0640}, Case{0604, 0604}, Case{0755, 0755}, Case{06755, 0755}}) {
         SCOPED_TRACE(c.mode);
         ASSERT_EQ(chmod(name.constData(), c.mode), 0);
         SaveBytesToFile(FName, "new");
         EXPECT_EQ(contentOf(FName), "new");
         ASSERT_EQ(stat(name.constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_mode & 07777, c.kept);
         EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Tavorin.ini"});
     }
     // A new file: read and write for all, less the process's mask.
