@@ -5,6 +5,7 @@
 // of the ratios are printed at the end. Run by hand in a Release build; not
 // a test.
 #include "BenchmarkSize.h"
+#include "BenchmarkTiming.h"
 #include "ClientDataSet.h"
 
 #include <benchmark/benchmark.h>
@@ -84,15 +85,7 @@ void BM_Save(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * Packet(TDataPacketFormat(state.range(0))).size());
 }
 
-// The processor time of the process (one thread works): the machine's
-// other load does not count. Each figure is the best of the runs.
-double ProcessSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
+// Processor seconds (one thread works); each figure is the best of the runs.
 double loadXmlSeconds = 0;
 double expatSeconds = 0;
 
@@ -103,10 +96,10 @@ void BM_Load(benchmark::State& state)
     for (auto _ : state) {
         // The data set is let go after the clock stops.
         TClientDataSet ds;
-        const double start = ProcessSeconds();
+        const double start = ProcessorSeconds();
         ds.LoadFromBytes(packet);
         benchmark::DoNotOptimize(ds.RecordCount());
-        best = std::min(best, ProcessSeconds() - start);
+        best = std::min(best, ProcessorSeconds() - start);
     }
     if (TDataPacketFormat(state.range(0)) == TDataPacketFormat::dfXMLUTF8)
         loadXmlSeconds = best;
@@ -117,7 +110,7 @@ void BM_Load(benchmark::State& state)
 // counted, nothing kept; its processor seconds.
 double ExpatParseSeconds(const QByteArray& packet, bool& parsed)
 {
-    const double start = ProcessSeconds();
+    const double start = ProcessorSeconds();
     long attributes = 0;
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, &attributes);
@@ -129,7 +122,7 @@ double ExpatParseSeconds(const QByteArray& packet, bool& parsed)
     parsed = XML_Parse(parser, packet.constData(), int(packet.size()), 1) == XML_STATUS_OK;
     XML_ParserFree(parser);
     benchmark::DoNotOptimize(attributes);
-    return ProcessSeconds() - start;
+    return ProcessorSeconds() - start;
 }
 
 void BM_ExpatParse(benchmark::State& state)
@@ -159,23 +152,14 @@ void BM_LoadBesideExpat(benchmark::State& state)
         if (!parsed)
             state.SkipWithError("expat refused the packet");
         TClientDataSet ds;
-        const double start = ProcessSeconds();
+        const double start = ProcessorSeconds();
         ds.LoadFromBytes(packet);
         benchmark::DoNotOptimize(ds.RecordCount());
-        const double load = ProcessSeconds() - start;
+        const double load = ProcessorSeconds() - start;
         pairedLoads.push_back(load);
         pairedParses.push_back(parse);
         pairedRatios.push_back(load / parse);
     }
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_LocateIndexed(benchmark::State& state)

@@ -7,6 +7,7 @@
 // test.
 #include "BenchmarkMemory.h"
 #include "BenchmarkSize.h"
+#include "BenchmarkTiming.h"
 #include "DDBStructureFireDAC.h"
 #include "DictModel.h"
 #include "FDDataSet.h"
@@ -89,15 +90,6 @@ qint64 ReadCatalogInBulk(TFDConnection* connection)
     return values;
 }
 
-// The processor time of the process (the engine's threads included): what
-// the machine's other load does not change.
-double ProcessSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void VerifyDictionary(benchmark::State& state)
 {
     const int tables = int(state.range(0));
@@ -151,9 +143,9 @@ void VerifyDictionary(benchmark::State& state)
             ResetPeakResident();
             QElapsedTimer timer;
             timer.start();
-            const double cpu = ProcessSeconds();
+            const double cpu = ProcessorSeconds();
             m.VerifyDB(true, false, xml, {}, {}, {}, {});
-            verifyCpu += ProcessSeconds() - cpu;
+            verifyCpu += ProcessorSeconds() - cpu;
             verifyNs += timer.nsecsElapsed();
             peak = std::max(peak, PeakResidentMiB());
             statements = m.SQLMetaData->StatementCount(TFDStatementKind::skCatalog);
@@ -167,9 +159,9 @@ void VerifyDictionary(benchmark::State& state)
         for (int run = 0; run < bulkRuns; ++run) {
             QElapsedTimer timer;
             timer.start();
-            const double cpu = ProcessSeconds();
+            const double cpu = ProcessorSeconds();
             values = ReadCatalogInBulk(m.SQLMetaData);
-            bulkCpu += ProcessSeconds() - cpu;
+            bulkCpu += ProcessorSeconds() - cpu;
             bulkNs += timer.nsecsElapsed();
         }
         const double verifyMs = double(verifyNs) / 1e6 / double(state.iterations());

@@ -10,6 +10,7 @@
 // end. Run by hand in a Release build; not a test.
 #include "BenchmarkDictionary.h"
 #include "BenchmarkMemory.h"
+#include "BenchmarkTiming.h"
 #include "DictModel.h"
 #include "GryGlobal.h"
 #include "List.h"
@@ -64,14 +65,6 @@ double residentBeforeMaking = 0;
 double peakOfMaking = 0;
 int madeFiles = 0;
 
-// Processor time of the process, in seconds.
-double processorSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 double openProcessor = 0;
 double readProcessor = 0;
 double parseProcessor = 0;
@@ -88,9 +81,9 @@ void OpenDictionary(benchmark::State& state)
         ResetPeakResident();
         QElapsedTimer timer;
         timer.start();
-        const double start = processorSeconds();
+        const double start = ProcessorSeconds();
         benchmark::DoNotOptimize(OpenBenchmarkDictionary(root));
-        processor += processorSeconds() - start;
+        processor += ProcessorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
         if (PeakResidentMiB() - before > peakOfOpen - residentBeforeOpen) {
             residentBeforeOpen = before;
@@ -110,9 +103,9 @@ void ReadEveryFile(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const double start = processorSeconds();
+        const double start = ProcessorSeconds();
         benchmark::DoNotOptimize(ReadBenchmarkDictionaryFiles(root, &files));
-        processor += processorSeconds() - start;
+        processor += ProcessorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
     }
     readProcessor = processor / double(state.iterations());
@@ -131,7 +124,7 @@ void ParseEveryFile(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const double start = processorSeconds();
+        const double start = ProcessorSeconds();
         qint64 tokens = 0;
         bytes = 0;
         QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
@@ -148,7 +141,7 @@ void ParseEveryFile(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(tokens);
-        processor += processorSeconds() - start;
+        processor += ProcessorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
     }
     parseProcessor = processor / double(state.iterations());
@@ -167,7 +160,7 @@ void ExpatScanEveryFile(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const double start = processorSeconds();
+        const double start = ProcessorSeconds();
         long elements = 0;
         QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -185,7 +178,7 @@ void ExpatScanEveryFile(benchmark::State& state)
             XML_ParserFree(parser);
         }
         benchmark::DoNotOptimize(elements);
-        processor += processorSeconds() - start;
+        processor += ProcessorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
     }
     expatSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
@@ -217,14 +210,14 @@ void MakeObjectsFromValues(benchmark::State& state)
         ResetPeakResident();
         QElapsedTimer timer;
         timer.start();
-        const double start = processorSeconds();
+        const double start = ProcessorSeconds();
         {
             TObjectList objects(false);
             for (const auto& values : files)
                 objects.Add(values->ReadObject(nullptr, store.Connector.get()));
             ClearDictionaryObjects(&objects);
         }
-        processor += processorSeconds() - start;
+        processor += ProcessorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
         if (PeakResidentMiB() - before > peakOfMaking - residentBeforeMaking) {
             residentBeforeMaking = before;

@@ -7,6 +7,7 @@
 // Release build; not a test.
 #include "BenchmarkDictionary.h"
 #include "BenchmarkSize.h"
+#include "BenchmarkTiming.h"
 #include "DictModel.h"
 #include "GryGlobal.h"
 #include "PersaPersistence.h"
@@ -30,13 +31,6 @@ std::map<int, double> directSeconds;
 std::map<int, double> checkedCpuSeconds;
 std::map<int, double> directCpuSeconds;
 
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
 void WriteTables(benchmark::State& state, bool checkNames)
 {
     const int tables = int(state.range(0));
@@ -54,10 +48,10 @@ void WriteTables(benchmark::State& state, bool checkNames)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = processSeconds();
+        const double cpuStart = ProcessorSeconds();
         WriteBenchmarkDictionary(store->Connector.get(), shape);
         total += timer.nsecsElapsed() / 1e9;
-        cpu += processSeconds() - cpuStart;
+        cpu += ProcessorSeconds() - cpuStart;
         state.PauseTiming();
         store.reset();
         temp.reset();

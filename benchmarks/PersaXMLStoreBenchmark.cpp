@@ -5,6 +5,7 @@
 // (elapsed and processor time) and their ratios are printed at the end. Run
 // by hand in a Release build; not a test.
 #include "BenchmarkSize.h"
+#include "BenchmarkTiming.h"
 #include "PersaObject.h"
 #include "PersaObjectReference.h"
 #include "PersaXML.h"
@@ -64,30 +65,6 @@ struct Store {
         }
     }
 };
-
-double ProcessorNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Elapsed and processor seconds (this process, system time included).
-struct TSpent
-{
-    double Elapsed = 0;
-    double Processor = 0;
-};
-
-template <class F>
-TSpent Measure(F&& work)
-{
-    QElapsedTimer timer;
-    const double processor = ProcessorNow();
-    timer.start();
-    work();
-    return {double(timer.nsecsElapsed()) / 1e9, ProcessorNow() - processor};
-}
 
 std::vector<TSpent> storeRuns, durableRuns;
 qsizetype storedFileCount = 0;
@@ -155,15 +132,6 @@ void StoreAll(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Objects);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void Report()

@@ -10,6 +10,7 @@
 // With --write-units=<folder> it only writes the units of the dictionary
 // into that folder (to compare the bytes of two builds) and measures nothing.
 #include "BenchmarkSize.h"
+#include "BenchmarkTiming.h"
 #include "PzUnitMaker.h"
 
 #include <QCoreApplication>
@@ -63,40 +64,6 @@ std::unique_ptr<TPzUnitMaker> Module(int module, const QString& folder)
         }
     }
     return maker;
-}
-
-// Seconds of the clock and of the processor (this process, system time
-// included) since `since`.
-struct TSpent
-{
-    double Elapsed = 0;
-    double Processor = 0;
-};
-
-double ProcessorNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-template <class F>
-TSpent Measure(F&& work)
-{
-    QElapsedTimer timer;
-    const double processor = ProcessorNow();
-    timer.start();
-    work();
-    return {double(timer.nsecsElapsed()) / 1e9, ProcessorNow() - processor};
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::vector<TSpent> diskRuns, plainRuns, memoryRuns;
