@@ -121,9 +121,9 @@ void ImportTables(benchmark::State& state)
     state.counters["ms_per_table"] = importSeconds[tables] * 1000;
 }
 
-// The reference: the store writing tables of the import's shape (20 fields,
-// one index), names set directly.
-void WriteTablesDirectly(benchmark::State& state)
+// The store writing tables of the import's shape (20 fields, one index),
+// names set directly, with or without descriptions; seconds per table.
+void WriteShapedTablesDirectly(benchmark::State& state, bool descriptions, std::map<int, double>& seconds)
 {
     const int tables = int(state.range(0));
     double total = 0;
@@ -136,14 +136,21 @@ void WriteTablesDirectly(benchmark::State& state)
         TBenchmarkDictionaryShape shape;
         shape.Tables = tables;
         shape.RelationAndTrigger = false;
+        shape.Descriptions = descriptions;
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         WriteBenchmarkDictionary(store.Connector.get(), shape);
         total += timer.nsecsElapsed() / 1e9;
     }
-    directSeconds[tables] = total / double(state.iterations()) / tables;
-    state.counters["ms_per_table"] = directSeconds[tables] * 1000;
+    seconds[tables] = total / double(state.iterations()) / tables;
+    state.counters["ms_per_table"] = seconds[tables] * 1000;
+}
+
+// The reference of the structure import.
+void WriteTablesDirectly(benchmark::State& state)
+{
+    WriteShapedTablesDirectly(state, false, directSeconds);
 }
 
 // The columns of one table of the external dictionary as the catalog read
@@ -216,30 +223,10 @@ void ClassImportTables(benchmark::State& state)
     state.counters["ms_per_table"] = classImportSeconds[tables] * 1000;
 }
 
-// The class import's reference: tables of its shape with descriptions,
-// names set directly.
+// The class import's reference: the same tables with descriptions.
 void WriteDescribedTablesDirectly(benchmark::State& state)
 {
-    const int tables = int(state.range(0));
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir temp;
-        const QString folder = temp.path() + QStringLiteral("/Dict/");
-        DictionaryDir = folder;
-        TBenchmarkStore store(folder);
-        TBenchmarkDictionaryShape shape;
-        shape.Tables = tables;
-        shape.RelationAndTrigger = false;
-        shape.Descriptions = true;
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        WriteBenchmarkDictionary(store.Connector.get(), shape);
-        total += timer.nsecsElapsed() / 1e9;
-    }
-    describedDirectSeconds[tables] = total / double(state.iterations()) / tables;
-    state.counters["ms_per_table"] = describedDirectSeconds[tables] * 1000;
+    WriteShapedTablesDirectly(state, true, describedDirectSeconds);
 }
 
 double postSeconds = 0;
