@@ -71,6 +71,15 @@ double parseProcessor = 0;
 double expatProcessor = 0;
 double makeProcessor = 0;
 
+// Keeps the run whose peak rose most over the resident size before it.
+void KeepLargestRise(double before, double& residentBefore, double& peak)
+{
+    if (PeakResidentMiB() - before > peak - residentBefore) {
+        residentBefore = before;
+        peak = PeakResidentMiB();
+    }
+}
+
 void OpenDictionary(benchmark::State& state)
 {
     const QString& root = dictionaryFolder();
@@ -85,10 +94,7 @@ void OpenDictionary(benchmark::State& state)
         benchmark::DoNotOptimize(OpenBenchmarkDictionary(root));
         processor += ProcessorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
-        if (PeakResidentMiB() - before > peakOfOpen - residentBeforeOpen) {
-            residentBeforeOpen = before;
-            peakOfOpen = PeakResidentMiB();
-        }
+        KeepLargestRise(before, residentBeforeOpen, peakOfOpen);
     }
     openSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
     openProcessor = processor / double(state.iterations());
@@ -219,10 +225,7 @@ void MakeObjectsFromValues(benchmark::State& state)
         }
         processor += ProcessorSeconds() - start;
         nanoseconds += timer.nsecsElapsed();
-        if (PeakResidentMiB() - before > peakOfMaking - residentBeforeMaking) {
-            residentBeforeMaking = before;
-            peakOfMaking = PeakResidentMiB();
-        }
+        KeepLargestRise(before, residentBeforeMaking, peakOfMaking);
     }
     makeSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
     makeProcessor = processor / double(state.iterations());

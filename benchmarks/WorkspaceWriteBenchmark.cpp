@@ -296,30 +296,17 @@ void StoreTableOnce(benchmark::State& state)
     storeSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
 }
 
-BENCHMARK(ImportTables)
-    ->Arg(BenchSize(100, 5))
-    ->Arg(BenchSize(1000, 10))
-    ->Arg(BenchSize(5000, 20))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(WriteTablesDirectly)
-    ->Arg(BenchSize(100, 5))
-    ->Arg(BenchSize(1000, 10))
-    ->Arg(BenchSize(5000, 20))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(ClassImportTables)
-    ->Arg(BenchSize(100, 5))
-    ->Arg(BenchSize(1000, 10))
-    ->Arg(BenchSize(5000, 20))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(WriteDescribedTablesDirectly)
-    ->Arg(BenchSize(100, 5))
-    ->Arg(BenchSize(1000, 10))
-    ->Arg(BenchSize(5000, 20))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// 100, 1,000 and 5,000 tables, one round each.
+void TableCounts(benchmark::internal::Benchmark* b)
+{
+    b->Arg(BenchSize(100, 5))->Arg(BenchSize(1000, 10))->Arg(BenchSize(5000, 20));
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(ImportTables)->Apply(TableCounts);
+BENCHMARK(WriteTablesDirectly)->Apply(TableCounts);
+BENCHMARK(ClassImportTables)->Apply(TableCounts);
+BENCHMARK(WriteDescribedTablesDirectly)->Apply(TableCounts);
 BENCHMARK(PostOneDescription)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(20, 2));
 BENCHMARK(StoreTableOnce)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(20, 2));
 
