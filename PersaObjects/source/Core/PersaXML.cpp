@@ -1259,8 +1259,9 @@ struct TNoBytes
 class TPersaXMLObjectReader final : private TNoBytes, public TPersaReader
 {
 public:
-    explicit TPersaXMLObjectReader(TStream& text) : TPersaReader(NoBytes, 1), FProcessor(text) {}
-    explicit TPersaXMLObjectReader(QStringView text) : TPersaReader(NoBytes, 1), FProcessor(text) {}
+    explicit TPersaXMLObjectReader(TStream& text) : TPersaReader(NoBytes, 1), FProcessor(text) { TakeSpareItems(); }
+    explicit TPersaXMLObjectReader(QStringView text) : TPersaReader(NoBytes, 1), FProcessor(text) { TakeSpareItems(); }
+    ~TPersaXMLObjectReader() override;
     // The values of `values`, read before from a text.
     explicit TPersaXMLObjectReader(const std::vector<TTextItem>& values)
         : TPersaReader(NoBytes, 1), FProcessor(QStringView()), FStarted(true), FValues(&values)
@@ -1365,7 +1366,99 @@ private:
     // The values read again, in place of the text.
     const std::vector<TTextItem>* FValues = nullptr;
     bool FKeepAll = false;
+
+    // What the names of the text stand for, looked up once per reading (one
+    // file repeats the same few names for each of its parts): a class by its
+    // element, a class's member map, an attribute by its element.
+    struct TClassFound
+    {
+        QString Name;
+        const TClassInfo* Class;
+    };
+    struct TMembersFound
+    {
+        const TClassInfo* Class;
+        TPersaAttributeMap* Members;
+    };
+    struct TAttributeFound
+    {
+        const TPersaAttributeMap* Members;
+        QString Name;
+        TPersaAttributeMetadata* Attribute;
+    };
+    const TClassInfo& ClassNamed(const QString& name);
+    TPersaAttributeMap* MembersOf(const TClassInfo& cls);
+    TPersaAttributeMetadata* AttributeNamed(TPersaAttributeMap* members, QStringView name);
+    // The value list of an earlier reading of this thread, its room kept.
+    void TakeSpareItems();
+    std::vector<TClassFound> FClassesFound;
+    std::vector<TMembersFound> FMembersFound;
+    std::vector<TAttributeFound> FAttributesFound;
+    // The parts of a class come one after another with the same elements in
+    // the same order: the search starts after the last one found.
+    size_t FNextAttribute = 0;
 };
+
+// The room of the value list outlives a reading: a list that grows anew for
+// every file costs fresh memory (and its page faults) each time.
+std::vector<TTextItem>& spareItems()
+{
+    static thread_local std::vector<TTextItem> spare;
+    return spare;
+}
+
+void TPersaXMLObjectReader::TakeSpareItems()
+{
+    FItems.swap(spareItems());
+    FItems.clear();
+}
+
+TPersaXMLObjectReader::~TPersaXMLObjectReader()
+{
+    // A list far larger than any object's is let go.
+    constexpr size_t KeptRoom = 1 << 16;
+    if (FValues || FItems.capacity() > KeptRoom)
+        return;
+    FItems.clear();
+    FItems.swap(spareItems());
+}
+
+const TClassInfo& TPersaXMLObjectReader::ClassNamed(const QString& name)
+{
+    for (const TClassFound& found : FClassesFound)
+        if (found.Name == name)
+            return *found.Class;
+    const TClassInfo& cls = GetClass(name);
+    FClassesFound.push_back({name, &cls});
+    return cls;
+}
+
+TPersaAttributeMap* TPersaXMLObjectReader::MembersOf(const TClassInfo& cls)
+{
+    for (const TMembersFound& found : FMembersFound)
+        if (found.Class == &cls)
+            return found.Members;
+    TPersaAttributeMap* members = PersaGetClassMetadata(cls.Name())->MemberMap();
+    FMembersFound.push_back({&cls, members});
+    return members;
+}
+
+TPersaAttributeMetadata* TPersaXMLObjectReader::AttributeNamed(TPersaAttributeMap* members, QStringView name)
+{
+    const size_t count = FAttributesFound.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = (FNextAttribute + k) % count;
+        const TAttributeFound& found = FAttributesFound[i];
+        if (found.Members == members && found.Name == name) {
+            FNextAttribute = i + 1;
+            return found.Attribute;
+        }
+    }
+    TPersaAttributeMetadata* attribute = members->Find(lookAt(name));
+    FAttributesFound.push_back({members, name.toString(), attribute});
+    FNextAttribute = FAttributesFound.size();
+    return attribute;
+}
 
 TTextItem& TPersaXMLObjectReader::Add(TTextItem::TKind kind, TValueType type)
 {
@@ -1580,7 +1673,7 @@ void TPersaXMLObjectReader::StepElement(TFrame& frame)
     if (frame.Phase == 0) {
         frame.Phase = 1;
         const QString className = internedName(FProcessor.ReadName());
-        const TClassInfo& cls = GetClass(className);
+        const TClassInfo& cls = ClassNamed(className);
         const ClassKind kind = kindOf(cls);
         PushClass(cls);
         AddName(className);
@@ -1637,8 +1730,8 @@ void TPersaXMLObjectReader::StepObjectBody(TFrame& frame)
         if (name.startsWith(u'/'))
             throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name.toString(), endTagName(cls.Name())});
         if (!members)
-            members = PersaGetClassMetadata(cls.Name())->MemberMap();
-        TPersaAttributeMetadata* attribute = members->Find(lookAt(name));
+            members = MembersOf(cls);
+        TPersaAttributeMetadata* attribute = AttributeNamed(members, name);
         // An attribute without a value rule is skipped: its name without a
         // value would leave the values unreadable.
         if (attribute && attribute->AttributeType() != TPersaAttributeType::atUnknown) {
