@@ -147,9 +147,9 @@ protected:
     // Whether OnCustomLoadXMLFile read the object; its failures are raised
     // again as EInOutError naming the file.
     bool CustomLoad(TPersaObject* object, const QString& objectId, const QString& fileName);
-    // Reads the object from its XML text; failures are raised again as
-    // EInOutError naming the file.
-    void ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName);
+    // Reads the object from its decoded XML text (PersaXMLDecodeFileText);
+    // failures are raised again as EInOutError naming the file.
+    void ReadObjectFromText(TPersaObject* object, const QString& text, const QString& fileName);
     // Appends the listed entries of one folder.
     void AppendFolderEntries(TStringList* fileList, const QString& folder, const QString& filterWildCard);
 

@@ -160,7 +160,7 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
     } catch (const Exception& e) {
         throw EInOutError(Format(PzPersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
-    ReadObjectFromText(object, MapFileText(text).toUtf8(), fileName);
+    ReadObjectFromText(object, MapFileText(text), fileName);
     return true;
 }
 

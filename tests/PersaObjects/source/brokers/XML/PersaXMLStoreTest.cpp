@@ -441,6 +441,30 @@ TEST_F(PersaXMLStore, AFileInAnotherEncodingKeepsItsCharacters)
     }
 }
 
+// A UTF-16 file can hold what UTF-8 has no form for, a lone surrogate: it
+// reads as through UTF-8 (the expected value is Qt's UTF-8 round trip of the
+// same characters), so that the object stores again.
+TEST_F(PersaXMLStore, AUtf16FileWithALoneSurrogateReadsAsThroughUtf8)
+{
+    const QString fileName = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    const QString odd = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const QString text = QString::fromUtf8(bytesOf(fileName)).replace(QStringLiteral("alpha"), odd);
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (bool dictionaryAccessor : {false, true}) {
+        writeBytes(fileName, utf16);
+        TXMLFilesAccessor* reader = dictionaryAccessor ? new TPzXMLFilesAccessor(&connector)
+                                                       : new TXMLFilesAccessor(&connector);
+        reader->SetRootFolder(root);
+        connector.SetAccessor(reader);
+        auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+        ASSERT_NE(object.get(), nullptr);
+        EXPECT_EQ(object->Description(), QString::fromUtf8(odd.toUtf8())) << dictionaryAccessor;
+        object->SetDescription(object->Description() + QStringLiteral("!"));
+        EXPECT_NO_THROW(object->Store()) << dictionaryAccessor;
+        connector.ObjectStores()->Clear();
+    }
+}
+
 TEST_F(PersaXMLStore, ListedNamesWhoseIdCannotNameAFileAreNoObjects)
 {
     for (const QString& name : {QStringLiteral("TDictFieldType..1.xml"), QStringLiteral("TDictFieldType.\x01.1.xml"),
