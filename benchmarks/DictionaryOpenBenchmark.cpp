@@ -20,6 +20,7 @@
 #include "PersaPersistence.h"
 #include "PersaStreamable.h"
 #include "PersaXML.h"
+#include "PzPersaAttributes.h"
 #include "PzMultiLanguage.h"
 #include "PzPersaXML.h"
 
@@ -195,6 +196,26 @@ void ExpatScanEveryFile(benchmark::State& state)
     expatProcessor = processor / double(state.iterations());
 }
 
+// The attribute objects of an object and of the parts it owns.
+int CountAttributes(TPersaObject& object)
+{
+    int count = 0;
+    TPersaAttributeMap* map = object.Metadata()->MemberMap();
+    for (int i = 0; map && i < map->Count(); ++i) {
+        TPersaAttribute* attribute = object.FindAttribute(map->Items(i)->Name());
+        if (!attribute)
+            continue;
+        ++count;
+        if (auto* parts = dynamic_cast<TPersaParts*>(attribute))
+            for (int j = 0; j < parts->Count(); ++j)
+                if (TPersaObject* part = parts->Items(j))
+                    count += CountAttributes(*part);
+    }
+    return count;
+}
+
+int madeAttributes = 0;
+
 // The making of the objects alone: every file's values are read from its
 // text beforehand and kept; timed is the making of the same objects from
 // them (the objects' own reading, attribute by attribute) and their freeing,
@@ -233,6 +254,18 @@ void MakeObjectsFromValues(benchmark::State& state)
     }
     makeSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
     makeProcessor = processor / double(state.iterations());
+    // Counted once more after the timed runs, so that the peaks above are
+    // not lowered by memory this made and freed.
+    {
+        TObjectList objects(false);
+        for (const auto& values : files)
+            objects.Add(values->ReadObject(nullptr, store.Connector.get()));
+        madeAttributes = 0;
+        for (int i = 0; i < objects.Count(); ++i)
+            if (auto* object = dynamic_cast<TPersaObject*>(objects.Items(i)))
+                madeAttributes += CountAttributes(*object);
+        ClearDictionaryObjects(&objects);
+    }
 }
 
 // The reading of the text alone: every file's bytes are read beforehand;
@@ -349,6 +382,15 @@ int main(int argc, char** argv)
                     openProcessor > 0 ? 100.0 * valuesProcessor / openProcessor : 0.0,
                     parseSeconds > 0 ? valuesSeconds / parseSeconds : 0.0,
                     parseProcessor > 0 ? valuesProcessor / parseProcessor : 0.0);
+    if (makeSeconds > 0 && madeAttributes > 0)
+        std::printf("%d attribute objects made, %.0f bytes of the making's peak each; sizes: TPersaString %zu, "
+                    "TPersaInteger %zu, TPersaBoolean %zu, TPersaReference %zu, TPzPersaString %zu, TPzPersaInteger "
+                    "%zu, TPzPersaBoolean %zu, TPzPersaFloat %zu, TPzPersaMemo %zu, TPzPersaReference %zu, "
+                    "TPzPersaParts %zu, TDictField %zu\n",
+                    madeAttributes, (peakOfMaking - residentBeforeMaking) * 1024.0 * 1024.0 / madeAttributes,
+                    sizeof(TPersaString), sizeof(TPersaInteger), sizeof(TPersaBoolean), sizeof(TPersaReference),
+                    sizeof(TPzPersaString), sizeof(TPzPersaInteger), sizeof(TPzPersaBoolean), sizeof(TPzPersaFloat),
+                    sizeof(TPzPersaMemo), sizeof(TPzPersaReference), sizeof(TPzPersaParts), sizeof(TDictField));
     if (xmlMiB > 0)
         std::printf("XML %.1f MiB; resident %.1f MiB before the open, peak %.1f MiB during it (%.1f MiB above, "
                     "%.2f times the XML)\n",

@@ -75,7 +75,10 @@ TPersaAttributeMetadata* TPersaAttribute::Metadata() const
 
 void TPersaAttribute::SetMetadata(TCollectionItem* metadata)
 {
-    if (auto* m = dynamic_cast<TPersaAttributeMetadata*>(metadata)) {
+    // The class chain answers as a cast would, without a search of the C++
+    // type information.
+    if (metadata && metadata->InheritsFrom(TPersaAttributeMetadata::ClassInfo())) {
+        const auto* m = static_cast<const TPersaAttributeMetadata*>(metadata);
         // The enumeration attribute reports atInteger but is the class of atEnum.
         const bool sameType = m->AttributeType() == GetAttributeType()
             || (m->AttributeType() == TPersaAttributeType::atEnum && InheritsFrom(TPersaEnum::ClassInfo()));

@@ -9,6 +9,7 @@
 #include "Strings.h"
 
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -606,8 +607,17 @@ QString TPersaAttributeMetadata::TableName() const
 
 const TClassInfo* TPersaAttributeMetadata::AttributeClass() const
 {
-    const char* name = AttributeClassNames[std::size_t(FAttributeType)];
-    return name ? FindClass(QString::fromLatin1(name)) : nullptr;
+    // A registered class stays registered under its name: each one is
+    // looked up once, a missing one again until it is there.
+    static std::array<std::atomic<const TClassInfo*>, AttributeClassNames.size()> found{};
+    const std::size_t type = std::size_t(FAttributeType);
+    if (const TClassInfo* known = found[type].load(std::memory_order_acquire))
+        return known;
+    const char* name = AttributeClassNames[type];
+    const TClassInfo* registered = name ? FindClass(QString::fromLatin1(name)) : nullptr;
+    if (registered)
+        found[type].store(registered, std::memory_order_release);
+    return registered;
 }
 
 void TPersaAttributeMetadata::SetAttributeClass(const TClassInfo* value)

@@ -20,6 +20,9 @@
 
 #include <QHash>
 
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 // Runs `body` with the object's changes disabled, enabled again in every case.
@@ -60,10 +63,73 @@ TPersaConnector* resolveConnector(TPersaConnector* connector)
     return resolved;
 }
 
-// The attribute object in a slot, when it is one.
-TPersaAbstractAttribute* slotAttribute(const TFieldInfo& field, const TObject& object)
+// A published slot of a class and whether it is declared to hold
+// attributes: whatever such a slot holds is one, so no cast has to find out.
+struct TAttributeSlot
 {
-    return dynamic_cast<TPersaAbstractAttribute*>(field.GetValue(object));
+    const TFieldInfo* Field = nullptr;
+    bool HoldsAttributes = false;
+};
+
+TAttributeSlot attributeSlot(const TFieldInfo* field)
+{
+    return {field, field && field->FieldClass().InheritsFrom(TPersaAbstractAttribute::ClassInfo())};
+}
+
+// The attribute object in a slot, when it is one.
+TPersaAbstractAttribute* slotAttribute(const TAttributeSlot& slot, const TObject& object)
+{
+    TObject* held = slot.Field->GetValue(object);
+    if (slot.HoldsAttributes)
+        return static_cast<TPersaAbstractAttribute*>(held);
+    return dynamic_cast<TPersaAbstractAttribute*>(held);
+}
+
+// How the attributes of one class are made, worked out once: for each
+// attribute of the member map, in its order, the slot that holds it and the
+// class it is made of. Each entry is checked against the map's attribute
+// before use (the same metadata object with the same name and type), so a
+// changed model only costs the entries that changed.
+struct TAttributePlanEntry
+{
+    const TPersaAttributeMetadata* Metadata = nullptr;
+    QString Name;
+    TPersaAttributeType Type = TPersaAttributeType::atUnknown;
+    TAttributeSlot Slot;
+    // Made of this class when the metadata names it; nullptr while it is
+    // not registered (then asked again each time).
+    const TClassInfo* AttributeClass = nullptr;
+    bool MakesAttributes = false;
+
+    bool Describes(const TPersaAttributeMetadata& metadata) const
+    {
+        return Metadata == &metadata && Type == metadata.AttributeType() && Name == metadata.Name();
+    }
+};
+
+// What the objects of one class keep reusing: the slots by the attribute
+// names asked for, and the plan of their attributes.
+struct TClassAttributes
+{
+    QHash<QString, const TFieldInfo*> SlotsByName;
+    std::vector<TAttributePlanEntry> Plan;
+};
+
+// Per thread, as the objects a thread makes are its own; found again
+// without a search while objects of one class follow each other.
+TClassAttributes& attributesOfClass(const TClassInfo& cls)
+{
+    thread_local std::unordered_map<const TClassInfo*, std::unique_ptr<TClassAttributes>> classes;
+    thread_local const TClassInfo* lastClass = nullptr;
+    thread_local TClassAttributes* last = nullptr;
+    if (lastClass == &cls)
+        return *last;
+    std::unique_ptr<TClassAttributes>& found = classes[&cls];
+    if (!found)
+        found = std::make_unique<TClassAttributes>();
+    lastClass = &cls;
+    last = found.get();
+    return *last;
 }
 
 } // namespace
@@ -206,13 +272,26 @@ void TPersaObject::CreateAttributes()
     TPersaAttributeMap* map = Metadata()->MemberMap();
     if (!map)
         return;
-    for (int i = 0; i < map->Count(); ++i) {
+    std::vector<TAttributePlanEntry>& plan = attributesOfClass(ClassType()).Plan;
+    const int count = map->Count();
+    if (plan.size() != std::size_t(count))
+        plan.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
         TPersaAttributeMetadata* metadata = map->Items(i);
-        const TFieldInfo* field = AttributeAddress(metadata->Name());
-        if (!field)
+        TAttributePlanEntry& entry = plan[std::size_t(i)];
+        if (!entry.Describes(*metadata)) {
+            entry.Metadata = metadata;
+            entry.Type = metadata->AttributeType();
+            entry.Name = metadata->Name();
+            entry.Slot = attributeSlot(AttributeAddress(entry.Name));
+            entry.AttributeClass = nullptr;
+        }
+        if (!entry.Slot.Field)
             continue;
+        const TFieldInfo* field = entry.Slot.Field;
         if (TObject* held = field->GetValue(*this)) {
-            auto* attribute = dynamic_cast<TPersaAbstractAttribute*>(held);
+            auto* attribute = entry.Slot.HoldsAttributes ? static_cast<TPersaAbstractAttribute*>(held)
+                                                         : dynamic_cast<TPersaAbstractAttribute*>(held);
             if (!attribute)
                 RaiseInvalidCast(*held, TPersaAbstractAttribute::ClassInfo());
             if (!attribute->Metadata())
@@ -221,12 +300,29 @@ void TPersaObject::CreateAttributes()
                 attribute->SetOwner(this);
             continue;
         }
-        std::unique_ptr<TPersaAbstractAttribute> attribute(metadata->CreateAttribute(this));
-        if (!attribute->InheritsFrom(QStringLiteral("TPersaAttribute")))
-            RaiseInvalidCast(*attribute, TPersaAttribute::ClassInfo());
+        if (!entry.AttributeClass) {
+            entry.AttributeClass = metadata->AttributeClass();
+            entry.MakesAttributes = entry.AttributeClass
+                && entry.AttributeClass->InheritsFrom(TPersaAttribute::ClassInfo())
+                && entry.AttributeClass->CanCreateWith<TPersaAbstractObject*, TCollectionItem*>();
+        }
+        if (!entry.MakesAttributes) {
+            // Not a class of attributes made with (owner, metadata): the
+            // metadata's own making says what is wrong.
+            std::unique_ptr<TPersaAbstractAttribute> attribute(metadata->CreateAttribute(this));
+            if (!attribute->InheritsFrom(QStringLiteral("TPersaAttribute")))
+                RaiseInvalidCast(*attribute, TPersaAttribute::ClassInfo());
+            field->SetValue(*this, attribute.get());
+            FOwnedAttributes.append(attribute.release());
+            continue;
+        }
+        // A class of attributes makes attributes: its factory is `new` of it.
+        std::unique_ptr<TPersaAttribute> attribute(static_cast<TPersaAttribute*>(
+            entry.AttributeClass->CreateWith<TPersaAbstractObject*, TCollectionItem*>(this, metadata)));
+        // The object is complete now: its own Initialize can run.
+        attribute->Initialize();
         field->SetValue(*this, attribute.get());
-        FOwnedAttributes.append(attribute.get());
-        attribute.release()->Initialize();
+        FOwnedAttributes.append(attribute.release());
     }
 }
 
@@ -656,9 +752,8 @@ const TFieldInfo* TPersaObject::AttributeAddress(const QString& name) const
     // for every attribute of every object made or read. Only slots found are
     // kept, and only as many spellings as a class can reasonably be asked
     // for: a name that matches nothing costs the search each time.
-    thread_local QHash<const TClassInfo*, QHash<QString, const TFieldInfo*>> slotsOfClasses;
     const TClassInfo& cls = ClassType();
-    QHash<QString, const TFieldInfo*>& known = slotsOfClasses[&cls];
+    QHash<QString, const TFieldInfo*>& known = attributesOfClass(cls).SlotsByName;
     if (const auto it = known.constFind(name); it != known.cend())
         return *it;
     const TFieldInfo* field = cls.FindField(PersaAttributeFieldPrefix() + name);
@@ -800,7 +895,7 @@ void TPersaObject::WriteObject(TPersaWriter& writer)
 TPersaAbstractAttribute* TPersaObject::FindAbstractAttribute(const QString& name) const
 {
     const TFieldInfo* field = AttributeAddress(name);
-    return field ? slotAttribute(*field, *this) : nullptr;
+    return field ? slotAttribute(attributeSlot(field), *this) : nullptr;
 }
 
 // ---- Persistence -------------------------------------------------------------------------------------

@@ -320,11 +320,27 @@ bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& sto
                                         int& objectUpdateCount)
 {
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
+    FLoadedFileName.clear();
+    FLoadedBytes.clear();
     const bool read = LoadObjectFromFile(object, objectId, fileName);
-    if (read)
+    // The bytes the object was read from, unless the load did not read
+    // them here (a custom load) or another file was read meanwhile.
+    if (read && FLoadedFileName == fileName)
+        FFileStamps.Read(fileName, object, FLoadedBytes);
+    else if (read)
         FFileStamps.Read(fileName, object);
+    FLoadedFileName.clear();
+    FLoadedBytes.clear();
     objectUpdateCount = updateCountOf(fileName);
     return read;
+}
+
+QByteArray TXMLFilesAccessor::LoadObjectBytes(const QString& fileName)
+{
+    QByteArray bytes = LoadBytesFromFile(fileName);
+    FLoadedFileName = fileName;
+    FLoadedBytes = bytes;
+    return bytes;
 }
 
 QString TXMLFilesAccessor::StorageFolderOf(const QString& fileName)
@@ -455,7 +471,7 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
         return true;
     QByteArray bytes;
     try {
-        bytes = LoadBytesFromFile(fileName);
+        bytes = LoadObjectBytes(fileName);
     } catch (const Exception& e) {
         throw EInOutError(Format(PersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }

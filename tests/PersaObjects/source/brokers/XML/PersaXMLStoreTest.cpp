@@ -813,3 +813,71 @@ TEST_F(NoSilentLossXmlStore, TheStampOfAnOwnWriteIsTheFileAsAReadSeesIt)
         own.ObjectStores()->Clear();
     }
 }
+
+namespace {
+
+// Another session stores the file right after this accessor has read it,
+// before the read is over.
+template <class Base>
+class TOvertakenFilesAccessor : public Base
+{
+public:
+    using Base::Base;
+    std::function<void(const QString&)> AfterLoad;
+
+protected:
+    bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName) override
+    {
+        const bool read = Base::LoadObjectFromFile(object, objectId, fileName);
+        if (AfterLoad)
+            std::exchange(AfterLoad, nullptr)(fileName);
+        return read;
+    }
+};
+
+} // namespace
+
+TEST_F(NoSilentLossXmlStore, AWriteLandingRightAfterTheReadIsAConflictAtTheNextStore)
+{
+    const std::function<TXMLFilesAccessor*(TPersaXMLConnector&)> makers[] = {
+        [](TPersaXMLConnector& c) -> TXMLFilesAccessor* { return new TOvertakenFilesAccessor<TXMLFilesAccessor>(&c); },
+        [](TPersaXMLConnector& c) -> TXMLFilesAccessor* {
+            return new TOvertakenFilesAccessor<TPzXMLFilesAccessor>(&c);
+        },
+    };
+    for (const auto& make : makers) {
+        ResetFolder();
+        TPersaXMLConnector own;
+        TXMLFilesAccessor* ownAccessor = make(own);
+        SCOPED_TRACE(ownAccessor->ClassName().toStdString());
+        ownAccessor->SetRootFolder(root);
+        own.SetAccessor(ownAccessor);
+        QByteArray theirs;
+        auto setHook = [&](auto* overtaken) {
+            overtaken->AfterLoad = [&theirs](const QString& fileName) {
+                theirs = bytesOf(fileName);
+                theirs.replace("<Description>alpha</Description>", "<Description>their text</Description>");
+                writeBytes(fileName, theirs);
+            };
+        };
+        if (auto* plain = dynamic_cast<TOvertakenFilesAccessor<TXMLFilesAccessor>*>(ownAccessor))
+            setHook(plain);
+        else
+            setHook(dynamic_cast<TOvertakenFilesAccessor<TPzXMLFilesAccessor>*>(ownAccessor));
+        TPersaObjectPtr<TStoreFieldType> mine(
+            TPersaObject::Retrieve<TStoreFieldType>(QStringLiteral("A"), false, true, &own));
+        ASSERT_NE(mine.get(), nullptr);
+        ASSERT_EQ(mine->Description(), QStringLiteral("alpha"));
+        ASSERT_TRUE(theirs.contains("their text"));
+        mine->SetDescription(QStringLiteral("my description"));
+        try {
+            mine->Store(TPersaConflictAction::caFail);
+            FAIL() << "their write was overwritten without a conflict";
+        } catch (const EPersaConflict& e) {
+            EXPECT_EQ(e.Message(), UpdatedElsewhere);
+        }
+        EXPECT_EQ(bytesOf(fileA()), theirs);
+        mine.reset();
+        own.ObjectStores()->Clear();
+    }
+}
