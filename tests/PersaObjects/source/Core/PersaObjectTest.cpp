@@ -401,6 +401,35 @@ TEST_F(PersaObjectTest, AModelAttributeWithoutSlot)
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 
+TEST_F(PersaObjectTest, AnEventCallsTheLastHandlerSetUntilItIsRemoved)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    QStringList calls;
+    EXPECT_FALSE(object->OnChange) << "a new object has no handler";
+    EXPECT_THROW(object->OnChange(object.get()), std::bad_function_call) << "as an empty function";
+    struct Step
+    {
+        const char* what;
+        std::function<void()> set;
+        QStringList called;
+    };
+    const Step steps[] = {
+        {"set", [&] { object->OnChange = [&](TPersaObject*) { calls << "first"; }; }, {"first"}},
+        {"replaced", [&] { object->OnChange = [&](TPersaObject*) { calls << "second"; }; }, {"second"}},
+        {"removed by nullptr", [&] { object->OnChange = nullptr; }, {}},
+        {"set again", [&] { object->OnChange = [&](TPersaObject*) { calls << "third"; }; }, {"third"}},
+        {"removed by an empty function", [&] { object->OnChange = TPersaNotifyEvent(); }, {}},
+    };
+    int id = 0;
+    for (const Step& step : steps) {
+        step.set();
+        calls.clear();
+        object->SetId(QString::number(++id));
+        EXPECT_EQ(calls, step.called) << step.what;
+        EXPECT_EQ(bool(object->OnChange), !step.called.isEmpty()) << step.what;
+    }
+}
+
 TEST_F(PersaObjectTest, IdChangesAndChangeTracking)
 {
     TestPtr object(TPersaObject::Create<TTestObject>(&connector));
