@@ -6,8 +6,10 @@
 // and the peak resident memory of an open beside the size of the XML; the
 // making of the same objects alone (every file's values read beforehand and
 // kept, the objects made from them with no text read) shows how much of the
-// open that is. Elapsed and processor times and the ratios are printed at the
-// end. Run by hand in a Release build; not a test.
+// open that is, and the reading of the same values from the text alone (no
+// object made) how much the reading of the text is. Elapsed and processor
+// times and the ratios are printed at the end. Run by hand in a Release
+// build; not a test.
 #include "BenchmarkDictionary.h"
 #include "BenchmarkMemory.h"
 #include "BenchmarkTiming.h"
@@ -59,6 +61,7 @@ double readSeconds = 0;
 double parseSeconds = 0;
 double expatSeconds = 0;
 double makeSeconds = 0;
+double valuesSeconds = 0;
 double xmlMiB = 0;
 double residentBeforeOpen = 0;
 double peakOfOpen = 0;
@@ -71,6 +74,7 @@ double readProcessor = 0;
 double parseProcessor = 0;
 double expatProcessor = 0;
 double makeProcessor = 0;
+double valuesProcessor = 0;
 
 // Keeps the run whose peak rose most over the resident size before it.
 void KeepLargestRise(double before, double& residentBefore, double& peak)
@@ -226,8 +230,8 @@ void MakeObjectsFromValues(benchmark::State& state)
         QFile file(it.next());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        TPersaStringStream text(PersaXMLDecodeFileText(file.readAll()));
-        files.push_back(std::make_unique<TPersaTextValues>(text));
+        const QString text = PersaXMLDecodeFileText(file.readAll());
+        files.push_back(std::make_unique<TPersaTextValues>(QStringView(text)));
     }
     madeFiles = int(files.size());
     // The open holds the lookups while it reads the tables (it loads them
@@ -271,11 +275,44 @@ void MakeObjectsFromValues(benchmark::State& state)
     ClearDictionaryObjects(&lookups);
 }
 
+// The reading of the text alone: every file's bytes are read beforehand;
+// timed is their decoding and the reading of the values of their objects
+// from the text, as the open reads them, with no object made.
+void ReadValuesFromText(benchmark::State& state)
+{
+    const QString& root = dictionaryFolder();
+    TStore store(root);
+    std::vector<QByteArray> files;
+    QDirIterator it(root, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.push_back(file.readAll());
+    }
+    qint64 nanoseconds = 0;
+    double processor = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double start = ProcessorSeconds();
+        for (const QByteArray& bytes : files) {
+            const QString text = PersaXMLDecodeFileText(bytes);
+            const TPersaTextValues values{QStringView(text)};
+            benchmark::DoNotOptimize(&values);
+        }
+        processor += ProcessorSeconds() - start;
+        nanoseconds += timer.nsecsElapsed();
+    }
+    valuesSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    valuesProcessor = processor / double(state.iterations());
+}
+
 BENCHMARK(OpenDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ParseEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExpatScanEveryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MakeObjectsFromValues)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadValuesFromText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -296,8 +333,8 @@ int CheckRoundTrip(const QString& folder)
             continue;
         const QByteArray bytes = file.readAll();
         ++files;
-        TPersaStringStream text(PersaXMLDecodeFileText(bytes));
-        std::unique_ptr<TPersistent> object(PersaReadObjectFromText(text, nullptr, store.Connector.get()));
+        const QString text = PersaXMLDecodeFileText(bytes);
+        std::unique_ptr<TPersistent> object(PersaReadObjectFromText(QStringView(text), nullptr, store.Connector.get()));
         TMemoryStream written;
         PersaWriteObject(&written, TPersaStreamFormat::sfXML, object.get());
         if (auto* persistent = dynamic_cast<TPersaObject*>(object.get())) {
@@ -345,6 +382,13 @@ int main(int argc, char** argv)
                     madeFiles, makeSeconds, makeProcessor, 100.0 * makeSeconds / openSeconds,
                     openProcessor > 0 ? 100.0 * makeProcessor / openProcessor : 0.0, peakOfMaking - residentBeforeMaking,
                     residentBeforeMaking);
+    if (valuesSeconds > 0)
+        std::printf("reading the values of the text alone %.3f s (processor %.3f s), %.0f %% of the open (processor "
+                    "%.0f %%), ratio to the tokenising %.2f (processor %.2f)\n",
+                    valuesSeconds, valuesProcessor, 100.0 * valuesSeconds / openSeconds,
+                    openProcessor > 0 ? 100.0 * valuesProcessor / openProcessor : 0.0,
+                    parseSeconds > 0 ? valuesSeconds / parseSeconds : 0.0,
+                    parseProcessor > 0 ? valuesProcessor / parseProcessor : 0.0);
     if (makeSeconds > 0 && madeAttributes > 0)
         std::printf("%d attribute objects made, %.0f bytes of the making's peak each; sizes: TPersaString %zu, "
                     "TPersaInteger %zu, TPersaBoolean %zu, TPersaReference %zu, TPzPersaString %zu, TPzPersaInteger "

@@ -4,7 +4,8 @@
 // children. The processor may refuse what the object text does not carry
 // (comments, CDATA sections, declarations, processing instructions inside
 // the document, mixed content, references it does not know), never read it
-// differently. Line ends are compared as XML normalises them.
+// differently. Line ends are compared as XML normalises them. The text read
+// in place and read from a stream of its code units give the same events.
 #include "PersaStreamable.h"
 #include "PersaXML.h"
 #include "Reflection.h"
@@ -41,10 +42,8 @@ bool isBlankText(const QString& text)
 
 // "<name" for a start tag, ">name" for an end tag, followed by "=text" for
 // the end of an element without children.
-std::optional<QStringList> processorEvents(const QString& text)
+std::optional<QStringList> processorEvents(TPersaXMLProcessor& processor)
 {
-    TPersaStringStream stream(text);
-    TPersaXMLProcessor processor(stream);
     QStringList events;
     QStringList open;
     QString leafText;
@@ -139,7 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception&) {
         return 0;
     }
-    const std::optional<QStringList> ours = processorEvents(text);
+    TPersaXMLProcessor inPlace{QStringView(text)};
+    const std::optional<QStringList> ours = processorEvents(inPlace);
+    TPersaStringStream stream(text);
+    std::optional<QStringList> fromStream;
+    {
+        TPersaXMLProcessor processor(stream);
+        fromStream = processorEvents(processor);
+    }
+    if (ours != fromStream)
+        abort();
     if (!ours)
         return 0;
     const std::optional<QStringList> theirs = qtEvents(text);

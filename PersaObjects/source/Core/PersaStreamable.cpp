@@ -583,8 +583,8 @@ TPersistent* PersaReadObject(TStream* stream, TPersaStreamFormat format, TPersis
     case TPersaStreamFormat::sfBinary:
         return PersaReadObjectFromStream(stream, object);
     case TPersaStreamFormat::sfXML: {
-        TPersaStringStream text(readUtf8Text(*stream));
-        return PersaReadObjectFromText(text, object, nullptr);
+        const QString text = readUtf8Text(*stream);
+        return PersaReadObjectFromText(QStringView(text), object, nullptr);
     }
     case TPersaStreamFormat::sfJSON: {
         if (object && !PersaHasJsonForm(object))

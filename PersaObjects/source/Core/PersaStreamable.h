@@ -15,6 +15,7 @@
 #include "VarRec.h"
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -323,6 +324,10 @@ public:
 // without a declaration). EPersaError naming any other encoding.
 // (Defined with the object XML text.)
 QString PersaXMLDecodeFileText(const QByteArray& bytes);
+// One object read in place from its decoded XML text (into `object` when
+// given; `arg` is the connector of an object made); a failure names the line
+// of the text ("... (riga N)") and leaves `object` as it was.
+TPersistent* PersaReadObjectFromText(QStringView text, TPersistent* object, TObject* arg);
 
 // Called when the reader skips an element that the class being read does
 // not know (a file of a newer version): the class and the element's name.

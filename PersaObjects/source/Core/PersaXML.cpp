@@ -10,8 +10,10 @@
 #include "Reflection.h"
 #include "Strings.h"
 
-#include <QVarLengthArray>
+#include <QSysInfo>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 int PersaXMLIndentationSize = 2;
@@ -490,70 +492,120 @@ QString PersaXMLDecodeFileText(const QByteArray& bytes)
 
 // ---- TPersaXMLProcessor ---------------------------------------------------------------
 
-TPersaXMLProcessor::TPersaXMLProcessor(TStream& stream) : FStream(stream) {}
+namespace {
 
-TPersaXMLProcessor::~TPersaXMLProcessor() = default;
-
-bool TPersaXMLProcessor::Eof()
+// SameText of two views: equal but for the case of ASCII letters.
+bool sameName(QStringView a, QStringView b)
 {
-    return Reader().Position() >= FStream.Size() && !PendingEndAt(Reader().Position());
+    if (a.size() != b.size())
+        return false;
+    const QChar* x = a.data();
+    const QChar* y = b.data();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t u = x[i].unicode();
+        char16_t v = y[i].unicode();
+        if (u == v)
+            continue;
+        if (u >= u'a' && u <= u'z')
+            u = char16_t(u - 32);
+        if (v >= u'a' && v <= u'z')
+            v = char16_t(v - 32);
+        if (u != v)
+            return false;
+    }
+    return true;
 }
 
-int64_t TPersaXMLProcessor::Position()
+// True when `tag` is the end tag of `name` ("/" and the name).
+bool isEndTagOf(QStringView tag, QStringView name)
 {
-    return Reader().Position();
+    return tag.size() == name.size() + 1 && tag.front() == u'/' && sameName(tag.mid(1), name);
+}
+
+// A string over the view's code units, without copying them: for a call
+// that only looks at its argument and keeps none of it.
+QString lookAt(QStringView text)
+{
+    return QString::fromRawData(text.data(), text.size());
+}
+
+} // namespace
+
+TPersaXMLProcessor::TPersaXMLProcessor(QStringView text) : FText(text) {}
+
+TPersaXMLProcessor::TPersaXMLProcessor(TStream& stream) : FStream(&stream)
+{
+    const int64_t position = stream.Position();
+    // The bytes of a memory stream are the text: read in place where they
+    // are code units of this machine's order.
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+        memory && QSysInfo::ByteOrder == QSysInfo::LittleEndian && position % 2 == 0 &&
+        reinterpret_cast<quintptr>(memory->Data().constData()) % alignof(char16_t) == 0) {
+        FKept = memory->Data();
+        FText = QStringView(reinterpret_cast<const QChar*>(FKept.constData()), FKept.size() / 2);
+        FAt = std::min<qsizetype>(qsizetype(position / 2), FText.size());
+        return;
+    }
+    // Else the stream's code units are copied, from its start when the
+    // place is a code unit's (lines are counted from there).
+    const int64_t from = position % 2 == 0 ? 0 : position;
+    const int64_t size = stream.Size();
+    const qsizetype units = size > from ? qsizetype((size - from) / 2) : 0;
+    QByteArray bytes(units * 2, Qt::Uninitialized);
+    stream.SetPosition(from);
+    if (units > 0)
+        stream.ReadBuffer(bytes.data(), units * 2);
+    stream.SetPosition(position);
+    FOwned.resize(units);
+    qFromLittleEndian<char16_t>(bytes.constData(), units, FOwned.data());
+    FText = FOwned;
+    FBase = from;
+    FAt = std::min<qsizetype>(qsizetype((position - from) / 2), FText.size());
+}
+
+TPersaXMLProcessor::~TPersaXMLProcessor()
+{
+    if (!FStream)
+        return;
+    try {
+        FStream->SetPosition(Position());
+    } catch (...) {
+        // The stream stays where it was; nothing else can be done here.
+    }
+}
+
+bool TPersaXMLProcessor::Eof() const
+{
+    return AtEnd() && !PendingEndAt(FAt);
 }
 
 void TPersaXMLProcessor::SetPosition(int64_t value)
 {
-    Reader().SetPosition(value);
+    FAt = qsizetype(std::clamp<int64_t>((value - FBase) / 2, 0, FText.size()));
 }
 
-bool TPersaXMLProcessor::PeekUnit(char16_t& unit)
+int TPersaXMLProcessor::TokenLine() const
 {
-    TAbstractReader& reader = Reader();
-    quint8 buffered[2];
-    if (reader.PeekBuffered(buffered, 2)) {
-        unit = char16_t(buffered[0] | (buffered[1] << 8));
-        return true;
-    }
-    const int64_t position = reader.Position();
-    // A lone trailing byte is no code unit: the text ends before it.
-    if (position + 2 > FStream.Size())
-        return false;
-    quint8 bytes[2];
-    reader.Read(bytes, 2);
-    reader.SetPosition(position);
-    unit = char16_t(bytes[0] | (bytes[1] << 8));
-    return true;
-}
-
-char16_t TPersaXMLProcessor::ReadUnit()
-{
-    quint8 bytes[2];
-    Reader().Read(bytes, 2);
-    return char16_t(bytes[0] | (bytes[1] << 8));
+    const qsizetype end = qsizetype(std::clamp<int64_t>((FTokenStart - FBase) / 2, 0, FText.size()));
+    return 1 + int(std::count(FText.begin(), FText.begin() + end, QChar(u'\n')));
 }
 
 void TPersaXMLProcessor::SkipBlanks()
 {
-    char16_t unit;
-    while (PeekUnit(unit) && isBlank(unit))
-        ReadUnit();
+    while (!AtEnd() && isBlank(FText[FAt].unicode()))
+        ++FAt;
 }
 
 TPersaXMLToken TPersaXMLProcessor::Token()
 {
-    const int64_t position = Position();
-    if (PendingEndAt(position))
+    if (PendingEndAt(FAt))
         return TPersaXMLToken::xtAnyTag;
-    SkipBlanks();
-    char16_t unit;
-    const bool any = PeekUnit(unit);
-    SetPosition(position);
-    if (!any)
+    qsizetype at = FAt;
+    while (at < FText.size() && isBlank(FText[at].unicode()))
+        ++at;
+    if (at >= FText.size())
         return TPersaXMLToken::xtNone;
-    return unit == u'<' ? TPersaXMLToken::xtAnyTag : TPersaXMLToken::xtData;
+    return FText[at] == u'<' ? TPersaXMLToken::xtAnyTag : TPersaXMLToken::xtData;
 }
 
 void TPersaXMLProcessor::RaiseInvalidToken(TPersaXMLToken found)
@@ -561,282 +613,283 @@ void TPersaXMLProcessor::RaiseInvalidToken(TPersaXMLToken found)
     throw EPersaError(QStringLiteral("Token non valido '%s'"), {EnumName(found)});
 }
 
-QString TPersaXMLProcessor::ReadTag()
+void TPersaXMLProcessor::ScanTag(TTag& tag)
 {
-    const int64_t position = Position();
-    if (PendingEndAt(position)) {
+    // The peek is looked up by place only; a new scan ends it.
+    FPeekValid = false;
+    const qsizetype entry = FAt;
+    const auto fail = [&](TPersaXMLToken found) {
+        FAt = entry;
+        RaiseInvalidToken(found);
+    };
+    SkipBlanks();
+    FTokenStart = Position();
+    const TPersaXMLToken token = Token();
+    if (token != TPersaXMLToken::xtAnyTag)
+        fail(token);
+    const QChar* units = FText.data();
+    const qsizetype size = FText.size();
+    // FAt is at the "<"; the name starts after it.
+    tag.Start = FAt;
+    tag.SelfClosing = false;
+    qsizetype at = FAt + 1;
+    if (at < size && units[at] == u'!') {
+        // "<!" starts a comment, a CDATA section or a declaration.
+        const QStringView head = FText.mid(at + 1, std::min<qsizetype>(7, size - at - 1));
+        FAt = entry;
+        RaiseMarkup(head);
+    }
+    if (at < size && units[at] == u'?') {
+        // A processing instruction ends at "?>", whatever it holds; its name
+        // is what precedes the first blank, its "?" dropped.
+        FInstructionName = QStringLiteral("?");
+        bool named = true;
+        char16_t last = 0;
+        for (++at;; ++at) {
+            if (at >= size)
+                fail(TPersaXMLToken::xtNone);
+            const char16_t unit = units[at].unicode();
+            if (unit == u'>' && last == u'?')
+                break;
+            if (isBlank(unit))
+                named = false;
+            if (named && unit != u'?')
+                FInstructionName += QChar(unit);
+            last = unit;
+        }
+        FAt = at + 1;
+        tag.End = FAt;
+        tag.Name = FInstructionName;
+        return;
+    }
+    const qsizetype nameStart = at;
+    bool attributes = false;
+    for (;; ++at) {
+        if (at >= size)
+            fail(TPersaXMLToken::xtNone);
+        const char16_t unit = units[at].unicode();
+        if (unit == u'>')
+            break;
+        if (unit == u'<')
+            // A new tag starts before this one ended.
+            fail(TPersaXMLToken::xtAnyTag);
+        if (isBlank(unit) && at > nameStart) {
+            attributes = true;
+            break;
+        }
+    }
+    tag.Name = FText.mid(nameStart, at - nameStart);
+    if (attributes) {
+        // The name ends at the blank: attributes are dropped, quoted values
+        // (which may hold ">") included.
+        char16_t quote = 0;
+        char16_t last = 0;
+        for (++at;; ++at) {
+            if (at >= size)
+                fail(TPersaXMLToken::xtNone);
+            const char16_t unit = units[at].unicode();
+            if (quote) {
+                if (unit == quote)
+                    quote = 0;
+                continue;
+            }
+            if (unit == u'"' || unit == u'\'') {
+                quote = unit;
+                continue;
+            }
+            if (unit == u'>')
+                break;
+            if (!isBlank(unit))
+                last = unit;
+        }
+        tag.SelfClosing = last == u'/' && !tag.Name.startsWith(u'/');
+    }
+    FAt = at + 1;
+    tag.End = FAt;
+    // An empty-element tag "<X/>" reads as "<X>" followed by "</X>".
+    if (!tag.SelfClosing && tag.Name.size() > 1 && tag.Name.back() == u'/' && !tag.Name.startsWith(u'/')) {
+        tag.Name.chop(1);
+        tag.SelfClosing = true;
+    }
+}
+
+void TPersaXMLProcessor::SetPendingEnd(const TTag& startTag)
+{
+    FPendingEnd = true;
+    FPendingEndAt = FAt;
+    FPendingEndTokenStart = FTokenStart;
+    FPendingEndName = QLatin1Char('/') + startTag.Name.toString();
+    FPendingEndTag.Start = FAt;
+    FPendingEndTag.End = FAt;
+    FPendingEndTag.Name = FPendingEndName;
+    FPendingEndTag.SelfClosing = false;
+}
+
+const TPersaXMLProcessor::TTag& TPersaXMLProcessor::TakeTag()
+{
+    if (PendingEndAt(FAt)) {
         FPendingEnd = false;
         FTokenStart = FPendingEndTokenStart;
         return FPendingEndTag;
     }
-    if (FPeekValid && FPeekPosition == position) {
+    if (FPeekValid && FPeekAt == FAt) {
         FPeekValid = false;
-        SetPosition(FPeekEnd);
+        FRead = FPeek;
+        FAt = FRead.End;
         FTokenStart = FPeekTokenStart;
-        if (FPeekSelfClosing)
-            SetPendingEnd(FPeekTag);
-        return FPeekTag;
+    } else {
+        ScanTag(FRead);
     }
-    SkipBlanks();
-    FTokenStart = Position();
-    const TPersaXMLToken token = Token();
-    if (token != TPersaXMLToken::xtAnyTag) {
-        SetPosition(position);
-        RaiseInvalidToken(token);
-    }
-    // The units of the tag, made into a string once.
-    QVarLengthArray<char16_t, 64> tag;
-    const auto text = [&tag] { return QString(reinterpret_cast<const QChar*>(tag.constData()), tag.size()); };
-    char16_t unit;
-    bool selfClosing = false;
-    for (;;) {
-        if (!PeekUnit(unit)) {
-            // The text ends inside the tag.
-            SetPosition(position);
-            RaiseInvalidToken(TPersaXMLToken::xtNone);
-        }
-        ReadUnit();
-        if (tag.size() == 1 && unit == u'!')
-            RaiseMarkup(position);
-        if (tag.size() == 1 && unit == u'?') {
-            // A processing instruction ends at "?>", whatever it holds.
-            tag.append(unit);
-            bool named = true;
-            char16_t last = 0;
-            for (;;) {
-                if (!PeekUnit(unit)) {
-                    SetPosition(position);
-                    RaiseInvalidToken(TPersaXMLToken::xtNone);
-                }
-                ReadUnit();
-                if (unit == u'>' && last == u'?')
-                    break;
-                if (isBlank(unit))
-                    named = false;
-                if (named && unit != u'?')
-                    tag.append(unit);
-                last = unit;
-            }
-            tag.append(u'>');
-            return text();
-        }
-        if (isBlank(unit) && tag.size() > 1) {
-            // The name ends here: attributes are dropped, quoted values
-            // (which may hold ">") included.
-            tag.append(u'>');
-            char16_t quote = 0;
-            char16_t last = 0;
-            for (;;) {
-                if (!PeekUnit(unit)) {
-                    SetPosition(position);
-                    RaiseInvalidToken(TPersaXMLToken::xtNone);
-                }
-                ReadUnit();
-                if (quote) {
-                    if (unit == quote)
-                        quote = 0;
-                    continue;
-                }
-                if (unit == u'"' || unit == u'\'') {
-                    quote = unit;
-                    continue;
-                }
-                if (unit == u'>')
-                    break;
-                if (!isBlank(unit))
-                    last = unit;
-            }
-            selfClosing = last == u'/' && tag.at(1) != u'/';
-            break;
-        }
-        tag.append(unit);
-        if (unit == u'>')
-            break;
-        if (unit == u'<' && tag.size() > 1) {
-            // A new tag starts before this one ended.
-            SetPosition(position);
-            RaiseInvalidToken(TPersaXMLToken::xtAnyTag);
-        }
-    }
-    // An empty-element tag "<X/>" reads as "<X>" followed by "</X>".
-    if (!selfClosing && tag.size() > 3 && tag[tag.size() - 2] == u'/' && tag[tag.size() - 1] == u'>' &&
-        tag.at(1) != u'/') {
-        tag.resize(tag.size() - 2);
-        tag.append(u'>');
-        selfClosing = true;
-    }
-    QString result = text();
-    if (selfClosing)
-        SetPendingEnd(result);
-    return result;
+    if (FRead.SelfClosing)
+        SetPendingEnd(FRead);
+    return FRead;
 }
 
-bool TPersaXMLProcessor::PendingEndAt(int64_t position) const
+const TPersaXMLProcessor::TTag& TPersaXMLProcessor::LookAtTag()
 {
-    return FPendingEnd && FPendingEndPosition == position;
-}
-
-void TPersaXMLProcessor::SetPendingEnd(const QString& startTag)
-{
-    FPendingEnd = true;
-    FPendingEndPosition = Position();
-    FPendingEndTokenStart = FTokenStart;
-    FPendingEndTag = QStringLiteral("</") + startTag.mid(1);
-    FPendingEndName = FPendingEndTag.mid(1, FPendingEndTag.size() - 2);
-}
-
-void TPersaXMLProcessor::RaiseMarkup(int64_t position)
-{
-    // "<!" starts a comment, a CDATA section or a declaration: none belongs
-    // in the object text, and skipping one would lose it at the next store.
-    QString head;
-    char16_t unit;
-    while (head.size() < 7 && PeekUnit(unit)) {
-        ReadUnit();
-        head += QChar(unit);
+    if (PendingEndAt(FAt)) {
+        FTokenStart = FPendingEndTokenStart;
+        return FPendingEndTag;
     }
-    SetPosition(position);
-    if (head.startsWith(QLatin1String("--")))
+    if (FPeekValid && FPeekAt == FAt) {
+        FTokenStart = FPeekTokenStart;
+        return FPeek;
+    }
+    const qsizetype at = FAt;
+    ScanTag(FPeek);
+    FPeekTokenStart = FTokenStart;
+    FPeekAt = at;
+    FPeekValid = true;
+    FPendingEnd = false;
+    FAt = at;
+    return FPeek;
+}
+
+void TPersaXMLProcessor::RaiseMarkup(QStringView head)
+{
+    // None belongs in the object text, and skipping one would lose it at
+    // the next store.
+    if (head.startsWith(u"--"))
         throw EPersaError(QStringLiteral("Commento XML non ammesso nel testo dell'oggetto"));
-    if (head.startsWith(QLatin1String("[CDATA[")))
+    if (head.startsWith(u"[CDATA["))
         throw EPersaError(QStringLiteral("Sezione CDATA non ammessa nel testo dell'oggetto"));
     throw EPersaError(QStringLiteral("Dichiarazione XML non ammessa nel testo dell'oggetto"));
 }
 
+QString TPersaXMLProcessor::ReadTag()
+{
+    return QLatin1Char('<') + TakeTag().Name.toString() + QLatin1Char('>');
+}
+
 QString TPersaXMLProcessor::ReadTagName()
 {
-    // A tag looked at before has its name already.
-    const int64_t position = Position();
-    if (PendingEndAt(position) || (FPeekValid && FPeekPosition == position)) {
-        const QString name = PendingEndAt(position) ? FPendingEndName : FPeekName;
-        ReadTag();
-        return name;
-    }
-    const QString tag = ReadTag();
-    return tag.mid(1, tag.size() - 2);
+    return TakeTag().Name.toString();
 }
 
 QString TPersaXMLProcessor::PeekTag()
 {
-    const int64_t position = Position();
-    if (PendingEndAt(position)) {
-        FTokenStart = FPendingEndTokenStart;
-        return FPendingEndTag;
-    }
-    if (FPeekValid && FPeekPosition == position) {
-        FTokenStart = FPeekTokenStart;
-        return FPeekTag;
-    }
-    const QString tag = ReadTag();
-    FPeekEnd = Position();
-    FPeekTokenStart = FTokenStart;
-    FPeekTag = tag;
-    FPeekName = tag.mid(1, tag.size() - 2);
-    FPeekSelfClosing = PendingEndAt(FPeekEnd);
-    FPeekPosition = position;
-    FPeekValid = true;
-    FPendingEnd = false;
-    SetPosition(position);
-    return tag;
+    return QLatin1Char('<') + LookAtTag().Name.toString() + QLatin1Char('>');
 }
 
 QString TPersaXMLProcessor::PeekTagName()
 {
-    const int64_t position = Position();
-    PeekTag();
-    return PendingEndAt(position) ? FPendingEndName : FPeekName;
+    return LookAtTag().Name.toString();
+}
+
+QStringView TPersaXMLProcessor::ReadName()
+{
+    return TakeTag().Name;
+}
+
+QStringView TPersaXMLProcessor::PeekName()
+{
+    return LookAtTag().Name;
+}
+
+QStringView TPersaXMLProcessor::ReadDataView()
+{
+    FTokenStart = Position();
+    // The content of an empty-element tag.
+    if (PendingEndAt(FAt))
+        return QStringView();
+    const QChar* units = FText.data();
+    const qsizetype size = FText.size();
+    const qsizetype start = FAt;
+    qsizetype at = start;
+    while (at < size && units[at] != u'<' && units[at] != u'&')
+        ++at;
+    if (at >= size || units[at] == u'<') {
+        // Most data holds no reference: the text itself.
+        FAt = at;
+        return FText.mid(start, at - start);
+    }
+    FData.resize(0);
+    FData.append(units + start, at - start);
+    while (at < size && units[at] != u'<') {
+        if (units[at] != u'&') {
+            const qsizetype run = at;
+            while (at < size && units[at] != u'<' && units[at] != u'&')
+                ++at;
+            FData.append(units + run, at - run);
+            continue;
+        }
+        // A reference: its name up to ";", never past the next tag.
+        const qsizetype referenceStart = at;
+        const qsizetype nameStart = ++at;
+        while (at < size && units[at] != u'<' && units[at] != u';')
+            ++at;
+        const QStringView name = FText.mid(nameStart, at - nameStart);
+        if (at >= size || units[at] != u';') {
+            FData += QLatin1Char('&');
+            FData += name;
+            continue;
+        }
+        ++at;
+        if (!PersaXMLDecodeReference(lookAt(name), FData)) {
+            // Taken for anything else, the text would change at the next
+            // store: the reference is refused where it stands.
+            FAt = at;
+            FTokenStart = FBase + 2 * int64_t(referenceStart);
+            throw EPersaError(QStringLiteral("Riferimento a carattere sconosciuto o non valido '&%s;'"),
+                              {name.toString()});
+        }
+    }
+    FAt = at;
+    return FData;
 }
 
 QString TPersaXMLProcessor::ReadData()
 {
-    FTokenStart = Position();
-    QString data;
-    // The content of an empty-element tag.
-    if (PendingEndAt(FTokenStart))
-        return data;
-    // Plain units gather here and join the text in runs.
-    QVarLengthArray<char16_t, 256> units;
-    const auto flush = [&] {
-        data.append(reinterpret_cast<const QChar*>(units.constData()), units.size());
-        units.clear();
-    };
-    char16_t unit;
-    while (PeekUnit(unit) && unit != u'<') {
-        ReadUnit();
-        if (unit != u'&') {
-            units.append(unit);
-            continue;
-        }
-        // Where the reference starts: its "&", one code unit back.
-        const int64_t referenceStart = Position() - 2;
-        flush();
-        // A reference: its name up to ";", never past the next tag.
-        QString name;
-        bool closed = false;
-        while (PeekUnit(unit) && unit != u'<') {
-            ReadUnit();
-            if (unit == u';') {
-                closed = true;
-                break;
-            }
-            name += QChar(unit);
-        }
-        if (!closed) {
-            data += QLatin1Char('&') + name;
-            continue;
-        }
-        if (!PersaXMLDecodeReference(name, data)) {
-            // Taken for anything else, the text would change at the next
-            // store: the reference is refused where it stands.
-            FTokenStart = referenceStart;
-            throw EPersaError(QStringLiteral("Riferimento a carattere sconosciuto o non valido '&%s;'"), {name});
-        }
-    }
-    if (data.isEmpty()) {
-        // Most data holds no reference: one string of the units.
-        return QString(reinterpret_cast<const QChar*>(units.constData()), units.size());
-    }
-    flush();
-    return data;
-}
-
-void TPersaXMLProcessor::ReadData(TStream& stream)
-{
-    const TPersaXMLToken token = Token();
-    if (token != TPersaXMLToken::xtData)
-        RaiseInvalidToken(token);
-    stream.WriteBuffer(EncodeUtf16Le(ReadData()));
+    return ReadDataView().toString();
 }
 
 void TPersaXMLProcessor::Skip()
 {
-    const QString name = ReadTagName();
-    const QString end = endTagName(name);
+    const QString name = ReadName().toString();
     int depth = 1;
     while (depth > 0) {
         if (Token() == TPersaXMLToken::xtData) {
-            ReadData();
+            ReadDataView();
             continue;
         }
-        const QString tag = ReadTagName();
-        if (SameText(tag, name))
+        const QStringView tag = ReadName();
+        if (sameName(tag, name))
             ++depth;
-        else if (SameText(tag, end))
+        else if (isEndTagOf(tag, name))
             --depth;
     }
 }
 
 void TPersaXMLProcessor::SkipProcessingInstruction()
 {
-    if (Token() == TPersaXMLToken::xtAnyTag && PeekTagName().startsWith(QLatin1Char('?')))
-        ReadTag();
+    if (Token() == TPersaXMLToken::xtAnyTag && LookAtTag().Name.startsWith(u'?'))
+        TakeTag();
 }
 
 void TPersaXMLProcessor::SkipByteOrderMark()
 {
-    char16_t unit;
-    if (PeekUnit(unit) && unit == 0xFEFF)
-        ReadUnit();
+    if (!AtEnd() && FText[FAt].unicode() == 0xFEFF)
+        ++FAt;
 }
 
 // ---- TPersaConverter ------------------------------------------------------------------
@@ -1173,19 +1226,26 @@ int64_t stringSize(const QString& text)
     return 1 + 4 + 2 * int64_t(text.size());
 }
 
-// The line of the text (from 1) that holds the code unit at `position`.
-int lineAt(TStream& text, int64_t position)
+// Element and class names recur in every file: each spelling is made into
+// a string once and shared after (a small table of the spellings met last).
+QString internedName(QStringView name)
 {
-    text.SetPosition(0);
-    const int64_t end = std::clamp<int64_t>(position - position % 2, 0, text.Size() - text.Size() % 2);
-    QByteArray bytes(qsizetype(end), Qt::Uninitialized);
-    if (end > 0)
-        text.ReadBuffer(bytes.data(), end);
-    int line = 1;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        if (bytes.at(i) == '\n' && bytes.at(i + 1) == 0)
-            ++line;
-    return line;
+    if (name.size() > 64)
+        return name.toString();
+    static thread_local std::array<QString, 1024> spellings;
+    QString& entry = spellings[qHash(name) & (spellings.size() - 1)];
+    if (entry != name)
+        entry = name.toString();
+    return entry;
+}
+
+// StrToInt of the text, its message included.
+int32_t integerOf(QStringView text)
+{
+    int value = 0;
+    if (TryStrToInt(lookAt(text), value))
+        return value;
+    return StrToInt(text.toString());
 }
 
 void writeItem(TPersaWriter& writer, const TTextItem& item);
@@ -1199,10 +1259,11 @@ struct TNoBytes
 class TPersaXMLObjectReader final : private TNoBytes, public TPersaReader
 {
 public:
-    explicit TPersaXMLObjectReader(TStream& text) : TPersaReader(NoBytes, 1), FText(text), FProcessor(text) {}
+    explicit TPersaXMLObjectReader(TStream& text) : TPersaReader(NoBytes, 1), FProcessor(text) {}
+    explicit TPersaXMLObjectReader(QStringView text) : TPersaReader(NoBytes, 1), FProcessor(text) {}
     // The values of `values`, read before from a text.
     explicit TPersaXMLObjectReader(const std::vector<TTextItem>& values)
-        : TPersaReader(NoBytes, 1), FText(NoBytes), FProcessor(NoBytes), FStarted(true), FValues(&values)
+        : TPersaReader(NoBytes, 1), FProcessor(QStringView()), FStarted(true), FValues(&values)
     {
     }
     // Every value of the object, kept.
@@ -1281,17 +1342,17 @@ private:
     void StepClassMetadata(TFrame& frame);
     void ReadProperty();
     void ReadAttributeValue(const QString& name, TPersaAttributeType type);
+    // The end tag of `name` next, read; else EPersaError naming both.
     void ExpectEnd(const QString& name);
-    bool NextTagIs(const QString& tag) { return SameText(FProcessor.PeekTagName(), tag); }
+    bool NextTagEnds(QStringView name) { return isEndTagOf(FProcessor.PeekName(), name); }
     const TClassInfo& ObjectClass() const { return *FClasses.last(); }
     void PushClass(const TClassInfo& cls);
 
     TTextItem& Add(TTextItem::TKind kind, TValueType type = TValueType::vaNull);
     void AddName(const QString& name) { Add(TTextItem::TKind::Name).Text = streamName(name); }
     void AddEnd() { Add(TTextItem::TKind::End); }
-    void AddIdent(const QString& ident);
+    void AddIdent(QStringView ident);
 
-    TStream& FText;
     TPersaXMLProcessor FProcessor;
     std::vector<TFrame> FFrames;
     QList<const TClassInfo*> FClasses;
@@ -1356,18 +1417,18 @@ int64_t encodedSize(const TTextItem& item)
 
 } // namespace
 
-void TPersaXMLObjectReader::AddIdent(const QString& ident)
+void TPersaXMLObjectReader::AddIdent(QStringView ident)
 {
-    if (SameText(ident, QStringLiteral("False")))
+    if (sameName(ident, u"False"))
         Add(TTextItem::TKind::Value, TValueType::vaFalse);
-    else if (SameText(ident, QStringLiteral("True")))
+    else if (sameName(ident, u"True"))
         Add(TTextItem::TKind::Value, TValueType::vaTrue);
-    else if (SameText(ident, QStringLiteral("Null")))
+    else if (sameName(ident, u"Null"))
         Add(TTextItem::TKind::Value, TValueType::vaNull);
-    else if (SameText(ident, QStringLiteral("nil")))
+    else if (sameName(ident, u"nil"))
         Add(TTextItem::TKind::Value, TValueType::vaNil);
     else
-        Add(TTextItem::TKind::Value, TValueType::vaIdent).Text = streamName(ident);
+        Add(TTextItem::TKind::Value, TValueType::vaIdent).Text = streamName(ident.toString());
 }
 
 const TTextItem* TPersaXMLObjectReader::Fetch()
@@ -1395,7 +1456,7 @@ const TTextItem* TPersaXMLObjectReader::Fetch()
             if (dynamic_cast<EAbort*>(&e))
                 throw;
             // The failure with the line of the text where it was found.
-            e.SetMessage(QStringLiteral("%1 (riga %2)").arg(e.Message()).arg(lineAt(FText, FProcessor.TokenStart())));
+            e.SetMessage(QStringLiteral("%1 (riga %2)").arg(e.Message()).arg(FProcessor.TokenLine()));
             throw;
         }
         for (size_t i = first; i < FItems.size(); ++i) {
@@ -1482,9 +1543,9 @@ void TPersaXMLObjectReader::PushClass(const TClassInfo& cls)
 
 void TPersaXMLObjectReader::ExpectEnd(const QString& name)
 {
-    const QString end = FProcessor.ReadTagName();
-    if (!SameText(end, endTagName(name)))
-        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(name)});
+    const QStringView end = FProcessor.ReadName();
+    if (!isEndTagOf(end, name))
+        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end.toString(), endTagName(name)});
 }
 
 void TPersaXMLObjectReader::Step()
@@ -1518,7 +1579,7 @@ void TPersaXMLObjectReader::StepElement(TFrame& frame)
 {
     if (frame.Phase == 0) {
         frame.Phase = 1;
-        const QString className = FProcessor.ReadTagName();
+        const QString className = internedName(FProcessor.ReadName());
         const TClassInfo& cls = GetClass(className);
         const ClassKind kind = kindOf(cls);
         PushClass(cls);
@@ -1542,10 +1603,7 @@ void TPersaXMLObjectReader::StepElement(TFrame& frame)
         }
         return;
     }
-    const QString expected = endTagName(ObjectClass().Name());
-    const QString found = FProcessor.ReadTagName();
-    if (!SameText(found, expected))
-        throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {found, expected});
+    ExpectEnd(ObjectClass().Name());
     AddEnd();
     FClasses.removeLast();
     FFrames.pop_back();
@@ -1559,31 +1617,28 @@ void TPersaXMLObjectReader::StepObjectBody(TFrame& frame)
     if (frame.Phase == 0) {
         frame.Phase = 1;
         QString id;
-        if (SameText(FProcessor.PeekTagName(), QStringLiteral("Id"))) {
-            FProcessor.ReadTag();
+        if (sameName(FProcessor.PeekName(), u"Id")) {
+            FProcessor.ReadName();
             if (FProcessor.Token() == TPersaXMLToken::xtData)
                 id = FProcessor.ReadData();
-            const QString end = FProcessor.ReadTagName();
-            if (!SameText(end, QStringLiteral("/Id")))
-                throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, QStringLiteral("/Id")});
+            ExpectEnd(QStringLiteral("Id"));
         }
         AddName(id);
         return;
     }
-    const QString end = endTagName(cls.Name());
     TPersaAttributeMap* members = nullptr;
     for (;;) {
-        const QString name = FProcessor.PeekTagName();
-        if (SameText(name, end)) {
+        const QStringView name = FProcessor.PeekName();
+        if (isEndTagOf(name, cls.Name())) {
             AddEnd();
             FFrames.pop_back();
             return;
         }
-        if (name.startsWith(QLatin1Char('/')))
-            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, end});
+        if (name.startsWith(u'/'))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name.toString(), endTagName(cls.Name())});
         if (!members)
             members = PersaGetClassMetadata(cls.Name())->MemberMap();
-        TPersaAttributeMetadata* attribute = members->Find(name);
+        TPersaAttributeMetadata* attribute = members->Find(lookAt(name));
         // An attribute without a value rule is skipped: its name without a
         // value would leave the values unreadable.
         if (attribute && attribute->AttributeType() != TPersaAttributeType::atUnknown) {
@@ -1591,7 +1646,7 @@ void TPersaXMLObjectReader::StepObjectBody(TFrame& frame)
             return;
         }
         if (!attribute)
-            unknownElement(cls.Name(), name);
+            unknownElement(cls.Name(), name.toString());
         FProcessor.Skip();
     }
 }
@@ -1601,7 +1656,7 @@ void TPersaXMLObjectReader::StepAttribute(TFrame& frame)
 {
     switch (frame.Phase) {
     case 0: {
-        frame.Name = FProcessor.ReadTagName();
+        frame.Name = internedName(FProcessor.ReadName());
         const QString name = frame.Name;
         const TPersaAttributeType type = frame.Type;
         switch (type) {
@@ -1626,7 +1681,7 @@ void TPersaXMLObjectReader::StepAttribute(TFrame& frame)
         }
     }
     case 1:
-        if (NextTagIs(endTagName(frame.Name))) {
+        if (NextTagEnds(frame.Name)) {
             AddEnd();
             frame.Phase = 2;
         } else {
@@ -1645,42 +1700,42 @@ void TPersaXMLObjectReader::StepAttribute(TFrame& frame)
 void TPersaXMLObjectReader::ReadAttributeValue(const QString& name, TPersaAttributeType type)
 {
     AddName(name);
-    const QString data = FProcessor.ReadData();
+    const QStringView data = FProcessor.ReadDataView();
     withElementContext(name, ObjectClass().Name(), [&] {
         switch (type) {
         case TPersaAttributeType::atInteger:
         case TPersaAttributeType::atEnum: {
-            const int32_t value = StrToInt(data);
+            const int32_t value = integerOf(data);
             Add(TTextItem::TKind::Value, TValueType::vaInt32).Integer = value;
             break;
         }
         case TPersaAttributeType::atFloat: {
-            const double value = PersaXMLStrToFloat(data);
+            const double value = PersaXMLStrToFloat(data.toString());
             Add(TTextItem::TKind::Value, TValueType::vaExtended).Real = value;
             break;
         }
         case TPersaAttributeType::atCurrency: {
-            const Currency value = PersaXMLStrToCurr(data);
+            const Currency value = PersaXMLStrToCurr(data.toString());
             Add(TTextItem::TKind::Value, TValueType::vaCurrency).Integer = value.Raw();
             break;
         }
         case TPersaAttributeType::atBoolean:
-            Add(TTextItem::TKind::Value, SameText(data, QStringLiteral("TRUE")) ? TValueType::vaTrue : TValueType::vaFalse);
+            Add(TTextItem::TKind::Value, sameName(data, u"TRUE") ? TValueType::vaTrue : TValueType::vaFalse);
             break;
         case TPersaAttributeType::atString:
         case TPersaAttributeType::atMemo:
-            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data;
+            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data.toString();
             break;
         case TPersaAttributeType::atBlob:
         case TPersaAttributeType::atGraphic: {
-            QByteArray bytes = hexBytes(data);
+            QByteArray bytes = hexBytes(data.toString());
             Add(TTextItem::TKind::Value, TValueType::vaBinary).Bytes = std::move(bytes);
             break;
         }
         case TPersaAttributeType::atDateTime:
         case TPersaAttributeType::atDate:
         case TPersaAttributeType::atTime: {
-            const double value = double(PersaStampToDateTime(data));
+            const double value = double(PersaStampToDateTime(data.toString()));
             Add(TTextItem::TKind::Value, TValueType::vaDate).Real = value;
             break;
         }
@@ -1692,7 +1747,7 @@ void TPersaXMLObjectReader::ReadAttributeValue(const QString& name, TPersaAttrib
 
 void TPersaXMLObjectReader::StepCollection()
 {
-    if (NextTagIs(endTagName(ObjectClass().Name()))) {
+    if (NextTagEnds(ObjectClass().Name())) {
         AddEnd();
         FFrames.pop_back();
         return;
@@ -1705,21 +1760,21 @@ void TPersaXMLObjectReader::StepProperties(TFrame& frame)
 {
     const TClassInfo& cls = ObjectClass();
     for (;;) {
-        const QString name = FProcessor.PeekTagName();
-        if (SameText(name, frame.Name)) {
+        const QStringView name = FProcessor.PeekName();
+        if (sameName(name, frame.Name)) {
             const bool writeEnd = frame.WriteEnd;
             FFrames.pop_back();
             if (writeEnd)
                 AddEnd();
             return;
         }
-        if (name.startsWith(QLatin1Char('/')))
-            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name, frame.Name});
-        if (GetPropInfo(cls, name)) {
+        if (name.startsWith(u'/'))
+            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {name.toString(), frame.Name});
+        if (GetPropInfo(cls, internedName(name))) {
             ReadProperty();
             return;
         }
-        unknownElement(cls.Name(), name);
+        unknownElement(cls.Name(), name.toString());
         FProcessor.Skip();
     }
 }
@@ -1727,14 +1782,14 @@ void TPersaXMLObjectReader::StepProperties(TFrame& frame)
 void TPersaXMLObjectReader::ReadProperty()
 {
     const TClassInfo& cls = ObjectClass();
-    const QString name = FProcessor.ReadTagName();
-    const QString data = FProcessor.ReadData();
+    const QString name = internedName(FProcessor.ReadName());
+    const QStringView data = FProcessor.ReadDataView();
     const TPropInfo& prop = *GetPropInfo(cls, name);
     AddName(prop.Name());
     withElementContext(name, cls.Name(), [&] {
         switch (prop.Kind()) {
         case TTypeKind::tkInteger: {
-            const int32_t value = StrToInt(data);
+            const int32_t value = integerOf(data);
             Add(TTextItem::TKind::Value, TValueType::vaInt32).Integer = value;
             break;
         }
@@ -1743,27 +1798,27 @@ void TPersaXMLObjectReader::ReadProperty()
         case TTypeKind::tkString:
         case TTypeKind::tkLString:
         case TTypeKind::tkUString:
-            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data;
+            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data.toString();
             break;
         case TTypeKind::tkEnumeration:
             AddIdent(data);
             break;
         case TTypeKind::tkFloat:
             if (prop.PropType().FloatType() == TFloatType::ftCurr) {
-                const Currency value = PersaXMLStrToCurr(data);
+                const Currency value = PersaXMLStrToCurr(data.toString());
                 Add(TTextItem::TKind::Value, TValueType::vaCurrency).Integer = value.Raw();
             } else if (isDateType(prop.PropType())) {
                 // The text form of a date is its stamp, never a day number.
-                const double value = double(PersaStampToDateTime(data));
+                const double value = double(PersaStampToDateTime(data.toString()));
                 Add(TTextItem::TKind::Value, TValueType::vaDate).Real = value;
             } else {
-                const double value = PersaXMLStrToFloat(data);
+                const double value = PersaXMLStrToFloat(data.toString());
                 Add(TTextItem::TKind::Value, TValueType::vaExtended).Real = value;
             }
             break;
         case TTypeKind::tkSet: {
             QStringList members;
-            for (const QString& member : data.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            for (const QString& member : data.toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const QString trimmed = Trim(member);
                 if (!trimmed.isEmpty())
                     members.append(streamName(trimmed));
@@ -1791,15 +1846,13 @@ void TPersaXMLObjectReader::StepClassMetadata(TFrame& frame)
         return;
     case 1:
         frame.Phase = 2;
-        if (!SameText(FProcessor.ReadTagName(), element))
+        if (!sameName(FProcessor.ReadName(), element))
             throw EPersaStreamError(QStringLiteral("Atteso <%s> in %s"), {element, ObjectClass().Name()});
-        if (!NextTagIs(endTagName(element)))
+        if (!NextTagEnds(element))
             FFrames.emplace_back(TFrameKind::Element);
         return;
     default: {
-        const QString end = FProcessor.ReadTagName();
-        if (!SameText(end, endTagName(element)))
-            throw EPersaError(QStringLiteral("Tag <%s> inatteso: atteso <%s>"), {end, endTagName(element)});
+        ExpectEnd(element);
         AddEnd();
         FFrames.pop_back();
         return;
@@ -2066,12 +2119,25 @@ TPersistent* PersaReadObjectFromText(TStream& text, TPersistent* object, TObject
     return reader.ReadObject(object, arg);
 }
 
+TPersistent* PersaReadObjectFromText(QStringView text, TPersistent* object, TObject* arg)
+{
+    TPersaXMLObjectReader reader(text);
+    reader.FetchAll();
+    return reader.ReadObject(object, arg);
+}
+
 struct TPersaTextValues::TData
 {
     std::vector<TTextItem> Values;
 };
 
 TPersaTextValues::TPersaTextValues(TStream& text) : FData(std::make_unique<TData>())
+{
+    TPersaXMLObjectReader reader(text);
+    FData->Values = reader.TakeAll();
+}
+
+TPersaTextValues::TPersaTextValues(QStringView text) : FData(std::make_unique<TData>())
 {
     TPersaXMLObjectReader reader(text);
     FData->Values = reader.TakeAll();

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <memory>
 
 class TClassInfo;
@@ -78,18 +79,25 @@ private:
     std::unique_ptr<TAbstractWriter> FWriter;
 };
 
-// Reads the text as UTF-16LE code units.
+// Reads the decoded text in memory, code unit by code unit. Positions are
+// offsets in bytes of the text's UTF-16LE form (two per code unit), as a
+// stream of that form has them. Names are looked at as views of the text:
+// only what a caller keeps becomes a string.
 class TPersaXMLProcessor
 {
 public:
+    // Reads `text` in place: it must outlive the processor.
+    explicit TPersaXMLProcessor(QStringView text);
+    // Reads the UTF-16LE code units of `stream` from its position on (a lone
+    // trailing byte is no code unit); the stream is left where the reading
+    // stopped when the processor goes.
     explicit TPersaXMLProcessor(TStream& stream);
     ~TPersaXMLProcessor();
     TPersaXMLProcessor(const TPersaXMLProcessor&) = delete;
     TPersaXMLProcessor& operator=(const TPersaXMLProcessor&) = delete;
 
-    TStream& Stream() const { return FStream; }
-    bool Eof();
-    int64_t Position();
+    bool Eof() const;
+    int64_t Position() const { return FBase + 2 * int64_t(FAt); }
     void SetPosition(int64_t value);
 
     // Without consuming anything: xtAnyTag when the next code unit after
@@ -102,14 +110,18 @@ public:
     QString ReadTagName();
     QString PeekTag();
     QString PeekTagName();
+    // The same names as views, valid until the next tag is read or looked
+    // at (most are views of the text itself).
+    QStringView ReadName();
+    QStringView PeekName();
     // The text up to the next "<", blanks included, references decoded
     // (PersaXMLDecodeReference); EPersaError naming the reference for one it
     // does not know. An empty-element tag "<X/>" reads as "<X>" and "</X>"
     // with no data between. A comment, a CDATA section or a declaration is
     // refused where it starts (EPersaError).
     QString ReadData();
-    // The same into `stream` as UTF-16LE code units; the next token must be data.
-    void ReadData(TStream& stream);
+    // The same as a view, valid until the next data is read.
+    QStringView ReadDataView();
     // The current element: its start tag, its content and its end tag.
     void Skip();
     void SkipProcessingInstruction();
@@ -118,40 +130,60 @@ public:
     // Where the last tag or data looked at begins (blanks before a tag
     // excluded): the place a reading failure names.
     int64_t TokenStart() const { return FTokenStart; }
+    // The line (from 1) of the text that holds TokenStart.
+    int TokenLine() const;
 
 private:
-    TAbstractReader& Reader()
+    // A tag found in the text: where it starts (its "<") and ends (after
+    // its ">"), its name and whether it is an empty-element tag.
+    struct TTag
     {
-        if (!FReader)
-            FReader = std::make_unique<TAbstractReader>(FStream, 4096);
-        return *FReader;
-    }
-    bool PeekUnit(char16_t& unit);
-    char16_t ReadUnit();
-    void SkipBlanks();
-    [[noreturn]] void RaiseInvalidToken(TPersaXMLToken found);
-    [[noreturn]] void RaiseMarkup(int64_t position);
-    bool PendingEndAt(int64_t position) const;
-    void SetPendingEnd(const QString& startTag);
+        qsizetype Start = 0;
+        qsizetype End = 0;
+        QStringView Name;
+        bool SelfClosing = false;
+    };
 
-    TStream& FStream;
-    std::unique_ptr<TAbstractReader> FReader;
+    bool AtEnd() const { return FAt >= FText.size(); }
+    void SkipBlanks();
+    // The tag at the current place, scanned: `FAt` moves past it.
+    void ScanTag(TTag& tag);
+    const TTag& TakeTag();
+    const TTag& LookAtTag();
+    [[noreturn]] void RaiseInvalidToken(TPersaXMLToken found);
+    [[noreturn]] void RaiseMarkup(QStringView head);
+    bool PendingEndAt(qsizetype at) const { return FPendingEnd && FPendingEndAt == at; }
+    void SetPendingEnd(const TTag& startTag);
+
+    // The text of a stream, kept while it is read: its bytes in place, or
+    // its code units copied.
+    QByteArray FKept;
+    QString FOwned;
+    QStringView FText;
+    TStream* FStream = nullptr;
+    // The byte offset of the text's first code unit.
+    int64_t FBase = 0;
+    qsizetype FAt = 0;
     int64_t FTokenStart = 0;
-    // The tag last peeked: a read from the same place takes it instead of
-    // parsing the tag again (the text does not change while it is read).
+    // The tag last looked at: a read from the same place takes it instead of
+    // scanning the tag again.
     bool FPeekValid = false;
-    int64_t FPeekPosition = 0;
-    int64_t FPeekEnd = 0;
+    qsizetype FPeekAt = 0;
     int64_t FPeekTokenStart = 0;
-    QString FPeekTag;
-    QString FPeekName;
-    bool FPeekSelfClosing = false;
-    // The end tag an empty-element tag stands for, read next at its position.
+    TTag FPeek;
+    // The tag last read.
+    TTag FRead;
+    // The name of a processing instruction, which is no run of the text
+    // (its "?" are dropped).
+    QString FInstructionName;
+    // The end tag an empty-element tag stands for, read next at its place.
     bool FPendingEnd = false;
-    int64_t FPendingEndPosition = 0;
+    qsizetype FPendingEndAt = 0;
     int64_t FPendingEndTokenStart = 0;
-    QString FPendingEndTag;
     QString FPendingEndName;
+    TTag FPendingEndTag;
+    // Data that held a reference, decoded.
+    QString FData;
 };
 
 // Base of both converters: the stack of the classes being converted.
@@ -228,6 +260,7 @@ void PersaObjectConvertToText(const TClassInfo& objectClass, TPersaBinaryToTextC
 // TPersaReader::ReadObject. A failure of the text names its line
 // ("... (riga N)"); the text stream is left after the object's element.
 TPersistent* PersaReadObjectFromText(TStream& text, TPersistent* object, TObject* arg);
+// The same from the decoded text itself, read in place: see PersaStreamable.h.
 
 // The values of one object's text, read once and kept: the object made from
 // them again and again is made as from the text, without reading it (a
@@ -236,6 +269,7 @@ class TPersaTextValues
 {
 public:
     explicit TPersaTextValues(TStream& text);
+    explicit TPersaTextValues(QStringView text);
     ~TPersaTextValues();
     TPersaTextValues(const TPersaTextValues&) = delete;
     TPersaTextValues& operator=(const TPersaTextValues&) = delete;

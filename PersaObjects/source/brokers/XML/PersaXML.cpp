@@ -304,17 +304,43 @@ QString messageOf(const std::exception& e)
     throw failure;
 }
 
+// The decoded text as the object's reading has always taken it: through
+// UTF-8, which drops a leading U+FEFF and has no form for a lone surrogate.
+// Any other text passes through UTF-8 unchanged, so it is read as it is.
+QString textAsRead(const QString& text)
+{
+    const bool leadingMark = text.startsWith(QChar(0xFEFF));
+    const bool surrogate = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    return leadingMark || surrogate ? DecodeText(text.toUtf8()) : text;
+}
+
 } // namespace
 
 bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& storageName, const QString& objectId,
                                         int& objectUpdateCount)
 {
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
+    FLoadedFileName.clear();
+    FLoadedBytes.clear();
     const bool read = LoadObjectFromFile(object, objectId, fileName);
-    if (read)
+    // The bytes the object was read from, unless the load did not read
+    // them here (a custom load) or another file was read meanwhile.
+    if (read && FLoadedFileName == fileName)
+        FFileStamps.Read(fileName, object, FLoadedBytes);
+    else if (read)
         FFileStamps.Read(fileName, object);
+    FLoadedFileName.clear();
+    FLoadedBytes.clear();
     objectUpdateCount = updateCountOf(fileName);
     return read;
+}
+
+QByteArray TXMLFilesAccessor::LoadObjectBytes(const QString& fileName)
+{
+    QByteArray bytes = LoadBytesFromFile(fileName);
+    FLoadedFileName = fileName;
+    FLoadedBytes = bytes;
+    return bytes;
 }
 
 QString TXMLFilesAccessor::StorageFolderOf(const QString& fileName)
@@ -393,7 +419,7 @@ bool TXMLFilesAccessor::DeletePersaObject(TPersaObject* object, const QString& s
     return deleted;
 }
 
-void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName)
+void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QString& text, const QString& fileName)
 {
     // Elements the classes do not know (a newer version wrote them) are
     // dropped by the next store: they are named.
@@ -405,8 +431,8 @@ void TXMLFilesAccessor::ReadObjectFromText(TPersaObject* object, const QByteArra
                 unknown << entry;
         });
     try {
-        TBytesStream stream(text);
-        PersaReadObject(&stream, TPersaStreamFormat::sfXML, object);
+        const QString read = textAsRead(text);
+        PersaReadObjectFromText(QStringView(read), object, nullptr);
     } catch (const EAbort&) {
         SetPersaXMLUnknownElementEvent(std::move(previous));
         throw;
@@ -443,9 +469,9 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
         return false;
     if (CustomLoad(object, objectId, fileName))
         return true;
-    QByteArray text;
+    QByteArray bytes;
     try {
-        text = LoadBytesFromFile(fileName);
+        bytes = LoadObjectBytes(fileName);
     } catch (const Exception& e) {
         throw EInOutError(Format(PersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
@@ -453,11 +479,13 @@ bool TXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString& 
     // its "ANSI" code page) is read as Windows-1252: its characters survive
     // the next store instead of turning into replacement characters. An
     // encoding the reader does not have is refused, naming the file.
+    QString text;
     try {
-        text = PersaXMLDecodeFileText(text).toUtf8();
+        text = PersaXMLDecodeFileText(bytes);
     } catch (const std::exception& e) {
         raiseLoadError(fileName, e);
     }
+    bytes = QByteArray();
     ReadObjectFromText(object, text, fileName);
     return true;
 }

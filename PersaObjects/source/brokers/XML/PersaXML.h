@@ -142,14 +142,18 @@ protected:
     // SaveObjectToFile: the stamp of the write is then taken from these
     // bytes, not by reading the file back. Raises as SaveFileAtomically.
     void SaveObjectBytes(const QString& fileName, const QByteArray& bytes);
+    // Reads the whole file for LoadObjectFromFile (LoadBytesFromFile): the
+    // stamp of the read is then taken from these bytes, not by reading the
+    // file a second time, which could also see another session's later write.
+    QByteArray LoadObjectBytes(const QString& fileName);
     virtual bool ObjectFileExists(const QString& objectClassName, const QString& objectId, const QString& fileName);
     virtual bool DeleteObjectFile(TPersaObject* object, const QString& fileName);
     // Whether OnCustomLoadXMLFile read the object; its failures are raised
     // again as EInOutError naming the file.
     bool CustomLoad(TPersaObject* object, const QString& objectId, const QString& fileName);
-    // Reads the object from its XML text; failures are raised again as
-    // EInOutError naming the file.
-    void ReadObjectFromText(TPersaObject* object, const QByteArray& text, const QString& fileName);
+    // Reads the object from its decoded XML text (PersaXMLDecodeFileText);
+    // failures are raised again as EInOutError naming the file.
+    void ReadObjectFromText(TPersaObject* object, const QString& text, const QString& fileName);
     // Appends the listed entries of one folder.
     void AppendFolderEntries(TStringList* fileList, const QString& folder, const QString& filterWildCard);
 
@@ -166,6 +170,9 @@ private:
     // What SaveObjectBytes wrote last, for the stamp of that write.
     QString FSavedFileName;
     QByteArray FSavedBytes;
+    // What LoadObjectBytes read last, for the stamp of that read.
+    QString FLoadedFileName;
+    QByteArray FLoadedBytes;
     TXMLFileFormat FXMLFileFormat = TXMLFileFormat::xffUtf8;
     TXMLFileStamps FFileStamps;
     QStringList FWarnings;

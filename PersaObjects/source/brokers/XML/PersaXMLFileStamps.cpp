@@ -71,8 +71,17 @@ bool TXMLFileStamps::StampOf(const QString& fileName, TStamp& stamp)
 void TXMLFileStamps::Read(const QString& fileName, const void* reader)
 {
     TStamp stamp;
-    if (!StampOf(fileName, stamp))
-        return;
+    if (StampOf(fileName, stamp))
+        NoteRead(fileName, reader, stamp);
+}
+
+void TXMLFileStamps::Read(const QString& fileName, const void* reader, const QByteArray& bytes)
+{
+    NoteRead(fileName, reader, StampOfBytes(bytes));
+}
+
+void TXMLFileStamps::NoteRead(const QString& fileName, const void* reader, const TStamp& stamp)
+{
     TFile& file = FFiles[KeyOf(fileName)];
     if (file.Reads.size() >= maxReadsPerFile && !file.Reads.contains(reader))
         file.Reads.clear();

@@ -18,6 +18,9 @@ class TXMLFileStamps
 public:
     // The object `reader` was read from the file as it is now.
     void Read(const QString& fileName, const void* reader);
+    // The object `reader` was read from `bytes`, the file's whole content
+    // as that read found it.
+    void Read(const QString& fileName, const void* reader, const QByteArray& bytes);
     // This accessor wrote the file as it is now.
     void Wrote(const QString& fileName);
     // This accessor wrote the file and `bytes` are its whole content: the
@@ -50,5 +53,6 @@ private:
     // False when the file cannot be read.
     static bool StampOf(const QString& fileName, TStamp& stamp);
     static TStamp StampOfBytes(const QByteArray& bytes);
+    void NoteRead(const QString& fileName, const void* reader, const TStamp& stamp);
     QHash<QString, TFile> FFiles;
 };

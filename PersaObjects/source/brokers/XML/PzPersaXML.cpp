@@ -156,11 +156,11 @@ bool TPzXMLFilesAccessor::LoadObjectFromFile(TPersaObject* object, const QString
     try {
         // The byte-order mark decides; without one the declared encoding,
         // and UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-        text = PersaXMLDecodeFileText(LoadBytesFromFile(fileName));
+        text = PersaXMLDecodeFileText(LoadObjectBytes(fileName));
     } catch (const Exception& e) {
         throw EInOutError(Format(PzPersaXMLMessages::ERR_CARICAMENTO_FILE(), {fileName, e.Message()}));
     }
-    ReadObjectFromText(object, MapFileText(text).toUtf8(), fileName);
+    ReadObjectFromText(object, MapFileText(text), fileName);
     return true;
 }
 

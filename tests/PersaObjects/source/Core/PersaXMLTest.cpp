@@ -696,6 +696,92 @@ TEST(TPersaXMLProcessor, SkipsNestedElementsOfTheSameName)
     EXPECT_EQ(processor.ReadTagName(), QStringLiteral("Next"));
 }
 
+// What the processor reads from a text, token by token: "T:" and a tag's
+// name, "D:" and data, "E:" and a failure's message with "@" and the place
+// it names (TokenStart) and the position the processor is left at.
+QString processorWalk(TPersaXMLProcessor& processor)
+{
+    QStringList events;
+    try {
+        processor.SkipByteOrderMark();
+        for (;;) {
+            const TPersaXMLToken token = processor.Token();
+            if (token == TPersaXMLToken::xtNone)
+                break;
+            if (token == TPersaXMLToken::xtData)
+                events << QStringLiteral("D:") + processor.ReadData();
+            else
+                events << QStringLiteral("T:") + processor.ReadTagName();
+        }
+    } catch (const EPersaError& e) {
+        events << QStringLiteral("E:%1@%2,%3").arg(e.Message()).arg(processor.TokenStart()).arg(processor.Position());
+    }
+    return events.join(u'|');
+}
+
+// The processor reads the decoded text in place, and a stream of its UTF-16LE
+// code units the same way. Expected walks worked out by hand from the rules
+// of the object text (places are bytes of UTF-16LE: two per code unit).
+TEST(TPersaXMLProcessor, ReadsTheTextInPlaceAsFromItsStream)
+{
+    const struct
+    {
+        const char16_t* Text;
+        const char16_t* Walk;
+    } cases[] = {
+        {u"", u""},
+        {u"<A x=\"1>2\" y='3'>text</A>", u"T:A|D:text|T:/A"},
+        {u"<A/><B></B>", u"T:A|T:/A|T:B|T:/B"},
+        {u"<A b=\"x\"/> <C/ >", u"T:A|T:/A|T:C|T:/C"},
+        {u"<a/b>", u"T:a/b"},
+        {u"\uFEFF<?xml version=\"1.0\"?>\r\n<A>", u"T:?xml|T:A"},
+        {u"<?a?b c?>", u"T:?ab"},
+        {u"<A>a&amp;b&#65;&#x42;&lt;&gt;&quot;&apos;</A>", u"T:A|D:a&bAB<>\"'|T:/A"},
+        {u"<A>x &unclosed</A>", u"T:A|D:x &unclosed|T:/A"},
+        {u"<A>ok &nbsp;</A>", u"T:A|E:Riferimento a carattere sconosciuto o non valido '&nbsp;'@12,24"},
+        {u"<A><!-- c --></A>", u"T:A|E:Commento XML non ammesso nel testo dell'oggetto@6,6"},
+        {u"<A>\r\n <![CDATA[x]]></A>", u"T:A|E:Sezione CDATA non ammessa nel testo dell'oggetto@12,6"},
+        {u"  <!DOCTYPE a>", u"E:Dichiarazione XML non ammessa nel testo dell'oggetto@4,0"},
+        {u" <A", u"E:Token non valido 'xtNone'@2,0"},
+        {u"<A<B>", u"E:Token non valido 'xtAnyTag'@0,0"},
+        {u"<A b='>", u"E:Token non valido 'xtNone'@0,0"},
+        {u"<\u00C8lan>\u00E8 \U0001F600</\u00C8lan>", u"T:\u00C8lan|D:\u00E8 \U0001F600|T:/\u00C8lan"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.Text);
+        const QString expected = QString::fromUtf16(c.Walk);
+        TPersaXMLProcessor inPlace{QStringView(text)};
+        EXPECT_EQ(processorWalk(inPlace), expected) << text.toStdString();
+        TPersaStringStream stream(text);
+        {
+            TPersaXMLProcessor fromStream(stream);
+            EXPECT_EQ(processorWalk(fromStream), expected) << text.toStdString();
+        }
+    }
+}
+
+// Read from a stream, the processor starts at the stream's place, counts
+// lines from the stream's start, and leaves the stream where it stopped.
+TEST(TPersaXMLProcessor, ReadFromAStreamLeavesItWhereTheReadingStopped)
+{
+    TPersaStringStream stream(QStringLiteral("<A>1</A>\r\n<B>2</B>\r\n<C>"));
+    {
+        TPersaXMLProcessor first(stream);
+        EXPECT_EQ(first.ReadTagName(), QStringLiteral("A"));
+        EXPECT_EQ(first.ReadData(), QStringLiteral("1"));
+        EXPECT_EQ(first.ReadTagName(), QStringLiteral("/A"));
+    }
+    EXPECT_EQ(stream.Position(), 16);
+    {
+        TPersaXMLProcessor second(stream);
+        EXPECT_EQ(second.Position(), 16);
+        second.Skip();
+        EXPECT_EQ(second.PeekTagName(), QStringLiteral("C"));
+        EXPECT_EQ(second.TokenLine(), 3);
+    }
+    EXPECT_EQ(stream.Position(), 36);
+}
+
 // ---- Reading ------------------------------------------------------------------------------
 
 TEST_F(PersaXML, ReadingToleratesBomAttributesAndUnknownElements)

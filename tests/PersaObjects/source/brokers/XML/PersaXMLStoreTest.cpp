@@ -441,6 +441,30 @@ TEST_F(PersaXMLStore, AFileInAnotherEncodingKeepsItsCharacters)
     }
 }
 
+// A UTF-16 file can hold what UTF-8 has no form for, a lone surrogate: it
+// reads as through UTF-8 (the expected value is Qt's UTF-8 round trip of the
+// same characters), so that the object stores again.
+TEST_F(PersaXMLStore, AUtf16FileWithALoneSurrogateReadsAsThroughUtf8)
+{
+    const QString fileName = root + QStringLiteral("/XMLFieldType/TDictFieldType.A.1.xml");
+    const QString odd = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const QString text = QString::fromUtf8(bytesOf(fileName)).replace(QStringLiteral("alpha"), odd);
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (bool dictionaryAccessor : {false, true}) {
+        writeBytes(fileName, utf16);
+        TXMLFilesAccessor* reader = dictionaryAccessor ? new TPzXMLFilesAccessor(&connector)
+                                                       : new TXMLFilesAccessor(&connector);
+        reader->SetRootFolder(root);
+        connector.SetAccessor(reader);
+        auto object = retrieve<TStoreFieldType>(QStringLiteral("A"));
+        ASSERT_NE(object.get(), nullptr);
+        EXPECT_EQ(object->Description(), QString::fromUtf8(odd.toUtf8())) << dictionaryAccessor;
+        object->SetDescription(object->Description() + QStringLiteral("!"));
+        EXPECT_NO_THROW(object->Store()) << dictionaryAccessor;
+        connector.ObjectStores()->Clear();
+    }
+}
+
 TEST_F(PersaXMLStore, ListedNamesWhoseIdCannotNameAFileAreNoObjects)
 {
     for (const QString& name : {QStringLiteral("TDictFieldType..1.xml"), QStringLiteral("TDictFieldType.\x01.1.xml"),
@@ -786,6 +810,74 @@ TEST_F(NoSilentLossXmlStore, TheStampOfAnOwnWriteIsTheFileAsAReadSeesIt)
             EXPECT_THROW(object->Store(TPersaConflictAction::caFail), EPersaConflict);
             EXPECT_TRUE(bytesOf(file).endsWith("<!-- edited -->\r\n"));
         }
+        own.ObjectStores()->Clear();
+    }
+}
+
+namespace {
+
+// Another session stores the file right after this accessor has read it,
+// before the read is over.
+template <class Base>
+class TOvertakenFilesAccessor : public Base
+{
+public:
+    using Base::Base;
+    std::function<void(const QString&)> AfterLoad;
+
+protected:
+    bool LoadObjectFromFile(TPersaObject* object, const QString& objectId, const QString& fileName) override
+    {
+        const bool read = Base::LoadObjectFromFile(object, objectId, fileName);
+        if (AfterLoad)
+            std::exchange(AfterLoad, nullptr)(fileName);
+        return read;
+    }
+};
+
+} // namespace
+
+TEST_F(NoSilentLossXmlStore, AWriteLandingRightAfterTheReadIsAConflictAtTheNextStore)
+{
+    const std::function<TXMLFilesAccessor*(TPersaXMLConnector&)> makers[] = {
+        [](TPersaXMLConnector& c) -> TXMLFilesAccessor* { return new TOvertakenFilesAccessor<TXMLFilesAccessor>(&c); },
+        [](TPersaXMLConnector& c) -> TXMLFilesAccessor* {
+            return new TOvertakenFilesAccessor<TPzXMLFilesAccessor>(&c);
+        },
+    };
+    for (const auto& make : makers) {
+        ResetFolder();
+        TPersaXMLConnector own;
+        TXMLFilesAccessor* ownAccessor = make(own);
+        SCOPED_TRACE(ownAccessor->ClassName().toStdString());
+        ownAccessor->SetRootFolder(root);
+        own.SetAccessor(ownAccessor);
+        QByteArray theirs;
+        auto setHook = [&](auto* overtaken) {
+            overtaken->AfterLoad = [&theirs](const QString& fileName) {
+                theirs = bytesOf(fileName);
+                theirs.replace("<Description>alpha</Description>", "<Description>their text</Description>");
+                writeBytes(fileName, theirs);
+            };
+        };
+        if (auto* plain = dynamic_cast<TOvertakenFilesAccessor<TXMLFilesAccessor>*>(ownAccessor))
+            setHook(plain);
+        else
+            setHook(dynamic_cast<TOvertakenFilesAccessor<TPzXMLFilesAccessor>*>(ownAccessor));
+        TPersaObjectPtr<TStoreFieldType> mine(
+            TPersaObject::Retrieve<TStoreFieldType>(QStringLiteral("A"), false, true, &own));
+        ASSERT_NE(mine.get(), nullptr);
+        ASSERT_EQ(mine->Description(), QStringLiteral("alpha"));
+        ASSERT_TRUE(theirs.contains("their text"));
+        mine->SetDescription(QStringLiteral("my description"));
+        try {
+            mine->Store(TPersaConflictAction::caFail);
+            FAIL() << "their write was overwritten without a conflict";
+        } catch (const EPersaConflict& e) {
+            EXPECT_EQ(e.Message(), UpdatedElsewhere);
+        }
+        EXPECT_EQ(bytesOf(fileA()), theirs);
+        mine.reset();
         own.ObjectStores()->Clear();
     }
 }
