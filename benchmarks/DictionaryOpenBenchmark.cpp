@@ -234,6 +234,12 @@ void MakeObjectsFromValues(benchmark::State& state)
         files.push_back(std::make_unique<TPersaTextValues>(QStringView(text)));
     }
     madeFiles = int(files.size());
+    // The open holds the lookups while it reads the tables (it loads them
+    // first), so a table's fields find their default type and kind in the
+    // connector's cache; held here the same way, the making does not read
+    // them from their files for every table.
+    TObjectList lookups(false);
+    LoadDictionaryObjects(store.Connector.get(), &lookups, false);
     qint64 nanoseconds = 0;
     double processor = 0;
     for (auto _ : state) {
@@ -266,6 +272,7 @@ void MakeObjectsFromValues(benchmark::State& state)
                 madeAttributes += CountAttributes(*object);
         ClearDictionaryObjects(&objects);
     }
+    ClearDictionaryObjects(&lookups);
 }
 
 // The reading of the text alone: every file's bytes are read beforehand;

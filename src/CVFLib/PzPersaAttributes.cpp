@@ -191,7 +191,7 @@ struct TPzMultiLanguageText
     template <class A>
     static bool IsEmpty(const A& attribute)
     {
-        return attribute.FIsMultiLanguage ? !anyTranslationHoldsText(attribute.MultiLangTrxAttributes)
+        return attribute.FIsMultiLanguage ? !anyTranslationHoldsText(attribute.MultiLangTrxAttributes.All())
                                           : attribute.GetValue().isEmpty();
     }
 
@@ -315,8 +315,19 @@ void TPzPersaString::Assign(const TPersistent* source)
     AssignSettings(*other);
     SetVisible(other->Visible());
     SetReadOnly(other->FReadOnly);
-    FDefaultValue = other->FDefaultValue;
+    if (other->FDefaultValue)
+        SetDefaultValue(*other->FDefaultValue);
+    else
+        FDefaultValue.reset();
     FCharCase = other->FCharCase;
+}
+
+void TPzPersaString::SetDefaultValue(const QString& value)
+{
+    if (FDefaultValue)
+        *FDefaultValue = value;
+    else
+        FDefaultValue = std::make_unique<QString>(value);
 }
 
 bool TPzPersaString::GetIsEmpty() const

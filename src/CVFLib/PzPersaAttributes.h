@@ -17,7 +17,9 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 class TStringList;
 
@@ -70,11 +72,69 @@ protected:                                                                      
     }                                                                                                                  \
                                                                                                                        \
 private:                                                                                                               \
-    bool FRequired = false;                                                                                            \
+    /* The numbers first: the flags then share the space that aligning leaves. */                                      \
     int FPosition = 0;                                                                                                 \
     int FDisplaySize = 0;                                                                                              \
+    bool FRequired = false;                                                                                            \
     bool FVisible = true;                                                                                              \
     bool FReadOnly = false;
+
+// The translation attributes of a multi-language master, one slot per
+// language (not owned), read and set as an array of six. Most text
+// attributes are no master: the six slots are a block of their own, made
+// when the first one is set.
+template <class A>
+class TPzTranslationSlots
+{
+public:
+    using TSlots = std::array<A*, 6>;
+
+    // One language's slot of a master that can be changed.
+    class TSlot
+    {
+    public:
+        operator A*() const { return FOwner.Get(FIndex); }
+        A* operator->() const { return FOwner.Get(FIndex); }
+        TSlot& operator=(A* value)
+        {
+            FOwner.Set(FIndex, value);
+            return *this;
+        }
+
+    private:
+        friend class TPzTranslationSlots;
+        TSlot(TPzTranslationSlots& owner, std::size_t index) : FOwner(owner), FIndex(index) {}
+        TPzTranslationSlots& FOwner;
+        std::size_t FIndex;
+    };
+
+    A* operator[](std::size_t index) const { return Get(index); }
+    TSlot operator[](std::size_t index) { return TSlot(*this, index); }
+    // The six slots, nullptr where none is set.
+    const TSlots& All() const { return FSlots ? *FSlots : None(); }
+    typename TSlots::const_iterator begin() const { return All().begin(); }
+    typename TSlots::const_iterator end() const { return All().end(); }
+
+private:
+    A* Get(std::size_t index) const { return All()[index]; }
+    void Set(std::size_t index, A* value)
+    {
+        if (!FSlots) {
+            if (!value)
+                return;
+            FSlots = std::make_unique<TSlots>();
+            FSlots->fill(nullptr);
+        }
+        (*FSlots)[index] = value;
+    }
+    static const TSlots& None()
+    {
+        static const TSlots none{};
+        return none;
+    }
+
+    std::unique_ptr<TSlots> FSlots;
+};
 
 // The multi-language settings the string and the memo attribute carry: a
 // master owns one translation attribute per language (the rules are in
@@ -102,7 +162,7 @@ public:                                                                         
     bool AutoTrxAttributes(bool forceTranslation);                                                                     \
                                                                                                                        \
     Class* OwnerMultiLangAttr = nullptr;                                                                               \
-    std::array<Class*, 6> MultiLangTrxAttributes{};                                                                    \
+    TPzTranslationSlots<Class> MultiLangTrxAttributes;                                                                 \
                                                                                                                        \
 private:                                                                                                               \
     friend struct TPzMultiLanguageText;                                                                                \
@@ -122,8 +182,8 @@ public:
     TPzPersaString(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
     ~TPzPersaString() override;
 
-    QString DefaultValue() const { return FDefaultValue; }
-    void SetDefaultValue(const QString& value) { FDefaultValue = value; }
+    QString DefaultValue() const { return FDefaultValue ? *FDefaultValue : QString(); }
+    void SetDefaultValue(const QString& value);
 
     // Case conversion; the text is kept whole, also past the metadata's
     // size: the size bounds what a data set's field shows and takes (a
@@ -143,7 +203,8 @@ public:
                                  const QString& prefix, const QString& postFix, bool append);
 
 private:
-    QString FDefaultValue;
+    // Made when one is set: few attributes have a default of their own.
+    std::unique_ptr<QString> FDefaultValue;
 };
 
 class TPzPersaInteger : public TPersaInteger

@@ -28,10 +28,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TPersaAttribute;
 class TPersaConnector;
@@ -72,6 +74,52 @@ using TPersaProgressEvent = std::function<void(TObject* sender, int count, bool&
 // containers) and the 1-based item index inside that container (0 for the
 // container itself and outside containers).
 using TPersaAttributeProc = std::function<void(TPersaAttribute* attribute, TPersaContainer* container, int index)>;
+
+// An event of a persistent object, set, tested and called as the function
+// it holds. Few objects have a handler: the handler is kept in a block of
+// its own, made when one is set, and an object without one keeps only a
+// pointer per event.
+template <class TFunction>
+class TPersaObjectEvent
+{
+public:
+    TPersaObjectEvent() = default;
+    TPersaObjectEvent(const TPersaObjectEvent&) = delete;
+    TPersaObjectEvent& operator=(const TPersaObjectEvent&) = delete;
+
+    // An empty function removes the handler.
+    TPersaObjectEvent& operator=(TFunction handler)
+    {
+        if (!handler)
+            FHandler.reset();
+        else if (FHandler)
+            *FHandler = std::move(handler);
+        else
+            FHandler = std::make_unique<TFunction>(std::move(handler));
+        return *this;
+    }
+    TPersaObjectEvent& operator=(std::nullptr_t)
+    {
+        FHandler.reset();
+        return *this;
+    }
+
+    explicit operator bool() const { return FHandler && *FHandler; }
+    // The handler as a function (empty without one).
+    TFunction Function() const { return FHandler ? *FHandler : TFunction(); }
+
+    // std::bad_function_call without a handler, as an empty function.
+    template <class... A>
+    auto operator()(A&&... args) const
+    {
+        if (!FHandler)
+            throw std::bad_function_call();
+        return (*FHandler)(std::forward<A>(args)...);
+    }
+
+private:
+    std::unique_ptr<TFunction> FHandler;
+};
 
 // The part of an object that a failed operation rolls back.
 class TPersaObjectState : public TPersistent
@@ -300,14 +348,14 @@ public:
 
     // ---- Events -------------------------------------------------------------------------
 
-    TPersaContentChangeEvent OnAfterContentChange;
-    TPersaAttributeChangeEvent OnAttributeChanged;
-    TPersaIdChangeEvent OnIdChanged;
-    TPersaStoreActionEvent OnStoreAction;
-    TPersaContentChangeEvent OnBeforeContentChange;
-    TPersaNotifyEvent OnChange;
-    TPersaErrorEvent OnError;
-    TPersaNotifyEvent OnBeforeDispose;
+    TPersaObjectEvent<TPersaContentChangeEvent> OnAfterContentChange;
+    TPersaObjectEvent<TPersaAttributeChangeEvent> OnAttributeChanged;
+    TPersaObjectEvent<TPersaIdChangeEvent> OnIdChanged;
+    TPersaObjectEvent<TPersaStoreActionEvent> OnStoreAction;
+    TPersaObjectEvent<TPersaContentChangeEvent> OnBeforeContentChange;
+    TPersaObjectEvent<TPersaNotifyEvent> OnChange;
+    TPersaObjectEvent<TPersaErrorEvent> OnError;
+    TPersaObjectEvent<TPersaNotifyEvent> OnBeforeDispose;
 
 protected:
     // Hooks, empty in the base class unless told otherwise.

@@ -144,6 +144,30 @@ const TClassInfo& TGhostObject::ClassInfo()
     return info;
 }
 
+// A class whose slots the model tests below describe in turn: two typed
+// slots and one declared for any streamable.
+class TModelledObject : public TPersaObject
+{
+    TAVORIN_CLASS_INFO
+
+public:
+    explicit TModelledObject(TPersaConnector* connector = nullptr) : TPersaObject(connector) {}
+    TPersaInteger* _Count = nullptr;
+    TPersaString* _Text = nullptr;
+    TPersaStreamable* _Any = nullptr;
+};
+
+const TClassInfo& TModelledObject::ClassInfo()
+{
+    static const TClassInfo info(TClassInfoBuilder<TModelledObject>("TPersaModelledTestObject")
+                                     .Parent<TPersaObject>()
+                                     .Factory<TPersaConnector*>()
+                                     .Field("_Count", &TModelledObject::_Count)
+                                     .Field("_Text", &TModelledObject::_Text)
+                                     .Field("_Any", &TModelledObject::_Any));
+    return info;
+}
+
 class PersaObjectTest : public ::testing::Test
 {
 protected:
@@ -377,6 +401,35 @@ TEST_F(PersaObjectTest, AModelAttributeWithoutSlot)
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 
+TEST_F(PersaObjectTest, AnEventCallsTheLastHandlerSetUntilItIsRemoved)
+{
+    TestPtr object(TPersaObject::Create<TTestObject>(&connector));
+    QStringList calls;
+    EXPECT_FALSE(object->OnChange) << "a new object has no handler";
+    EXPECT_THROW(object->OnChange(object.get()), std::bad_function_call) << "as an empty function";
+    struct Step
+    {
+        const char* what;
+        std::function<void()> set;
+        QStringList called;
+    };
+    const Step steps[] = {
+        {"set", [&] { object->OnChange = [&](TPersaObject*) { calls << "first"; }; }, {"first"}},
+        {"replaced", [&] { object->OnChange = [&](TPersaObject*) { calls << "second"; }; }, {"second"}},
+        {"removed by nullptr", [&] { object->OnChange = nullptr; }, {}},
+        {"set again", [&] { object->OnChange = [&](TPersaObject*) { calls << "third"; }; }, {"third"}},
+        {"removed by an empty function", [&] { object->OnChange = TPersaNotifyEvent(); }, {}},
+    };
+    int id = 0;
+    for (const Step& step : steps) {
+        step.set();
+        calls.clear();
+        object->SetId(QString::number(++id));
+        EXPECT_EQ(calls, step.called) << step.what;
+        EXPECT_EQ(bool(object->OnChange), !step.called.isEmpty()) << step.what;
+    }
+}
+
 TEST_F(PersaObjectTest, IdChangesAndChangeTracking)
 {
     TestPtr object(TPersaObject::Create<TTestObject>(&connector));
@@ -494,6 +547,69 @@ TEST_F(PersaObjectTest, SavedStateRollsBackNestedLevels)
     object->ApplyState();
     object->RestoreState();
     EXPECT_EQ(object->UpdateCount(), 3) << "nothing to restore after apply";
+}
+
+TEST_F(PersaObjectTest, TheAttributesMadeFollowTheModelAsItChanges)
+{
+    // Each step changes the class's model, then makes an object of it: what
+    // it holds is what the model says at that moment, whatever objects of
+    // the class were made before.
+    RegisterClass(TModelledObject::ClassInfo());
+    TPersaClassMetadata* model = TPersaObject::Metadata(TModelledObject::ClassInfo());
+    model->AttributeMetadatas()->Clear();
+    auto add = [&](const char* name, TPersaAttributeType type, const char* defaultValue) {
+        TPersaAttributeMetadata* attribute = model->AttributeMetadatas()->Add();
+        attribute->SetName(name);
+        attribute->SetAttributeType(type);
+        attribute->SetDefaultValue(defaultValue);
+    };
+    auto named = [&](const char* name) { return model->AttributeMetadatas()->Find(name); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        // Class and value of each slot's attribute, "-" for an empty slot.
+        const char* count;
+        const char* text;
+        const char* any;
+    };
+    const Step steps[] = {
+        {"one attribute", [&] { add("Count", TPersaAttributeType::atInteger, "7"); }, "TPersaInteger 7", "-", "-"},
+        {"a second one", [&] { add("Text", TPersaAttributeType::atString, "x"); }, "TPersaInteger 7", "TPersaString x",
+         "-"},
+        {"a new default", [&] { named("Count")->SetDefaultValue("9"); }, "TPersaInteger 9", "TPersaString x", "-"},
+        {"renamed to a name without slot", [&] { named("Text")->SetName("Other"); }, "TPersaInteger 9", "-", "-"},
+        {"renamed back", [&] { named("Other")->SetName("Text"); }, "TPersaInteger 9", "TPersaString x", "-"},
+        {"into the slot for any streamable", [&] { add("Any", TPersaAttributeType::atBoolean, "True"); },
+         "TPersaInteger 9", "TPersaString x", "TPersaBoolean Vero"},
+        {"another type in that slot", [&] { named("Any")->SetAttributeType(TPersaAttributeType::atString); },
+         "TPersaInteger 9", "TPersaString x", "TPersaString True"},
+        {"one removed", [&] { delete named("Count"); }, "-", "TPersaString x", "TPersaString True"},
+    };
+    auto held = [](TPersaObject& object, TObject* slot, const char* name) -> QString {
+        if (!slot)
+            return QStringLiteral("-");
+        TPersaAttribute* attribute = object.FindAttribute(QString::fromLatin1(name));
+        EXPECT_EQ(static_cast<TObject*>(attribute), slot) << name << " is found by its name";
+        return attribute->ClassName() + QLatin1Char(' ') + attribute->AsString();
+    };
+    for (const Step& step : steps) {
+        step.change();
+        TPersaObjectPtr<TModelledObject> object(TPersaObject::Create<TModelledObject>(&connector));
+        EXPECT_EQ(held(*object, object->_Count, "Count"), step.count) << step.what;
+        EXPECT_EQ(held(*object, object->_Text, "Text"), step.text) << step.what;
+        EXPECT_EQ(held(*object, object->_Any, "Any"), step.any) << step.what;
+    }
+
+    // A type that its slot cannot hold is refused, as the slot refuses it.
+    named("Text")->SetDefaultValue("");
+    named("Text")->SetAttributeType(TPersaAttributeType::atInteger);
+    EXPECT_THROW(TPersaObject::Create<TModelledObject>(&connector), EPropertyConvertError);
+    named("Text")->SetAttributeType(TPersaAttributeType::atString);
+    named("Text")->SetDefaultValue("x");
+    TPersaObjectPtr<TModelledObject> object(TPersaObject::Create<TModelledObject>(&connector));
+    EXPECT_EQ(held(*object, object->_Text, "Text"), "TPersaString x") << "made again once the model is right";
+    model->AttributeMetadatas()->Clear();
 }
 
 TEST_F(PersaObjectTest, MetadataOfAnUndescribedClassIsAddedToTheModel)
