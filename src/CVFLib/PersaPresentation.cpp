@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace PersaPresentationMessages {
 
@@ -40,6 +42,16 @@ QString ERR_LETTURA_VALORE()
     return GetMsgMultiLanguage(QStringLiteral("PersaPresentation"), QStringLiteral("ERR_LETTURA_VALORE"),
                                QStringLiteral("Errore di lettura del valore del campo '%s': %s"),
                                QStringLiteral("Error reading the value of field '%s': %s"));
+}
+
+QString ERR_TESTO_MOSTRATO_TRONCATO()
+{
+    return GetMsgMultiLanguage(
+        QStringLiteral("PersaPresentation"), QStringLiteral("ERR_TESTO_MOSTRATO_TRONCATO"),
+        QStringLiteral("Il campo \"%s\" mostra i primi %d dei %d caratteri memorizzati: una modifica fatta lì "
+                       "perderebbe il resto e non è accettata (per sostituire tutto il testo, svuotare prima il campo)"),
+        QStringLiteral("The field \"%s\" shows the first %d of the %d characters stored: a change made there would "
+                       "lose the rest and is not taken (to replace the whole text, empty the field first)"));
 }
 
 } // namespace PersaPresentationMessages
@@ -1737,6 +1749,18 @@ bool IsStringKind(TTypeKind kind)
     return kind == TTypeKind::tkString || kind == TTypeKind::tkLString || kind == TTypeKind::tkUString;
 }
 
+// Whether a text field's slot holds the empty text.
+bool emptyText(const uint8_t* slot)
+{
+    return slot[0] == 0 && slot[1] == 0;
+}
+
+[[noreturn]] void raiseChangeOfCutText(TField* field, int length)
+{
+    throw EDatabaseError(Format(PersaPresentationMessages::ERR_TESTO_MOSTRATO_TRONCATO(),
+                                {field->FieldName(), field->Size(), length}));
+}
+
 void PutText(uint8_t* slot, int dataSize, int size, const QString& value)
 {
     std::memset(slot, 0, std::size_t(dataSize));
@@ -2665,8 +2689,24 @@ void TPersaCustomExposer::PostField(TField* field)
 void TPersaCustomExposer::SaveField(TField* field)
 {
     TObject* object = CurrentObject();
+    uint8_t* slot = FieldSlot(field, ActiveBuffer());
+    if (const int length = CutTextLength(field, object)) {
+        // The field shows the first Size characters of a longer text: the
+        // same characters set again change nothing; other text would
+        // replace the whole one, its hidden part too, unseen. Refused, the
+        // field shows the object's text again; emptying the field is the
+        // way to replace the whole text.
+        QByteArray loaded(field->DataSize(), '\0');
+        LoadFieldValue(field, reinterpret_cast<uint8_t*>(loaded.data()), object);
+        if (std::memcmp(loaded.constData(), slot, std::size_t(field->DataSize())) == 0)
+            return;
+        if (!emptyText(slot)) {
+            std::memcpy(slot, loaded.constData(), std::size_t(field->DataSize()));
+            raiseChangeOfCutText(field, length);
+        }
+    }
     EditBuffer()->RegisterField(field);
-    SaveFieldValue(field, FieldSlot(field, ActiveBuffer()), object);
+    SaveFieldValue(field, slot, object);
 }
 
 void TPersaCustomExposer::DoBeforePostField(TField* field)
@@ -2880,6 +2920,7 @@ void TPersaCustomExposer::RecordToObject(TObject* object, TRecordBuffer buffer, 
     if (!object)
         return;
     QByteArray loaded;
+    std::vector<std::pair<TField*, uint8_t*>> changed;
     for (TField* field : Fields()) {
         uint8_t* slot = FieldSlot(field, buffer);
         if (!slot)
@@ -2899,9 +2940,31 @@ void TPersaCustomExposer::RecordToObject(TObject* object, TRecordBuffer buffer, 
             }
             if (same)
                 continue;
+            if (const int length = CutTextLength(field, object); length && !emptyText(slot))
+                raiseChangeOfCutText(field, length);
         }
-        SaveFieldValue(field, slot, object);
+        changed.emplace_back(field, slot);
     }
+    // Nothing goes into the object before every change was found taken.
+    for (const auto& [field, slot] : changed)
+        SaveFieldValue(field, slot, object);
+}
+
+int TPersaCustomExposer::CutTextLength(TField* field, TObject* object)
+{
+    if (!object || (field->DataType() != TFieldType::ftString && field->DataType() != TFieldType::ftWideString))
+        return 0;
+    if (field->Size() <= 0 || SameText(field->FieldName(), QStringLiteral("Self")))
+        return 0;
+    qsizetype length = 0;
+    try {
+        length = VarToStr(ReadPropertyValue(field, object)).size();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        return 0;
+    }
+    return length > field->Size() ? int(length) : 0;
 }
 
 void TPersaCustomExposer::StoreObject(TObject* object, bool force)

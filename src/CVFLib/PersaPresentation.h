@@ -654,6 +654,9 @@ private:
     void AccessorChanged(TPersaChangeType changeType);
     void PostField(TField* field);
     void RecordToObject(TObject* object, TRecordBuffer buffer, bool changedOnly);
+    // The length of the object's text when the text field can show it only
+    // cut to its size (a change made there would lose the rest), else 0.
+    int CutTextLength(TField* field, TObject* object);
     void StoreObject(TObject* object, bool force);
     void DisposeObject(TObject* object);
     bool CanDisposeContent();

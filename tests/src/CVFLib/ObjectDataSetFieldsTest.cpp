@@ -289,8 +289,13 @@ TEST_F(ObjectDataSetValues, ObjectDataSetPostKeepsValuesTheRecordOnlyShowsCut)
     EXPECT_EQ(item.FName, longText);
     EXPECT_EQ(item.FStamp, 45000.000000123);
     EXPECT_EQ(item.FRatio, 2.5);
-    // A field the user did change goes back, cut as it was shown.
+    // Another text typed into the field that shows the text cut would
+    // replace the hidden part unseen: refused, the object keeps its text.
+    // Emptied first, the field takes the text that replaces the whole one.
     ds.Edit();
+    EXPECT_THROW(F("NAME")->SetAsString(QStringLiteral("short")), EDatabaseError);
+    EXPECT_EQ(item.FName, longText);
+    F("NAME")->SetAsString(QString());
     F("NAME")->SetAsString(QStringLiteral("short"));
     ds.Post();
     EXPECT_EQ(item.FName, QStringLiteral("short"));

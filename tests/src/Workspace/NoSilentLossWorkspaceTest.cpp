@@ -671,6 +671,77 @@ TEST_F(NoSilentLossWorkspace, ATextLongerThanItsAttributeIsKeptAtTheNextStore)
 // 30 for a field's caption, from the workspace's field table), where it
 // would have cut it; the record stays in edit with its value unchanged and
 // the stored file keeps its text.
+// A stored text longer than its field (within its attribute's size, as an
+// import or another program writes it, or past it, by a hand's edit) is
+// shown cut to the field's size. A change made in that field would store the
+// cut text over the whole one: the post is refused naming the field, the
+// length shown and the length stored; the record stays in edit and the file
+// keeps the whole text. Emptying the field is the way to replace it. The sizes: descriptions 100 in the main window's
+// fields (200 in the class model), captions 30 (30).
+TEST_F(NoSilentLossWorkspace, AChangeOfATextShownCutIsRefusedAndTheWholeTextKept)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* File;     // relative to the root
+        const char* Element;  // the stored element and its text in the sample
+        const char* Text;
+        int Length;           // of the longer text written in its place
+        const char* DataSet;
+        int Shown;            // the field's size
+    };
+    const Case cases[] = {
+        {"module description within its attribute", "XMLModules/TDictModule.MBILLING.1.xml", "Description",
+         "Fatturazione", 150, "tbModels", 100},
+        {"table description past its attribute", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "Description", "Nazione",
+         250, "tbTables", 100},
+        {"field caption past its attribute", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "FldEditCap", "Codice", 40,
+         "tbFields", 30},
+    };
+    const auto element = [](const Case& c, const QByteArray& text) {
+        return "<" + QByteArray(c.Element) + ">" + text + "</" + QByteArray(c.Element) + ">";
+    };
+    const auto longText = [](const Case& c) {
+        QByteArray text;
+        for (int i = 0; i < c.Length; ++i)
+            text += char('a' + i % 26);
+        return text;
+    };
+    for (const Case& c : cases)
+        ReplaceInFile(root + QString::fromLatin1(c.File), element(c, c.Text), element(c, longText(c)));
+    ASSERT_NO_THROW(openSample());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDataSet* dataSet = atRecord(c.DataSet);
+        ASSERT_TRUE(dataSet);
+        TField* field = dataSet->FieldByName(QString::fromLatin1(c.Element));
+        ASSERT_EQ(field->Size(), c.Shown);
+        const QString shown = field->AsString();
+        EXPECT_EQ(shown, QString::fromLatin1(longText(c).left(c.Shown)));
+        dataSet->Edit();
+        // The same characters set again are no change.
+        ASSERT_NO_THROW(field->SetAsString(shown));
+        ExpectRaisesWith<EDatabaseError>(
+            [&] {
+                field->SetAsString(QStringLiteral("X") + shown.mid(1));
+                dataSet->Post();
+            },
+            {QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.Element)), QStringLiteral(" %1 ").arg(c.Shown),
+             QStringLiteral(" %1 ").arg(c.Length)});
+        EXPECT_EQ(dataSet->State(), TDataSetState::dsEdit);
+        EXPECT_EQ(field->AsString(), shown);
+        ASSERT_NO_THROW(dataSet->Post());
+        EXPECT_EQ(field->AsString(), shown);
+        EXPECT_TRUE(FileBytes(root + QString::fromLatin1(c.File)).contains(element(c, longText(c))));
+        // Emptied first, the field takes a text that replaces the whole one.
+        dataSet->Edit();
+        ASSERT_NO_THROW(field->SetAsString(QString()));
+        ASSERT_NO_THROW(field->SetAsString(QStringLiteral("Replaced")));
+        ASSERT_NO_THROW(dataSet->Post());
+        EXPECT_TRUE(FileBytes(root + QString::fromLatin1(c.File)).contains(element(c, "Replaced")));
+    }
+}
+
 TEST_F(NoSilentLossWorkspace, ATextLongerThanItsFieldIsRefusedNamingTheFieldAndItsSize)
 {
     struct Case
