@@ -8,6 +8,8 @@
 #include "Streams.h"
 #include "Strings.h"
 
+#include <QHash>
+
 #include <array>
 #include <atomic>
 
@@ -591,7 +593,17 @@ const TClassInfo* TPersaAttributeMetadata::ObjectClass() const
 {
     if (FObjectClassName.isEmpty())
         return FindClass(QStringLiteral("TPersaObject"));
-    return &PersaGetClass(FObjectClassName);
+    // A registered persistent class stays registered under its name: each
+    // name is looked up once per thread (every reference set asks), a name
+    // of no such class again each time, with its error.
+    thread_local QHash<QString, const TClassInfo*> found;
+    if (const auto it = found.constFind(FObjectClassName); it != found.cend())
+        return *it;
+    const TClassInfo* objectClass = &PersaGetClass(FObjectClassName);
+    constexpr qsizetype maxNames = 4096;
+    if (found.size() < maxNames)
+        found.insert(FObjectClassName, objectClass);
+    return objectClass;
 }
 
 TPersaClassMetadata* TPersaAttributeMetadata::ObjectClassMetadata() const
