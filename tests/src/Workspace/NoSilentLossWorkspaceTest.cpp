@@ -609,6 +609,21 @@ void ReplaceInFile(const QString& fileName, const QByteArray& from, const QByteA
     file.write(bytes);
 }
 
+// `length` letters a, b, c, ... z, a, ...
+QByteArray LetterRun(int length)
+{
+    QByteArray text;
+    for (int i = 0; i < length; ++i)
+        text += char('a' + i % 26);
+    return text;
+}
+
+// The element as a stored file holds it.
+QByteArray ElementText(const char* element, const QByteArray& text)
+{
+    return "<" + QByteArray(element) + ">" + text + "</" + QByteArray(element) + ">";
+}
+
 // Stored files (they come from version control, or from a hand's edit)
 // holding texts longer than their attributes' sizes: 200 characters for a
 // description, 30 for a caption (the class model), while the main window's
@@ -637,15 +652,9 @@ TEST_F(NoSilentLossWorkspace, ATextLongerThanItsAttributeIsKeptAtTheNextStore)
         {"field caption", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "FldEditCap", "Codice", 40, "tbFields",
          "FldColTit"},
     };
-    const auto longText = [](const Case& c) {
-        QByteArray text;
-        for (int i = 0; i < c.Length; ++i)
-            text += char('a' + i % 26);
-        return "<" + QByteArray(c.Element) + ">" + text + "</" + QByteArray(c.Element) + ">";
-    };
+    const auto longText = [](const Case& c) { return ElementText(c.Element, LetterRun(c.Length)); };
     for (const Case& c : cases)
-        ReplaceInFile(root + QString::fromLatin1(c.File),
-                      "<" + QByteArray(c.Element) + ">" + c.Text + "</" + QByteArray(c.Element) + ">", longText(c));
+        ReplaceInFile(root + QString::fromLatin1(c.File), ElementText(c.Element, c.Text), longText(c));
     ASSERT_NO_THROW(openSample());
     int changes = 0;
     for (const Case& c : cases) {
@@ -666,18 +675,14 @@ TEST_F(NoSilentLossWorkspace, ATextLongerThanItsAttributeIsKeptAtTheNextStore)
     }
 }
 
-// A text longer than the field it is posted through: the field refuses it,
-// naming itself and its size (100 characters for a module's description,
-// 30 for a field's caption, from the workspace's field table), where it
-// would have cut it; the record stays in edit with its value unchanged and
-// the stored file keeps its text.
 // A stored text longer than its field (within its attribute's size, as an
 // import or another program writes it, or past it, by a hand's edit) is
 // shown cut to the field's size. A change made in that field would store the
 // cut text over the whole one: the post is refused naming the field, the
 // length shown and the length stored; the record stays in edit and the file
-// keeps the whole text. Emptying the field is the way to replace it. The sizes: descriptions 100 in the main window's
-// fields (200 in the class model), captions 30 (30).
+// keeps the whole text. Emptying the field is the way to replace it. The
+// sizes: descriptions 100 in the main window's fields (200 in the class
+// model), captions 30 (30).
 TEST_F(NoSilentLossWorkspace, AChangeOfATextShownCutIsRefusedAndTheWholeTextKept)
 {
     struct Case
@@ -698,15 +703,8 @@ TEST_F(NoSilentLossWorkspace, AChangeOfATextShownCutIsRefusedAndTheWholeTextKept
         {"field caption past its attribute", "XMLClasses/TDictTable.TCOUNTRY.1.xml", "FldEditCap", "Codice", 40,
          "tbFields", 30},
     };
-    const auto element = [](const Case& c, const QByteArray& text) {
-        return "<" + QByteArray(c.Element) + ">" + text + "</" + QByteArray(c.Element) + ">";
-    };
-    const auto longText = [](const Case& c) {
-        QByteArray text;
-        for (int i = 0; i < c.Length; ++i)
-            text += char('a' + i % 26);
-        return text;
-    };
+    const auto element = [](const Case& c, const QByteArray& text) { return ElementText(c.Element, text); };
+    const auto longText = [](const Case& c) { return LetterRun(c.Length); };
     for (const Case& c : cases)
         ReplaceInFile(root + QString::fromLatin1(c.File), element(c, c.Text), element(c, longText(c)));
     ASSERT_NO_THROW(openSample());
@@ -742,6 +740,11 @@ TEST_F(NoSilentLossWorkspace, AChangeOfATextShownCutIsRefusedAndTheWholeTextKept
     }
 }
 
+// A text longer than the field it is posted through: the field refuses it,
+// naming itself and its size (100 characters for a module's description,
+// 30 for a field's caption, from the workspace's field table), where it
+// would have cut it; the record stays in edit with its value unchanged and
+// the stored file keeps its text.
 TEST_F(NoSilentLossWorkspace, ATextLongerThanItsFieldIsRefusedNamingTheFieldAndItsSize)
 {
     struct Case
