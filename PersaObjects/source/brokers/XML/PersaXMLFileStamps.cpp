@@ -1,6 +1,5 @@
 #include "PersaXMLFileStamps.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,9 +25,14 @@ QString TXMLFileStamps::KeyOf(const QString& fileName)
 
 TXMLFileStamps::TStamp TXMLFileStamps::StampOfBytes(const QByteArray& bytes)
 {
+    // Stamps live in this process only and tell apart the bytes of one file
+    // as it changes, written by sessions that share the folder: 128 bits of
+    // two seeded hashes beside the size do that at memory speed (a
+    // cryptographic digest took a twentieth of a dictionary's open).
     TStamp stamp;
     stamp.Size = bytes.size();
-    stamp.Hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    stamp.Hash[0] = quint64(qHashBits(bytes.constData(), std::size_t(bytes.size()), 0));
+    stamp.Hash[1] = quint64(qHashBits(bytes.constData(), std::size_t(bytes.size()), std::size_t(0x9e3779b97f4a7c15ULL)));
     return stamp;
 }
 

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <array>
 
 class TXMLFileStamps
 {
@@ -40,7 +41,7 @@ private:
     struct TStamp
     {
         qint64 Size = -1;
-        QByteArray Hash;
+        std::array<quint64, 2> Hash{};
         bool IsSet() const { return Size >= 0; }
         bool SameBytes(const TStamp& other) const { return Size == other.Size && Hash == other.Hash; }
     };
