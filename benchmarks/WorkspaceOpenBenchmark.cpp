@@ -4,6 +4,7 @@
 // model's own load and with a plain read of the files. Run by hand in a
 // Release build; not a test.
 #include "BenchmarkDictionary.h"
+#include "BenchmarkTiming.h"
 #include "DTavorin.h"
 #include "DictModel.h"
 #include "GryGlobal.h"
@@ -61,50 +62,67 @@ const QString& dictionaryFolder()
 double workspaceSeconds = 0;
 double modelSeconds = 0;
 double readSeconds = 0;
+// Processor seconds of the same rounds: what the other load of a shared
+// machine changes least.
+double workspaceProcessor = 0;
+double modelProcessor = 0;
+double readProcessor = 0;
 
 void OpenWorkspace(benchmark::State& state)
 {
     const QString& root = dictionaryFolder();
     TdmTavorin* workspace = CreateDataModule<TdmTavorin>(nullptr);
     qint64 nanoseconds = 0;
+    double processor = 0;
     int tables = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
+        const double start = ProcessorSeconds();
         timer.start();
         workspace->OpenXMLRepository(root);
         tables = workspace->tbTables->RecordCount();
         workspace->CloseXMLRepository();
         nanoseconds += timer.nsecsElapsed();
+        processor += ProcessorSeconds() - start;
     }
     delete workspace;
     state.counters["tables"] = tables;
     workspaceSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    workspaceProcessor = processor / double(state.iterations());
 }
 
 void OpenModel(benchmark::State& state)
 {
     const QString& root = dictionaryFolder();
     qint64 nanoseconds = 0;
+    double processor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
+        const double start = ProcessorSeconds();
         timer.start();
         benchmark::DoNotOptimize(OpenBenchmarkDictionary(root));
         nanoseconds += timer.nsecsElapsed();
+        processor += ProcessorSeconds() - start;
     }
     modelSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    modelProcessor = processor / double(state.iterations());
 }
 
 void ReadEveryFile(benchmark::State& state)
 {
     const QString& root = dictionaryFolder();
     qint64 nanoseconds = 0;
+    double processor = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
+        const double start = ProcessorSeconds();
         timer.start();
         benchmark::DoNotOptimize(ReadBenchmarkDictionaryFiles(root));
         nanoseconds += timer.nsecsElapsed();
+        processor += ProcessorSeconds() - start;
     }
     readSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
+    readProcessor = processor / double(state.iterations());
 }
 
 BENCHMARK(OpenWorkspace)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -142,6 +160,11 @@ int main(int argc, char** argv)
         std::printf("workspace open %.3f s, model load %.3f s, plain read %.3f s, ratios %.2f and %.2f\n",
                     workspaceSeconds, modelSeconds, readSeconds, workspaceSeconds / readSeconds,
                     modelSeconds / readSeconds);
+    if (readProcessor > 0 && modelProcessor > 0)
+        std::printf("processor: workspace open %.3f s, model load %.3f s, plain read %.3f s, "
+                    "workspace open / model load %.2f (elapsed %.2f)\n",
+                    workspaceProcessor, modelProcessor, readProcessor, workspaceProcessor / modelProcessor,
+                    modelSeconds > 0 ? workspaceSeconds / modelSeconds : 0.0);
     std::fflush(stdout);
     PersaFreeObjectNotifiers();
     PersaPersistenceShutdown();

@@ -218,7 +218,10 @@ void RemoveObjectFromModule(TPersaConnector* connector, const QString& className
 // module does not list, a temporary file left by an interrupted write, a
 // folder named like an object file, a link that leads nowhere, a folder of
 // objects that no module registers, an object whose module is missing.
-QStringList CheckDictionaryFolder(TPersaConnector* connector);
+// `loaded`, when given, is the list LoadDictionaryObjects (with the tables)
+// has just filled from the same connector: the modules and the members are
+// taken from it instead of being queried from the store a second time.
+QStringList CheckDictionaryFolder(TPersaConnector* connector, const TObjectList* loaded = nullptr);
 // For a member of a module whose Id cannot name a file of the store ("../X"
 // climbs out of its folder): the warning naming the module, its file and the
 // member, said when nothing is read for the member. Empty for any other

@@ -7,6 +7,7 @@
 #include "DictModelPrivate.h"
 
 #include "FileUtils.h"
+#include "List.h"
 #include "Format.h"
 #include "PersaMetadata.h"
 #include "PersaPersistence.h"
@@ -95,7 +96,27 @@ QString MemberIdNoFileWarning(TPersaConnector* connector, TDictModule* module, T
                    member->Description(), printable(member->Id())});
 }
 
-QStringList CheckDictionaryFolder(TPersaConnector* connector)
+namespace {
+
+// The objects of `className` that a query of the store lists, in its order:
+// from the list the open loaded, or else from the store.
+void forEachObjectOf(TPersaConnector* connector, const TObjectList* loaded, const QString& className,
+                     const std::function<bool(TPersaObject*)>& visit)
+{
+    if (!loaded) {
+        ForEachStoredObject(connector, className, visit);
+        return;
+    }
+    for (int i = 0; i < loaded->Count(); ++i) {
+        auto* object = dynamic_cast<TPersaObject*>(loaded->Items(i));
+        if (object && SameText(object->ClassName(), className) && !visit(object))
+            break;
+    }
+}
+
+} // namespace
+
+QStringList CheckDictionaryFolder(TPersaConnector* connector, const TObjectList* loaded)
 {
     QStringList warnings;
     auto* xml = dynamic_cast<TPersaXMLConnector*>(connector);
@@ -109,7 +130,7 @@ QStringList CheckDictionaryFolder(TPersaConnector* connector)
 
     QSet<QString> moduleIds;
     QList<TModuleFolder> moduleFolders;
-    ForEachStoredObject(connector, QStringLiteral("TDictModule"), [&](TPersaObject* object) {
+    forEachObjectOf(connector, loaded, QStringLiteral("TDictModule"), [&](TPersaObject* object) {
         auto* module = dynamic_cast<TDictModule*>(object);
         if (!module)
             return true;
@@ -259,7 +280,7 @@ QStringList CheckDictionaryFolder(TPersaConnector* connector)
 
     // Objects that name a module that is missing.
     for (const char* className : {"TDictTable", "TDictView", "TDictStoredProc", "TDictScript"})
-        ForEachStoredObject(connector, QString::fromLatin1(className), [&](TPersaObject* object) {
+        forEachObjectOf(connector, loaded, QString::fromLatin1(className), [&](TPersaObject* object) {
             if (!object)
                 return true;
             const QString moduleName = GetPropValue(*object, QStringLiteral("ModuleName")).ToString();

@@ -389,7 +389,9 @@ void TdmTavorin::OpenXMLRepository(const QString& dictionaryDir)
 
 void TdmTavorin::CollectOpenWarnings()
 {
-    for (const QString& text : CheckDictionaryFolder(icDictXML) + faDictXML->Warnings())
+    // The objects the open has just loaded are those the check would query
+    // the store for again.
+    for (const QString& text : CheckDictionaryFolder(icDictXML, FDictCacheList.get()) + faDictXML->Warnings())
         if (!FOpenWarnings.contains(text))
             FOpenWarnings << text;
     faDictXML->ClearWarnings();
