@@ -289,6 +289,58 @@ TEST_F(NoSilentLossWorkspace, OneBadEntryIsNamedAndTheRestOpens)
     }
 }
 
+// The open's folder check takes the modules and members from the objects
+// the open loaded: on each damaged folder it says what the same check says
+// querying the store, word for word and in the same order. The damages are
+// those of the cases above, one of each kind of warning the check gives.
+TEST_F(NoSilentLossWorkspace, TheOpensFolderCheckSaysWhatTheStoreSays)
+{
+    struct Case
+    {
+        const char* Name;
+        std::function<void(const QString& root)> Damage;
+    };
+    const auto write = [](const QString& fileName, const QByteArray& bytes) {
+        QDir().mkpath(ExtractFileDir(fileName));
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const Case cases[] = {
+        {"nothing damaged", [](const QString&) {}},
+        {"a module file removed",
+         [](const QString& r) { ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MCUSTOMERS.1.xml")); }},
+        {"a table file that no module lists",
+         [&](const QString& r) {
+             write(r + "Billing/XMLClasses/TDictTable.TSTRAY.1.xml",
+                   FileBytes(r + "XMLClasses/TDictTable.TCOUNTRY.1.xml")
+                       .replace("<Id>TCOUNTRY</Id>", "<Id>TSTRAY</Id>"));
+         }},
+        {"two files differing only in case",
+         [&](const QString& r) {
+             write(r + "XMLClasses/TDictTable.TCountry.1.xml", FileBytes(r + "XMLClasses/TDictTable.TCOUNTRY.1.xml"));
+         }},
+        {"the module files of a folder removed",
+         [](const QString& r) {
+             ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MBILLING.1.xml"));
+             ASSERT_TRUE(QFile::remove(r + "XMLModules/TDictModule.MCREDITS.1.xml"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dm->CloseXMLRepository();
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(CopyTree(QStringLiteral(TAVORIN_SAMPLES "/Orders"), root));
+        c.Damage(root);
+        ASSERT_NO_THROW(openSample());
+        const QStringList fromStore = CheckDictionaryFolder(dm->icDictXML);
+        EXPECT_EQ(CheckDictionaryFolder(dm->icDictXML, dm->DictCacheList()), fromStore)
+            << fromStore.join(u'\n').toStdString();
+        for (const QString& text : fromStore)
+            EXPECT_TRUE(dm->OpenWarnings().contains(text)) << text.toStdString();
+    }
+}
+
 TEST_F(NoSilentLossWorkspace, ObjectsWhoseModuleIsMissingAreNamed)
 {
     ASSERT_TRUE(QFile::remove(root + "XMLModules/TDictModule.MCUSTOMERS.1.xml"));
