@@ -17,6 +17,7 @@
 #include "PersaWriter.h"
 #include "Reflection.h"
 #include "Strings.h"
+#include "ThreadCache.h"
 
 #include <QHash>
 
@@ -119,12 +120,12 @@ struct TClassAttributes
 // without a search while objects of one class follow each other.
 TClassAttributes& attributesOfClass(const TClassInfo& cls)
 {
-    thread_local std::unordered_map<const TClassInfo*, std::unique_ptr<TClassAttributes>> classes;
+    thread_local TThreadCache<std::unordered_map<const TClassInfo*, std::unique_ptr<TClassAttributes>>> classes;
     thread_local const TClassInfo* lastClass = nullptr;
     thread_local TClassAttributes* last = nullptr;
     if (lastClass == &cls)
         return *last;
-    std::unique_ptr<TClassAttributes>& found = classes[&cls];
+    std::unique_ptr<TClassAttributes>& found = (*classes)[&cls];
     if (!found)
         found = std::make_unique<TClassAttributes>();
     lastClass = &cls;

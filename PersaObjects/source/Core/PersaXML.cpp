@@ -9,6 +9,7 @@
 #include "Numbers.h"
 #include "Reflection.h"
 #include "Strings.h"
+#include "ThreadCache.h"
 
 #include <QSysInfo>
 #include <QtEndian>
@@ -1403,8 +1404,8 @@ private:
 // every file costs fresh memory (and its page faults) each time.
 std::vector<TTextItem>& spareItems()
 {
-    static thread_local std::vector<TTextItem> spare;
-    return spare;
+    static thread_local TThreadCache<std::vector<TTextItem>> spare;
+    return *spare;
 }
 
 void TPersaXMLObjectReader::TakeSpareItems()
