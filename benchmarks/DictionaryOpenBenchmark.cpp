@@ -289,22 +289,20 @@ void ReadValuesFromText(benchmark::State& state)
         if (file.open(QIODevice::ReadOnly))
             files.push_back(file.readAll());
     }
-    qint64 nanoseconds = 0;
-    double processor = 0;
+    TSpent spent;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const double start = ProcessorSeconds();
-        for (const QByteArray& bytes : files) {
-            const QString text = PersaXMLDecodeFileText(bytes);
-            const TPersaTextValues values{QStringView(text)};
-            benchmark::DoNotOptimize(&values);
-        }
-        processor += ProcessorSeconds() - start;
-        nanoseconds += timer.nsecsElapsed();
+        const TSpent once = Measure([&] {
+            for (const QByteArray& bytes : files) {
+                const QString text = PersaXMLDecodeFileText(bytes);
+                const TPersaTextValues values{QStringView(text)};
+                benchmark::DoNotOptimize(&values);
+            }
+        });
+        spent.Elapsed += once.Elapsed;
+        spent.Processor += once.Processor;
     }
-    valuesSeconds = double(nanoseconds) / 1e9 / double(state.iterations());
-    valuesProcessor = processor / double(state.iterations());
+    valuesSeconds = spent.Elapsed / double(state.iterations());
+    valuesProcessor = spent.Processor / double(state.iterations());
 }
 
 BENCHMARK(OpenDictionary)->Unit(benchmark::kMillisecond)->Iterations(3);
