@@ -139,7 +139,7 @@ void VerifyDictionary(benchmark::State& state)
         for (auto _ : state) {
             m.ClearResults();
             m.SQLMetaData->ResetStatementCounts();
-            base = ResidentMiB();
+            base = SettledResidentMiB();
             ResetPeakResident();
             QElapsedTimer timer;
             timer.start();

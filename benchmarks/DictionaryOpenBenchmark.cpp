@@ -42,15 +42,25 @@ namespace {
 
 using TStore = TBenchmarkStore;
 
-// The dictionary is written once per run.
+// The dictionary is written once per run; with TAVORIN_BENCH_DICTIONARY
+// set to a folder, it is written there once and read from there by later
+// runs (so that a profile of a run is a profile of the reading).
 const QString& dictionaryFolder()
 {
     static QTemporaryDir temp;
     static const QString root = [] {
-        const QString folder = temp.path() + QStringLiteral("/Dict/");
+        const QString kept = qEnvironmentVariable("TAVORIN_BENCH_DICTIONARY");
+        const QString folder = (kept.isEmpty() ? temp.path() : kept) + QStringLiteral("/Dict/");
         DictionaryDir = folder;
+        if (!kept.isEmpty() && QFile::exists(folder + QStringLiteral("written")))
+            return folder;
         TStore store(folder);
         WriteBenchmarkDictionary(store.Connector.get());
+        if (!kept.isEmpty()) {
+            QFile mark(folder + QStringLiteral("written"));
+            if (!mark.open(QIODevice::WriteOnly))
+                std::fprintf(stderr, "cannot mark %s as written\n", qPrintable(folder));
+        }
         return folder;
     }();
     return root;
@@ -91,7 +101,7 @@ void OpenDictionary(benchmark::State& state)
     qint64 nanoseconds = 0;
     double processor = 0;
     for (auto _ : state) {
-        const double before = ResidentMiB();
+        const double before = SettledResidentMiB();
         ResetPeakResident();
         QElapsedTimer timer;
         timer.start();
@@ -243,7 +253,7 @@ void MakeObjectsFromValues(benchmark::State& state)
     qint64 nanoseconds = 0;
     double processor = 0;
     for (auto _ : state) {
-        const double before = ResidentMiB();
+        const double before = SettledResidentMiB();
         ResetPeakResident();
         QElapsedTimer timer;
         timer.start();

@@ -306,7 +306,8 @@ bool FindCmdLineSwitch(const QString& switchName, bool ignoreCase)
 QByteArray LoadBytesFromFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
+    // A folder is refused by the open itself; asked only then, for the message.
+    if (!file.open(QIODevice::ReadOnly) || QFileInfo(fileName).isDir())
         throw EFOpenError(QStringLiteral("Cannot open file %1. %2")
                               .arg(quoted(fileName),
                                    QFileInfo(fileName).isDir()

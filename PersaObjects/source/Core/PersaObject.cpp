@@ -104,7 +104,11 @@ struct TAttributePlanEntry
 
     bool Describes(const TPersaAttributeMetadata& metadata) const
     {
-        return Metadata == &metadata && Type == metadata.AttributeType() && Name == metadata.Name();
+        if (Metadata != &metadata || Type != metadata.AttributeType())
+            return false;
+        // Most often the name is still the very string the entry copied.
+        const QString name = metadata.Name();
+        return (name.constData() == Name.constData() && name.size() == Name.size()) || name == Name;
     }
 };
 
@@ -114,6 +118,18 @@ struct TClassAttributes
 {
     QHash<QString, const TFieldInfo*> SlotsByName;
     std::vector<TAttributePlanEntry> Plan;
+    // The names asked for last, by the string itself: a reading asks for the
+    // attributes of every object of a class in the same order, with names
+    // that share one string per spelling, so the next name is most often the
+    // one after the last found, recognised by its address. Each entry keeps
+    // its string, whose characters cannot change while it is shared.
+    struct TRecentName
+    {
+        QString Name;
+        const TFieldInfo* Field = nullptr;
+    };
+    std::vector<TRecentName> RecentNames;
+    size_t NextRecent = 0;
 };
 
 // Per thread, as the objects a thread makes are its own; found again
@@ -754,13 +770,43 @@ const TFieldInfo* TPersaObject::AttributeAddress(const QString& name) const
     // kept, and only as many spellings as a class can reasonably be asked
     // for: a name that matches nothing costs the search each time.
     const TClassInfo& cls = ClassType();
-    QHash<QString, const TFieldInfo*>& known = attributesOfClass(cls).SlotsByName;
-    if (const auto it = known.constFind(name); it != known.cend())
-        return *it;
-    const TFieldInfo* field = cls.FindField(PersaAttributeFieldPrefix() + name);
-    constexpr qsizetype maxSpellings = 4096;
-    if (field && known.size() < maxSpellings)
-        known.insert(name, field);
+    TClassAttributes& attributes = attributesOfClass(cls);
+    // Only a string of its own counts as the same by its address (one made
+    // over characters it does not own may see them change).
+    const bool owned = !name.isEmpty() && name.data_ptr().isMutable();
+    std::vector<TClassAttributes::TRecentName>& recent = attributes.RecentNames;
+    if (owned) {
+        const size_t count = recent.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (attributes.NextRecent + k) % count;
+            const TClassAttributes::TRecentName& entry = recent[i];
+            if (entry.Name.constData() == name.constData() && entry.Name.size() == name.size()) {
+                attributes.NextRecent = i + 1;
+                return entry.Field;
+            }
+        }
+    }
+    QHash<QString, const TFieldInfo*>& known = attributes.SlotsByName;
+    const TFieldInfo* field = nullptr;
+    if (const auto it = known.constFind(name); it != known.cend()) {
+        field = *it;
+    } else {
+        field = cls.FindField(PersaAttributeFieldPrefix() + name);
+        constexpr qsizetype maxSpellings = 4096;
+        if (field && known.size() < maxSpellings)
+            known.insert(name, field);
+    }
+    if (owned && field) {
+        constexpr size_t maxRecent = 128;
+        if (recent.size() < maxRecent) {
+            recent.push_back({name, field});
+            attributes.NextRecent = recent.size();
+        } else {
+            const size_t i = attributes.NextRecent % maxRecent;
+            recent[i] = {name, field};
+            attributes.NextRecent = i + 1;
+        }
+    }
     return field;
 }
 

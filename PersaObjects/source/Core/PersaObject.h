@@ -139,9 +139,12 @@ public:
     int UpdateCount = 0;
 };
 
+// A large dictionary holds tens of thousands of objects (each field is one),
+// made and freed together: they come from the small-block pool.
 class TPersaObject : public TPersaAbstractObject
 {
     TAVORIN_CLASS_INFO
+    TAVORIN_SMALL_BLOCK_POOLED
 
 public:
     // Only allocates: see the top of this file.

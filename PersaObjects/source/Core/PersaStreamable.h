@@ -11,6 +11,7 @@
 #include "List.h"
 #include "PersaReader.h"
 #include "Persistent.h"
+#include "SmallBlockPool.h"
 #include "Streams.h"
 #include "VarRec.h"
 
@@ -116,9 +117,13 @@ private:
 // Setting the metadata runs Initialize. C++ runs no override from a
 // constructor, so the constructor only stores the two; whoever creates an
 // attribute runs Initialize once the object is complete.
+//
+// A large dictionary holds close to a million attributes, made while it
+// opens and freed together: they come from the small-block pool.
 class TPersaAbstractAttribute : public TPersaStreamable
 {
     TAVORIN_CLASS_INFO
+    TAVORIN_SMALL_BLOCK_POOLED
 
 public:
     TPersaAbstractAttribute(TPersaAbstractObject* owner, TCollectionItem* metadata);

@@ -21,9 +21,24 @@ const QString TimeStampFormat = QStringLiteral("hhnnsszzz");
 
 // Characters `first` .. `first + count - 1` of the stamp as a number, 0 when
 // they are no number.
-int stampPart(const QString& stamp, int first, int count)
+int stampPart(QStringView stamp, int first, int count)
 {
-    return StrToIntDef(stamp.mid(first - 1, count), 0);
+    // The usual part is all digits: read in place.
+    const QStringView part = stamp.mid(first - 1, count);
+    if (!part.isEmpty() && part.size() <= 4) {
+        int value = 0;
+        bool digits = true;
+        for (const QChar c : part) {
+            if (c < u'0' || c > u'9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (digits)
+            return value;
+    }
+    return StrToIntDef(part.toString(), 0);
 }
 
 enum class ValueKind { Integer, Float, Text, Boolean, Null, Empty, Other };
@@ -148,27 +163,41 @@ QString PersaTimeToStamp(TDateTime value)
     return FormatDateTime(TimeStampFormat, value, FormatSettings);
 }
 
-TDateTime PersaStampToDate(const QString& stamp)
+namespace {
+
+TDateTime stampDate(QStringView stamp)
 {
     return EncodeDate(stampPart(stamp, 1, 4), stampPart(stamp, 5, 2), stampPart(stamp, 7, 2));
 }
 
-TDateTime PersaStampToTime(const QString& stamp)
+TDateTime stampTime(QStringView stamp)
 {
     return EncodeTime(stampPart(stamp, 1, 2), stampPart(stamp, 3, 2), stampPart(stamp, 5, 2),
                       stampPart(stamp, 7, 3));
+}
+
+} // namespace
+
+TDateTime PersaStampToDate(const QString& stamp)
+{
+    return stampDate(stamp);
+}
+
+TDateTime PersaStampToTime(const QString& stamp)
+{
+    return stampTime(stamp);
 }
 
 TDateTime PersaStampToDateTime(const QString& stamp)
 {
     switch (stamp.size()) {
     case 8:
-        return PersaStampToDate(stamp);
+        return stampDate(stamp);
     case 9:
-        return PersaStampToTime(stamp);
+        return stampTime(stamp);
     case 17: {
-        const TDateTime date = PersaStampToDate(stamp.left(8));
-        const TDateTime time = PersaStampToTime(stamp.mid(8));
+        const TDateTime date = stampDate(QStringView(stamp).left(8));
+        const TDateTime time = stampTime(QStringView(stamp).mid(8));
         // Before 30 December 1899 the fraction still counts forward from
         // midnight, so the time goes the other way.
         return date < 0 ? date - time : date + time;

@@ -1227,6 +1227,19 @@ int64_t stringSize(const QString& text)
     return 1 + 4 + 2 * int64_t(text.size());
 }
 
+// The slot of a short text in the tables below: a plain multiplicative
+// hash, enough to spread the few hundred spellings a dictionary uses.
+template <size_t Slots>
+size_t spellingSlot(QStringView text)
+{
+    static_assert(Slots > 0 && (Slots & (Slots - 1)) == 0, "a power of two");
+    size_t hash = size_t(text.size());
+    for (const QChar c : text)
+        hash = hash * 31 + c.unicode();
+    hash ^= hash >> 15;
+    return size_t(hash * 0x9E3779B97F4A7C15ull >> 20) % Slots;
+}
+
 // Element and class names recur in every file: each spelling is made into
 // a string once and shared after (a small table of the spellings met last).
 QString internedName(QStringView name)
@@ -1234,9 +1247,23 @@ QString internedName(QStringView name)
     if (name.size() > 64)
         return name.toString();
     static thread_local std::array<QString, 1024> spellings;
-    QString& entry = spellings[qHash(name) & (spellings.size() - 1)];
+    QString& entry = spellings[spellingSlot<1024>(name)];
     if (entry != name)
         entry = name.toString();
+    return entry;
+}
+
+// Text values recur too (a table's name in each of its fields, a type's
+// description, a caption repeated as column title): a short one equal to one
+// met lately shares its string (a table of the values met last, per thread).
+QString sharedValue(QStringView value)
+{
+    if (value.isEmpty() || value.size() > 32)
+        return value.toString();
+    static thread_local TThreadCache<std::array<QString, 4096>> values;
+    QString& entry = (*values)[spellingSlot<4096>(value)];
+    if (entry != value)
+        entry = value.toString();
     return entry;
 }
 
@@ -1818,7 +1845,7 @@ void TPersaXMLObjectReader::ReadAttributeValue(const QString& name, TPersaAttrib
             break;
         case TPersaAttributeType::atString:
         case TPersaAttributeType::atMemo:
-            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data.toString();
+            Add(TTextItem::TKind::Value, TValueType::vaString).Text = sharedValue(data);
             break;
         case TPersaAttributeType::atBlob:
         case TPersaAttributeType::atGraphic: {
@@ -1892,7 +1919,7 @@ void TPersaXMLObjectReader::ReadProperty()
         case TTypeKind::tkString:
         case TTypeKind::tkLString:
         case TTypeKind::tkUString:
-            Add(TTextItem::TKind::Value, TValueType::vaString).Text = data.toString();
+            Add(TTextItem::TKind::Value, TValueType::vaString).Text = sharedValue(data);
             break;
         case TTypeKind::tkEnumeration:
             AddIdent(data);
