@@ -319,7 +319,21 @@ QString textAsRead(const QString& text)
 bool TXMLFilesAccessor::ReadPersaObject(TPersaObject* object, const QString& storageName, const QString& objectId,
                                         int& objectUpdateCount)
 {
+    return ReadPersaObjectFile(object, objectId, GetObjectFileName(storageName, object->ClassName(), objectId),
+                               objectUpdateCount);
+}
+
+bool TXMLFilesAccessor::ReadLocatedPersaObject(TPersaObject* object, const QString& storageName,
+                                               const QString& objectId, int& objectUpdateCount)
+{
     const QString fileName = GetObjectFileName(storageName, object->ClassName(), objectId);
+    return ObjectFileExists(object->ClassName(), objectId, fileName) &&
+           ReadPersaObjectFile(object, objectId, fileName, objectUpdateCount);
+}
+
+bool TXMLFilesAccessor::ReadPersaObjectFile(TPersaObject* object, const QString& objectId, const QString& fileName,
+                                            int& objectUpdateCount)
+{
     FLoadedFileName.clear();
     FLoadedBytes.clear();
     const bool read = LoadObjectFromFile(object, objectId, fileName);
@@ -813,8 +827,11 @@ void TPersaXMLResolver::InternalRetrieveMap(TPersaObject* object, const QString&
                                             TPersaAbstractObjectData*)
 {
     int updateCount = 0;
-    info.Success = ObjectExists(object, objectId) &&
-                   Accessor()->ReadPersaObject(object, FStorageName, objectId, updateCount);
+    // As ObjectExists and then the read, with the file's name worked out once.
+    if (object->Metadata()->TableName() != FStorageName)
+        info.Success = Accessor()->ReadPersaObject(object, FStorageName, objectId, updateCount);
+    else
+        info.Success = Accessor()->ReadLocatedPersaObject(object, FStorageName, objectId, updateCount);
     if (info.Success && isRootMap(object, map))
         TPersaBroker::SetObjectUpdateCount(object, updateCount);
 }

@@ -95,6 +95,10 @@ public:
     // del file ..." naming the file when it cannot be read or parsed.
     bool ReadPersaObject(TPersaObject* object, const QString& storageName, const QString& objectId,
                          int& objectUpdateCount);
+    // LocatePersaObject, then ReadPersaObject of the file it found, the
+    // file's name worked out once: false when the file is missing.
+    bool ReadLocatedPersaObject(TPersaObject* object, const QString& storageName, const QString& objectId,
+                                int& objectUpdateCount);
     // The file is replaced as a whole, so a failed write leaves the old one.
     // After an Id change the file of the new Id is written first and the
     // old one deleted only then: the object is never left without a file.
@@ -158,6 +162,8 @@ protected:
     void AppendFolderEntries(TStringList* fileList, const QString& folder, const QString& filterWildCard);
 
 private:
+    bool ReadPersaObjectFile(TPersaObject* object, const QString& objectId, const QString& fileName,
+                             int& objectUpdateCount);
     // The folder of a file to write, as it is on disk, made when missing
     // (and the root with it).
     QString StorageFolderOf(const QString& fileName);
