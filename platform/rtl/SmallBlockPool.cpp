@@ -33,9 +33,10 @@ std::atomic<std::size_t> slabBytes{0};
 // happens to the threads that cut it.
 void KeepSlab(void* slab)
 {
-    static std::mutex lock;
+    // Never destroyed: objects may still be made while the program ends.
+    static std::mutex* lock = new std::mutex;
     static std::vector<void*>* slabs = new std::vector<void*>;
-    const std::lock_guard<std::mutex> guard(lock);
+    const std::lock_guard<std::mutex> guard(*lock);
     slabs->push_back(slab);
 }
 
