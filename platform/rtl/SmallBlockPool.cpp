@@ -111,12 +111,13 @@ void Release(void* block, std::size_t size) noexcept
     if (!block)
         return;
 #ifdef TAVORIN_POOL_OFF
-    ::operator delete(block, size);
+    (void)size;
+    ::operator delete(block);
 #else
     if (size == 0)
         size = 1;
     if (size > MaxBlock) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     const std::size_t index = (size - 1) / Grain;
