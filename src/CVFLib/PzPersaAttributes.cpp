@@ -315,19 +315,8 @@ void TPzPersaString::Assign(const TPersistent* source)
     AssignSettings(*other);
     SetVisible(other->Visible());
     SetReadOnly(other->FReadOnly);
-    if (other->FDefaultValue)
-        SetDefaultValue(*other->FDefaultValue);
-    else
-        FDefaultValue.reset();
+    SetDefaultValue(other->DefaultValue());
     FCharCase = other->FCharCase;
-}
-
-void TPzPersaString::SetDefaultValue(const QString& value)
-{
-    if (FDefaultValue)
-        *FDefaultValue = value;
-    else
-        FDefaultValue = std::make_unique<QString>(value);
 }
 
 bool TPzPersaString::GetIsEmpty() const
@@ -412,9 +401,9 @@ void TPzPersaInteger::Assign(const TPersistent* source)
     TPersaInteger::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaInteger*>(source)) {
         AssignSettings(*other);
-        FMinValue = other->FMinValue;
-        FMaxValue = other->FMaxValue;
-        FDefaultValue = other->FDefaultValue;
+        SetMinValue(other->MinValue());
+        SetMaxValue(other->MaxValue());
+        SetDefaultValue(other->DefaultValue());
     }
 }
 
@@ -422,8 +411,8 @@ void TPzPersaInteger::CheckValid(TStringList* errorList, const QString& attribut
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
-        errorList->AddObject(Format(ERR_INTEGER_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
+    if (outsideLimits(GetValue(), MinValue(), MaxValue()))
+        errorList->AddObject(Format(ERR_INTEGER_MIN_MAX(), {label, MinValue(), MaxValue()}), Owner());
 }
 
 // ---- TPzPersaFloat ------------------------------------------------------------------
@@ -448,9 +437,9 @@ void TPzPersaFloat::Assign(const TPersistent* source)
     TPersaFloat::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaFloat*>(source)) {
         AssignSettings(*other);
-        FMinValue = other->FMinValue;
-        FMaxValue = other->FMaxValue;
-        FDefaultValue = other->FDefaultValue;
+        SetMinValue(other->MinValue());
+        SetMaxValue(other->MaxValue());
+        SetDefaultValue(other->DefaultValue());
     }
 }
 
@@ -458,8 +447,8 @@ void TPzPersaFloat::CheckValid(TStringList* errorList, const QString& attributeD
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
-        errorList->AddObject(Format(ERR_FLOAT_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
+    if (outsideLimits(GetValue(), MinValue(), MaxValue()))
+        errorList->AddObject(Format(ERR_FLOAT_MIN_MAX(), {label, MinValue(), MaxValue()}), Owner());
 }
 
 // ---- TPzPersaBoolean ----------------------------------------------------------------
@@ -519,9 +508,9 @@ void TPzPersaDateTime::Assign(const TPersistent* source)
     TPersaDateTime::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaDateTime*>(source)) {
         AssignSettings(*other);
-        FMinValue = other->FMinValue;
-        FMaxValue = other->FMaxValue;
-        FDefaultValue = other->FDefaultValue;
+        SetMinValue(other->MinValue());
+        SetMaxValue(other->MaxValue());
+        SetDefaultValue(other->DefaultValue());
     }
 }
 
@@ -539,8 +528,8 @@ void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attribu
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
-        errorList->AddObject(Format(ERR_DATE_MIN_MAX(), {label, DateToStr(FMinValue), DateToStr(FMaxValue)}),
+    if (outsideLimits(GetValue(), MinValue(), MaxValue()))
+        errorList->AddObject(Format(ERR_DATE_MIN_MAX(), {label, DateToStr(MinValue()), DateToStr(MaxValue())}),
                              Owner());
 }
 
@@ -697,8 +686,11 @@ TPzPersaReference::TPzPersaReference(TPersaAbstractObject* owner, TCollectionIte
 
 TPzPersaReference::~TPzPersaReference()
 {
-    TPersaObject* old = FOldReferencedObject;
-    FOldReferencedObject = nullptr;
+    TSettings* settings = FSettings.Find();
+    if (!settings)
+        return;
+    TPersaObject* old = settings->OldReferencedObject;
+    settings->OldReferencedObject = nullptr;
     try {
         TPersaObject::Free(old);
     } catch (...) {
@@ -707,12 +699,12 @@ TPzPersaReference::~TPzPersaReference()
 
 void TPzPersaReference::SetOldReferencedObject(TPersaObject* value)
 {
-    if (value == FOldReferencedObject)
+    TPersaObject* old = OldReferencedObject();
+    if (value == old)
         return;
     if (value)
         value->AddRef();
-    TPersaObject* old = FOldReferencedObject;
-    FOldReferencedObject = value;
+    FSettings.Make().OldReferencedObject = value;
     TPersaObject::Free(old);
 }
 
