@@ -81,6 +81,13 @@ protected:
         FMadeAttributes.push_back(std::move(attribute));
         return slot;
     }
+    // One attribute into each slot, in the order given; the list grows once.
+    template <class... A>
+    void MakeAttributes(A*&... made)
+    {
+        FMadeAttributes.reserve(FMadeAttributes.size() + sizeof...(A));
+        (MakeAttribute(made), ...);
+    }
     // Appends to the error list the checks of the given attributes, in the
     // order given (the order of the messages).
     void CheckAttributes(TStringList* errorList, std::initializer_list<TPersaAttribute*> attributes);
@@ -683,9 +690,14 @@ private:
     bool LookupClassIsEmbedded() const;
 
     // The type and kind that the stored DesType and DesKind describe (unset
-    // until first read or changed).
-    mutable std::optional<QString> FDesTypeOf;
-    mutable std::optional<QString> FDesKindOf;
+    // until first read or changed); made when the first is known.
+    struct TDescribedLookups
+    {
+        std::optional<QString> Type;
+        std::optional<QString> Kind;
+    };
+    TDescribedLookups& DescribedLookups() const;
+    mutable std::unique_ptr<TDescribedLookups> FDescribedLookups;
 };
 
 // ---- Indexes, relations, triggers -----------------------------------------------------------------

@@ -306,7 +306,8 @@ QString TDictField::DesType() const
 {
     const TDictFieldType* type = FldType();
     const QString value = type ? type->Description() : QString();
-    refreshLookupCopy(_DesType, _FldType, value, FDesTypeOf);
+    if (_FldType->HasReference())
+        refreshLookupCopy(_DesType, _FldType, value, DescribedLookups().Type);
     return value;
 }
 
@@ -314,8 +315,16 @@ QString TDictField::DesKind() const
 {
     const TDictFieldKind* kind = FldKind();
     const QString value = kind ? kind->Description() : QString();
-    refreshLookupCopy(_DesKind, _FldKind, value, FDesKindOf);
+    if (_FldKind->HasReference())
+        refreshLookupCopy(_DesKind, _FldKind, value, DescribedLookups().Kind);
     return value;
+}
+
+TDictField::TDescribedLookups& TDictField::DescribedLookups() const
+{
+    if (!FDescribedLookups)
+        FDescribedLookups = std::make_unique<TDescribedLookups>();
+    return *FDescribedLookups;
 }
 
 QString TDictField::TranslatedDescription() const
@@ -460,8 +469,8 @@ void TDictField::SetFldType(TDictFieldType* value)
     if (value && !IsAllowedFieldType(value->FieldType()))
         RaisePersaErrorFmt(ERR_TIPO_CAMPO_NON_AMMESSO(), {fieldTypeName(value->FieldType())});
     // The stored description belongs to the type the field has until now.
-    if (!FDesTypeOf && _FldType->HasReference())
-        FDesTypeOf = _FldType->ObjectId();
+    if (!(FDescribedLookups && FDescribedLookups->Type) && _FldType->HasReference())
+        DescribedLookups().Type = _FldType->ObjectId();
     _FldType->SetValue(value);
     if (!value)
         return;
@@ -500,8 +509,8 @@ void TDictField::SetFldKind(TDictFieldKind* value)
 {
     if (value && !IsAllowedFieldKind(value->FieldKind()))
         RaisePersaErrorFmt(ERR_TIPOLOGIA_CAMPO_NON_AMMESSA(), {fieldKindName(value->FieldKind())});
-    if (!FDesKindOf && _FldKind->HasReference())
-        FDesKindOf = _FldKind->ObjectId();
+    if (!(FDescribedLookups && FDescribedLookups->Kind) && _FldKind->HasReference())
+        DescribedLookups().Kind = _FldKind->ObjectId();
     _FldKind->SetValue(value);
 }
 
@@ -742,38 +751,10 @@ void TDictField::AfterCreateAttributes()
 
 void TDictField::BeforeCreateAttributes()
 {
-    MakeAttribute(_FldLgTab);
-    MakeAttribute(_FldLgName);
-    MakeAttribute(_Id_help);
-    MakeAttribute(_FldNumFld);
-    MakeAttribute(_FldKind);
-    MakeAttribute(_FldType);
-    MakeAttribute(_FldLen);
-    MakeAttribute(_FldDec);
-    MakeAttribute(_FldEdtMask);
-    MakeAttribute(_FldDspFmt);
-    MakeAttribute(_FldRdOnly);
-    MakeAttribute(_FldPrcsn);
-    MakeAttribute(_FldRqd);
-    MakeAttribute(_FldRqdVal);
-    MakeAttribute(_FldDflVal);
-    MakeAttribute(_FldMinVal);
-    MakeAttribute(_FldMaxVal);
-    MakeAttribute(_Note);
-    MakeAttribute(_FldPhName);
-    MakeAttribute(_FldHidden);
-    MakeAttribute(_FldLocalized);
-    MakeAttribute(_FldEditCap);
-    MakeAttribute(_FldColTit);
-    MakeAttribute(_Description2);
-    MakeAttribute(_FldEditCap2);
-    MakeAttribute(_FldColTit2);
-    MakeAttribute(_FldDispWidth);
-    MakeAttribute(_FldContainer);
-    MakeAttribute(_DesType);
-    MakeAttribute(_DesKind);
-    MakeAttribute(_FldLkTable);
-    MakeAttribute(_FldInherited);
+    MakeAttributes(_FldLgTab, _FldLgName, _Id_help, _FldNumFld, _FldKind, _FldType, _FldLen, _FldDec, _FldEdtMask,
+                   _FldDspFmt, _FldRdOnly, _FldPrcsn, _FldRqd, _FldRqdVal, _FldDflVal, _FldMinVal, _FldMaxVal, _Note,
+                   _FldPhName, _FldHidden, _FldLocalized, _FldEditCap, _FldColTit, _Description2, _FldEditCap2,
+                   _FldColTit2, _FldDispWidth, _FldContainer, _DesType, _DesKind, _FldLkTable, _FldInherited);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

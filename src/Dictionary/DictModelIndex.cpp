@@ -161,16 +161,8 @@ void TDictIndex::AfterCreateAttributes()
 
 void TDictIndex::BeforeCreateAttributes()
 {
-    MakeAttribute(_KeyLgTab);
-    MakeAttribute(_KeyLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_KeyFlds);
-    MakeAttribute(_KeyPrimary);
-    MakeAttribute(_KeyUnique);
-    MakeAttribute(_KeyDscndg);
-    MakeAttribute(_KeyCaseSen);
-    MakeAttribute(_Note);
-    MakeAttribute(_isClustered);
+    MakeAttributes(_KeyLgTab, _KeyLgName, _Id_Help, _KeyFlds, _KeyPrimary, _KeyUnique, _KeyDscndg, _KeyCaseSen, _Note,
+                   _isClustered);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -330,16 +322,8 @@ void TDictRelation::AfterCreateAttributes()
 
 void TDictRelation::BeforeCreateAttributes()
 {
-    MakeAttribute(_RelLgTab);
-    MakeAttribute(_RelName);
-    MakeAttribute(_RelLookTab);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_RelLgTFlds);
-    MakeAttribute(_RelLkTFlds);
-    MakeAttribute(_RelUpdMode);
-    MakeAttribute(_RelDelMode);
-    MakeAttribute(_RelActive);
-    MakeAttribute(_Note);
+    MakeAttributes(_RelLgTab, _RelName, _RelLookTab, _Id_Help, _RelLgTFlds, _RelLkTFlds, _RelUpdMode, _RelDelMode,
+                   _RelActive, _Note);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -516,17 +500,8 @@ void TDictTrigger::AfterCreateAttributes()
 
 void TDictTrigger::BeforeCreateAttributes()
 {
-    MakeAttribute(_TrgLgTab);
-    MakeAttribute(_TrgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_TrgAuto);
-    MakeAttribute(_TrgStLgTab);
-    MakeAttribute(_TrgStFld);
-    MakeAttribute(_TrgMsSql);
-    MakeAttribute(_TrgOracle);
-    MakeAttribute(_TrgDb2);
-    MakeAttribute(_TrgIb);
-    MakeAttribute(_DesTrgAuto);
+    MakeAttributes(_TrgLgTab, _TrgName, _Id_Help, _TrgAuto, _TrgStLgTab, _TrgStFld, _TrgMsSql, _TrgOracle, _TrgDb2,
+                   _TrgIb, _DesTrgAuto);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

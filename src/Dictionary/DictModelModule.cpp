@@ -334,17 +334,8 @@ void TDictModule::AfterRetrieve()
 
 void TDictModule::BeforeCreateAttributes()
 {
-    MakeAttribute(_ModName);
-    MakeAttribute(_SourcePath);
-    MakeAttribute(_ChildUnitPrefix);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_InterfUses);
-    MakeAttribute(_InterfConsts);
-    MakeAttribute(_ImplemUses);
-    MakeAttribute(_ResStrings);
-    MakeAttribute(_DictClassList);
-    MakeAttribute(_RepositoryPath);
-    MakeAttribute(_Company);
+    MakeAttributes(_ModName, _SourcePath, _ChildUnitPrefix, _Id_Help, _InterfUses, _InterfConsts, _ImplemUses,
+                   _ResStrings, _DictClassList, _RepositoryPath, _Company);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

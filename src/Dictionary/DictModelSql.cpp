@@ -111,13 +111,7 @@ void TDictView::AfterStore()
 
 void TDictView::BeforeCreateAttributes()
 {
-    MakeAttribute(_ViLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_ViMsSql);
-    MakeAttribute(_ViOracle);
-    MakeAttribute(_ViDb2);
-    MakeAttribute(_ViIb);
-    MakeAttribute(_ModuleName);
+    MakeAttributes(_ViLgName, _Id_Help, _ViMsSql, _ViOracle, _ViDb2, _ViIb, _ModuleName);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -225,13 +219,7 @@ void TDictStoredProc::AfterStore()
 
 void TDictStoredProc::BeforeCreateAttributes()
 {
-    MakeAttribute(_SpLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_ModuleName);
-    MakeAttribute(_SpMsSql);
-    MakeAttribute(_SpOracle);
-    MakeAttribute(_SpDb2);
-    MakeAttribute(_SpIB);
+    MakeAttributes(_SpLgName, _Id_Help, _ModuleName, _SpMsSql, _SpOracle, _SpDb2, _SpIB);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -402,13 +390,7 @@ void TDictScript::AfterStore()
 
 void TDictScript::BeforeCreateAttributes()
 {
-    MakeAttribute(_ScLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_ScMsSql);
-    MakeAttribute(_ScOracle);
-    MakeAttribute(_ScDb2);
-    MakeAttribute(_ScIB);
-    MakeAttribute(_ModuleName);
+    MakeAttributes(_ScLgName, _Id_Help, _ScMsSql, _ScOracle, _ScDb2, _ScIB, _ModuleName);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
