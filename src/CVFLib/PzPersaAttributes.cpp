@@ -302,7 +302,10 @@ void TPzPersaString::SetShowTrx(bool value)
 
 void TPzPersaString::SetValue(const QString& value)
 {
-    TPersaString::SetValue(applyCharCase(value, FCharCase));
+    if (FCharCase == TPzCharCase::ccNormal)
+        TPersaString::SetValue(value);
+    else
+        TPersaString::SetValue(applyCharCase(value, FCharCase));
 }
 
 void TPzPersaString::Assign(const TPersistent* source)
@@ -574,7 +577,10 @@ void TPzPersaMemo::SetShowTrx(bool value)
 
 void TPzPersaMemo::SetValue(const QString& value)
 {
-    TPersaMemo::SetValue(applyCharCase(value, FCharCase));
+    if (FCharCase == TPzCharCase::ccNormal)
+        TPersaMemo::SetValue(value);
+    else
+        TPersaMemo::SetValue(applyCharCase(value, FCharCase));
 }
 
 void TPzPersaMemo::Assign(const TPersistent* source)

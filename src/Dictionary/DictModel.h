@@ -688,6 +688,8 @@ protected:
 
 private:
     bool LookupClassIsEmbedded() const;
+    // AllowsLookup for a field of that type.
+    bool AllowsLookupOf(int fieldType) const;
 
     // The type and kind that the stored DesType and DesKind describe (unset
     // until first read or changed); made when the first is known.

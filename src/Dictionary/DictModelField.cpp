@@ -374,7 +374,12 @@ bool TDictField::HasDisplayWidth() const
 
 bool TDictField::AllowsLookup() const
 {
-    if (DictFieldTypeHas(FieldType(), TCap::fcLookup))
+    return AllowsLookupOf(FieldType());
+}
+
+bool TDictField::AllowsLookupOf(int fieldType) const
+{
+    if (DictFieldTypeHas(fieldType, TCap::fcLookup))
         return true;
     if (IsPrimaryKey() || IsDescription())
         return false;
@@ -474,27 +479,29 @@ void TDictField::SetFldType(TDictFieldType* value)
     _FldType->SetValue(value);
     if (!value)
         return;
-    if (!HasLength())
+    // Read once: none of the settings below changes the type.
+    const int type = FieldType();
+    if (!DictFieldTypeHas(type, TCap::fcLength))
         SetFldLen(0);
-    if (!HasMinMax()) {
+    if (!DictFieldTypeHas(type, TCap::fcMinMax)) {
         SetFldMinVal(0);
         SetFldMaxVal(0);
     }
-    if (!HasDecimals())
-        SetFldDec(0);
-    if (!HasPrecision())
-        SetFldPrcsn(0);
-    if (!IsLocalizable())
+    // A zero as SetFldDec and SetFldPrcsn write it, whatever the type.
+    if (!DictFieldTypeHas(type, TCap::fcDecimals))
+        _FldDec->SetValue(0);
+    if (!DictFieldTypeHas(type, TCap::fcPrecision))
+        _FldPrcsn->SetValue(0);
+    if (!DictFieldTypeHas(type, TCap::fcLocalizable))
         SetFldLocalized(false);
-    if (!HasDisplayWidth())
+    if (!DictFieldTypeHas(type, TCap::fcDisplayWidth))
         SetFldDispWidth(0);
-    if (!AllowsLookup()) {
+    if (!AllowsLookupOf(type)) {
         SetFldLkClass(QString());
         SetFldLkTable(QString());
     }
-    if (!AllowsContainer())
+    if (!DictFieldTypeHas(type, TCap::fcContainer))
         SetFldContainer(QString());
-    const int type = FieldType();
     if (type == DictFieldTypes::PictureLink)
         SetFldLen(100);
     if (type == DictFieldTypes::Currency && FldDec() == 0)
