@@ -756,12 +756,22 @@ void TDictField::AfterCreateAttributes()
     _FldKind->SetRequired(true);
 }
 
+TDictField::~TDictField()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictField::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _FldLgTab, _FldLgName, _Id_help, _FldNumFld, _FldKind, _FldType, _FldLen, _FldDec, _FldEdtMask,
+               _FldDspFmt, _FldRdOnly, _FldPrcsn, _FldRqd, _FldRqdVal, _FldDflVal, _FldMinVal, _FldMaxVal, _Note,
+               _FldPhName, _FldHidden, _FldLocalized, _FldEditCap, _FldColTit, _Description2, _FldEditCap2, _FldColTit2,
+               _FldDispWidth, _FldContainer, _DesType, _DesKind, _FldLkTable, _FldInherited);
+}
+
 void TDictField::BeforeCreateAttributes()
 {
-    MakeAttributes(_FldLgTab, _FldLgName, _Id_help, _FldNumFld, _FldKind, _FldType, _FldLen, _FldDec, _FldEdtMask,
-                   _FldDspFmt, _FldRdOnly, _FldPrcsn, _FldRqd, _FldRqdVal, _FldDflVal, _FldMinVal, _FldMaxVal, _Note,
-                   _FldPhName, _FldHidden, _FldLocalized, _FldEditCap, _FldColTit, _Description2, _FldEditCap2,
-                   _FldColTit2, _FldDispWidth, _FldContainer, _DesType, _DesKind, _FldLkTable, _FldInherited);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

@@ -159,10 +159,20 @@ void TDictIndex::AfterCreateAttributes()
     _KeyLgTab->SetRequired(true);
 }
 
+TDictIndex::~TDictIndex()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictIndex::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _KeyLgTab, _KeyLgName, _Id_Help, _KeyFlds, _KeyPrimary, _KeyUnique, _KeyDscndg, _KeyCaseSen,
+               _Note, _isClustered);
+}
+
 void TDictIndex::BeforeCreateAttributes()
 {
-    MakeAttributes(_KeyLgTab, _KeyLgName, _Id_Help, _KeyFlds, _KeyPrimary, _KeyUnique, _KeyDscndg, _KeyCaseSen, _Note,
-                   _isClustered);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -320,10 +330,20 @@ void TDictRelation::AfterCreateAttributes()
         attribute->SetRequired(true);
 }
 
+TDictRelation::~TDictRelation()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictRelation::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _RelLgTab, _RelName, _RelLookTab, _Id_Help, _RelLgTFlds, _RelLkTFlds, _RelUpdMode, _RelDelMode,
+               _RelActive, _Note);
+}
+
 void TDictRelation::BeforeCreateAttributes()
 {
-    MakeAttributes(_RelLgTab, _RelName, _RelLookTab, _Id_Help, _RelLgTFlds, _RelLkTFlds, _RelUpdMode, _RelDelMode,
-                   _RelActive, _Note);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -498,10 +518,20 @@ void TDictTrigger::AfterCreateAttributes()
     _TrgName->SetRequired(true);
 }
 
+TDictTrigger::~TDictTrigger()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictTrigger::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _TrgLgTab, _TrgName, _Id_Help, _TrgAuto, _TrgStLgTab, _TrgStFld, _TrgMsSql, _TrgOracle, _TrgDb2,
+               _TrgIb, _DesTrgAuto);
+}
+
 void TDictTrigger::BeforeCreateAttributes()
 {
-    MakeAttributes(_TrgLgTab, _TrgName, _Id_Help, _TrgAuto, _TrgStLgTab, _TrgStFld, _TrgMsSql, _TrgOracle, _TrgDb2,
-                   _TrgIb, _DesTrgAuto);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

@@ -109,9 +109,19 @@ void TDictView::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictView::~TDictView()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictView::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _ViLgName, _Id_Help, _ViMsSql, _ViOracle, _ViDb2, _ViIb, _ModuleName);
+}
+
 void TDictView::BeforeCreateAttributes()
 {
-    MakeAttributes(_ViLgName, _Id_Help, _ViMsSql, _ViOracle, _ViDb2, _ViIb, _ModuleName);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -217,9 +227,19 @@ void TDictStoredProc::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictStoredProc::~TDictStoredProc()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictStoredProc::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _SpLgName, _Id_Help, _ModuleName, _SpMsSql, _SpOracle, _SpDb2, _SpIB);
+}
+
 void TDictStoredProc::BeforeCreateAttributes()
 {
-    MakeAttributes(_SpLgName, _Id_Help, _ModuleName, _SpMsSql, _SpOracle, _SpDb2, _SpIB);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -388,9 +408,19 @@ void TDictScript::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictScript::~TDictScript()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictScript::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _ScLgName, _Id_Help, _ScMsSql, _ScOracle, _ScDb2, _ScIB, _ModuleName);
+}
+
 void TDictScript::BeforeCreateAttributes()
 {
-    MakeAttributes(_ScLgName, _Id_Help, _ScMsSql, _ScOracle, _ScDb2, _ScIB, _ModuleName);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

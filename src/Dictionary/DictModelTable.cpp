@@ -446,10 +446,20 @@ void TDictTable::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictTable::~TDictTable()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictTable::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _TabLgName, _TabPhName, _ParentClassName, _Id_help, _ModuleName, _TabCache, _TabInMem,
+               _TimRecords, _Note, _DictFields, _DictIndexes, _DictRelations, _DictTriggers, _DictLayouts);
+}
+
 void TDictTable::BeforeCreateAttributes()
 {
-    MakeAttributes(_TabLgName, _TabPhName, _ParentClassName, _Id_help, _ModuleName, _TabCache, _TabInMem, _TimRecords,
-                   _Note, _DictFields, _DictIndexes, _DictRelations, _DictTriggers, _DictLayouts);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
