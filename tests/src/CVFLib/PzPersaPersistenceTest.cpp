@@ -161,7 +161,8 @@ TEST_F(PzPersaObjectTest, IdsOfEveryKindOfTextAreUpperCased)
         const char16_t* expected;
     } cases[] = {{u"CUSTOMER.NAME", u"CUSTOMER.NAME"}, {u"Customer.Name_1", u"CUSTOMER.NAME_1"},
                  {u"z{}", u"Z{}"},                     {u"@[`", u"@[`"},
-                 {u"ab\u00e8", u"AB\u00c8"},           {u"\u00c8x", u"\u00c8X"},
+                 {u"ab\u00e8", u"AB\u00c8"},           {u"AB\u00e8", u"AB\u00c8"},
+                 {u"\u00e8.1", u"\u00c8.1"},           {u"\u00c8x", u"\u00c8X"},
                  {u"\u00c8", u"\u00c8"}};
     for (const auto& c : cases) {
         const QString id = QString::fromUtf16(c.id);
