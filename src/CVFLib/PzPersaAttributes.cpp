@@ -302,7 +302,10 @@ void TPzPersaString::SetShowTrx(bool value)
 
 void TPzPersaString::SetValue(const QString& value)
 {
-    TPersaString::SetValue(applyCharCase(value, FCharCase));
+    if (FCharCase == TPzCharCase::ccNormal)
+        TPersaString::SetValue(value);
+    else
+        TPersaString::SetValue(applyCharCase(value, FCharCase));
 }
 
 void TPzPersaString::Assign(const TPersistent* source)
@@ -315,19 +318,8 @@ void TPzPersaString::Assign(const TPersistent* source)
     AssignSettings(*other);
     SetVisible(other->Visible());
     SetReadOnly(other->FReadOnly);
-    if (other->FDefaultValue)
-        SetDefaultValue(*other->FDefaultValue);
-    else
-        FDefaultValue.reset();
+    SetDefaultValue(other->DefaultValue());
     FCharCase = other->FCharCase;
-}
-
-void TPzPersaString::SetDefaultValue(const QString& value)
-{
-    if (FDefaultValue)
-        *FDefaultValue = value;
-    else
-        FDefaultValue = std::make_unique<QString>(value);
 }
 
 bool TPzPersaString::GetIsEmpty() const
@@ -412,9 +404,9 @@ void TPzPersaInteger::Assign(const TPersistent* source)
     TPersaInteger::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaInteger*>(source)) {
         AssignSettings(*other);
-        FMinValue = other->FMinValue;
-        FMaxValue = other->FMaxValue;
-        FDefaultValue = other->FDefaultValue;
+        SetMinValue(other->MinValue());
+        SetMaxValue(other->MaxValue());
+        SetDefaultValue(other->DefaultValue());
     }
 }
 
@@ -422,8 +414,8 @@ void TPzPersaInteger::CheckValid(TStringList* errorList, const QString& attribut
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
-        errorList->AddObject(Format(ERR_INTEGER_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
+    if (outsideLimits(GetValue(), MinValue(), MaxValue()))
+        errorList->AddObject(Format(ERR_INTEGER_MIN_MAX(), {label, MinValue(), MaxValue()}), Owner());
 }
 
 // ---- TPzPersaFloat ------------------------------------------------------------------
@@ -448,9 +440,9 @@ void TPzPersaFloat::Assign(const TPersistent* source)
     TPersaFloat::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaFloat*>(source)) {
         AssignSettings(*other);
-        FMinValue = other->FMinValue;
-        FMaxValue = other->FMaxValue;
-        FDefaultValue = other->FDefaultValue;
+        SetMinValue(other->MinValue());
+        SetMaxValue(other->MaxValue());
+        SetDefaultValue(other->DefaultValue());
     }
 }
 
@@ -458,8 +450,8 @@ void TPzPersaFloat::CheckValid(TStringList* errorList, const QString& attributeD
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
-        errorList->AddObject(Format(ERR_FLOAT_MIN_MAX(), {label, FMinValue, FMaxValue}), Owner());
+    if (outsideLimits(GetValue(), MinValue(), MaxValue()))
+        errorList->AddObject(Format(ERR_FLOAT_MIN_MAX(), {label, MinValue(), MaxValue()}), Owner());
 }
 
 // ---- TPzPersaBoolean ----------------------------------------------------------------
@@ -519,9 +511,9 @@ void TPzPersaDateTime::Assign(const TPersistent* source)
     TPersaDateTime::Assign(source);
     if (const auto* other = dynamic_cast<const TPzPersaDateTime*>(source)) {
         AssignSettings(*other);
-        FMinValue = other->FMinValue;
-        FMaxValue = other->FMaxValue;
-        FDefaultValue = other->FDefaultValue;
+        SetMinValue(other->MinValue());
+        SetMaxValue(other->MaxValue());
+        SetDefaultValue(other->DefaultValue());
     }
 }
 
@@ -539,8 +531,8 @@ void TPzPersaDateTime::CheckValid(TStringList* errorList, const QString& attribu
 {
     const QString label = labelOf(*this, attributeDescription);
     addRequiredLine(*this, FRequired, errorList, label);
-    if (outsideLimits(GetValue(), FMinValue, FMaxValue))
-        errorList->AddObject(Format(ERR_DATE_MIN_MAX(), {label, DateToStr(FMinValue), DateToStr(FMaxValue)}),
+    if (outsideLimits(GetValue(), MinValue(), MaxValue()))
+        errorList->AddObject(Format(ERR_DATE_MIN_MAX(), {label, DateToStr(MinValue()), DateToStr(MaxValue())}),
                              Owner());
 }
 
@@ -585,7 +577,10 @@ void TPzPersaMemo::SetShowTrx(bool value)
 
 void TPzPersaMemo::SetValue(const QString& value)
 {
-    TPersaMemo::SetValue(applyCharCase(value, FCharCase));
+    if (FCharCase == TPzCharCase::ccNormal)
+        TPersaMemo::SetValue(value);
+    else
+        TPersaMemo::SetValue(applyCharCase(value, FCharCase));
 }
 
 void TPzPersaMemo::Assign(const TPersistent* source)
@@ -697,8 +692,11 @@ TPzPersaReference::TPzPersaReference(TPersaAbstractObject* owner, TCollectionIte
 
 TPzPersaReference::~TPzPersaReference()
 {
-    TPersaObject* old = FOldReferencedObject;
-    FOldReferencedObject = nullptr;
+    TSettings* settings = FSettings.Find();
+    if (!settings)
+        return;
+    TPersaObject* old = settings->OldReferencedObject;
+    settings->OldReferencedObject = nullptr;
     try {
         TPersaObject::Free(old);
     } catch (...) {
@@ -707,12 +705,12 @@ TPzPersaReference::~TPzPersaReference()
 
 void TPzPersaReference::SetOldReferencedObject(TPersaObject* value)
 {
-    if (value == FOldReferencedObject)
+    TPersaObject* old = OldReferencedObject();
+    if (value == old)
         return;
     if (value)
         value->AddRef();
-    TPersaObject* old = FOldReferencedObject;
-    FOldReferencedObject = value;
+    FSettings.Make().OldReferencedObject = value;
     TPersaObject::Free(old);
 }
 

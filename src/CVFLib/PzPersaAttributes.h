@@ -18,8 +18,10 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class TStringList;
 
@@ -47,15 +49,75 @@ using TPzAutoTranslateRoutine = std::function<QString(const QString& text, TAppL
 void SetPzAutoTranslateRoutine(const TPzAutoTranslateRoutine& routine);
 const TPzAutoTranslateRoutine& PzAutoTranslateRoutine();
 
-// The settings every attribute class of the library carries.
+// The settings of an attribute that few attributes set to anything but
+// their default, kept in a block of their own made when the first one is
+// set to another value; while there is no block each reads as its default.
+template <class S>
+class TPzRareSettings
+{
+public:
+    const S& Get() const { return FBlock ? *FBlock : Defaults(); }
+    // `member` is a pointer to a member of S (or of a base of S).
+    template <class M, class V>
+    void Set(M member, const V& value)
+    {
+        if (!FBlock) {
+            if (SameSetting(Defaults().*member, value))
+                return;
+            FBlock = std::make_unique<S>();
+        }
+        FBlock.get()->*member = value;
+    }
+    S* Find() const { return FBlock.get(); }
+    S& Make()
+    {
+        if (!FBlock)
+            FBlock = std::make_unique<S>();
+        return *FBlock;
+    }
+
+private:
+    static const S& Defaults()
+    {
+        static const S defaults{};
+        return defaults;
+    }
+    // Equal as a setting reads back: a null text is not an empty one, nor
+    // is -0.0 the number 0.
+    template <class T>
+    static bool SameSetting(const T& present, const T& value)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return std::memcmp(&present, &value, sizeof(T)) == 0;
+        else if constexpr (std::is_same_v<T, QString>)
+            return present == value && present.isNull() == value.isNull();
+        else
+            return present == value;
+    }
+
+    std::unique_ptr<S> FBlock;
+};
+
+// The settings of every attribute class of the library that are kept in
+// its block: forms that lay out the attributes set them, the reading of a
+// dictionary does not.
+struct TPzCommonSettings
+{
+    int Position = 0;
+    int DisplaySize = 0;
+};
+
+// The settings every attribute class of the library carries. The flags
+// are kept by TAVORIN_PZ_ATTRIBUTE_FLAGS, the others in the block that the
+// class's SettingsBlock() gives.
 #define TAVORIN_PZ_ATTRIBUTE_SETTINGS                                                                                  \
 public:                                                                                                                \
     bool Required() const { return FRequired; }                                                                        \
     void SetRequired(bool value) { FRequired = value; }                                                                \
-    int Position() const { return FPosition; }                                                                         \
-    void SetPosition(int value) { FPosition = value; }                                                                 \
-    int DisplaySize() const { return FDisplaySize; }                                                                   \
-    void SetDisplaySize(int value) { FDisplaySize = value; }                                                           \
+    int Position() const { return SettingsBlock().Get().Position; }                                                    \
+    void SetPosition(int value) { SettingsBlock().Set(&TPzCommonSettings::Position, value); }                          \
+    int DisplaySize() const { return SettingsBlock().Get().DisplaySize; }                                              \
+    void SetDisplaySize(int value) { SettingsBlock().Set(&TPzCommonSettings::DisplaySize, value); }                    \
     bool ReadOnly() const { return FReadOnly; }                                                                        \
                                                                                                                        \
 protected:                                                                                                             \
@@ -64,26 +126,43 @@ protected:                                                                      
     void AssignSettings(const A& other, bool withDisplaySize = true)                                                   \
     {                                                                                                                  \
         FRequired = other.FRequired;                                                                                   \
-        FPosition = other.FPosition;                                                                                   \
+        SetPosition(other.Position());                                                                                 \
         if (withDisplaySize)                                                                                           \
-            FDisplaySize = other.FDisplaySize;                                                                         \
+            SetDisplaySize(other.DisplaySize());                                                                       \
         FVisible = other.FVisible;                                                                                     \
         FReadOnly = other.FReadOnly;                                                                                   \
-    }                                                                                                                  \
-                                                                                                                       \
-private:                                                                                                               \
-    /* The numbers first: the flags then share the space that aligning leaves. */                                      \
-    int FPosition = 0;                                                                                                 \
-    int FDisplaySize = 0;                                                                                              \
-    bool FRequired = false;                                                                                            \
-    bool FVisible = true;                                                                                              \
-    bool FReadOnly = false;
+    }
 
-// The translation attributes of a multi-language master, one slot per
-// language (not owned), read and set as an array of six. Most text
-// attributes are no master: the six slots are a block of their own, made
-// when the first one is set.
+// The flags of TAVORIN_PZ_ATTRIBUTE_SETTINGS: bits that share one byte
+// with the class's other flags (declared next to them).
+#define TAVORIN_PZ_ATTRIBUTE_FLAGS                                                                                     \
+    bool FRequired : 1 = false;                                                                                        \
+    bool FVisible : 1 = true;                                                                                          \
+    bool FReadOnly : 1 = false;
+
+// The block of the settings of type S (TPzCommonSettings or a struct
+// derived from it) with the flags: the flags first, to fill the space that
+// aligning the block leaves.
+#define TAVORIN_PZ_SETTINGS_BLOCK(S)                                                                                   \
+    TAVORIN_PZ_ATTRIBUTE_FLAGS                                                                                         \
+    TPzRareSettings<S> FSettings;                                                                                      \
+    const TPzRareSettings<S>& SettingsBlock() const { return FSettings; }                                              \
+    TPzRareSettings<S>& SettingsBlock() { return FSettings; }
+
+// The settings a multi-language text attribute keeps in its block: the
+// translation attributes of a master, one slot per language (not owned),
+// with the other settings few attributes set.
 template <class A>
+struct TPzTextSettings : TPzCommonSettings
+{
+    std::array<A*, 6> Translations{};
+};
+
+// The translation slots of a multi-language master, read and set as an
+// array of six. Most text attributes are no master: the slots live in the
+// attribute's settings block (of type S, derived from TPzTextSettings<A>),
+// made when the first one is set.
+template <class A, class S>
 class TPzTranslationSlots
 {
 public:
@@ -111,35 +190,27 @@ public:
     A* operator[](std::size_t index) const { return Get(index); }
     TSlot operator[](std::size_t index) { return TSlot(*this, index); }
     // The six slots, nullptr where none is set.
-    const TSlots& All() const { return FSlots ? *FSlots : None(); }
+    const TSlots& All() const { return FSettings.Get().Translations; }
     typename TSlots::const_iterator begin() const { return All().begin(); }
     typename TSlots::const_iterator end() const { return All().end(); }
 
 private:
+    friend A;
     A* Get(std::size_t index) const { return All()[index]; }
     void Set(std::size_t index, A* value)
     {
-        if (!FSlots) {
-            if (!value)
-                return;
-            FSlots = std::make_unique<TSlots>();
-            FSlots->fill(nullptr);
-        }
-        (*FSlots)[index] = value;
-    }
-    static const TSlots& None()
-    {
-        static const TSlots none{};
-        return none;
+        if (!value && !FSettings.Find())
+            return;
+        FSettings.Make().Translations[index] = value;
     }
 
-    std::unique_ptr<TSlots> FSlots;
+    TPzRareSettings<S> FSettings;
 };
 
 // The multi-language settings the string and the memo attribute carry: a
 // master owns one translation attribute per language (the rules are in
-// TPzMultiLanguageText).
-#define TAVORIN_PZ_MULTI_LANGUAGE(Class)                                                                               \
+// TPzMultiLanguageText). S is the class's settings block.
+#define TAVORIN_PZ_MULTI_LANGUAGE(Class, S)                                                                            \
 public:                                                                                                                \
     /* Stored flag and'ed, on a translation attribute, with ShowTrx. */                                                \
     bool Visible() const;                                                                                              \
@@ -162,28 +233,37 @@ public:                                                                         
     bool AutoTrxAttributes(bool forceTranslation);                                                                     \
                                                                                                                        \
     Class* OwnerMultiLangAttr = nullptr;                                                                               \
-    TPzTranslationSlots<Class> MultiLangTrxAttributes;                                                                 \
+    TPzTranslationSlots<Class, S> MultiLangTrxAttributes;                                                              \
                                                                                                                        \
 private:                                                                                                               \
     friend struct TPzMultiLanguageText;                                                                                \
-    TPzCharCase FCharCase = TPzCharCase::ccNormal;                                                                     \
-    bool FIsMultiLanguage = false;                                                                                     \
-    bool FIsTranslation = false;                                                                                       \
-    bool FShowTrx = false;                                                                                             \
-    bool AssigningMultiLanguage = false;
+    const TPzRareSettings<S>& SettingsBlock() const { return MultiLangTrxAttributes.FSettings; }                       \
+    TPzRareSettings<S>& SettingsBlock() { return MultiLangTrxAttributes.FSettings; }                                   \
+    TAVORIN_PZ_ATTRIBUTE_FLAGS                                                                                         \
+    bool FIsMultiLanguage : 1 = false;                                                                                 \
+    bool FIsTranslation : 1 = false;                                                                                   \
+    bool FShowTrx : 1 = false;                                                                                         \
+    bool AssigningMultiLanguage : 1 = false;                                                                           \
+    TPzCharCase FCharCase = TPzCharCase::ccNormal;
+
+struct TPzStringSettings : TPzTextSettings<TPzPersaString>
+{
+    QString DefaultValue;
+};
+using TPzMemoSettings = TPzTextSettings<TPzPersaMemo>;
 
 class TPzPersaString : public TPersaString
 {
     TAVORIN_CLASS_INFO
     TAVORIN_PZ_ATTRIBUTE_SETTINGS
-    TAVORIN_PZ_MULTI_LANGUAGE(TPzPersaString)
+    TAVORIN_PZ_MULTI_LANGUAGE(TPzPersaString, TPzStringSettings)
 
 public:
     TPzPersaString(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
     ~TPzPersaString() override;
 
-    QString DefaultValue() const { return FDefaultValue ? *FDefaultValue : QString(); }
-    void SetDefaultValue(const QString& value);
+    QString DefaultValue() const { return SettingsBlock().Get().DefaultValue; }
+    void SetDefaultValue(const QString& value) { SettingsBlock().Set(&TPzStringSettings::DefaultValue, value); }
 
     // Case conversion; the text is kept whole, also past the metadata's
     // size: the size bounds what a data set's field shows and takes (a
@@ -201,10 +281,6 @@ public:
     // The master is always replaced; translations are appended on a new line.
     void AssignMultiLanguageMemo(TPzPersaMemo* source, const TAssignTranslationMemoToStringAttributes& onAssign,
                                  const QString& prefix, const QString& postFix, bool append);
-
-private:
-    // Made when one is set: few attributes have a default of their own.
-    std::unique_ptr<QString> FDefaultValue;
 };
 
 class TPzPersaInteger : public TPersaInteger
@@ -219,21 +295,25 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool value) { FVisible = value; }
     void SetReadOnly(bool value) { FReadOnly = value; }
-    int MinValue() const { return FMinValue; }
-    void SetMinValue(int value) { FMinValue = value; }
-    int MaxValue() const { return FMaxValue; }
-    void SetMaxValue(int value) { FMaxValue = value; }
-    int DefaultValue() const { return FDefaultValue; }
-    void SetDefaultValue(int value) { FDefaultValue = value; }
+    int MinValue() const { return FSettings.Get().MinValue; }
+    void SetMinValue(int value) { FSettings.Set(&TSettings::MinValue, value); }
+    int MaxValue() const { return FSettings.Get().MaxValue; }
+    void SetMaxValue(int value) { FSettings.Set(&TSettings::MaxValue, value); }
+    int DefaultValue() const { return FSettings.Get().DefaultValue; }
+    void SetDefaultValue(int value) { FSettings.Set(&TSettings::DefaultValue, value); }
 
     void Assign(const TPersistent* source) override;
     bool GetIsEmpty() const override { return GetValue() == 0; }
     void CheckValid(TStringList* errorList, const QString& attributeDescription);
 
 private:
-    int FMinValue = 0;
-    int FMaxValue = 0;
-    int FDefaultValue = 0;
+    struct TSettings : TPzCommonSettings
+    {
+        int MinValue = 0;
+        int MaxValue = 0;
+        int DefaultValue = 0;
+    };
+    TAVORIN_PZ_SETTINGS_BLOCK(TSettings)
 };
 
 class TPzPersaFloat : public TPersaFloat
@@ -245,17 +325,17 @@ public:
     TPzPersaFloat(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
     ~TPzPersaFloat() override;
 
-    QString DisplayFormat() const { return FDisplayFormat; }
-    void SetDisplayFormat(const QString& value) { FDisplayFormat = value; }
+    QString DisplayFormat() const { return FSettings.Get().DisplayFormat; }
+    void SetDisplayFormat(const QString& value) { FSettings.Set(&TSettings::DisplayFormat, value); }
     bool Visible() const { return FVisible; }
     void SetVisible(bool value) { FVisible = value; }
     void SetReadOnly(bool value) { FReadOnly = value; }
-    double MinValue() const { return FMinValue; }
-    void SetMinValue(double value) { FMinValue = value; }
-    double MaxValue() const { return FMaxValue; }
-    void SetMaxValue(double value) { FMaxValue = value; }
-    double DefaultValue() const { return FDefaultValue; }
-    void SetDefaultValue(double value) { FDefaultValue = value; }
+    double MinValue() const { return FSettings.Get().MinValue; }
+    void SetMinValue(double value) { FSettings.Set(&TSettings::MinValue, value); }
+    double MaxValue() const { return FSettings.Get().MaxValue; }
+    void SetMaxValue(double value) { FSettings.Set(&TSettings::MaxValue, value); }
+    double DefaultValue() const { return FSettings.Get().DefaultValue; }
+    void SetDefaultValue(double value) { FSettings.Set(&TSettings::DefaultValue, value); }
 
     // DisplayFormat is not copied.
     void Assign(const TPersistent* source) override;
@@ -263,10 +343,14 @@ public:
     void CheckValid(TStringList* errorList, const QString& attributeDescription);
 
 private:
-    QString FDisplayFormat;
-    double FMinValue = 0;
-    double FMaxValue = 0;
-    double FDefaultValue = 0;
+    struct TSettings : TPzCommonSettings
+    {
+        QString DisplayFormat;
+        double MinValue = 0;
+        double MaxValue = 0;
+        double DefaultValue = 0;
+    };
+    TAVORIN_PZ_SETTINGS_BLOCK(TSettings)
 };
 
 class TPzPersaBoolean : public TPersaBoolean
@@ -289,7 +373,9 @@ public:
     void CheckValid(TStringList* errorList, const QString& attributeDescription);
 
 private:
-    bool FDefaultValue = false;
+    // A flag beside the others.
+    bool FDefaultValue : 1 = false;
+    TAVORIN_PZ_SETTINGS_BLOCK(TPzCommonSettings)
 };
 
 class TPzPersaDateTime : public TPersaDateTime
@@ -304,12 +390,12 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool value) { FVisible = value; }
     void SetReadOnly(bool value) { FReadOnly = value; }
-    TDateTime MinValue() const { return FMinValue; }
-    void SetMinValue(TDateTime value) { FMinValue = value; }
-    TDateTime MaxValue() const { return FMaxValue; }
-    void SetMaxValue(TDateTime value) { FMaxValue = value; }
-    TDateTime DefaultValue() const { return FDefaultValue; }
-    void SetDefaultValue(TDateTime value) { FDefaultValue = value; }
+    TDateTime MinValue() const { return FSettings.Get().MinValue; }
+    void SetMinValue(TDateTime value) { FSettings.Set(&TSettings::MinValue, value); }
+    TDateTime MaxValue() const { return FSettings.Get().MaxValue; }
+    void SetMaxValue(TDateTime value) { FSettings.Set(&TSettings::MaxValue, value); }
+    TDateTime DefaultValue() const { return FSettings.Get().DefaultValue; }
+    void SetDefaultValue(TDateTime value) { FSettings.Set(&TSettings::DefaultValue, value); }
 
     void Assign(const TPersistent* source) override;
     // A time of day (edit mask "!99:99:99;1; " or "!99:99;1; ") that is
@@ -318,16 +404,20 @@ public:
     void CheckValid(TStringList* errorList, const QString& attributeDescription);
 
 private:
-    TDateTime FMinValue = 0;
-    TDateTime FMaxValue = 0;
-    TDateTime FDefaultValue = 0;
+    struct TSettings : TPzCommonSettings
+    {
+        TDateTime MinValue = 0;
+        TDateTime MaxValue = 0;
+        TDateTime DefaultValue = 0;
+    };
+    TAVORIN_PZ_SETTINGS_BLOCK(TSettings)
 };
 
 class TPzPersaMemo : public TPersaMemo
 {
     TAVORIN_CLASS_INFO
     TAVORIN_PZ_ATTRIBUTE_SETTINGS
-    TAVORIN_PZ_MULTI_LANGUAGE(TPzPersaMemo)
+    TAVORIN_PZ_MULTI_LANGUAGE(TPzPersaMemo, TPzMemoSettings)
 
 public:
     TPzPersaMemo(TPersaAbstractObject* owner = nullptr, TCollectionItem* metadata = nullptr);
@@ -364,6 +454,9 @@ public:
 
     void Assign(const TPersistent* source) override;
     void CheckValid(TStringList* errorList, const QString& attributeDescription);
+
+private:
+    TAVORIN_PZ_SETTINGS_BLOCK(TPzCommonSettings)
 };
 
 class TPzPersaReference : public TPersaReference
@@ -381,7 +474,7 @@ public:
     void SetReadOnly(bool value) { FReadOnly = value; }
     // The master this reference pointed to when the owner remembered its
     // masters; holds one reference to it.
-    TPersaObject* OldReferencedObject() const { return FOldReferencedObject; }
+    TPersaObject* OldReferencedObject() const { return FSettings.Get().OldReferencedObject; }
     void SetOldReferencedObject(TPersaObject* value);
 
     void Assign(const TPersistent* source) override;
@@ -390,7 +483,12 @@ public:
     void CheckValid(TStringList* errorList, const QString& attributeDescription);
 
 private:
-    TPersaObject* FOldReferencedObject = nullptr;
+    struct TSettings : TPzCommonSettings
+    {
+        // Only while the owner remembers its masters.
+        TPersaObject* OldReferencedObject = nullptr;
+    };
+    TAVORIN_PZ_SETTINGS_BLOCK(TSettings)
 };
 
 class TPzPersaReferences : public TPersaReferences
@@ -424,6 +522,9 @@ protected:
     // store.
     void InternalClear() override;
     void InternalMove(int curIndex, int newIndex) override;
+
+private:
+    TAVORIN_PZ_SETTINGS_BLOCK(TPzCommonSettings)
 };
 
 class TPzPersaParts : public TPersaParts
@@ -445,6 +546,9 @@ public:
 
 protected:
     void InternalMove(int curIndex, int newIndex) override;
+
+private:
+    TAVORIN_PZ_SETTINGS_BLOCK(TPzCommonSettings)
 };
 
 void RegisterPzPersaAttributeClasses();

@@ -73,13 +73,19 @@ public:
     QString GetDisplayLabel(const QString& propertyName) const override;
 
 protected:
-    template <class A>
-    A* MakeAttribute(A*& slot)
+    // A class makes the library attributes of its own slots in
+    // BeforeCreateAttributes and frees the same slots at its end, both
+    // through one list of them (its OwnAttributes).
+    enum class TOwnAttributes { Make, Free };
+    // Makes an attribute of its class into each slot, or frees each slot's
+    // attribute and empties the slot; in the order given.
+    template <class... A>
+    void MakeOrFree(TOwnAttributes action, A*&... made)
     {
-        auto attribute = std::make_unique<A>(this);
-        slot = attribute.get();
-        FMadeAttributes.push_back(std::move(attribute));
-        return slot;
+        if (action == TOwnAttributes::Make)
+            ((made = new A(this)), ...);
+        else
+            ((delete made, made = nullptr), ...);
     }
     // Appends to the error list the checks of the given attributes, in the
     // order given (the order of the messages).
@@ -88,9 +94,6 @@ protected:
     TPersaConnector* ConnectorOrNull() const;
     // Keeps the connector's name index current.
     void AfterDispose() override;
-
-private:
-    std::vector<std::unique_ptr<TPersaAbstractAttribute>> FMadeAttributes;
 };
 
 // ---- Naming rules ---------------------------------------------------------------------------------
@@ -203,6 +206,10 @@ protected:
     void BeforeCreateAttributes() override;
     void BeforeStore() override;
     QString GetCaption() const override;
+
+private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
 };
 
 // Adds or removes a member of the module whose Id is `moduleName` and
@@ -391,6 +398,7 @@ class TDictTable : public TDictPersaObject, public TDictModuleMember
 
 public:
     explicit TDictTable(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictTable() override;
 
     static TDictTable* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
                                 TPersaConnector* connector = nullptr, TPersaAbstractObjectData* objectData = nullptr);
@@ -515,6 +523,10 @@ protected:
     QString GetCaption() const override;
     // The fields read share one fetch of the default field type and kind.
     void ReadObject(TPersaReader& reader) override;
+
+private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
 };
 
 // "<TabPhName>_<TypeId>".
@@ -528,6 +540,7 @@ class TDictField : public TDictPersaObject
 
 public:
     explicit TDictField(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictField() override;
 
     static TDictField* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
                                 TPersaConnector* connector = nullptr, TPersaAbstractObjectData* objectData = nullptr);
@@ -680,12 +693,21 @@ protected:
     QString GetCaption() const override;
 
 private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
     bool LookupClassIsEmbedded() const;
+    // AllowsLookup for a field of that type.
+    bool AllowsLookupOf(int fieldType) const;
 
     // The type and kind that the stored DesType and DesKind describe (unset
-    // until first read or changed).
-    mutable std::optional<QString> FDesTypeOf;
-    mutable std::optional<QString> FDesKindOf;
+    // until first read or changed); made when the first is known.
+    struct TDescribedLookups
+    {
+        std::optional<QString> Type;
+        std::optional<QString> Kind;
+    };
+    TDescribedLookups& DescribedLookups() const;
+    mutable std::unique_ptr<TDescribedLookups> FDescribedLookups;
 };
 
 // ---- Indexes, relations, triggers -----------------------------------------------------------------
@@ -696,6 +718,7 @@ class TDictIndex : public TDictPersaObject
 
 public:
     explicit TDictIndex(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictIndex() override;
     static TDictIndex* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
                                 TPersaConnector* connector = nullptr, TPersaAbstractObjectData* objectData = nullptr);
 
@@ -736,6 +759,8 @@ protected:
     QString GetCaption() const override;
 
 private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
     void CheckKeyFields(const QStringList& fields) const;
 };
 
@@ -745,6 +770,7 @@ class TDictRelation : public TDictPersaObject
 
 public:
     explicit TDictRelation(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictRelation() override;
     static TDictRelation* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
                                    TPersaConnector* connector = nullptr,
                                    TPersaAbstractObjectData* objectData = nullptr);
@@ -789,6 +815,10 @@ protected:
     void AfterCreateAttributes() override;
     void BeforeCreateAttributes() override;
     QString GetCaption() const override;
+
+private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
 };
 
 class TDictTrigger : public TDictPersaObject
@@ -797,6 +827,7 @@ class TDictTrigger : public TDictPersaObject
 
 public:
     explicit TDictTrigger(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictTrigger() override;
     static TDictTrigger* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
                                   TPersaConnector* connector = nullptr, TPersaAbstractObjectData* objectData = nullptr);
 
@@ -842,6 +873,10 @@ protected:
     void AfterCreateAttributes() override;
     void BeforeCreateAttributes() override;
     QString GetCaption() const override;
+
+private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
 };
 
 // ---- Views, stored procedures, scripts, layouts -----------------------------------------------------
@@ -852,6 +887,7 @@ class TDictView : public TDictPersaObject, public TDictModuleMember
 
 public:
     explicit TDictView(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictView() override;
     static TDictView* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
                                TPersaConnector* connector = nullptr, TPersaAbstractObjectData* objectData = nullptr);
     static int GetCount(TPersaConnector* connector);
@@ -886,6 +922,10 @@ protected:
     void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
+
+private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
 };
 
 class TDictStoredProc : public TDictPersaObject, public TDictModuleMember
@@ -894,6 +934,7 @@ class TDictStoredProc : public TDictPersaObject, public TDictModuleMember
 
 public:
     explicit TDictStoredProc(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictStoredProc() override;
     static TDictStoredProc* Retrieve(const QString& objectId, bool createIfMissing = false, bool refresh = false,
                                      TPersaConnector* connector = nullptr,
                                      TPersaAbstractObjectData* objectData = nullptr);
@@ -929,6 +970,10 @@ protected:
     void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
+
+private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
 };
 
 class TDictScript : public TDictPersaObject, public TDictModuleMember
@@ -937,6 +982,7 @@ class TDictScript : public TDictPersaObject, public TDictModuleMember
 
 public:
     explicit TDictScript(TPersaConnector* connector = nullptr) : TDictPersaObject(connector) {}
+    ~TDictScript() override;
     static int GetCount(TPersaConnector* connector);
     // The greatest help number of the stored scripts; 0 without any.
     static int NextScriptNumber(TPersaConnector* connector);
@@ -980,6 +1026,10 @@ protected:
     void AfterDispose() override;
     void BeforeStore() override;
     QString GetCaption() const override;
+
+private:
+    // The attributes the class makes itself, made or freed in their order.
+    void OwnAttributes(TOwnAttributes action);
 };
 
 class TDictLayout : public TDictPersaObject

@@ -306,7 +306,8 @@ QString TDictField::DesType() const
 {
     const TDictFieldType* type = FldType();
     const QString value = type ? type->Description() : QString();
-    refreshLookupCopy(_DesType, _FldType, value, FDesTypeOf);
+    if (_FldType->HasReference())
+        refreshLookupCopy(_DesType, _FldType, value, DescribedLookups().Type);
     return value;
 }
 
@@ -314,8 +315,16 @@ QString TDictField::DesKind() const
 {
     const TDictFieldKind* kind = FldKind();
     const QString value = kind ? kind->Description() : QString();
-    refreshLookupCopy(_DesKind, _FldKind, value, FDesKindOf);
+    if (_FldKind->HasReference())
+        refreshLookupCopy(_DesKind, _FldKind, value, DescribedLookups().Kind);
     return value;
+}
+
+TDictField::TDescribedLookups& TDictField::DescribedLookups() const
+{
+    if (!FDescribedLookups)
+        FDescribedLookups = std::make_unique<TDescribedLookups>();
+    return *FDescribedLookups;
 }
 
 QString TDictField::TranslatedDescription() const
@@ -365,7 +374,12 @@ bool TDictField::HasDisplayWidth() const
 
 bool TDictField::AllowsLookup() const
 {
-    if (DictFieldTypeHas(FieldType(), TCap::fcLookup))
+    return AllowsLookupOf(FieldType());
+}
+
+bool TDictField::AllowsLookupOf(int fieldType) const
+{
+    if (DictFieldTypeHas(fieldType, TCap::fcLookup))
         return true;
     if (IsPrimaryKey() || IsDescription())
         return false;
@@ -460,32 +474,34 @@ void TDictField::SetFldType(TDictFieldType* value)
     if (value && !IsAllowedFieldType(value->FieldType()))
         RaisePersaErrorFmt(ERR_TIPO_CAMPO_NON_AMMESSO(), {fieldTypeName(value->FieldType())});
     // The stored description belongs to the type the field has until now.
-    if (!FDesTypeOf && _FldType->HasReference())
-        FDesTypeOf = _FldType->ObjectId();
+    if (!(FDescribedLookups && FDescribedLookups->Type) && _FldType->HasReference())
+        DescribedLookups().Type = _FldType->ObjectId();
     _FldType->SetValue(value);
     if (!value)
         return;
-    if (!HasLength())
+    // Read once: none of the settings below changes the type.
+    const int type = FieldType();
+    if (!DictFieldTypeHas(type, TCap::fcLength))
         SetFldLen(0);
-    if (!HasMinMax()) {
+    if (!DictFieldTypeHas(type, TCap::fcMinMax)) {
         SetFldMinVal(0);
         SetFldMaxVal(0);
     }
-    if (!HasDecimals())
-        SetFldDec(0);
-    if (!HasPrecision())
-        SetFldPrcsn(0);
-    if (!IsLocalizable())
+    // A zero as SetFldDec and SetFldPrcsn write it, whatever the type.
+    if (!DictFieldTypeHas(type, TCap::fcDecimals))
+        _FldDec->SetValue(0);
+    if (!DictFieldTypeHas(type, TCap::fcPrecision))
+        _FldPrcsn->SetValue(0);
+    if (!DictFieldTypeHas(type, TCap::fcLocalizable))
         SetFldLocalized(false);
-    if (!HasDisplayWidth())
+    if (!DictFieldTypeHas(type, TCap::fcDisplayWidth))
         SetFldDispWidth(0);
-    if (!AllowsLookup()) {
+    if (!AllowsLookupOf(type)) {
         SetFldLkClass(QString());
         SetFldLkTable(QString());
     }
-    if (!AllowsContainer())
+    if (!DictFieldTypeHas(type, TCap::fcContainer))
         SetFldContainer(QString());
-    const int type = FieldType();
     if (type == DictFieldTypes::PictureLink)
         SetFldLen(100);
     if (type == DictFieldTypes::Currency && FldDec() == 0)
@@ -500,8 +516,8 @@ void TDictField::SetFldKind(TDictFieldKind* value)
 {
     if (value && !IsAllowedFieldKind(value->FieldKind()))
         RaisePersaErrorFmt(ERR_TIPOLOGIA_CAMPO_NON_AMMESSA(), {fieldKindName(value->FieldKind())});
-    if (!FDesKindOf && _FldKind->HasReference())
-        FDesKindOf = _FldKind->ObjectId();
+    if (!(FDescribedLookups && FDescribedLookups->Kind) && _FldKind->HasReference())
+        DescribedLookups().Kind = _FldKind->ObjectId();
     _FldKind->SetValue(value);
 }
 
@@ -740,40 +756,22 @@ void TDictField::AfterCreateAttributes()
     _FldKind->SetRequired(true);
 }
 
+TDictField::~TDictField()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictField::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _FldLgTab, _FldLgName, _Id_help, _FldNumFld, _FldKind, _FldType, _FldLen, _FldDec, _FldEdtMask,
+               _FldDspFmt, _FldRdOnly, _FldPrcsn, _FldRqd, _FldRqdVal, _FldDflVal, _FldMinVal, _FldMaxVal, _Note,
+               _FldPhName, _FldHidden, _FldLocalized, _FldEditCap, _FldColTit, _Description2, _FldEditCap2, _FldColTit2,
+               _FldDispWidth, _FldContainer, _DesType, _DesKind, _FldLkTable, _FldInherited);
+}
+
 void TDictField::BeforeCreateAttributes()
 {
-    MakeAttribute(_FldLgTab);
-    MakeAttribute(_FldLgName);
-    MakeAttribute(_Id_help);
-    MakeAttribute(_FldNumFld);
-    MakeAttribute(_FldKind);
-    MakeAttribute(_FldType);
-    MakeAttribute(_FldLen);
-    MakeAttribute(_FldDec);
-    MakeAttribute(_FldEdtMask);
-    MakeAttribute(_FldDspFmt);
-    MakeAttribute(_FldRdOnly);
-    MakeAttribute(_FldPrcsn);
-    MakeAttribute(_FldRqd);
-    MakeAttribute(_FldRqdVal);
-    MakeAttribute(_FldDflVal);
-    MakeAttribute(_FldMinVal);
-    MakeAttribute(_FldMaxVal);
-    MakeAttribute(_Note);
-    MakeAttribute(_FldPhName);
-    MakeAttribute(_FldHidden);
-    MakeAttribute(_FldLocalized);
-    MakeAttribute(_FldEditCap);
-    MakeAttribute(_FldColTit);
-    MakeAttribute(_Description2);
-    MakeAttribute(_FldEditCap2);
-    MakeAttribute(_FldColTit2);
-    MakeAttribute(_FldDispWidth);
-    MakeAttribute(_FldContainer);
-    MakeAttribute(_DesType);
-    MakeAttribute(_DesKind);
-    MakeAttribute(_FldLkTable);
-    MakeAttribute(_FldInherited);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

@@ -159,18 +159,20 @@ void TDictIndex::AfterCreateAttributes()
     _KeyLgTab->SetRequired(true);
 }
 
+TDictIndex::~TDictIndex()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictIndex::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _KeyLgTab, _KeyLgName, _Id_Help, _KeyFlds, _KeyPrimary, _KeyUnique, _KeyDscndg, _KeyCaseSen,
+               _Note, _isClustered);
+}
+
 void TDictIndex::BeforeCreateAttributes()
 {
-    MakeAttribute(_KeyLgTab);
-    MakeAttribute(_KeyLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_KeyFlds);
-    MakeAttribute(_KeyPrimary);
-    MakeAttribute(_KeyUnique);
-    MakeAttribute(_KeyDscndg);
-    MakeAttribute(_KeyCaseSen);
-    MakeAttribute(_Note);
-    MakeAttribute(_isClustered);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -328,18 +330,20 @@ void TDictRelation::AfterCreateAttributes()
         attribute->SetRequired(true);
 }
 
+TDictRelation::~TDictRelation()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictRelation::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _RelLgTab, _RelName, _RelLookTab, _Id_Help, _RelLgTFlds, _RelLkTFlds, _RelUpdMode, _RelDelMode,
+               _RelActive, _Note);
+}
+
 void TDictRelation::BeforeCreateAttributes()
 {
-    MakeAttribute(_RelLgTab);
-    MakeAttribute(_RelName);
-    MakeAttribute(_RelLookTab);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_RelLgTFlds);
-    MakeAttribute(_RelLkTFlds);
-    MakeAttribute(_RelUpdMode);
-    MakeAttribute(_RelDelMode);
-    MakeAttribute(_RelActive);
-    MakeAttribute(_Note);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -514,19 +518,20 @@ void TDictTrigger::AfterCreateAttributes()
     _TrgName->SetRequired(true);
 }
 
+TDictTrigger::~TDictTrigger()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictTrigger::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _TrgLgTab, _TrgName, _Id_Help, _TrgAuto, _TrgStLgTab, _TrgStFld, _TrgMsSql, _TrgOracle, _TrgDb2,
+               _TrgIb, _DesTrgAuto);
+}
+
 void TDictTrigger::BeforeCreateAttributes()
 {
-    MakeAttribute(_TrgLgTab);
-    MakeAttribute(_TrgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_TrgAuto);
-    MakeAttribute(_TrgStLgTab);
-    MakeAttribute(_TrgStFld);
-    MakeAttribute(_TrgMsSql);
-    MakeAttribute(_TrgOracle);
-    MakeAttribute(_TrgDb2);
-    MakeAttribute(_TrgIb);
-    MakeAttribute(_DesTrgAuto);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

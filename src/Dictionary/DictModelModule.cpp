@@ -165,7 +165,10 @@ const TClassInfo& TDictModule::ClassInfo()
     return info;
 }
 
-TDictModule::~TDictModule() = default;
+TDictModule::~TDictModule()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
 
 TDictModule* TDictModule::Retrieve(const QString& objectId, bool createIfMissing, bool refresh,
                                    TPersaConnector* connector, TPersaAbstractObjectData* objectData)
@@ -332,19 +335,15 @@ void TDictModule::AfterRetrieve()
     RegisterRepositoryFolder(RepositoryPath());
 }
 
+void TDictModule::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _ModName, _SourcePath, _ChildUnitPrefix, _Id_Help, _InterfUses, _InterfConsts, _ImplemUses,
+               _ResStrings, _DictClassList, _RepositoryPath, _Company);
+}
+
 void TDictModule::BeforeCreateAttributes()
 {
-    MakeAttribute(_ModName);
-    MakeAttribute(_SourcePath);
-    MakeAttribute(_ChildUnitPrefix);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_InterfUses);
-    MakeAttribute(_InterfConsts);
-    MakeAttribute(_ImplemUses);
-    MakeAttribute(_ResStrings);
-    MakeAttribute(_DictClassList);
-    MakeAttribute(_RepositoryPath);
-    MakeAttribute(_Company);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

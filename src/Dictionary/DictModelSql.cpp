@@ -109,15 +109,19 @@ void TDictView::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictView::~TDictView()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictView::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _ViLgName, _Id_Help, _ViMsSql, _ViOracle, _ViDb2, _ViIb, _ModuleName);
+}
+
 void TDictView::BeforeCreateAttributes()
 {
-    MakeAttribute(_ViLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_ViMsSql);
-    MakeAttribute(_ViOracle);
-    MakeAttribute(_ViDb2);
-    MakeAttribute(_ViIb);
-    MakeAttribute(_ModuleName);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -223,15 +227,19 @@ void TDictStoredProc::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictStoredProc::~TDictStoredProc()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictStoredProc::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _SpLgName, _Id_Help, _ModuleName, _SpMsSql, _SpOracle, _SpDb2, _SpIB);
+}
+
 void TDictStoredProc::BeforeCreateAttributes()
 {
-    MakeAttribute(_SpLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_ModuleName);
-    MakeAttribute(_SpMsSql);
-    MakeAttribute(_SpOracle);
-    MakeAttribute(_SpDb2);
-    MakeAttribute(_SpIB);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 
@@ -400,15 +408,19 @@ void TDictScript::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictScript::~TDictScript()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictScript::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _ScLgName, _Id_Help, _ScMsSql, _ScOracle, _ScDb2, _ScIB, _ModuleName);
+}
+
 void TDictScript::BeforeCreateAttributes()
 {
-    MakeAttribute(_ScLgName);
-    MakeAttribute(_Id_Help);
-    MakeAttribute(_ScMsSql);
-    MakeAttribute(_ScOracle);
-    MakeAttribute(_ScDb2);
-    MakeAttribute(_ScIB);
-    MakeAttribute(_ModuleName);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

@@ -446,22 +446,20 @@ void TDictTable::AfterStore()
     MemberAfterStore(this, ModuleName());
 }
 
+TDictTable::~TDictTable()
+{
+    OwnAttributes(TOwnAttributes::Free);
+}
+
+void TDictTable::OwnAttributes(TOwnAttributes action)
+{
+    MakeOrFree(action, _TabLgName, _TabPhName, _ParentClassName, _Id_help, _ModuleName, _TabCache, _TabInMem,
+               _TimRecords, _Note, _DictFields, _DictIndexes, _DictRelations, _DictTriggers, _DictLayouts);
+}
+
 void TDictTable::BeforeCreateAttributes()
 {
-    MakeAttribute(_TabLgName);
-    MakeAttribute(_TabPhName);
-    MakeAttribute(_ParentClassName);
-    MakeAttribute(_Id_help);
-    MakeAttribute(_ModuleName);
-    MakeAttribute(_TabCache);
-    MakeAttribute(_TabInMem);
-    MakeAttribute(_TimRecords);
-    MakeAttribute(_Note);
-    MakeAttribute(_DictFields);
-    MakeAttribute(_DictIndexes);
-    MakeAttribute(_DictRelations);
-    MakeAttribute(_DictTriggers);
-    MakeAttribute(_DictLayouts);
+    OwnAttributes(TOwnAttributes::Make);
     TDictPersaObject::BeforeCreateAttributes();
 }
 

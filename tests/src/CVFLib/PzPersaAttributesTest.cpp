@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class Metadata
@@ -259,6 +261,138 @@ TEST(PzPersaReference, EmptyWithoutAReferencedObject)
     reference.SetOldReferencedObject(nullptr);
     EXPECT_TRUE(TPzPersaReferences().IsEmpty());
     EXPECT_TRUE(TPzPersaParts().IsEmpty());
+}
+
+// A setting that few attributes set reads its default on a new attribute,
+// reads back what was set, reads the default again once set back to it,
+// and Assign copies it both ways: a set one over a new attribute, a new one
+// over a set one (Kept: Assign leaves it; Unassigned: not tried, the class
+// assigns only within a connector).
+enum class TAssigned { Copied, Kept, Unassigned };
+
+template <class A, class Get, class Set, class T>
+void ExpectRareSetting(const char* name, Get get, Set set, const T& defaultValue, const T& value,
+                       TAssigned assigned = TAssigned::Copied)
+{
+    SCOPED_TRACE(name);
+    A fresh;
+    EXPECT_EQ((fresh.*get)(), defaultValue);
+    A changed;
+    (changed.*set)(value);
+    EXPECT_EQ((changed.*get)(), value);
+    (changed.*set)(value);
+    EXPECT_EQ((changed.*get)(), value);
+    if (assigned == TAssigned::Unassigned) {
+        (changed.*set)(defaultValue);
+        EXPECT_EQ((changed.*get)(), defaultValue);
+        return;
+    }
+    const bool copied = assigned == TAssigned::Copied;
+    A copy;
+    copy.Assign(&changed);
+    EXPECT_EQ((copy.*get)(), copied ? value : defaultValue);
+    (copy.*set)(value);
+    copy.Assign(&fresh);
+    EXPECT_EQ((copy.*get)(), copied ? defaultValue : value);
+    (changed.*set)(defaultValue);
+    EXPECT_EQ((changed.*get)(), defaultValue);
+}
+
+template <class A>
+void ExpectLayoutSettings(const char* name, TAssigned displaySize = TAssigned::Copied)
+{
+    SCOPED_TRACE(name);
+    const TAssigned position = displaySize == TAssigned::Unassigned ? displaySize : TAssigned::Copied;
+    ExpectRareSetting<A>("Position", &A::Position, &A::SetPosition, 0, 3, position);
+    ExpectRareSetting<A>("DisplaySize", &A::DisplaySize, &A::SetDisplaySize, 0, 40, displaySize);
+}
+
+TEST(PzPersaAttributes, RarelySetSettingsReadTheirDefaultUntilSetAndAreCopied)
+{
+    ExpectLayoutSettings<TPzPersaString>("TPzPersaString");
+    ExpectLayoutSettings<TPzPersaInteger>("TPzPersaInteger");
+    ExpectLayoutSettings<TPzPersaFloat>("TPzPersaFloat");
+    ExpectLayoutSettings<TPzPersaBoolean>("TPzPersaBoolean");
+    ExpectLayoutSettings<TPzPersaDateTime>("TPzPersaDateTime");
+    ExpectLayoutSettings<TPzPersaMemo>("TPzPersaMemo");
+    ExpectLayoutSettings<TPzPersaBlob>("TPzPersaBlob");
+    ExpectLayoutSettings<TPzPersaReference>("TPzPersaReference", TAssigned::Unassigned);
+    ExpectLayoutSettings<TPzPersaReferences>("TPzPersaReferences", TAssigned::Unassigned);
+    ExpectLayoutSettings<TPzPersaParts>("TPzPersaParts", TAssigned::Unassigned);
+
+    using S = TPzPersaString;
+    ExpectRareSetting<S>("String DefaultValue", &S::DefaultValue, &S::SetDefaultValue, QString(), QStringLiteral("x"));
+    using I = TPzPersaInteger;
+    ExpectRareSetting<I>("Integer MinValue", &I::MinValue, &I::SetMinValue, 0, -5);
+    ExpectRareSetting<I>("Integer MaxValue", &I::MaxValue, &I::SetMaxValue, 0, 99);
+    ExpectRareSetting<I>("Integer DefaultValue", &I::DefaultValue, &I::SetDefaultValue, 0, 1);
+    using F = TPzPersaFloat;
+    ExpectRareSetting<F>("Float MinValue", &F::MinValue, &F::SetMinValue, 0.0, -1.5);
+    ExpectRareSetting<F>("Float MaxValue", &F::MaxValue, &F::SetMaxValue, 0.0, 2.5);
+    ExpectRareSetting<F>("Float DefaultValue", &F::DefaultValue, &F::SetDefaultValue, 0.0, 0.25);
+    ExpectRareSetting<F>("Float DisplayFormat", &F::DisplayFormat, &F::SetDisplayFormat, QString(),
+                         QStringLiteral("0.00"), TAssigned::Kept);
+    using D = TPzPersaDateTime;
+    ExpectRareSetting<D>("DateTime MinValue", &D::MinValue, &D::SetMinValue, TDateTime(0), TDateTime(1.5));
+    ExpectRareSetting<D>("DateTime MaxValue", &D::MaxValue, &D::SetMaxValue, TDateTime(0), TDateTime(40000));
+    ExpectRareSetting<D>("DateTime DefaultValue", &D::DefaultValue, &D::SetDefaultValue, TDateTime(0), TDateTime(2));
+    using B = TPzPersaBoolean;
+    ExpectRareSetting<B>("Boolean DefaultValue", &B::DefaultValue, &B::SetDefaultValue, false, true);
+}
+
+TEST(PzPersaAttributes, SettingsKeepWhatWasSetEvenWhereItEqualsTheDefault)
+{
+    // An empty text is no null one, -0.0 is no 0.0.
+    TPzPersaString text;
+    text.SetDefaultValue(QString());
+    EXPECT_TRUE(text.DefaultValue().isNull());
+    text.SetDefaultValue(QStringLiteral(""));
+    EXPECT_FALSE(text.DefaultValue().isNull());
+    EXPECT_TRUE(text.DefaultValue().isEmpty());
+    TPzPersaFloat number;
+    number.SetDisplayFormat(QStringLiteral(""));
+    EXPECT_FALSE(number.DisplayFormat().isNull());
+    number.SetMinValue(-0.0);
+    EXPECT_TRUE(std::signbit(number.MinValue()));
+    // Each setting keeps its value when another one of the block is set.
+    TPzPersaInteger integer;
+    integer.SetMinValue(2);
+    integer.SetPosition(4);
+    integer.SetMaxValue(0);
+    EXPECT_EQ(integer.MinValue(), 2);
+    EXPECT_EQ(integer.Position(), 4);
+    EXPECT_EQ(integer.MaxValue(), 0);
+}
+
+TEST(PzPersaString, TranslationSlotsAndOtherSettingsAreKeptApart)
+{
+    TPzPersaString master, italian, english;
+    master.SetPosition(2);
+    master.MultiLangTrxAttributes[size_t(TAppLanguage::mlItalian)] = &italian;
+    master.SetDefaultValue(QStringLiteral("d"));
+    master.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)] = &english;
+    EXPECT_EQ(master.Position(), 2);
+    EXPECT_EQ(master.DefaultValue(), QStringLiteral("d"));
+    EXPECT_EQ(master.MultiLangTrxAttributes[size_t(TAppLanguage::mlItalian)], &italian);
+    EXPECT_EQ(master.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)], &english);
+    // Assign copies the settings, never the translations.
+    TPzPersaString copy;
+    copy.Assign(&master);
+    EXPECT_EQ(copy.Position(), 2);
+    EXPECT_EQ(copy.DefaultValue(), QStringLiteral("d"));
+    for (TPzPersaString* translation : copy.MultiLangTrxAttributes)
+        EXPECT_EQ(translation, nullptr);
+    master.Assign(&copy);
+    EXPECT_EQ(master.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)], &english);
+    // A slot set back to none.
+    master.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)] = nullptr;
+    EXPECT_EQ(master.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)], nullptr);
+    EXPECT_EQ(master.MultiLangTrxAttributes[size_t(TAppLanguage::mlItalian)], &italian);
+    TPzPersaMemo memo, memoEnglish;
+    memo.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)] = &memoEnglish;
+    memo.SetDisplaySize(12);
+    EXPECT_EQ(memo.MultiLangTrxAttributes[size_t(TAppLanguage::mlEnglish)], &memoEnglish);
+    EXPECT_EQ(memo.DisplaySize(), 12);
 }
 
 } // namespace

@@ -152,6 +152,25 @@ TEST_F(PzPersaObjectTest, IdsAreUpperCaseAndGuidsComeWithIdSizeZero)
     EXPECT_EQ(guid->Id(), guid->Id().toUpper());
 }
 
+TEST_F(PzPersaObjectTest, IdsOfEveryKindOfTextAreUpperCased)
+{
+    // Expected: the upper case of each letter (Unicode's, as the locale
+    // gives it), digits and signs unchanged.
+    const struct {
+        const char16_t* id;
+        const char16_t* expected;
+    } cases[] = {{u"CUSTOMER.NAME", u"CUSTOMER.NAME"}, {u"Customer.Name_1", u"CUSTOMER.NAME_1"},
+                 {u"z{}", u"Z{}"},                     {u"@[`", u"@[`"},
+                 {u"ab\u00e8", u"AB\u00c8"},           {u"AB\u00e8", u"AB\u00c8"},
+                 {u"\u00e8.1", u"\u00c8.1"},           {u"\u00c8x", u"\u00c8X"},
+                 {u"\u00c8", u"\u00c8"}};
+    for (const auto& c : cases) {
+        const QString id = QString::fromUtf16(c.id);
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(make(id)->Id(), QString::fromUtf16(c.expected));
+    }
+}
+
 TEST_F(PzPersaObjectTest, ValidationCollectsTheMissingIdAndDescription)
 {
     auto item = make();
