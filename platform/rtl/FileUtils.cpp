@@ -307,7 +307,7 @@ QByteArray LoadBytesFromFile(const QString& fileName)
 {
     QFile file(fileName);
     // A folder is refused by the open itself; asked only then, for the message.
-    if (!file.open(QIODevice::ReadOnly) || QFileInfo(fileName).isDir())
+    if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file %1. %2")
                               .arg(quoted(fileName),
                                    QFileInfo(fileName).isDir()

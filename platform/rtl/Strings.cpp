@@ -132,7 +132,12 @@ void ResetLocaleCollator()
 
 QString AnsiUpperCase(const QString& s)
 {
-    return QLocale().toUpper(s);
+    // A text of ASCII characters with no lower-case letter is the same in
+    // every locale (most Ids and codes): no locale asked.
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return QLocale().toUpper(s);
+    return s;
 }
 
 QString AnsiLowerCase(const QString& s)

@@ -302,10 +302,7 @@ void TPzPersaString::SetShowTrx(bool value)
 
 void TPzPersaString::SetValue(const QString& value)
 {
-    if (FCharCase == TPzCharCase::ccNormal)
-        TPersaString::SetValue(value);
-    else
-        TPersaString::SetValue(applyCharCase(value, FCharCase));
+    TPersaString::SetValue(applyCharCase(value, FCharCase));
 }
 
 void TPzPersaString::Assign(const TPersistent* source)
@@ -577,10 +574,7 @@ void TPzPersaMemo::SetShowTrx(bool value)
 
 void TPzPersaMemo::SetValue(const QString& value)
 {
-    if (FCharCase == TPzCharCase::ccNormal)
-        TPersaMemo::SetValue(value);
-    else
-        TPersaMemo::SetValue(applyCharCase(value, FCharCase));
+    TPersaMemo::SetValue(applyCharCase(value, FCharCase));
 }
 
 void TPzPersaMemo::Assign(const TPersistent* source)

@@ -1016,23 +1016,9 @@ QString TPzPersaObject::GetCaption() const
     return description.isEmpty() ? Id() : description;
 }
 
-namespace {
-
-// AnsiUpperCase, which leaves alone a text of ASCII characters with no
-// lower-case letter in every locale: the Ids read from files mostly are.
-QString upperCaseId(const QString& value)
-{
-    for (const QChar c : value)
-        if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
-            return AnsiUpperCase(value);
-    return value;
-}
-
-} // namespace
-
 void TPzPersaObject::DoSetId(const QString& value)
 {
-    TPersaObject::DoSetId(TPersaObject::ReformatID(ClassType(), upperCaseId(value)));
+    TPersaObject::DoSetId(TPersaObject::ReformatID(ClassType(), AnsiUpperCase(value)));
 }
 
 // ---- Routines -------------------------------------------------------------------------

@@ -1227,44 +1227,43 @@ int64_t stringSize(const QString& text)
     return 1 + 4 + 2 * int64_t(text.size());
 }
 
-// The slot of a short text in the tables below: a plain multiplicative
-// hash, enough to spread the few hundred spellings a dictionary uses.
+// The string of `text` in a table of the spellings met last: the one
+// already there when it is equal, else a new one put in its slot (by a
+// plain multiplicative hash, enough to spread the few hundred spellings a
+// dictionary uses).
 template <size_t Slots>
-size_t spellingSlot(QStringView text)
+QString sharedSpelling(std::array<QString, Slots>& table, QStringView text)
 {
     static_assert(Slots > 0 && (Slots & (Slots - 1)) == 0, "a power of two");
     size_t hash = size_t(text.size());
     for (const QChar c : text)
         hash = hash * 31 + c.unicode();
     hash ^= hash >> 15;
-    return size_t(hash * 0x9E3779B97F4A7C15ull >> 20) % Slots;
+    QString& entry = table[size_t(hash * 0x9E3779B97F4A7C15ull >> 20) % Slots];
+    if (entry != text)
+        entry = text.toString();
+    return entry;
 }
 
 // Element and class names recur in every file: each spelling is made into
-// a string once and shared after (a small table of the spellings met last).
+// a string once and shared after.
 QString internedName(QStringView name)
 {
     if (name.size() > 64)
         return name.toString();
     static thread_local std::array<QString, 1024> spellings;
-    QString& entry = spellings[spellingSlot<1024>(name)];
-    if (entry != name)
-        entry = name.toString();
-    return entry;
+    return sharedSpelling(spellings, name);
 }
 
 // Text values recur too (a table's name in each of its fields, a type's
 // description, a caption repeated as column title): a short one equal to one
-// met lately shares its string (a table of the values met last, per thread).
+// met lately shares its string.
 QString sharedValue(QStringView value)
 {
     if (value.isEmpty() || value.size() > 32)
         return value.toString();
     static thread_local TThreadCache<std::array<QString, 4096>> values;
-    QString& entry = (*values)[spellingSlot<4096>(value)];
-    if (entry != value)
-        entry = value.toString();
-    return entry;
+    return sharedSpelling(*values, value);
 }
 
 // StrToInt of the text, its message included.

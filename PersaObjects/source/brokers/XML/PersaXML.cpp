@@ -799,9 +799,14 @@ TXMLFilesAccessor* TPersaXMLResolver::Accessor() const
 
 // Only the map of the class's own storage has a file; the others count as
 // present.
+bool TPersaXMLResolver::LocatesFileOf(TPersaObject* object) const
+{
+    return object->Metadata()->TableName() == FStorageName;
+}
+
 bool TPersaXMLResolver::ObjectExists(TPersaObject* object, const QString& objectId)
 {
-    if (object->Metadata()->TableName() != FStorageName)
+    if (!LocatesFileOf(object))
         return true;
     return Accessor()->LocatePersaObject(FStorageName, object->ClassName(), objectId);
 }
@@ -828,10 +833,10 @@ void TPersaXMLResolver::InternalRetrieveMap(TPersaObject* object, const QString&
 {
     int updateCount = 0;
     // As ObjectExists and then the read, with the file's name worked out once.
-    if (object->Metadata()->TableName() != FStorageName)
-        info.Success = Accessor()->ReadPersaObject(object, FStorageName, objectId, updateCount);
-    else
+    if (LocatesFileOf(object))
         info.Success = Accessor()->ReadLocatedPersaObject(object, FStorageName, objectId, updateCount);
+    else
+        info.Success = Accessor()->ReadPersaObject(object, FStorageName, objectId, updateCount);
     if (info.Success && isRootMap(object, map))
         TPersaBroker::SetObjectUpdateCount(object, updateCount);
 }

@@ -295,6 +295,9 @@ public:
     const QString& StorageName() const { return FStorageName; }
 
 protected:
+    // Whether this store keeps the object's class (its table is the
+    // store's): only then is the object's file looked for before a read.
+    bool LocatesFileOf(TPersaObject* object) const;
     bool ObjectExists(TPersaObject* object, const QString& objectId);
     void InternalRetrieveMap(TPersaObject* object, const QString& objectId, TPersaAttributeMap* map,
                              TPersaConflictAction conflictAction, TPersaOperationInfo& info,
